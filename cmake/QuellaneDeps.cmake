@@ -1,0 +1,25 @@
+# Every external library, found once and exposed as an imported target (Debian 12 packages, see scripts/setup).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(GDKPIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc)
+
+find_library(GIF_LIBRARY gif REQUIRED)
+add_library(Quellane::gif INTERFACE IMPORTED)
+target_link_libraries(Quellane::gif INTERFACE ${GIF_LIBRARY})
+
+add_library(Quellane::opencv INTERFACE IMPORTED)
+target_include_directories(Quellane::opencv INTERFACE ${OpenCV_INCLUDE_DIRS})
+target_link_libraries(Quellane::opencv INTERFACE opencv_core opencv_imgproc)

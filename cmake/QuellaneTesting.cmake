@@ -1,0 +1,46 @@
+# quellane_add_test(NAME <exe> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [DISPLAY] [TSAN])
+# One GoogleTest program; its cases are discovered when CTest runs. DISPLAY labels it "display" (run under Xvfb
+# by scripts/test). TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
+# configuration nothing else is built.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(QUELLANE_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests/data)
+set(QUELLANE_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+    "LIBGL_ALWAYS_SOFTWARE=1"
+    "GSETTINGS_BACKEND=memory"
+    "NO_AT_BRIDGE=1")
+
+if(QUELLANE_SANITIZE STREQUAL "thread")
+  add_custom_target(tsan_tests)
+endif()
+
+function(quellane_add_test)
+  cmake_parse_arguments(QT "DISPLAY;TSAN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(QUELLANE_SANITIZE STREQUAL "thread" AND NOT QT_TSAN)
+    return()
+  endif()
+  add_executable(${QT_NAME} ${QT_SOURCES})
+  target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${QT_NAME} PRIVATE QUELLANE_TEST_DATA_DIR="${QUELLANE_TEST_DATA_DIR}"
+                             QUELLANE_RESOURCES_BUILD_DIR="${QUELLANE_RESOURCES_BUILD_DIR}")
+  set(_labels ${QT_LABELS})
+  if(QT_DISPLAY)
+    list(APPEND _labels display)
+  endif()
+  if(QUELLANE_SANITIZE STREQUAL "thread")
+    list(APPEND _labels tsan)
+    add_dependencies(tsan_tests ${QT_NAME})
+  endif()
+  if(NOT _labels)
+    set(_labels unit)
+  endif()
+  gtest_discover_tests(${QT_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${_labels}" ENVIRONMENT "${QUELLANE_TEST_ENV}" TIMEOUT 300)
+endfunction()
