@@ -1,0 +1,34 @@
+#pragma once
+// One decoder and one orientation policy for the whole program: every reader of a photo (the engine's images,
+// the document's image reader, the matting code, the plug-in) goes through here, so all agree on its size.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imageio {
+
+enum class AlphaMode { Straight, Premultiplied };
+
+// 8-bit RGBA, four bytes a pixel, rows top first, no padding (stride = width * 4).
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;  // false: every alpha byte is 255
+  bool premultiplied = false;
+  std::vector<uint8_t> rgba;
+};
+
+// Largest side accepted; larger images are refused rather than allocated.
+constexpr int kMaxImageSide = 65535;
+
+// Decodes PNG, JPEG, BMP, TIFF, GIF (first frame), PNM or WebP, with the EXIF orientation applied.
+// On failure returns false, leaves out untouched and puts the cause into error (when given).
+bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);
+bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);
+
+// The size decodeFile would give (orientation applied), without decoding the pixels where the format allows.
+bool readImageSize(const std::string& path, int& width, int& height, std::string* error = nullptr);
+
+}  // namespace imageio
