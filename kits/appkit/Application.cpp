@@ -1,0 +1,74 @@
+#include "kits/appkit/Application.h"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "kits/appkit/MainThread.h"
+
+namespace appkit {
+
+namespace {
+// Static initialisation runs on the thread that loads the program: the main thread.
+std::thread::id g_mainThreadId = std::this_thread::get_id();
+}  // namespace
+
+bool isMainThread() { return std::this_thread::get_id() == g_mainThreadId; }
+
+Application& Application::shared() {
+  static Application app;
+  return app;
+}
+
+bool Application::initialize(int* argc, char*** argv) {
+  if (initialized_) return hasDisplay_;
+  g_mainThreadId = std::this_thread::get_id();
+  // Mesa then hands GtkGLArea a compatibility-profile context: client-side arrays and GL_EXTENSIONS work.
+  setenv("GDK_GL", "legacy", 1);
+  hasDisplay_ = gtk_init_check(argc, argv) != FALSE;
+  initialized_ = true;
+  return hasDisplay_;
+}
+
+void Application::setOpenFilesHandler(std::function<void(const std::vector<std::string>&)> handler) {
+  openFiles_ = std::move(handler);
+}
+
+void Application::run() {
+  if (running_) return;
+  running_ = true;
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  if (!launchFiles_.empty() && openFiles_) {
+    std::vector<std::string> files = std::move(launchFiles_);
+    launchFiles_.clear();
+    runOnMainThread([this, files] { if (openFiles_) openFiles_(files); }, false);
+  }
+  g_main_loop_run(loop_);
+  g_main_loop_unref(loop_);
+  loop_ = nullptr;
+  running_ = false;
+}
+
+void Application::terminate() {
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+bool Application::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  GMainContext* ctx = g_main_context_default();
+  while (!done()) {
+    if (Clock::now() >= deadline) return done();
+    // Non-blocking passes with a short sleep keep the deadline honest even when no source is ready.
+    if (!g_main_context_iteration(ctx, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void Application::runFor(double seconds) {
+  runUntil([] { return false; }, seconds);
+}
+
+}  // namespace appkit

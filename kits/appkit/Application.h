@@ -1,0 +1,54 @@
+#pragma once
+// The application object: starts the toolkit once on the main thread and runs the main loop (GLib's default
+// main context). Everything that needs no display (timers, the main-thread queue, notifications, defaults)
+// works before or without initialize().
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct _GMainLoop;
+
+namespace appkit {
+
+class Application {
+ public:
+  static Application& shared();
+
+  // Starts GTK on the calling thread, which becomes the main thread. Sets GDK_GL=legacy first so that the GL
+  // views get a compatibility-profile context. Returns true when a display is available; without one the
+  // program still runs its main loop (log instead of dialogs, no windows).
+  bool initialize(int* argc = nullptr, char*** argv = nullptr);
+  bool isInitialized() const { return initialized_; }
+  bool hasDisplay() const { return hasDisplay_; }
+
+  // Runs the main loop until terminate(). Files given on the command line are handed to the open-files
+  // handler once the loop runs, as a desktop delivers "open files" to the application.
+  void run();
+  void terminate();
+  bool isRunning() const { return running_; }
+
+  // Runs pending main-loop work until done() holds or the timeout passes; for tests and modal waits.
+  // Returns done()'s last answer.
+  bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
+  // Runs the loop for the given time.
+  void runFor(double seconds);
+
+  void setOpenFilesHandler(std::function<void(const std::vector<std::string>&)> handler);
+  void setLaunchFiles(std::vector<std::string> files) { launchFiles_ = std::move(files); }
+
+ private:
+  Application() = default;
+  bool initialized_ = false;
+  bool hasDisplay_ = false;
+  bool running_ = false;
+  ::_GMainLoop* loop_ = nullptr;
+  std::function<void(const std::vector<std::string>&)> openFiles_;
+  std::vector<std::string> launchFiles_;
+};
+
+// True on the thread that runs (or will run) the main loop: the thread that loaded the program, or the one
+// that called Application::initialize.
+bool isMainThread();
+
+}  // namespace appkit

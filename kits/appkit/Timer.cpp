@@ -1,0 +1,77 @@
+#include "kits/appkit/Timer.h"
+
+#include <glib.h>
+
+#include <algorithm>
+
+namespace appkit {
+
+struct Timer::Source {
+  GSource base;
+  std::shared_ptr<Timer>* timer;  // the main loop's reference
+};
+
+namespace {
+
+gint64 periodMicros(double seconds) {
+  return std::max<gint64>(1000, static_cast<gint64>(seconds * 1e6 + 0.5));
+}
+
+}  // namespace
+
+Timer::Timer(double seconds, bool repeats, Callback callback)
+    : seconds_(seconds), repeats_(repeats), callback_(std::move(callback)) {}
+
+Timer::~Timer() = default;
+
+std::shared_ptr<Timer> Timer::schedule(double seconds, bool repeats, Callback callback) {
+  std::shared_ptr<Timer> timer(new Timer(seconds, repeats, std::move(callback)));
+  static GSourceFuncs funcs = {nullptr, nullptr, &Timer::dispatch, &Timer::finalize, nullptr, nullptr};
+  GSource* source = g_source_new(&funcs, sizeof(Source));
+  reinterpret_cast<Source*>(source)->timer = new std::shared_ptr<Timer>(timer);
+  timer->source_ = source;
+  timer->nextFire_ = g_get_monotonic_time() + periodMicros(seconds);
+  g_source_set_ready_time(source, timer->nextFire_);
+  g_source_set_name(source, "appkit::Timer");
+  g_source_attach(source, nullptr);
+  g_source_unref(source);  // the context holds it now
+  return timer;
+}
+
+void Timer::invalidate() {
+  GSource* source = source_;
+  if (!source) return;
+  source_ = nullptr;
+  // Destroying a source from inside its own dispatch is allowed; finalize drops the loop's reference later.
+  g_source_destroy(source);
+}
+
+int Timer::dispatch(GSource* source, int (*)(void*), void*) {
+  // Hold the timer across the callback: it may invalidate itself and drop every other reference.
+  std::shared_ptr<Timer> timer = *reinterpret_cast<Source*>(source)->timer;
+  if (timer->source_ != source) return G_SOURCE_REMOVE;
+  if (timer->repeats_) {
+    // Keep to the period without drift; after a stall, skip the missed firings instead of bursting.
+    const gint64 period = periodMicros(timer->seconds_);
+    const gint64 now = g_get_monotonic_time();
+    timer->nextFire_ += period;
+    if (timer->nextFire_ <= now) timer->nextFire_ = now + period;
+    g_source_set_ready_time(source, timer->nextFire_);
+  } else {
+    g_source_set_ready_time(source, -1);
+  }
+  if (timer->callback_) timer->callback_(*timer);
+  if (!timer->repeats_ && timer->source_ == source) {
+    timer->source_ = nullptr;
+    return G_SOURCE_REMOVE;
+  }
+  return timer->source_ == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void Timer::finalize(GSource* source) {
+  auto* s = reinterpret_cast<Source*>(source);
+  delete s->timer;
+  s->timer = nullptr;
+}
+
+}  // namespace appkit

@@ -1,0 +1,44 @@
+#pragma once
+// Repeating and one-shot timers on the main loop (the stand-in for NSTimer). A GTK main loop has no run-loop
+// modes: one timer keeps firing during drags and resizes.
+
+#include <functional>
+#include <memory>
+
+struct _GSource;
+
+namespace appkit {
+
+class Timer : public std::enable_shared_from_this<Timer> {
+ public:
+  using Callback = std::function<void(Timer&)>;
+
+  // Schedules a timer on the main loop, first firing one interval from now. The main loop keeps the timer
+  // alive until it is invalidated (or, for a one-shot timer, has fired); the returned pointer may be dropped.
+  // Intervals below one millisecond run at one millisecond. Call on the main thread.
+  static std::shared_ptr<Timer> schedule(double seconds, bool repeats, Callback callback);
+
+  // Stops the timer; safe from inside its own callback (the running callback finishes, none follows).
+  void invalidate();
+  bool isValid() const { return source_ != nullptr; }
+  double interval() const { return seconds_; }
+  bool repeats() const { return repeats_; }
+
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+ private:
+  Timer(double seconds, bool repeats, Callback callback);
+  struct Source;
+  static int dispatch(::_GSource* source, int (*)(void*), void*);
+  static void finalize(::_GSource* source);
+
+  double seconds_;
+  bool repeats_;
+  Callback callback_;
+  ::_GSource* source_ = nullptr;
+  long long nextFire_ = 0;  // monotonic microseconds
+};
+
+}  // namespace appkit

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/Timer.h"
+
+using appkit::Application;
+using appkit::Timer;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, double seconds = 5.0) {
+  return Application::shared().runUntil(done, seconds);
+}
+
+}  // namespace
+
+TEST(Timer, RepeatingFiresUntilInvalidatedFromInside) {
+  int fired = 0;
+  Timer::schedule(0.002, true, [&](Timer& t) {
+    if (++fired == 3) t.invalidate();
+  });
+  ASSERT_TRUE(spinUntil([&] { return fired >= 3; }));
+  Application::shared().runFor(0.03);
+  EXPECT_EQ(fired, 3);
+}
+
+TEST(Timer, OneShotFiresOnceAndIsThenInvalid) {
+  int fired = 0;
+  auto t = Timer::schedule(0.001, false, [&](Timer&) { ++fired; });
+  EXPECT_TRUE(t->isValid());
+  ASSERT_TRUE(spinUntil([&] { return fired == 1; }));
+  Application::shared().runFor(0.02);
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(t->isValid());
+}
+
+TEST(Timer, ReplacedFromInsideItsCallbackLeavesOnlyTheNewOne) {
+  // The frame timer's pattern: a tick that restarts the timer with a new period.
+  std::shared_ptr<Timer> current;
+  int oldTicks = 0, newTicks = 0;
+  current = Timer::schedule(0.002, true, [&](Timer& self) {
+    ++oldTicks;
+    self.invalidate();
+    current = Timer::schedule(0.002, true, [&](Timer&) { ++newTicks; });
+  });
+  ASSERT_TRUE(spinUntil([&] { return newTicks >= 3; }));
+  EXPECT_EQ(oldTicks, 1);
+  current->invalidate();
+  int before = newTicks;
+  Application::shared().runFor(0.02);
+  EXPECT_EQ(newTicks, before);
+}
+
+TEST(Timer, InvalidatedBeforeFiringNeverFires) {
+  int fired = 0;
+  auto t = Timer::schedule(0.001, true, [&](Timer&) { ++fired; });
+  t->invalidate();
+  t.reset();
+  Application::shared().runFor(0.02);
+  EXPECT_EQ(fired, 0);
+}
+
+TEST(MainThread, TasksFromWorkersRunOnTheMainThreadInOrder) {
+  std::vector<int> order;
+  std::atomic<bool> onMain{true};
+  std::thread worker([&] {
+    for (int i = 0; i < 5; ++i) {
+      appkit::runOnMainThread([&, i] {
+        if (!appkit::isMainThread()) onMain = false;
+        order.push_back(i);
+      }, false);
+    }
+  });
+  worker.join();
+  ASSERT_TRUE(spinUntil([&] { return order.size() == 5; }));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(onMain);
+}
+
+TEST(MainThread, WaitOnTheMainThreadRunsInline) {
+  bool ran = false;
+  EXPECT_TRUE(appkit::runOnMainThread([&] { ran = true; }, true));
+  EXPECT_TRUE(ran);
+}
+
+TEST(MainThread, WorkerWaitingWhileMainWaitsForWorkerDoesNotDeadlock) {
+  // The worker blocks in runOnMainThread(wait) while the main thread blocks waiting for the worker.
+  std::atomic<bool> workerDone{false};
+  int value = 0;
+  std::thread worker([&] {
+    bool ok = appkit::runOnMainThread([&] { value = 42; }, true);
+    EXPECT_TRUE(ok);
+    workerDone = true;
+  });
+  appkit::waitOnMainThread([&] { return workerDone.load(); });
+  worker.join();
+  EXPECT_EQ(value, 42);
+}
+
+TEST(MainThread, ShutdownReleasesWaitersAndRefusesNewTasks) {
+  std::atomic<bool> returned{false};
+  std::atomic<bool> result{true};
+  bool ran = false;
+  std::thread worker([&] {
+    result = appkit::runOnMainThread([&] { ran = true; }, true);
+    returned = true;
+  });
+  // Let the worker queue its task, then shut down instead of draining.
+  while (!returned) {
+    appkit::shutdownMainThreadTasks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(appkit::runOnMainThread([] {}, false));
+  appkit::reopenMainThreadTasks();
+  EXPECT_TRUE(appkit::runOnMainThread([] {}, false));
+  appkit::drainMainThreadTasks();
+}
