@@ -1,0 +1,433 @@
+#pragma once
+// Member definitions of Graph (included by MaxFlowGraph.h only).
+
+namespace matting {
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::maxflow_init() {
+  m_queueFirst[0] = m_queueLast[0] = kNone;
+  m_queueFirst[1] = m_queueLast[1] = kNone;
+  m_pOrphanFirst = m_pOrphanLast = nullptr;
+  m_nTime = 0;
+  for (node_id i = 0; i < node_num(); ++i) {
+    Node& n = m_nodes[i];
+    n.next = kNone;
+    n.is_marked = false;
+    n.is_in_changed_list = false;
+    n.TS = m_nTime;
+    if (n.tr_cap > 0) {
+      n.is_sink = false;
+      n.parent = kTerminal;
+      set_active(i);
+      n.DIST = 1;
+    } else if (n.tr_cap < 0) {
+      n.is_sink = true;
+      n.parent = kTerminal;
+      set_active(i);
+      n.DIST = 1;
+    } else {
+      n.parent = kNone;
+    }
+  }
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::maxflow_reuse_trees_init() {
+  node_id marked = m_queueFirst[1];
+  m_queueFirst[0] = m_queueLast[0] = kNone;
+  m_queueFirst[1] = m_queueLast[1] = kNone;
+  m_pOrphanFirst = m_pOrphanLast = nullptr;
+  ++m_nTime;
+
+  while (marked != kNone) {
+    node_id i = marked;
+    Node& n = m_nodes[i];
+    marked = (n.next == i) ? kNone : n.next;
+    n.next = kNone;
+    n.is_marked = false;
+    set_active(i);
+
+    if (n.tr_cap == 0) {
+      if (n.parent != kNone) set_orphan_rear(i);
+      continue;
+    }
+    if (n.tr_cap > 0) {
+      if (n.parent == kNone || n.is_sink) {
+        n.is_sink = false;
+        for (arc_id a = n.first; a != kNone; a = m_arcs[a].next) {
+          Node& j = m_nodes[m_arcs[a].head];
+          if (j.is_marked) continue;
+          if (j.parent == (a ^ 1)) set_orphan_rear(m_arcs[a].head);
+          if (j.parent != kNone && j.is_sink && m_arcs[a].r_cap > 0) set_active(m_arcs[a].head);
+        }
+        add_to_changed_list(i);
+      }
+    } else {
+      if (n.parent == kNone || !n.is_sink) {
+        n.is_sink = true;
+        for (arc_id a = n.first; a != kNone; a = m_arcs[a].next) {
+          Node& j = m_nodes[m_arcs[a].head];
+          if (j.is_marked) continue;
+          if (j.parent == (a ^ 1)) set_orphan_rear(m_arcs[a].head);
+          if (j.parent != kNone && !j.is_sink && m_arcs[a ^ 1].r_cap > 0) set_active(m_arcs[a].head);
+        }
+        add_to_changed_list(i);
+      }
+    }
+    n.parent = kTerminal;
+    n.TS = m_nTime;
+    n.DIST = 1;
+  }
+
+  while (m_pOrphanFirst) {
+    NodePtr* np = takeOrphan();
+    node_id i = np->node;
+    m_pOrphanBlock->Delete(np);
+    if (m_nodes[i].is_sink)
+      process_sink_orphan(i);
+    else
+      process_source_orphan(i);
+  }
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::augment(arc_id middle) {
+  // The bottleneck along the whole path: the middle arc, the source side up to its root, the sink side.
+  captype bottleneck = m_arcs[middle].r_cap;
+  for (node_id i = arcTail(middle);;) {
+    arc_id a = m_nodes[i].parent;
+    if (a == kTerminal) {
+      if (bottleneck > m_nodes[i].tr_cap) bottleneck = m_nodes[i].tr_cap;
+      break;
+    }
+    if (bottleneck > m_arcs[a ^ 1].r_cap) bottleneck = m_arcs[a ^ 1].r_cap;
+    i = m_arcs[a].head;
+  }
+  for (node_id i = m_arcs[middle].head;;) {
+    arc_id a = m_nodes[i].parent;
+    if (a == kTerminal) {
+      if (bottleneck > -m_nodes[i].tr_cap) bottleneck = -m_nodes[i].tr_cap;
+      break;
+    }
+    if (bottleneck > m_arcs[a].r_cap) bottleneck = m_arcs[a].r_cap;
+    i = m_arcs[a].head;
+  }
+
+  m_arcs[middle ^ 1].r_cap += bottleneck;
+  m_arcs[middle].r_cap -= bottleneck;
+  for (node_id i = arcTail(middle);;) {
+    arc_id a = m_nodes[i].parent;
+    if (a == kTerminal) {
+      m_nodes[i].tr_cap -= bottleneck;
+      if (!m_nodes[i].tr_cap) set_orphan_front(i);
+      break;
+    }
+    m_arcs[a].r_cap += bottleneck;
+    m_arcs[a ^ 1].r_cap -= bottleneck;
+    node_id up = m_arcs[a].head;
+    if (!m_arcs[a ^ 1].r_cap) set_orphan_front(i);
+    i = up;
+  }
+  for (node_id i = m_arcs[middle].head;;) {
+    arc_id a = m_nodes[i].parent;
+    if (a == kTerminal) {
+      m_nodes[i].tr_cap += bottleneck;
+      if (!m_nodes[i].tr_cap) set_orphan_front(i);
+      break;
+    }
+    m_arcs[a ^ 1].r_cap += bottleneck;
+    m_arcs[a].r_cap -= bottleneck;
+    node_id down = m_arcs[a].head;
+    if (!m_arcs[a].r_cap) set_orphan_front(i);
+    i = down;
+  }
+  m_flow += bottleneck;
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::process_source_orphan(node_id i) {
+  arc_id bestArc = kNone;
+  int bestDistance = kInfiniteDistance;
+  for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
+    if (!m_arcs[a0 ^ 1].r_cap) continue;
+    node_id j = m_arcs[a0].head;
+    if (m_nodes[j].is_sink || m_nodes[j].parent == kNone) continue;
+    // Distance of j's origin: walk up to a node stamped in this round or to the terminal.
+    int d = 0;
+    for (;;) {
+      Node& nj = m_nodes[j];
+      if (nj.TS == m_nTime) {
+        d += nj.DIST;
+        break;
+      }
+      arc_id a = nj.parent;
+      ++d;
+      if (a == kTerminal) {
+        nj.TS = m_nTime;
+        nj.DIST = 1;
+        break;
+      }
+      if (a == kOrphan) {
+        d = kInfiniteDistance;
+        break;
+      }
+      j = m_arcs[a].head;
+    }
+    if (d < kInfiniteDistance) {
+      if (d < bestDistance) {
+        bestArc = a0;
+        bestDistance = d;
+      }
+      for (j = m_arcs[a0].head; m_nodes[j].TS != m_nTime; j = m_arcs[m_nodes[j].parent].head) {
+        m_nodes[j].TS = m_nTime;
+        m_nodes[j].DIST = d--;
+      }
+    }
+  }
+
+  m_nodes[i].parent = bestArc;
+  if (bestArc != kNone) {
+    m_nodes[i].TS = m_nTime;
+    m_nodes[i].DIST = bestDistance + 1;
+    return;
+  }
+  add_to_changed_list(i);
+  for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
+    node_id j = m_arcs[a0].head;
+    Node& nj = m_nodes[j];
+    if (nj.is_sink || nj.parent == kNone) continue;
+    if (m_arcs[a0 ^ 1].r_cap) set_active(j);
+    if (nj.parent != kTerminal && nj.parent != kOrphan && m_arcs[nj.parent].head == i) set_orphan_rear(j);
+  }
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::process_sink_orphan(node_id i) {
+  arc_id bestArc = kNone;
+  int bestDistance = kInfiniteDistance;
+  for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
+    if (!m_arcs[a0].r_cap) continue;
+    node_id j = m_arcs[a0].head;
+    if (!m_nodes[j].is_sink || m_nodes[j].parent == kNone) continue;
+    int d = 0;
+    for (;;) {
+      Node& nj = m_nodes[j];
+      if (nj.TS == m_nTime) {
+        d += nj.DIST;
+        break;
+      }
+      arc_id a = nj.parent;
+      ++d;
+      if (a == kTerminal) {
+        nj.TS = m_nTime;
+        nj.DIST = 1;
+        break;
+      }
+      if (a == kOrphan) {
+        d = kInfiniteDistance;
+        break;
+      }
+      j = m_arcs[a].head;
+    }
+    if (d < kInfiniteDistance) {
+      if (d < bestDistance) {
+        bestArc = a0;
+        bestDistance = d;
+      }
+      for (j = m_arcs[a0].head; m_nodes[j].TS != m_nTime; j = m_arcs[m_nodes[j].parent].head) {
+        m_nodes[j].TS = m_nTime;
+        m_nodes[j].DIST = d--;
+      }
+    }
+  }
+
+  m_nodes[i].parent = bestArc;
+  if (bestArc != kNone) {
+    m_nodes[i].TS = m_nTime;
+    m_nodes[i].DIST = bestDistance + 1;
+    return;
+  }
+  add_to_changed_list(i);
+  for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
+    node_id j = m_arcs[a0].head;
+    Node& nj = m_nodes[j];
+    if (!nj.is_sink || nj.parent == kNone) continue;
+    if (m_arcs[a0].r_cap) set_active(j);
+    if (nj.parent != kTerminal && nj.parent != kOrphan && m_arcs[nj.parent].head == i) set_orphan_rear(j);
+  }
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::adoptOrphans() {
+  // Take the first orphan and detach the rest; the orphans its processing creates are handled before the rest.
+  while (NodePtr* np = m_pOrphanFirst) {
+    NodePtr* rest = np->next;
+    np->next = nullptr;
+    while (m_pOrphanFirst) {
+      NodePtr* taken = takeOrphan();
+      node_id i = taken->node;
+      m_pOrphanBlock->Delete(taken);
+      if (m_nodes[i].is_sink)
+        process_sink_orphan(i);
+      else
+        process_source_orphan(i);
+    }
+    m_pOrphanFirst = rest;
+  }
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+flowtype Graph<captype, tcaptype, flowtype>::maxflow(bool reuse_trees, Block<node_id>* changed_list) {
+  if (!m_pOrphanBlock) m_pOrphanBlock = new DBlock<NodePtr>(128, m_fnError);
+  m_pChangedList = changed_list;
+  if (m_nMaxflowIteration == 0 && reuse_trees) fail("reuse_trees cannot be used in the first call to maxflow()!");
+  if (changed_list && !reuse_trees) fail("changed_list cannot be used without reuse_trees!");
+
+  if (reuse_trees)
+    maxflow_reuse_trees_init();
+  else
+    maxflow_init();
+
+  node_id current = kNone;
+  while (!stopRequested()) {
+    node_id i = current;
+    if (i != kNone) {
+      m_nodes[i].next = kNone;
+      if (m_nodes[i].parent == kNone) i = kNone;
+    }
+    if (i == kNone) {
+      i = next_active();
+      if (i == kNone) break;
+    }
+
+    arc_id path = kNone;
+    Node& ni = m_nodes[i];
+    if (!ni.is_sink) {
+      for (arc_id a = ni.first; a != kNone; a = m_arcs[a].next) {
+        if (!m_arcs[a].r_cap) continue;
+        node_id j = m_arcs[a].head;
+        Node& nj = m_nodes[j];
+        if (nj.parent == kNone) {
+          nj.is_sink = false;
+          nj.parent = a ^ 1;
+          nj.TS = ni.TS;
+          nj.DIST = ni.DIST + 1;
+          set_active(j);
+          add_to_changed_list(j);
+        } else if (nj.is_sink) {
+          path = a;
+          break;
+        } else if (nj.TS <= ni.TS && nj.DIST > ni.DIST) {
+          nj.parent = a ^ 1;
+          nj.TS = ni.TS;
+          nj.DIST = ni.DIST + 1;
+        }
+      }
+    } else {
+      for (arc_id a = ni.first; a != kNone; a = m_arcs[a].next) {
+        if (!m_arcs[a ^ 1].r_cap) continue;
+        node_id j = m_arcs[a].head;
+        Node& nj = m_nodes[j];
+        if (nj.parent == kNone) {
+          nj.is_sink = true;
+          nj.parent = a ^ 1;
+          nj.TS = ni.TS;
+          nj.DIST = ni.DIST + 1;
+          set_active(j);
+          add_to_changed_list(j);
+        } else if (!nj.is_sink) {
+          path = a ^ 1;
+          break;
+        } else if (nj.TS <= ni.TS && nj.DIST > ni.DIST) {
+          nj.parent = a ^ 1;
+          nj.TS = ni.TS;
+          nj.DIST = ni.DIST + 1;
+        }
+      }
+    }
+
+    ++m_nTime;
+    if (path != kNone) {
+      m_nodes[i].next = i;  // stays active, outside the queues, as the next round's node
+      current = i;
+      augment(path);
+      adoptOrphans();
+    } else {
+      current = kNone;
+    }
+  }
+
+  if (!reuse_trees || (m_nMaxflowIteration % 64) == 0) {
+    delete m_pOrphanBlock;
+    m_pOrphanBlock = nullptr;
+  }
+  ++m_nMaxflowIteration;
+  return m_flow;
+}
+
+template <typename captype, typename tcaptype, typename flowtype>
+void Graph<captype, tcaptype, flowtype>::test_consistency(node_id current_node) const {
+  int num1 = 0;
+  for (node_id i = 0; i < node_num(); ++i)
+    if (m_nodes[i].next != kNone || i == current_node) ++num1;
+
+  int num2 = 0;
+  for (int r = 0; r < 3; ++r) {
+    node_id i = (r == 2) ? current_node : m_queueFirst[r];
+    if (i == kNone) continue;
+    for (;; i = m_nodes[i].next) {
+      ++num2;
+      if (m_nodes[i].next == i) {
+        if (r < 2)
+          MATTING_ASSERT(i == m_queueLast[r]);
+        else
+          MATTING_ASSERT(i == current_node);
+        break;
+      }
+    }
+  }
+  MATTING_ASSERT(num1 == num2);
+
+  for (node_id k = 0; k < node_num(); ++k) {
+    const Node* i = &m_nodes[k];
+    if (i->parent == kNone) continue;
+    if (i->parent == kOrphan) continue;
+    if (i->parent == kTerminal) {
+      if (!i->is_sink)
+        MATTING_ASSERT(i->tr_cap > 0);
+      else
+        MATTING_ASSERT(i->tr_cap < 0);
+    } else {
+      if (!i->is_sink)
+        MATTING_ASSERT(m_arcs[i->parent ^ 1].r_cap > 0);
+      else
+        MATTING_ASSERT(m_arcs[i->parent].r_cap > 0);
+    }
+    if (i->next == kNone) {
+      if (!i->is_sink) {
+        MATTING_ASSERT(i->tr_cap >= 0);
+        for (arc_id a = i->first; a != kNone; a = m_arcs[a].next) {
+          if (m_arcs[a].r_cap > 0) {
+            const Node& head = m_nodes[m_arcs[a].head];
+            MATTING_ASSERT(head.parent != kNone && !head.is_sink);
+          }
+        }
+      } else {
+        MATTING_ASSERT(i->tr_cap <= 0);
+        for (arc_id a = i->first; a != kNone; a = m_arcs[a].next) {
+          if (m_arcs[a ^ 1].r_cap > 0) {
+            const Node& head = m_nodes[m_arcs[a].head];
+            MATTING_ASSERT(head.parent != kNone && head.is_sink);
+          }
+        }
+      }
+    }
+    if (i->parent >= 0) {
+      const Node& up = m_nodes[m_arcs[i->parent].head];
+      MATTING_ASSERT(i->TS <= up.TS);
+      if (i->TS == up.TS) MATTING_ASSERT(i->DIST > up.DIST);
+    }
+  }
+}
+
+}  // namespace matting
