@@ -1,0 +1,76 @@
+#include "kits/appkit/Alert.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "kits/appkit/Application.h"
+
+namespace appkit {
+
+namespace {
+
+bool displayAvailable() {
+  return Application::shared().hasDisplay() && gdk_display_get_default() != nullptr;
+}
+
+void logAlert(const AlertOptions& a) {
+  fprintf(stderr, "Alert: %s%s%s\n", a.messageText.c_str(), a.informativeText.empty() ? "" : " - ",
+          a.informativeText.c_str());
+}
+
+GtkWidget* makeDialog(const AlertOptions& a, GtkWindow* parent) {
+  GtkMessageType type = a.style == AlertStyle::Critical        ? GTK_MESSAGE_ERROR
+                        : a.style == AlertStyle::Informational ? GTK_MESSAGE_INFO
+                                                               : GTK_MESSAGE_WARNING;
+  GtkWidget* dialog = gtk_message_dialog_new(parent, parent ? GTK_DIALOG_DESTROY_WITH_PARENT : GtkDialogFlags(0),
+                                             type, GTK_BUTTONS_NONE, "%s", a.messageText.c_str());
+  if (!a.informativeText.empty()) {
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", a.informativeText.c_str());
+  }
+  for (size_t i = 0; i < a.buttons.size(); ++i) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), a.buttons[i].c_str(), static_cast<gint>(i));
+  }
+  if (a.buttons.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", 0);
+  gtk_window_set_modal(GTK_WINDOW(dialog), parent != nullptr);
+  return dialog;
+}
+
+struct PendingAlert {
+  std::function<void(int)> onEnd;
+};
+
+void onResponse(GtkDialog* dialog, gint response, gpointer data) {
+  auto* pending = static_cast<PendingAlert*>(data);
+  int index = response >= 0 ? response : -1;
+  std::function<void(int)> onEnd = std::move(pending->onEnd);
+  delete pending;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (onEnd) onEnd(index);
+}
+
+}  // namespace
+
+void showAlert(const AlertOptions& alert, GtkWindow* parent, std::function<void(int)> onEnd) {
+  if (!displayAvailable()) {
+    logAlert(alert);
+    return;
+  }
+  GtkWidget* dialog = makeDialog(alert, parent);
+  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), new PendingAlert{std::move(onEnd)});
+  gtk_widget_show_all(dialog);
+}
+
+int runAlertModal(const AlertOptions& alert, GtkWindow* parent) {
+  if (!displayAvailable()) {
+    logAlert(alert);
+    return 0;
+  }
+  GtkWidget* dialog = makeDialog(alert, parent);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response >= 0 ? response : -1;
+}
+
+}  // namespace appkit
