@@ -1,0 +1,362 @@
+#include "document/Database.h"
+
+#include <cstdio>
+
+#include "document/SqlStatement.h"
+
+namespace {
+
+const char* const kCreateStatements[] = {
+    "CREATE TABLE IF NOT EXISTS Layer(layerID INTEGER, layerType INTEGER, dOrder Double,bVisible INTEGER,"
+    "nOffsetX INTEGER,nOffsetY INTEGER,nAlpha INTEGER,nMethod INTEGER,bActive INTEGER,bDelete INTEGER,"
+    "nLeft INTEGER,nTop INTEGER,nWidth INTEGER,nHeight INTEGER, PRIMARY KEY(layerID));",
+    "CREATE TABLE IF NOT EXISTS StrokesDataInfo(StrokeID INTEGER,posX INTEGER,posY INTEGER,layerID INTEGER,"
+    "getData BLOB,PRIMARY KEY(StrokeID,posX,posY));",
+    "CREATE index IF NOT EXISTS StrokesDataInfoIndex1 on StrokesDataInfo(StrokeID);",
+    "CREATE index IF NOT EXISTS StrokesDataInfoIndex2 on StrokesDataInfo(layerID);",
+    "CREATE index IF NOT EXISTS StrokesDataInfoIndex3 on StrokesDataInfo(posX,posY,layerID);",
+    "CREATE TABLE IF NOT EXISTS EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,"
+    "StrokeID INTEGER ,FileName VARCHAR, Para1 Double, Para2 Double, Para3 Double,Para4 Double,Para5 Double,"
+    "Para6 Double,Para7 Double,Para8 Double,Para9 Double, FileNameFrom VARCHAR, PRIMARY KEY(EventIndex));",
+};
+
+// Columns every document must have once opened; a table lacking one is not ours.
+struct RequiredColumns {
+  const char* table;
+  std::vector<const char*> columns;
+};
+const RequiredColumns kRequiredColumns[] = {
+    {"Layer",
+     {"layerID", "layerType", "dOrder", "bVisible", "nOffsetX", "nOffsetY", "nAlpha", "nMethod", "bActive",
+      "bDelete", "nLeft", "nTop", "nWidth", "nHeight"}},
+    {"StrokesDataInfo", {"StrokeID", "posX", "posY", "layerID", "getData"}},
+    {"EventDataInfo",
+     {"EventIndex", "Time", "EventClass", "StrokeID", "FileName", "Para1", "Para2", "Para3", "Para4", "Para5",
+      "Para6", "Para7", "Para8", "Para9", "FileNameFrom"}},
+};
+
+const char* const kLayerColumns =
+    "SELECT layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha ,nMethod, bActive, bDelete, nLeft, "
+    "nTop, nWidth, nHeight FROM Layer ";
+
+// SQLite's threading mode is chosen once per process, before any connection exists. When another part of the
+// process initialised SQLite first, the configuration call is refused; each connection is then opened with
+// its own full mutex, which gives the same serialized use.
+void ConfigureSqliteOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_config(SQLITE_CONFIG_SERIALIZED);
+    sqlite3_initialize();
+  });
+}
+
+}  // namespace
+
+CDatabase::CDatabase(const char* path, int cacheSize) { OpenDB(path, cacheSize); }
+
+CDatabase::~CDatabase() {
+  StopSaveThread();
+  CloseFile();
+}
+
+int CDatabase::OpenDB(const char* path, int cacheSize) {
+  // Reopening: everything queued goes into the old file first.
+  StopSaveThread();
+  CloseFile();
+  m_strOpenError.clear();
+  m_nOpenedVersion = -1;
+  int rc = OpenLocked(path, cacheSize);
+  if (rc != 0) {
+    std::printf("cannot open the document %s: %s\n", path ? path : "(null)", m_strOpenError.c_str());
+    CloseFile();
+    return -1;
+  }
+  StartSaveThread();
+  return 0;
+}
+
+int CDatabase::OpenLocked(const char* path, int cacheSize) {
+  if (!path || !*path) {
+    m_strOpenError = "no file name";
+    return -1;
+  }
+  ConfigureSqliteOnce();
+  if (!sqlite3_threadsafe()) {
+    m_strOpenError = "SQLite was built without thread safety";
+    return -1;
+  }
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  m_strFileName = path;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    m_strOpenError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return -1;
+  }
+  m_pDB = db;
+  // The cache size is our own number, not outside input; pragmas take no bound parameters.
+  if (!ExecChecked("PRAGMA synchronous = OFF") ||
+      !ExecChecked(("PRAGMA cache_size = " + std::to_string(cacheSize)).c_str())) {
+    return -1;
+  }
+  // The version check, the creation and the upgrade are one transaction: a file that fails half-way is left
+  // as it was.
+  if (!ExecChecked("BEGIN;")) return -1;
+  int version = 0;
+  if (PrepareSchema(&version) != 0) {
+    sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  if (!ExecChecked("COMMIT;")) {
+    sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  m_nOpenedVersion = version;
+  return 0;
+}
+
+bool CDatabase::ExecChecked(const char* sql) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  char* message = nullptr;
+  int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    m_strOpenError = std::string(message ? message : sqlite3_errstr(rc)) + " (in: " + sql + ")";
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+int CDatabase::ExecuteStatement(const char* sql) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  if (!m_pDB) return -1;
+  return sqlite3_exec(m_pDB, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : -1;
+}
+
+int CDatabase::PrepareSchema(int* version) {
+  if (ReadVersion(version) != 0) return -1;
+  for (const char* sql : kCreateStatements) {
+    if (!ExecChecked(sql)) {
+      if (sql == kCreateStatements[0]) std::printf("Error1:%s\n", sqlite3_errmsg(m_pDB));
+      return -1;
+    }
+  }
+  for (const RequiredColumns& required : kRequiredColumns) {
+    for (const char* column : required.columns) {
+      if (!ColumnExisted(required.table, column)) {
+        m_strOpenError = std::string("not a paint document: table ") + required.table + " has no column " + column;
+        return -1;
+      }
+    }
+  }
+  if (*version == 1 && UpgradeVersion1() != 0) {
+    if (m_strOpenError.empty()) m_strOpenError = std::string("upgrade failed: ") + sqlite3_errmsg(m_pDB);
+    return -1;
+  }
+  return 0;
+}
+
+bool CDatabase::TableExisted(const char* table) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "SELECT name FROM sqlite_master WHERE type='table' AND name=?;");
+  stmt.BindText(1, table);
+  return stmt.Step() == SQLITE_ROW;
+}
+
+bool CDatabase::ColumnExisted(const std::string& table, const std::string& column) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "SELECT name FROM pragma_table_info(?)");
+  stmt.BindText(1, table);
+  while (stmt.Step() == SQLITE_ROW) {
+    if (stmt.ColumnText(0) == column) return true;
+  }
+  return false;
+}
+
+int CDatabase::ReadVersion(int* version) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  // The first read of the file: a foreign or damaged file shows here.
+  {
+    CSqlStatement probe(m_pDB, "SELECT name FROM sqlite_master WHERE type='table' AND name='StrokesDataInfo';");
+    int rc = probe.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      m_strOpenError = std::string("not a readable document: ") + sqlite3_errmsg(m_pDB);
+      return -1;
+    }
+    if (rc == SQLITE_DONE) {
+      *version = 0;
+      return 0;
+    }
+  }
+  bool hasLayer = false;
+  {
+    CSqlStatement probe(m_pDB, "SELECT name FROM sqlite_master WHERE type='table' AND name='Layer';");
+    int rc = probe.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      m_strOpenError = std::string("not a readable document: ") + sqlite3_errmsg(m_pDB);
+      return -1;
+    }
+    hasLayer = rc == SQLITE_ROW;
+  }
+  if (hasLayer) {
+    *version = 2;
+  } else {
+    *version = 1;
+    if (!ColumnExisted("StrokesDataInfo", "layerID") &&
+        !ExecChecked("ALTER TABLE StrokesDataInfo ADD COLUMN layerID INTEGER default 1;")) {
+      return -1;
+    }
+  }
+  // Only tables that exist are altered; a missing one is created whole afterwards.
+  if (TableExisted("EventDataInfo")) {
+    if (!ColumnExisted("EventDataInfo", "Para7") &&
+        (!ExecChecked("ALTER TABLE EventDataInfo ADD COLUMN Para7 Double default 0.0;") ||
+         (!ColumnExisted("EventDataInfo", "Para8") &&
+          !ExecChecked("ALTER TABLE EventDataInfo ADD COLUMN Para8 Double default 0.0;")))) {
+      return -1;
+    }
+    if (!ColumnExisted("EventDataInfo", "Para9") &&
+        !ExecChecked("ALTER TABLE EventDataInfo ADD COLUMN Para9 Double default 0.0;")) {
+      return -1;
+    }
+    if (!ColumnExisted("EventDataInfo", "FileNameFrom") &&
+        !ExecChecked("ALTER TABLE EventDataInfo ADD COLUMN FileNameFrom VARCHAR")) {
+      return -1;
+    }
+  }
+  if (hasLayer) {
+    if (!ColumnExisted("Layer", "layerType") &&
+        !ExecChecked("ALTER TABLE Layer ADD COLUMN layerType INTEGER default 0;")) {
+      return -1;
+    }
+    if (!ColumnExisted("Layer", "nWidth")) {
+      const char* const alters[] = {"ALTER TABLE Layer ADD COLUMN nWidth INTEGER default 0;",
+                                    "ALTER TABLE Layer ADD COLUMN nHeight INTEGER default 0;",
+                                    "ALTER TABLE Layer ADD COLUMN nLeft INTEGER default 0;",
+                                    "ALTER TABLE Layer ADD COLUMN nTop INTEGER default 0;"};
+      const char* const names[] = {"nWidth", "nHeight", "nLeft", "nTop"};
+      for (int i = 0; i < 4; ++i) {
+        if (!ColumnExisted("Layer", names[i]) && !ExecChecked(alters[i])) return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+int CDatabase::UpgradeVersion1() {
+  // The cells of a file from before layers existed all belong to one layer: a paint layer.
+  if (!ExecChecked("INSERT OR REPLACE INTO Layer(layerID, layerType, dOrder,bVisible,nOffsetX,nOffsetY,nAlpha,"
+                   "nMethod,bActive,bDelete,nLeft,nTop,nWidth,nHeight) VALUES(1,0, 1.0,1,0,0,255, 0, 1, 0, 0, 0, "
+                   "0, 0);")) {
+    return -1;
+  }
+  int maxStroke = GetMaxStroke(-1);
+  if (maxStroke < 0) return -1;
+  if (DeleteBelowStrokes(maxStroke, -1) != 0) return -1;
+  if (DeleteBelowEvents(maxStroke + 1) != 0) return -1;
+  return 0;
+}
+
+void CDatabase::CloseFile() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  if (m_pDB) {
+    sqlite3_close_v2(m_pDB);
+    m_pDB = nullptr;
+  }
+}
+
+// ---- layer rows ----
+
+int CDatabase::UpdateOrCreateLayer(const qv_layer_info* row) {
+  if (!row) return -1;
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB,
+                     "INSERT OR REPLACE INTO Layer(layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha "
+                     ",nMethod, bActive,bDelete, nLeft, nTop, nWidth, nHeight) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+  stmt.Bind(1, row->layerID);
+  stmt.Bind(2, row->layerType);
+  stmt.Bind(3, row->dOrder);
+  const int ints[] = {row->bVisible, row->nOffsetX, row->nOffsetY, row->nAlpha, row->nMethod, row->bActive,
+                      row->bDelete,  row->nLeft,    row->nTop,     row->nWidth, row->nHeight};
+  for (int i = 0; i < 11; ++i) stmt.Bind(4 + i, ints[i]);
+  if (stmt.Step() != SQLITE_DONE) {
+    std::printf("cannot store layer %d: %s\n", row->layerID, m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    return -1;
+  }
+  return 0;
+}
+
+int CDatabase::UpdateDeleteLayer(int deleted, int layerID) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "UPDATE Layer SET bDelete = ? WHERE LayerID = ?");
+  stmt.Bind(1, deleted);
+  stmt.Bind(2, layerID);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::DeleteLayersInfo() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "DELETE FROM Layer");
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::DeleteLayer(int layerID) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "DELETE FROM Layer WHERE layerID = ?");
+  stmt.Bind(1, layerID);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::GetLayerInfo(int layerID, std::vector<qv_layer_info>& rows) {
+  rows.clear();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  std::string sql = kLayerColumns;
+  sql += layerID < 0 ? "where bDelete = 0" : "where layerID = ? AND bDelete = 0";
+  CSqlStatement stmt(m_pDB, sql.c_str());
+  if (layerID >= 0) stmt.Bind(1, layerID);
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    qv_layer_info row;
+    row.layerID = stmt.ColumnInt(0);
+    row.layerType = stmt.ColumnInt(1);
+    row.dOrder = stmt.ColumnDouble(2);
+    row.bVisible = stmt.ColumnInt(3);
+    row.nOffsetX = stmt.ColumnInt(4);
+    row.nOffsetY = stmt.ColumnInt(5);
+    row.nAlpha = stmt.ColumnInt(6);
+    row.nMethod = stmt.ColumnInt(7);
+    row.bActive = stmt.ColumnInt(8);
+    row.bDelete = stmt.ColumnInt(9);
+    row.nLeft = stmt.ColumnInt(10);
+    row.nTop = stmt.ColumnInt(11);
+    row.nWidth = stmt.ColumnInt(12);
+    row.nHeight = stmt.ColumnInt(13);
+    rows.push_back(row);
+  }
+  if (rc != SQLITE_DONE) rows.clear();
+  return rows.empty() ? -1 : 0;
+}
+
+int CDatabase::GetMaxLayerID() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "SELECT MAX(layerID) FROM Layer where layerID < ?");
+  if (!stmt.IsPrepared()) {
+    std::printf("Error4:%s\n", m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    return -1;
+  }
+  stmt.Bind(1, kSelectionMaskLayerID);
+  int rc = stmt.Step();
+  if (rc == SQLITE_ROW) return stmt.ColumnIsNull(0) ? 0 : stmt.ColumnInt(0);
+  return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int CDatabase::QueryInt(const char* sql, const int* args, int argCount, int whenNull, int onError) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, sql);
+  if (!stmt.IsPrepared()) return onError;
+  for (int i = 0; i < argCount; ++i) stmt.Bind(i + 1, args[i]);
+  int rc = stmt.Step();
+  if (rc == SQLITE_ROW) return stmt.ColumnIsNull(0) ? whenNull : stmt.ColumnInt(0);
+  return rc == SQLITE_DONE ? whenNull : onError;
+}

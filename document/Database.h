@@ -1,0 +1,169 @@
+#pragma once
+// One open document file: an SQLite database with the tables Layer, StrokesDataInfo and EventDataInfo. Cell
+// pictures and events are written by the database's own save thread from two queues; layer rows are written
+// at once. A document is outside input: a damaged or foreign file fails the open with a message, it never
+// stops the program.
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "document/DocumentTypes.h"
+#include "document/EventInfo.h"
+#include "document/ImageFilterInfo.h"
+#include "document/TextFormat.h"
+
+typedef std::map<STROKE_POSXY, int, stroke_posxy_cmp> CELL_STROKE_MAP;
+
+class CDatabase {
+ public:
+  // Opens (creating when missing) the document at path; check IsOpen() afterwards.
+  CDatabase(const char* path, int cacheSize);
+  // Writes everything still queued, stops the save thread and closes the file.
+  ~CDatabase();
+  CDatabase(const CDatabase&) = delete;
+  CDatabase& operator=(const CDatabase&) = delete;
+
+  // ---- file, schema and versions ----
+  // 0 when the file is open and the save thread runs; -1 (with GetOpenError) when it could not be opened.
+  int OpenDB(const char* path, int cacheSize);
+  bool IsOpen() const { return m_pDB != nullptr; }
+  const std::string& GetOpenError() const { return m_strOpenError; }
+  // The version the file had when it was opened: 0 new, 1 before layers existed, 2 current.
+  int GetOpenedVersion() const { return m_nOpenedVersion; }
+  bool ColumnExisted(const std::string& table, const std::string& column);
+  const char* GetFileName() const { return m_strFileName.c_str(); }
+  // Runs one statement without parameters (a pragma or maintenance command) on the document's connection.
+  int ExecuteStatement(const char* sql);
+
+  // ---- layer rows (written at once, on the calling thread) ----
+  int UpdateOrCreateLayer(const qv_layer_info* row);
+  int UpdateDeleteLayer(int deleted, int layerID);
+  int DeleteLayersInfo();
+  int DeleteLayer(int layerID);
+  int GetLayerInfo(int layerID, std::vector<qv_layer_info>& rows);
+  int GetMaxLayerID();
+
+  // ---- save thread ----
+  int SaveCellInfo(const unsigned char* picture, int x, int y, int stroke, int layer);
+  int SaveEventInfo(const myeventinfo* event);
+  // Returns 1 once every queued cell and event is in the file; -1 when a write failed and items are still
+  // waiting (GetSaveError tells why; the items stay queued and are retried).
+  int WaitFinfishSaving();
+  bool BeSaved();
+  // 0 while writes succeed; the SQLite error of the last failed write otherwise (its message through message).
+  int GetSaveError(std::string* message = nullptr);
+  // Called on the save thread after a write failed (SQLite code, message). Set it before queuing.
+  void SetSaveErrorCallback(std::function<void(int, const std::string&)> callback);
+  // Cells and events handed to SQLite so far (for progress and tests).
+  long long GetSavedCount();
+
+  // ---- cell history and stroke queries ----
+  int GetCellInfo(unsigned char* picture, int x, int y, int stroke, int layer, int* foundStroke);
+  int GetCellInfoDirect(unsigned char* picture, int x, int y, int stroke);
+  int GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer);
+  int GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, int newStroke, CELL_STROKE_MAP* result,
+                         int layer);
+  // Pictures are 16,384-byte blocks allocated with new[]; the caller frees them with delete[].
+  int GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS, void*, stroke_cmp>& map);
+  int GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke);
+  int GetStrokeBoundRect(int stroke, int& left, int& top, int& right, int& bottom);
+  int GetMaxStroke(int layer);
+  int GetMinStroke(int layer);
+  int GetStrokeLayerID(int stroke);
+  int GetLastStroke(int stroke, int layer);
+  int GetNextStroke(int stroke, int layer);
+  int DeleteAboveStrokes(int stroke);
+  int DeleteBelowStrokes(int stroke, int layer);
+  int CopyLayer(int fromLayer, int toLayer);
+  int PasteImageDataToLayer(int x, int y, int layer, const unsigned char* image, int width, int height, int stroke);
+
+  // ---- event log ----
+  int DeleteAboveEvents(int index);
+  int DeleteAboveAllEvents(int index);
+  int AlterEventsStrokeID(int stroke);
+  int DeleteAndAlterEvents(int n);
+  int DeleteBelowEvents(int stroke);
+  int GetLastEventInfo(myeventinfo* event, int index, bool skipStrokePoints);
+  int GetNextEventInfo(myeventinfo* event, int index, bool skipStrokePoints);
+  int GetMaxEventIndex();
+  int GetEventClassFromEventIndex(int index);
+  int GetStrokeFromEventIndex(int index);
+  int GetMaxStrokeClassFromEventIndex(int index);
+  int GetMaxEventIndexStroke(int stroke);
+  int GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke);
+  int GetAllSetBackgroundEvents(std::vector<myeventinfo>& events);
+  int TEXT_GetText(std::string& text, int layer, int stroke);
+  int TEXT_GetFontInfo(std::string& font, int& size, int& second, int layer, int stroke);
+  int TEXT_GetFormat(DRAWING_TEXT_FORMAT* format, int layer, int stroke);
+
+  // ---- serial strings (always in the "C" number format, whatever the process locale) ----
+  static std::string SerialStringDrawingTextFormat(const DRAWING_TEXT_FORMAT* format);
+  // 0, or -1 (format untouched) for a malformed string.
+  static int DecodeStringToDrawingTextFormat(const std::string& text, DRAWING_TEXT_FORMAT* format);
+  // An empty string when a parameter cannot be stored.
+  static std::string SerialStringAlgorithms(const std::vector<_structAlgorithmItem>& items);
+  // 0 with the filters appended, or -1 (nothing appended) when the string does not match the catalogue.
+  static int DecodeStringToAlgorithms(const std::string& text, std::vector<_structAlgorithmItem>& items);
+
+ private:
+  struct PendingCell {
+    int layer;
+    unsigned generation;
+    std::shared_ptr<unsigned char[]> picture;
+  };
+
+  int OpenLocked(const char* path, int cacheSize);
+  int PrepareSchema(int* version);
+  int ReadVersion(int* version);
+  bool TableExisted(const char* table);
+  bool ExecChecked(const char* sql);
+  int UpgradeVersion1();
+  void CloseFile();
+  void StartSaveThread();
+  void StopSaveThread();
+  void SaveInThread();
+  bool WriteBatch(const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
+                  const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage);
+  bool PendingCellAtOrBelow(int x, int y, int stroke, int layer, unsigned char* picture, int* foundStroke);
+  bool PendingCellExact(int x, int y, int stroke, unsigned char* picture);
+  int ReadEvent(const char* sql, const int* args, int argCount, myeventinfo* event);
+  int QueryInt(const char* sql, const int* args, int argCount, int whenNull, int onError);
+
+  sqlite3* m_pDB = nullptr;
+  std::string m_strFileName;
+  std::string m_strOpenError;
+  int m_nOpenedVersion = -1;
+
+  // Every use of the connection holds this lock, so that the save thread's transactions never take in a
+  // statement of another thread. Recursive: compound operations call simpler ones.
+  std::recursive_mutex m_mutexConnection;
+
+  // Save thread: both queues and the counters are guarded by m_mutexData. An item stays in its queue until
+  // it is in the file, so the queries see it and a wait covers the write under way.
+  std::thread m_saveThread;
+  std::mutex m_mutexData;
+  std::condition_variable m_condWork;  // the save thread waits here for work or the exit signal
+  std::condition_variable m_condIdle;  // WaitFinfishSaving waits here
+  bool m_bExit = false;
+  bool m_bRunning = false;
+  std::map<STROKE_POS, PendingCell, stroke_cmp> m_mapPendingCells;
+  // The same pending cells by (x, y, stroke), for the history look-up of one position.
+  std::set<std::tuple<int, int, int>> m_setPendingByPos;
+  std::list<myeventinfo> m_listPendingEvents;
+  int m_nInFlight = 0;
+  int m_nSaveError = 0;
+  std::string m_strSaveError;
+  long long m_nSaved = 0;
+  std::function<void(int, const std::string&)> m_saveErrorCallback;
+};

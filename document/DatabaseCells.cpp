@@ -1,0 +1,342 @@
+// Cell history of CDatabase: every cell-changing action adds rows tagged with its stroke id; the picture of a
+// cell as of stroke N is the newest row at or below N for that position and layer.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "document/Database.h"
+#include "document/SqlStatement.h"
+
+namespace {
+
+// A stored picture must be a whole cell; anything else is a damaged row and is treated as absent.
+bool CopyCellBlob(const CSqlStatement& stmt, int column, unsigned char* picture, int x, int y) {
+  int size = 0;
+  const void* data = stmt.ColumnBlob(column, &size);
+  if (!data || size != static_cast<int>(kCellBytes)) {
+    std::fprintf(stderr, "document: cell (%d, %d) has a damaged picture of %d bytes; ignored\n", x, y, size);
+    return false;
+  }
+  if (picture) std::memcpy(picture, data, kCellBytes);
+  return true;
+}
+
+}  // namespace
+
+int CDatabase::GetCellInfo(unsigned char* picture, int x, int y, int stroke, int layer, int* foundStroke) {
+  // Pictures still waiting for the save thread count: the newest at or below the stroke, like the file's rows.
+  int pendingStroke = 0;
+  bool pending = PendingCellAtOrBelow(x, y, stroke, layer, picture, &pendingStroke);
+
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB,
+                     "SELECT StrokeID, getData FROM StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS "
+                     "MAXVALUE FROM StrokesDataInfo WHERE StrokeID <= ? AND posX = ? AND posY = ? AND layerID = ?) "
+                     "AND posX = ? AND posY = ?");
+  if (!stmt.IsPrepared()) {
+    std::printf("Error3:%s", m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    if (pending && foundStroke) *foundStroke = pendingStroke;
+    return pending ? 0 : -1;
+  }
+  const int args[] = {stroke, x, y, layer, x, y};
+  for (int i = 0; i < 6; ++i) stmt.Bind(i + 1, args[i]);
+  if (stmt.Step() == SQLITE_ROW) {
+    int fileStroke = stmt.ColumnInt(0);
+    // A pending picture of the same stroke replaces the row when written, so it wins a tie.
+    if (!pending || fileStroke > pendingStroke) {
+      if (CopyCellBlob(stmt, 1, picture, x, y)) {
+        if (foundStroke) *foundStroke = fileStroke;
+        return 0;
+      }
+    }
+  }
+  if (!pending) return -1;
+  if (foundStroke) *foundStroke = pendingStroke;
+  return 0;
+}
+
+int CDatabase::GetCellInfoDirect(unsigned char* picture, int x, int y, int stroke) {
+  if (PendingCellExact(x, y, stroke, picture)) return 0;
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "SELECT getData FROM StrokesDataInfo WHERE StrokeID = ? AND posX = ? AND posY = ?");
+  if (!stmt.IsPrepared()) {
+    std::printf("Error2:%s", m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    return -1;
+  }
+  stmt.Bind(1, stroke);
+  stmt.Bind(2, x);
+  stmt.Bind(3, y);
+  if (stmt.Step() != SQLITE_ROW) return -1;
+  return CopyCellBlob(stmt, 0, picture, x, y) ? 0 : -1;
+}
+
+int CDatabase::GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, layer < 0 ? "SELECT MAX(StrokeID), posX,  posY FROM StrokesDataInfo WHERE StrokeID <= ?  "
+                                        "group by posX, posY"
+                                      : "SELECT MAX(StrokeID), posX,  posY FROM StrokesDataInfo WHERE StrokeID <= ?  "
+                                        "AND layerID = ? group by posX, posY");
+  if (!stmt.IsPrepared()) return -1;
+  stmt.Bind(1, stroke);
+  if (layer >= 0) stmt.Bind(2, layer);
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    map[STROKE_POSXY{stmt.ColumnInt(1), stmt.ColumnInt(2)}] = stmt.ColumnInt(0);
+  }
+  return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, int newStroke,
+                                  CELL_STROKE_MAP* result, int layer) {
+  if (!oldMap || !result) return -1;
+  WaitFinfishSaving();
+  if (newStroke == oldStroke) {
+    *result = *oldMap;
+    return 0;
+  }
+  const bool forward = newStroke > oldStroke;
+  CELL_STROKE_MAP map = *oldMap;
+  std::set<STROKE_POSXY, stroke_posxy_cmp> changed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+    CSqlStatement stmt(m_pDB, forward ? "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
+                                        "StrokeID < ? AND layerID = ? order by StrokeID"
+                                      : "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
+                                        "StrokeID <= ? AND layerID = ? order by StrokeID");
+    if (!stmt.IsPrepared()) return -1;
+    stmt.Bind(1, forward ? oldStroke : newStroke);
+    stmt.Bind(2, forward ? newStroke + 1 : oldStroke);
+    stmt.Bind(3, layer);
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+      STROKE_POSXY pos{stmt.ColumnInt(1), stmt.ColumnInt(2)};
+      if (forward) {
+        map[pos] = stmt.ColumnInt(0);
+      } else {
+        changed.insert(pos);
+      }
+    }
+    if (rc != SQLITE_DONE) return -1;
+  }
+  for (const STROKE_POSXY& pos : changed) {
+    auto it = map.find(pos);
+    if (it == map.end()) continue;
+    map.erase(it);
+    int found = 0;
+    if (GetCellInfo(nullptr, pos.x, pos.y, newStroke, layer, &found) == 0) map[pos] = found;
+  }
+  *result = std::move(map);
+  return 0;
+}
+
+int CDatabase::GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS, void*, stroke_cmp>& map) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, withPictures ? "SELECT posX, posY, getData FROM StrokesDataInfo WHERE StrokeID = ?"
+                                         : "SELECT posX, posY FROM StrokesDataInfo WHERE StrokeID = ?");
+  if (!stmt.IsPrepared()) return -1;
+  stmt.Bind(1, stroke);
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    int x = stmt.ColumnInt(0);
+    int y = stmt.ColumnInt(1);
+    void* picture = nullptr;
+    if (withPictures) {
+      unsigned char* copy = new unsigned char[kCellBytes];
+      if (!CopyCellBlob(stmt, 2, copy, x, y)) {
+        delete[] copy;
+        continue;
+      }
+      picture = copy;
+    }
+    auto it = map.find(STROKE_POS{stroke, x, y});
+    if (it != map.end()) {
+      delete[] static_cast<unsigned char*>(it->second);
+      it->second = picture;
+    } else {
+      map.emplace(STROKE_POS{stroke, x, y}, picture);
+    }
+  }
+  return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke) {
+  WaitFinfishSaving();
+  std::string sql =
+      "SELECT MIN(PosX) AS MINPosX, MIN(PosY) AS MINPosY, MAX(PosX) AS MAXPosX,MAX(PosY) AS MAXPosY FROM "
+      "StrokesDataInfo ";
+  std::vector<int> args;
+  if (layer != -1) {
+    sql += " WHERE layerID = ? ";
+    args.push_back(layer);
+    if (stroke != -1) {
+      sql += " AND StrokeID <= ? ";
+      args.push_back(stroke);
+    }
+  } else if (stroke != -1) {
+    sql += " WHERE StrokeID <= ? ";
+    args.push_back(stroke);
+  }
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, sql.c_str());
+  if (!stmt.IsPrepared()) return -1;
+  for (size_t i = 0; i < args.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, args[i]);
+  if (stmt.Step() != SQLITE_ROW) return -1;
+  left = stmt.ColumnInt(0);
+  top = stmt.ColumnInt(1);
+  right = stmt.ColumnInt(2);
+  bottom = stmt.ColumnInt(3);
+  return 0;
+}
+
+int CDatabase::GetStrokeBoundRect(int stroke, int& left, int& top, int& right, int& bottom) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB,
+                     "SELECT MIN(PosX) AS MINPosX, MIN(PosY) AS MINPosY, MAX(PosX) AS MAXPosX,MAX(PosY) AS MAXPosY "
+                     "FROM StrokesDataInfo WHERE StrokeID = ?");
+  if (!stmt.IsPrepared()) return -1;
+  stmt.Bind(1, stroke);
+  if (stmt.Step() != SQLITE_ROW) return -1;
+  left = stmt.ColumnInt(0);
+  top = stmt.ColumnInt(1);
+  right = stmt.ColumnInt(2);
+  bottom = stmt.ColumnInt(3);
+  return 0;
+}
+
+int CDatabase::GetMaxStroke(int layer) {
+  WaitFinfishSaving();
+  if (layer == -1) return QueryInt("SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo", nullptr, 0, 0, -1);
+  return QueryInt(
+      "SELECT StrokeID FROM  StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo "
+      "where layerID = ?)",
+      &layer, 1, -1, -1);
+}
+
+int CDatabase::GetMinStroke(int layer) {
+  WaitFinfishSaving();
+  if (layer == -1) return QueryInt("SELECT MIN(StrokeID) AS MINVALUE FROM StrokesDataInfo", nullptr, 0, 0, -1);
+  return QueryInt("SELECT MIN(StrokeID) AS MINVALUE FROM StrokesDataInfo where layerID = ?", &layer, 1, 0, -1);
+}
+
+int CDatabase::GetStrokeLayerID(int stroke) {
+  WaitFinfishSaving();
+  return QueryInt("SELECT layerID FROM StrokesDataInfo WHERE StrokeID = ? ", &stroke, 1, -1, -1);
+}
+
+int CDatabase::GetLastStroke(int stroke, int layer) {
+  WaitFinfishSaving();
+  const int args[] = {stroke, layer};
+  return QueryInt("SELECT MAX(StrokeID) FROM StrokesDataInfo WHERE StrokeID < ? AND layerID = ?", args, 2, 0, -1);
+}
+
+int CDatabase::GetNextStroke(int stroke, int layer) {
+  WaitFinfishSaving();
+  const int args[] = {stroke, layer};
+  return QueryInt("SELECT MIN(StrokeID) FROM StrokesDataInfo WHERE StrokeID > ? AND layerID = ?", args, 2, 0, -1);
+}
+
+int CDatabase::DeleteAboveStrokes(int stroke) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "DELETE FROM StrokesDataInfo WHERE StrokeID > ?");
+  stmt.Bind(1, stroke);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::DeleteBelowStrokes(int stroke, int layer) {
+  CELL_STROKE_MAP map;
+  if (GetMaxStrokesInfo(stroke, map, layer) != 0) return -1;
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  if (sqlite3_exec(m_pDB, "SAVEPOINT compact;", nullptr, nullptr, nullptr) != SQLITE_OK) return -1;
+  bool ok = true;
+  {
+    CSqlStatement stmt(m_pDB, layer < 0 ? "delete from StrokesDataInfo where StrokeID <> ? AND posX = ? AND posY =?"
+                                        : "delete from StrokesDataInfo where StrokeID <> ? AND posX = ? AND posY =? "
+                                          "AND layerID = ?");
+    ok = stmt.IsPrepared();
+    for (auto it = map.begin(); ok && it != map.end(); ++it) {
+      stmt.Reset();
+      stmt.Bind(1, it->second);
+      stmt.Bind(2, it->first.x);
+      stmt.Bind(3, it->first.y);
+      if (layer >= 0) stmt.Bind(4, layer);
+      ok = stmt.Run();
+    }
+  }
+  if (!ok) {
+    sqlite3_exec(m_pDB, "ROLLBACK TO compact; RELEASE compact;", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  return sqlite3_exec(m_pDB, "RELEASE compact;", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : -1;
+}
+
+int CDatabase::CopyLayer(int fromLayer, int toLayer) {
+  if (fromLayer == toLayer) return 0;
+  int maxStroke = GetMaxStroke(-1);
+  int sourceStroke = GetMaxStroke(fromLayer);
+  if (maxStroke < 0 || sourceStroke < 0) return -1;
+  const int newStroke = maxStroke + 1;
+  CELL_STROKE_MAP map;
+  if (GetMaxStrokesInfo(sourceStroke, map, fromLayer) != 0) return -1;
+  std::unique_ptr<unsigned char[]> picture(new unsigned char[kCellBytes]);
+  for (const auto& entry : map) {
+    if (GetCellInfoDirect(picture.get(), entry.first.x, entry.first.y, entry.second) != 0) continue;
+    if (SaveCellInfo(picture.get(), entry.first.x, entry.first.y, newStroke, toLayer) != 0) return -1;
+  }
+  return 0;
+}
+
+int CDatabase::PasteImageDataToLayer(int x, int y, int layer, const unsigned char* image, int width, int height,
+                                     int stroke) {
+  if (!image || width <= 0 || height <= 0) return -1;
+  // The last column and row are the cells holding the pixel just past the image.
+  const int firstX = CellIndexOfPixel(x);
+  const int firstY = CellIndexOfPixel(y);
+  const long long endX = static_cast<long long>(x) + width;
+  const long long endY = static_cast<long long>(y) + height;
+  if (endX > INT32_MAX || endY > INT32_MAX) return -1;
+  const int lastX = CellIndexOfPixel(static_cast<int>(endX));
+  const int lastY = CellIndexOfPixel(static_cast<int>(endY));
+  CELL_STROKE_MAP map;
+  if (GetMaxStrokesInfo(stroke, map, layer) != 0) return -1;
+  std::unique_ptr<unsigned char[]> cell(new unsigned char[kCellBytes]);
+  const size_t imageRow = static_cast<size_t>(width) * 4;
+  for (int cy = firstY; cy <= lastY; ++cy) {
+    for (int cx = firstX; cx <= lastX; ++cx) {
+      std::memset(cell.get(), 0, kCellBytes);
+      auto entry = map.find(STROKE_POSXY{cx, cy});
+      bool stored = entry != map.end() && GetCellInfoDirect(cell.get(), cx, cy, entry->second) == 0;
+      const bool replace = !stored || static_cast<long long>(cx) * kCellSide < x;
+      for (int r = 0; r < kCellSide; ++r) {
+        long long row = static_cast<long long>(cy) * kCellSide - y + r;
+        if (row < 0 || row >= height) continue;
+        for (int c = 0; c < kCellSide; ++c) {
+          long long col = static_cast<long long>(cx) * kCellSide - x + c;
+          if (col < 0 || col >= width) continue;
+          const unsigned char* src = image + static_cast<size_t>(row) * imageRow + static_cast<size_t>(col) * 4;
+          unsigned char* dst = cell.get() + r * kCellSide * 4 + c * 4;
+          if (replace) {
+            std::memcpy(dst, src, 4);
+          } else if (src[3] != 0) {
+            // The image goes under the stored pixel.
+            const int a = 255 - dst[3];
+            for (int k = 0; k < 3; ++k) {
+              int v = dst[k] + ((src[k] * a) >> 8);
+              dst[k] = static_cast<unsigned char>(v > 255 ? 255 : v);
+            }
+            dst[3] = static_cast<unsigned char>(255 - (((255 - src[3]) * a) >> 8));
+          }
+        }
+      }
+      if (SaveCellInfo(cell.get(), cx, cy, stroke, layer) != 0) return -1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,241 @@
+// Event log of CDatabase. Every query waits for the save thread first, so an event queued a moment ago (an
+// undo right after an action) is seen.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "document/Database.h"
+#include "document/SqlStatement.h"
+
+namespace {
+
+const char* const kEventColumns =
+    "SELECT EventIndex, Time, EventClass, StrokeID, Para1, Para2, Para3, Para4, Para5, Para6, Para7, Para8, Para9, "
+    "FileName, FileNameFrom FROM EventDataInfo ";
+
+void FillEvent(const CSqlStatement& stmt, myeventinfo* event) {
+  event->EventIndex = stmt.ColumnInt(0);
+  event->Time = stmt.ColumnDouble(1);
+  event->EventClass = stmt.ColumnInt(2);
+  event->StrokeID = stmt.ColumnInt(3);
+  double* paras[] = {&event->Para1, &event->Para2, &event->Para3, &event->Para4, &event->Para5,
+                     &event->Para6, &event->Para7, &event->Para8, &event->Para9};
+  for (int p = 0; p < 9; ++p) *paras[p] = stmt.ColumnDouble(4 + p);
+  // A NULL text (a row of an older or foreign writer) reads as empty.
+  event->FileName = stmt.ColumnText(13);
+  event->FileNameFrom = stmt.ColumnText(14);
+}
+
+constexpr int kClassStrokePoint = 5;
+
+// (int)(value + 0.001), kept inside int for numbers a damaged file may hold.
+int RoundedInt(double value) {
+  double v = value + 0.001;
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int CDatabase::ReadEvent(const char* where, const int* args, int argCount, myeventinfo* event) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  std::string sql = std::string(kEventColumns) + where;
+  CSqlStatement stmt(m_pDB, sql.c_str());
+  if (!stmt.IsPrepared()) return -2;
+  for (int i = 0; i < argCount; ++i) stmt.Bind(i + 1, args[i]);
+  int rc = stmt.Step();
+  if (rc == SQLITE_ROW) {
+    FillEvent(stmt, event);
+    return 0;
+  }
+  return rc == SQLITE_DONE ? -1 : -2;
+}
+
+int CDatabase::DeleteAboveEvents(int index) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB,
+                     "DELETE FROM EventDataInfo WHERE EventIndex > ? AND EventClass != ? AND EventClass != ? AND "
+                     "EventClass != ? AND EventClass != ?");
+  const int args[] = {index, 3, 4, 7, 8};
+  for (int i = 0; i < 5; ++i) stmt.Bind(i + 1, args[i]);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::DeleteAboveAllEvents(int index) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "DELETE FROM EventDataInfo WHERE EventIndex > ?");
+  stmt.Bind(1, index);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::AlterEventsStrokeID(int stroke) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "UPDATE EventDataInfo SET StrokeID = ? WHERE StrokeID > ?");
+  stmt.Bind(1, stroke);
+  stmt.Bind(2, stroke);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::DeleteAndAlterEvents(int n) {
+  if (DeleteAboveEvents(n) != 0) return -1;
+  if (GetMaxEventIndexStroke(n) != GetMaxEventIndex() && AlterEventsStrokeID(n) != 0) return -1;
+  return 0;
+}
+
+int CDatabase::DeleteBelowEvents(int stroke) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB,
+                     "DELETE FROM EventDataInfo WHERE StrokeID < ? AND EventClass != ? AND EventClass != ? AND "
+                     "EventClass != ? AND EventClass != ? AND EventClass != ? AND EventClass != ?");
+  const int args[] = {stroke, 1, 2, 6, 9, 3, 7};
+  for (int i = 0; i < 7; ++i) stmt.Bind(i + 1, args[i]);
+  return stmt.Run() ? 0 : -1;
+}
+
+int CDatabase::GetLastEventInfo(myeventinfo* event, int index, bool skipStrokePoints) {
+  if (!event) return -1;
+  WaitFinfishSaving();
+  int rc;
+  if (skipStrokePoints) {
+    const int args[] = {index, kClassStrokePoint};
+    rc = ReadEvent(
+        "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventIndex <? AND "
+        "EventClass <> ?) ",
+        args, 2, event);
+  } else {
+    rc = ReadEvent("WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventIndex <?) ",
+                   &index, 1, event);
+  }
+  return rc == -2 ? -1 : event->EventIndex;
+}
+
+int CDatabase::GetNextEventInfo(myeventinfo* event, int index, bool skipStrokePoints) {
+  if (!event) return -1;
+  WaitFinfishSaving();
+  int rc;
+  if (skipStrokePoints) {
+    const int args[] = {index, kClassStrokePoint};
+    rc = ReadEvent(
+        "WHERE EventIndex = (SELECT MIN(EventIndex) AS MINVALUE FROM EventDataInfo WHERE EventIndex >? AND "
+        "EventClass <> ?) ",
+        args, 2, event);
+  } else {
+    const int next = index + 1;
+    rc = ReadEvent("WHERE EventIndex = ? ", &next, 1, event);
+  }
+  return rc == -2 ? -1 : event->EventIndex;
+}
+
+int CDatabase::GetMaxEventIndex() {
+  WaitFinfishSaving();
+  return QueryInt("SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo", nullptr, 0, 0, -1);
+}
+
+int CDatabase::GetEventClassFromEventIndex(int index) {
+  WaitFinfishSaving();
+  return QueryInt("SELECT EventClass FROM EventDataInfo WHERE EventIndex = ?", &index, 1, -1, -1);
+}
+
+int CDatabase::GetStrokeFromEventIndex(int index) {
+  WaitFinfishSaving();
+  return QueryInt("SELECT StrokeID FROM EventDataInfo WHERE EventIndex = ?", &index, 1, -1, -1);
+}
+
+int CDatabase::GetMaxStrokeClassFromEventIndex(int index) {
+  WaitFinfishSaving();
+  const int args[] = {index, 11, 31};
+  return QueryInt(
+      "SELECT MAX(StrokeID) FROM EventDataInfo WHERE EventIndex <= ? AND (EventClass = ? OR EventClass = ?)", args, 3,
+      0, -1);
+}
+
+int CDatabase::GetMaxEventIndexStroke(int stroke) {
+  WaitFinfishSaving();
+  return QueryInt("SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE StrokeID = ?", &stroke, 1, 0, -1);
+}
+
+int CDatabase::GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke) {
+  if (!event) return -1;
+  WaitFinfishSaving();
+  std::string sql = std::string(kEventColumns) +
+                    "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventClass = ? ";
+  if (layer != -1) sql += "AND Para1 > ? AND Para1 < ? ";
+  if (stroke != -1) sql += "AND StrokeID = ?  ";
+  sql += ") ";
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, sql.c_str());
+  if (!stmt.IsPrepared()) return -2;
+  int next = 1;
+  stmt.Bind(next++, eventClass);
+  // The layer id is matched within a small tolerance, as numbers are stored as doubles.
+  if (layer != -1) {
+    stmt.Bind(next++, layer - 0.001);
+    stmt.Bind(next++, layer + 0.001);
+  }
+  if (stroke != -1) stmt.Bind(next++, stroke);
+  int rc = stmt.Step();
+  if (rc == SQLITE_ROW) {
+    FillEvent(stmt, event);
+    return 0;
+  }
+  return rc == SQLITE_DONE ? -1 : -2;
+}
+
+int CDatabase::GetAllSetBackgroundEvents(std::vector<myeventinfo>& events) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  std::string sql = std::string(kEventColumns) + "WHERE EventClass = ? ";
+  CSqlStatement stmt(m_pDB, sql.c_str());
+  if (!stmt.IsPrepared()) return -1;
+  stmt.Bind(1, 6);
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    myeventinfo event;
+    FillEvent(stmt, &event);
+    events.push_back(std::move(event));
+  }
+  return rc == SQLITE_DONE ? 0 : -1;
+}
+
+// The three text readers report a statement error as -1 instead of stopping the program; the text is then left
+// as the caller had it.
+int CDatabase::TEXT_GetText(std::string& text, int layer, int stroke) {
+  myeventinfo event;
+  int rc = GetMaxEventFromClass(&event, 61, layer, stroke);
+  if (rc == -2) return -1;
+  text = rc == 0 ? event.FileName : std::string();
+  return 0;
+}
+
+int CDatabase::TEXT_GetFontInfo(std::string& font, int& size, int& second, int layer, int stroke) {
+  myeventinfo event;
+  int rc = GetMaxEventFromClass(&event, 60, layer, stroke);
+  if (rc == -2) return -1;
+  if (rc == 0) {
+    font = event.FileName;
+    size = RoundedInt(event.Para2);
+    second = RoundedInt(event.Para3);
+  } else {
+    font.clear();
+    size = 72;
+    second = 0;
+  }
+  return 0;
+}
+
+int CDatabase::TEXT_GetFormat(DRAWING_TEXT_FORMAT* format, int layer, int stroke) {
+  if (!format) return -1;
+  myeventinfo event;
+  int rc = GetMaxEventFromClass(&event, 62, layer, stroke);
+  if (rc == -2) return -1;
+  if (rc == 0 && DecodeStringToDrawingTextFormat(event.FileName, format) != 0) {
+    std::fprintf(stderr, "document: the text format of layer %d cannot be read; kept as it was\n", layer);
+  }
+  return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Value types that cross the document library: rectangles and points of the flat interface, the row of the
+// layer table, and the keys by which cells are addressed (cell coordinates are pixel / 64, rounded down).
+
+#include <cstddef>
+
+struct DW_RECT {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+struct qvpoint {
+  float x;
+  float y;
+};
+
+// One row of the Layer table, fields in column order.
+struct qv_layer_info {
+  int layerID;
+  int layerType;  // 0 paint, 1 text, 2 image, 3 selection
+  double dOrder;
+  int bVisible;
+  int nOffsetX;
+  int nOffsetY;
+  int nAlpha;
+  int nMethod;
+  int bActive;
+  int bDelete;
+  int nLeft;
+  int nTop;
+  int nWidth;
+  int nHeight;
+};
+
+enum { QV_LAYER_PAINT = 0, QV_LAYER_TEXT = 1, QV_LAYER_IMAGE = 2, QV_LAYER_SELECTION = 3 };
+
+// The selection mask layer's fixed id; ordinary layer ids stay below it.
+constexpr int kSelectionMaskLayerID = 99999;
+
+// A cell: 64 x 64 pixels of premultiplied RGBA, rows top first.
+constexpr int kCellSide = 64;
+constexpr std::size_t kCellBytes = kCellSide * kCellSide * 4;
+static_assert(kCellBytes == 16384, "a cell is 16,384 bytes");
+
+// Cell index of a pixel coordinate: floor division by 64, also for negative coordinates.
+inline int CellIndexOfPixel(int pixel) { return pixel >= 0 ? pixel / kCellSide : -((-pixel + kCellSide - 1) / kCellSide); }
+
+// A cell position, ordered by y, then x.
+struct STROKE_POSXY {
+  int x;
+  int y;
+};
+
+struct stroke_posxy_cmp {
+  bool operator()(const STROKE_POSXY& a, const STROKE_POSXY& b) const {
+    if (a.y != b.y) return a.y < b.y;
+    return a.x < b.x;
+  }
+};
+
+// A cell picture's key: stroke id and position, ordered by stroke, then y, then x.
+struct STROKE_POS {
+  int nStroke;
+  int x;
+  int y;
+};
+
+struct stroke_cmp {
+  bool operator()(const STROKE_POS& a, const STROKE_POS& b) const {
+    if (a.nStroke != b.nStroke) return a.nStroke < b.nStroke;
+    if (a.y != b.y) return a.y < b.y;
+    return a.x < b.x;
+  }
+};

@@ -1,0 +1,207 @@
+// The save thread: nothing queued is lost at close or on a crash, queries see what was just queued, and a
+// failed write is reported and retried rather than dropped.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <set>
+
+#include "document/Database.h"
+#include "tests/document/DocumentTestSupport.h"
+
+using doctest::MakeCell;
+using doctest::RawDb;
+using doctest::TempDir;
+
+TEST(SaveThread, EveryCellQueuedBeforeCloseIsInTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("many.qvdb");
+  constexpr int kCells = 10000;
+  {
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen());
+    std::vector<unsigned char> cell(kCellBytes);
+    for (int i = 0; i < kCells; ++i) {
+      // The first and last bytes tell which cell this is.
+      std::memcpy(cell.data(), &i, sizeof i);
+      std::memcpy(cell.data() + kCellBytes - sizeof i, &i, sizeof i);
+      ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i % 100, i / 100, 1 + i % 7, 1));
+    }
+  }
+  RawDb raw(path);
+  EXPECT_EQ(kCells, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  EXPECT_EQ(kCells, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo WHERE length(getData) = 16384"));
+  EXPECT_EQ(9999, raw.Int("SELECT posX + 100 * posY FROM StrokesDataInfo WHERE hex(substr(getData, 1, 4)) = "
+                          "'0F270000' AND hex(substr(getData, 16381, 4)) = '0F270000'"));
+}
+
+TEST(SaveThread, QueriesSeeWhatWasJustQueued) {
+  TempDir dir;
+  const std::string path = dir.File("fresh.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  std::vector<unsigned char> picture(kCellBytes);
+  for (int stroke = 1; stroke <= 200; ++stroke) {
+    auto cell = MakeCell(stroke, stroke % 5, 0);
+    ASSERT_EQ(0, db.SaveCellInfo(cell.data(), stroke % 5, 0, stroke, 2));
+    // Whether still queued, being written or written: the newest picture at or below the stroke is found.
+    int found = 0;
+    ASSERT_EQ(0, db.GetCellInfo(picture.data(), stroke % 5, 0, stroke, 2, &found));
+    ASSERT_EQ(stroke, found);
+    ASSERT_EQ(cell, picture);
+    ASSERT_EQ(0, db.GetCellInfoDirect(picture.data(), stroke % 5, 0, stroke));
+    ASSERT_EQ(cell, picture);
+    // Queries that read the file wait for the write under way.
+    ASSERT_EQ(stroke, db.GetMaxStroke(2));
+  }
+  CELL_STROKE_MAP map;
+  ASSERT_EQ(0, db.GetMaxStrokesInfo(1000, map, 2));
+  EXPECT_EQ(5u, map.size());
+  EXPECT_EQ(200, (map[STROKE_POSXY{0, 0}]));
+}
+
+TEST(SaveThread, EventsQueuedAreSeenByTheNextUndoStep) {
+  TempDir dir;
+  const std::string path = dir.File("events.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  for (int round = 0; round < 50; ++round) {
+    const int base = round * 3;
+    for (int i = 1; i <= 3; ++i) {
+      myeventinfo event;
+      event.EventIndex = base + i;
+      event.EventClass = i == 3 ? 11 : 5;
+      event.StrokeID = round + 1;
+      event.Para1 = 1;
+      ASSERT_EQ(0, db.SaveEventInfo(&event));
+    }
+    // An undo right after the stroke ended walks back from the newest event.
+    myeventinfo last;
+    last.EventIndex = -1;
+    ASSERT_EQ(base + 3, db.GetLastEventInfo(&last, base + 4, false));
+    ASSERT_EQ(11, last.EventClass);
+    ASSERT_EQ(base + 3, db.GetMaxEventIndex());
+  }
+}
+
+TEST(SaveThread, SameCellQueuedTwiceKeepsTheLaterPictureAndFirstLayer) {
+  TempDir dir;
+  const std::string path = dir.File("twice.qvdb");
+  {
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen());
+    // Many rewrites of a few keys while the thread writes them: the last picture of each key must win.
+    for (int round = 0; round < 300; ++round) {
+      for (int x = 0; x < 3; ++x) {
+        auto cell = MakeCell(round, x, 0);
+        ASSERT_EQ(0, db.SaveCellInfo(cell.data(), x, 0, 7, round == 0 ? 3 : 4));
+      }
+    }
+  }
+  CDatabase db(path.c_str(), 8000);
+  std::vector<unsigned char> picture(kCellBytes);
+  for (int x = 0; x < 3; ++x) {
+    ASSERT_EQ(0, db.GetCellInfoDirect(picture.data(), x, 0, 7));
+    EXPECT_EQ(MakeCell(299, x, 0), picture);
+  }
+  RawDb raw(path);
+  EXPECT_EQ(3, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+}
+
+TEST(SaveThread, FailedWritesAreReportedKeptAndRetried) {
+  TempDir dir;
+  const std::string path = dir.File("full.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  std::atomic<int> reported{0};
+  std::atomic<int> reportedCode{0};
+  db.SetSaveErrorCallback([&](int code, const std::string&) {
+    reportedCode = code;
+    ++reported;
+  });
+  // A full disk: the file may not grow past its present size.
+  const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
+  ASSERT_EQ(0, db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages + 2)).c_str()));
+  for (int i = 0; i < 20; ++i) {
+    auto cell = MakeCell(1, i, 0);
+    ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i, 0, 1, 1));
+  }
+  myeventinfo event;
+  event.EventIndex = 1;
+  event.EventClass = 3;
+  ASSERT_EQ(0, db.SaveEventInfo(&event));
+
+  EXPECT_EQ(-1, db.WaitFinfishSaving());
+  std::string message;
+  EXPECT_EQ(SQLITE_FULL, db.GetSaveError(&message));
+  EXPECT_FALSE(message.empty());
+  EXPECT_FALSE(db.BeSaved());
+  // The queued pictures are still there for the cache.
+  std::vector<unsigned char> picture(kCellBytes);
+  ASSERT_EQ(0, db.GetCellInfo(picture.data(), 19, 0, 5, 1, nullptr));
+  EXPECT_EQ(MakeCell(1, 19, 0), picture);
+
+  // Room again: the kept items are written on the next attempt.
+  ASSERT_EQ(0, db.ExecuteStatement("PRAGMA max_page_count = 1073741823"));
+  for (int attempt = 0; attempt < 200 && db.WaitFinfishSaving() != 1; ++attempt) usleep(10000);
+  EXPECT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(0, db.GetSaveError());
+  EXPECT_GE(reported.load(), 1);
+  EXPECT_EQ(SQLITE_FULL, reportedCode.load());
+  EXPECT_EQ(1, db.GetMaxEventIndex());
+  CELL_STROKE_MAP map;
+  ASSERT_EQ(0, db.GetMaxStrokesInfo(1, map, 1));
+  EXPECT_EQ(20u, map.size());
+}
+
+TEST(SaveThread, CellsReportedSavedSurviveAKilledProcess) {
+  TempDir dir;
+  const std::string path = dir.File("crash.qvdb");
+  int pipeFds[2];
+  ASSERT_EQ(0, pipe(pipeFds));
+  constexpr int kCellsPerStroke = 40;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    CDatabase db(path.c_str(), 8000);
+    for (int stroke = 1;; ++stroke) {
+      for (int i = 0; i < kCellsPerStroke; ++i) {
+        auto cell = MakeCell(stroke, i % 8, i / 8);
+        db.SaveCellInfo(cell.data(), i % 8, i / 8, stroke, 1);
+      }
+      // Report the stroke only once the save thread has put it in the file; the next stroke's cells are then
+      // being written when the kill comes.
+      if (db.WaitFinfishSaving() == 1 && write(pipeFds[1], &stroke, sizeof stroke) != sizeof stroke) _exit(1);
+    }
+  }
+  close(pipeFds[1]);
+  std::set<int> reported;
+  int stroke = 0;
+  while (reported.size() < 25 && read(pipeFds[0], &stroke, sizeof stroke) == sizeof stroke) reported.insert(stroke);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  while (read(pipeFds[0], &stroke, sizeof stroke) == sizeof stroke) reported.insert(stroke);
+  close(pipeFds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(reported.size(), 25u);
+
+  {
+    RawDb raw(path);
+    EXPECT_EQ("ok", raw.Text("PRAGMA integrity_check"));
+  }
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  std::vector<unsigned char> picture(kCellBytes);
+  for (int s : reported) {
+    for (int i = 0; i < kCellsPerStroke; ++i) {
+      ASSERT_EQ(0, db.GetCellInfoDirect(picture.data(), i % 8, i / 8, s)) << "stroke " << s << " cell " << i;
+      ASSERT_EQ(MakeCell(s, i % 8, i / 8), picture);
+    }
+  }
+}
