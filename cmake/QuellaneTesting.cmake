@@ -39,8 +39,11 @@ function(quellane_add_test)
   if(NOT _labels)
     set(_labels unit)
   endif()
+  # gtest_discover_tests flattens a list-valued ENVIRONMENT into separate properties (only the first variable
+  # would arrive); running each test through env(1) hands every variable over.
+  set_target_properties(${QT_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${QUELLANE_TEST_ENV}")
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" ENVIRONMENT "${QUELLANE_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES LABELS "${_labels}" TIMEOUT 300)
 endfunction()
