@@ -1,0 +1,108 @@
+#include "kits/appkit/OpenGLView.h"
+
+#include <epoxy/gl.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+namespace appkit {
+
+namespace {
+
+GtkWidget* makeOverlay(GtkWidget* area) {
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), area);
+  return overlay;
+}
+
+GtkWidget* makeArea(int width, int height) {
+  GtkWidget* area = gtk_gl_area_new();
+  gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(area), TRUE);
+  gtk_gl_area_set_auto_render(GTK_GL_AREA(area), FALSE);
+  gtk_widget_set_size_request(area, width, height);
+  gtk_widget_set_hexpand(area, TRUE);
+  gtk_widget_set_vexpand(area, TRUE);
+  return area;
+}
+
+}  // namespace
+
+OpenGLView::OpenGLView(int width, int height)
+    : View(makeOverlay(makeArea(width, height)), nullptr), area_(nullptr) {
+  area_ = GTK_GL_AREA(gtk_bin_get_child(GTK_BIN(widget())));
+  g_signal_connect_after(area_, "realize", G_CALLBACK(onRealize), this);
+  g_signal_connect(area_, "resize", G_CALLBACK(onResize), this);
+  g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
+}
+
+OpenGLView::~OpenGLView() { g_signal_handlers_disconnect_by_data(area_, this); }
+
+void OpenGLView::addOverlayChild(GtkWidget* child) { gtk_overlay_add_overlay(GTK_OVERLAY(widget()), child); }
+
+bool OpenGLView::hasContext() const {
+  return gtk_widget_get_realized(GTK_WIDGET(area_)) && gtk_gl_area_get_context(area_) != nullptr &&
+         gtk_gl_area_get_error(area_) == nullptr;
+}
+
+bool OpenGLView::makeCurrent() {
+  if (!hasContext()) return false;
+  gtk_gl_area_make_current(area_);
+  gtk_gl_area_attach_buffers(area_);
+  GLint fb = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+  framebuffer_ = static_cast<unsigned>(fb);
+  return true;
+}
+
+bool OpenGLView::lockContext() {
+  if (!hasContext()) return false;
+  contextLock_.lock();
+  makeCurrent();
+  return true;
+}
+
+bool OpenGLView::unlockContext() {
+  if (!hasContext()) return false;
+  glFlush();
+  contextLock_.unlock();
+  return true;
+}
+
+void OpenGLView::flushBuffer() {
+  if (hasContext()) glFlush();
+  gtk_widget_queue_draw(GTK_WIDGET(area_));
+}
+
+int OpenGLView::pixelWidth() const {
+  return gtk_widget_get_allocated_width(GTK_WIDGET(area_)) * gtk_widget_get_scale_factor(GTK_WIDGET(area_));
+}
+
+int OpenGLView::pixelHeight() const {
+  return gtk_widget_get_allocated_height(GTK_WIDGET(area_)) * gtk_widget_get_scale_factor(GTK_WIDGET(area_));
+}
+
+void OpenGLView::onRealize(GtkWidget*, void* data) {
+  auto* self = static_cast<OpenGLView*>(data);
+  if (GError* err = gtk_gl_area_get_error(self->area_)) {
+    fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", err->message);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
+  if (!self->makeCurrent()) return;
+  self->prepared_ = true;
+  self->prepareOpenGL();
+}
+
+void OpenGLView::onResize(GtkGLArea*, int, int, void* data) {
+  auto* self = static_cast<OpenGLView*>(data);
+  if (!self->prepared_) return;
+  std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
+  if (self->makeCurrent()) self->reshape();
+}
+
+int OpenGLView::onRender(GtkGLArea*, GdkGLContext*, void*) {
+  // Frames come from the frame timer; the toolkit only shows the framebuffer as it stands.
+  return TRUE;
+}
+
+}  // namespace appkit

@@ -1,0 +1,59 @@
+#pragma once
+// An OpenGL view (the stand-in for NSOpenGLView with its context and CGL lock): a GtkGLArea inside a
+// GtkOverlay, so overlay views added on top let the canvas show through. Frames are drawn from a timer, not
+// from the toolkit's render signal: lockContext() makes the context current with the area's framebuffer
+// bound, the caller draws, flushBuffer() presents, unlockContext() releases. The window's framebuffer is
+// the area's own, never 0: save and restore the bound framebuffer, and reach the window through
+// defaultFramebuffer().
+
+#include <mutex>
+
+#include "kits/appkit/View.h"
+
+typedef struct _GtkGLArea GtkGLArea;
+typedef struct _GdkGLContext GdkGLContext;
+
+namespace appkit {
+
+class OpenGLView : public View {
+ public:
+  // A view of the given size in pixels (its size request; the window may make it larger).
+  OpenGLView(int width, int height);
+  ~OpenGLView() override;
+
+  GtkWidget* overlay() const { return widget(); }
+  GtkGLArea* glArea() const { return area_; }
+  // Adds a child view above the GL area (it receives its own events).
+  void addOverlayChild(GtkWidget* child);
+
+  // True once the area is realized with a working context.
+  bool hasContext() const;
+  // Makes the context current with the area's framebuffer bound; false when there is no context.
+  bool makeCurrent();
+  // The context lock (recursive): lockContext() also makes the context current. Both return false without
+  // a context (nothing is locked then).
+  bool lockContext();
+  bool unlockContext();
+  // Presents what was drawn into the area's framebuffer (on the next paint of the window).
+  void flushBuffer();
+  // The area's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
+  unsigned defaultFramebuffer() const { return framebuffer_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+
+  // Called with the context current: once after realisation, and after every size change.
+  virtual void prepareOpenGL() {}
+  virtual void reshape() {}
+
+ private:
+  static void onRealize(GtkWidget*, void* self);
+  static void onResize(GtkGLArea*, int, int, void* self);
+  static int onRender(GtkGLArea*, GdkGLContext*, void* self);
+
+  GtkGLArea* area_;
+  std::recursive_mutex contextLock_;
+  unsigned framebuffer_ = 0;
+  bool prepared_ = false;
+};
+
+}  // namespace appkit

@@ -1,0 +1,148 @@
+#include "kits/appkit/Window.h"
+
+#include <gtk/gtk.h>
+
+#include "kits/appkit/KeyCodes.h"
+#include "kits/appkit/Screen.h"
+#include "kits/appkit/View.h"
+
+namespace appkit {
+
+namespace {
+Window* g_mainWindow = nullptr;
+}
+
+Window* Window::mainWindow() { return g_mainWindow; }
+
+Window::Window(const Rect& contentRect, unsigned style, const std::string& title)
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+  g_object_ref_sink(window_);
+  gtk_window_set_title(window_, title.c_str());
+  gtk_window_set_decorated(window_, (style & kWindowTitled) != 0);
+  gtk_window_set_deletable(window_, (style & kWindowClosable) != 0);
+  gtk_window_set_resizable(window_, (style & kWindowResizable) != 0);
+  gtk_window_set_default_size(window_, static_cast<int>(contentRect.size.width),
+                              static_cast<int>(contentRect.size.height));
+  const double top = screenSpaceHeight() - (contentRect.origin.y + contentRect.size.height);
+  gtk_window_move(window_, static_cast<int>(contentRect.origin.x), static_cast<int>(top));
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
+}
+
+Window::~Window() {
+  if (g_mainWindow == this) g_mainWindow = nullptr;
+  g_signal_handlers_disconnect_by_data(window_, this);
+  if (content_) {
+    content_->window_ = nullptr;
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_container_remove(GTK_CONTAINER(window_), child);
+  }
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(window_);
+}
+
+void Window::setContentView(View* view) {
+  if (content_ == view) return;
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_container_remove(GTK_CONTAINER(window_), child);
+  if (content_) content_->window_ = nullptr;
+  content_ = view;
+  if (view) {
+    if (GtkWidget* parent = gtk_widget_get_parent(view->widget())) {
+      gtk_container_remove(GTK_CONTAINER(parent), view->widget());
+    }
+    gtk_container_add(GTK_CONTAINER(window_), view->widget());
+    view->window_ = this;
+    gtk_widget_show_all(view->widget());
+  }
+}
+
+void Window::setTitle(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
+
+void Window::makeKeyAndOrderFront() {
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  g_mainWindow = this;
+}
+
+void Window::orderOut() { gtk_widget_hide(GTK_WIDGET(window_)); }
+
+bool Window::isVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
+
+Rect Window::contentRect() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &w, &h);
+  return Rect(x, screenSpaceHeight() - (y + h), w, h);
+}
+
+Rect Window::frame() const {
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gw || !gtk_widget_get_realized(GTK_WIDGET(window_))) return contentRect();
+  GdkRectangle r;
+  gdk_window_get_frame_extents(gw, &r);
+  return Rect(r.x, screenSpaceHeight() - (r.y + r.height), r.width, r.height);
+}
+
+void Window::setFrame(const Rect& f, bool display) {
+  // Keep the decorations out of the requested size, as AppKit's frame includes them.
+  Rect fr = frame(), cr = contentRect();
+  const int chromeW = static_cast<int>(fr.size.width - cr.size.width);
+  const int chromeH = static_cast<int>(fr.size.height - cr.size.height);
+  const int w = std::max(1, static_cast<int>(f.size.width) - chromeW);
+  const int h = std::max(1, static_cast<int>(f.size.height) - chromeH);
+  gtk_window_resize(window_, w, h);
+  gtk_window_move(window_, static_cast<int>(f.origin.x),
+                  static_cast<int>(screenSpaceHeight() - (f.origin.y + f.size.height)));
+  if (display) gtk_widget_queue_draw(GTK_WIDGET(window_));
+}
+
+void Window::center() { gtk_window_set_position(window_, GTK_WIN_POS_CENTER); }
+
+void Window::setFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (on) {
+    gtk_window_fullscreen(window_);
+  } else {
+    gtk_window_unfullscreen(window_);
+  }
+}
+
+void Window::keyDown(const Event& event) {
+  if (event.keyCode == kKeyCodeEscape && fullScreen_) setFullScreen(false);
+}
+
+int Window::onKeyPress(GtkWidget*, void* ev, void* data) {
+  auto* self = static_cast<Window*>(data);
+  auto* k = static_cast<GdkEventKey*>(ev);
+  // Focus widgets (the views) see the key first.
+  if (gtk_window_propagate_key_event(self->window_, k)) return TRUE;
+  Event e;
+  e.type = EventType::KeyDown;
+  e.keyval = k->keyval;
+  e.keyCode = keyCodeForKeyval(k->keyval);
+  e.timestamp = k->time / 1000.0;
+  self->keyDown(e);
+  gtk_window_activate_key(self->window_, k);
+  return TRUE;  // everything the default handler would do is done
+}
+
+int Window::onDelete(GtkWidget*, void*, void* data) {
+  auto* self = static_cast<Window*>(data);
+  if (self->onClose_) {
+    auto handler = self->onClose_;
+    handler();
+    return TRUE;  // the handler decides; the window object stays valid for its owner
+  }
+  gtk_widget_hide(GTK_WIDGET(self->window_));
+  return TRUE;
+}
+
+int Window::onFocusOut(GtkWidget*, void*, void* data) {
+  auto* self = static_cast<Window*>(data);
+  if (self->content_) self->content_->cancelActivePress();
+  if (self->onFocusLost_) self->onFocusLost_();
+  return FALSE;
+}
+
+}  // namespace appkit
