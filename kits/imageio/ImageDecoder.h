@@ -22,13 +22,19 @@ struct Bitmap {
 
 // Largest side accepted; larger images are refused rather than allocated.
 constexpr int kMaxImageSide = 65535;
+// Largest pixel count accepted (1 GiB of RGBA), so a small file that claims a huge picture is refused before
+// anything that size is allocated.
+constexpr long long kMaxImagePixels = 1LL << 28;
 
-// Decodes PNG, JPEG, BMP, TIFF, GIF (first frame), PNM or WebP, with the EXIF orientation applied.
+// Decodes PNG, JPEG, BMP, TIFF, GIF (first frame), PNM or WebP, with the EXIF orientation applied. The format
+// is told by the leading bytes, not the name. A picture cut short (rows missing) is a failure, not a partly
+// blank image. Safe to call from any thread.
 // On failure returns false, leaves out untouched and puts the cause into error (when given).
 bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);
 bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);
 
-// The size decodeFile would give (orientation applied), without decoding the pixels where the format allows.
+// The size decodeFile would give (orientation applied), read from the header without decoding the pixels; a
+// file whose pixel data is damaged may still answer here and then fail to decode.
 bool readImageSize(const std::string& path, int& width, int& height, std::string* error = nullptr);
 
 }  // namespace imageio

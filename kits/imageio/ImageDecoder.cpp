@@ -1,0 +1,145 @@
+#include "kits/imageio/ImageDecoder.h"
+
+#include "kits/imageio/ByteSource.h"
+#include "kits/imageio/DecodeSupport.h"
+#include "kits/imageio/ImageFormat.h"
+#include "kits/imageio/ImageHeader.h"
+#include "kits/imageio/PixbufDecoder.h"
+#include "kits/imageio/WebpDecoder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <algorithm>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace imageio {
+namespace {
+
+// No encoded picture within the pixel limit comes near this; larger files are not read into memory.
+constexpr uint64_t kMaxEncodedBytes = uint64_t(1) << 31;
+// Enough leading bytes to tell every supported format apart.
+constexpr size_t kSniffBytes = 16;
+
+bool fail(std::string* error, const std::string& why) {
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+// An open regular file; non-blocking open so a named pipe or device given as a path cannot hang us.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) {
+      error_ = "cannot open " + path + ": " + std::strerror(errno);
+      return;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error_ = path + " is not a regular file";
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    size_ = uint64_t(st.st_size);
+  }
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+  int fd() const { return fd_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::string error_;
+};
+
+ImageFormat sniff(const ByteSource& src) {
+  uint8_t head[kSniffBytes];
+  size_t n = size_t(std::min<uint64_t>(src.size(), kSniffBytes));
+  if (!src.read(0, head, n)) return ImageFormat::Unknown;
+  return sniffImageFormat(head, n);
+}
+
+}  // namespace
+
+bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error) {
+  if (data == nullptr || size == 0) return fail(error, "no image data");
+  const ImageFormat format = sniffImageFormat(data, size);
+  if (format == ImageFormat::Unknown) return fail(error, "unrecognised image format");
+  if (format == ImageFormat::Bmp && !plausibleBmpHeader(MemoryByteSource(data, size))) {
+    return fail(error, "damaged BMP header");
+  }
+  Bitmap decoded;
+  std::string why;
+  const bool ok = format == ImageFormat::Webp ? decodeWebp(data, size, decoded, why)
+                                              : decodeWithPixbuf(data, size, format, decoded, why);
+  if (!ok) return fail(error, why);
+  finishBitmap(decoded, alpha);
+  out = std::move(decoded);
+  return true;
+}
+
+bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error) {
+  OpenFile file(path);
+  if (!file.ok()) return fail(error, file.error());
+  FileByteSource src(file.fd(), file.size());
+  if (sniff(src) == ImageFormat::Unknown) return fail(error, path + ": unrecognised image format");
+  if (file.size() > kMaxEncodedBytes) return fail(error, path + ": file is too large to open");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(file.size()));
+  } catch (const std::bad_alloc&) {
+    return fail(error, path + ": not enough memory to read the file");
+  }
+  if (!src.read(0, bytes.data(), bytes.size())) return fail(error, path + ": cannot read the file");
+  std::string why;
+  if (!decodeMemory(bytes.data(), bytes.size(), out, alpha, &why)) return fail(error, path + ": " + why);
+  return true;
+}
+
+bool readImageSize(const std::string& path, int& width, int& height, std::string* error) {
+  OpenFile file(path);
+  if (!file.ok()) return fail(error, file.error());
+  FileByteSource src(file.fd(), file.size());
+  const ImageFormat format = sniff(src);
+  int w = 0, h = 0, orientation = 1;
+  std::string why;
+  switch (format) {
+    case ImageFormat::Unknown:
+      return fail(error, path + ": unrecognised image format");
+    case ImageFormat::Webp:
+      if (!webpSize(src, w, h, why)) return fail(error, path + ": " + why);
+      break;
+    case ImageFormat::Tiff: {
+      // The TIFF loader only reports a size once it has the whole file; the first directory says it at once.
+      TiffHeader header;
+      if (!readTiffHeader(src, 0, src.size(), header)) return fail(error, path + ": damaged TIFF header");
+      if (!acceptImageSize(header.width, header.height, src.size(), why)) return fail(error, path + ": " + why);
+      w = header.width;
+      h = header.height;
+      orientation = header.orientation;
+      break;
+    }
+    default:
+      if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) return fail(error, path + ": damaged BMP header");
+      if (!pixbufStoredSize(src, format, w, h, why)) return fail(error, path + ": " + why);
+      if (format == ImageFormat::Jpeg) orientation = jpegExifOrientation(src);
+      break;
+  }
+  if (orientationSwapsSides(orientation)) std::swap(w, h);
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace imageio

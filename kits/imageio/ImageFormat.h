@@ -1,0 +1,17 @@
+#pragma once
+// Recognises the encoded formats the program reads, by their leading bytes only (never by file name), so a
+// misnamed file still opens and an unknown one is refused before any parser sees it.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace imageio {
+
+enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Pnm, Webp };
+
+ImageFormat sniffImageFormat(const uint8_t* data, size_t size);
+
+// The gdk-pixbuf loader name for the format, or nullptr for formats it does not decode here (WebP, Unknown).
+const char* pixbufLoaderName(ImageFormat format);
+
+}  // namespace imageio

@@ -1,0 +1,30 @@
+#pragma once
+// Header readers for size queries: the EXIF orientation of a JPEG and the first-image size and orientation of
+// a TIFF. They read only what they need and treat anything malformed as absent.
+
+#include "kits/imageio/ByteSource.h"
+
+namespace imageio {
+
+// EXIF orientation 1..8 of the first "Exif" APP1 segment before the scan data; 1 when there is none or it is
+// unreadable.
+int jpegExifOrientation(const ByteSource& src);
+
+struct TiffHeader {
+  int width = 0;
+  int height = 0;
+  int orientation = 1;
+};
+
+// Reads the first image directory of the TIFF structure at base (a TIFF file, or the block inside an EXIF
+// segment, which carries no image size: width and height stay 0). False when the structure is damaged.
+bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffHeader& out);
+
+// A BMP file header whose structure sizes are sane: gdk-pixbuf's BMP module would otherwise buffer whatever
+// size a damaged info header claims (gigabytes from a few bytes).
+bool plausibleBmpHeader(const ByteSource& src);
+
+// Orientations 5..8 turn the picture a quarter, so its upright width is the stored height.
+inline bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+}  // namespace imageio

@@ -1,0 +1,290 @@
+#include "kits/imageio/ImageDecoder.h"
+
+#include "ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+
+using namespace imageio;
+using namespace imageio_test;
+
+namespace {
+
+// A bitmap that a failed decode must leave exactly as it was.
+Bitmap sentinel() {
+  Bitmap b;
+  b.width = 1;
+  b.height = 1;
+  b.hasAlpha = true;
+  b.premultiplied = true;
+  b.rgba = {1, 2, 3, 4};
+  return b;
+}
+
+void expectUntouched(const Bitmap& b) {
+  EXPECT_EQ(b.width, 1);
+  EXPECT_EQ(b.height, 1);
+  EXPECT_EQ(b.rgba, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+void expectPixelNear(const Bitmap& b, int x, int y, std::array<int, 4> want, int tolerance) {
+  const uint8_t* px = b.rgba.data() + (size_t(y) * b.width + x) * 4;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_NEAR(px[c], want[c], tolerance) << "pixel (" << x << "," << y << ") channel " << c;
+  }
+}
+
+struct FormatCase {
+  const char* name;
+  Picture picture;
+  std::function<Bytes(const Picture&)> encode;
+  int tolerance;  // per channel
+  bool keepsAlpha;
+};
+
+std::vector<FormatCase> formatCases() {
+  const Picture opaque = samplePicture(false), translucent = samplePicture(true);
+  auto pixbuf = [](const char* type, bool alpha) {
+    return [type, alpha](const Picture& p) { return encodeWithPixbuf(type, p, alpha); };
+  };
+  return {
+      {"png", translucent, pixbuf("png", true), 0, true},
+      {"png-opaque", opaque, pixbuf("png", false), 0, false},
+      // Flat halves, as colour subsampling smears small pictures; still bleeds one pixel at the seam.
+      {"jpeg", halvesPicture(16, 8), pixbuf("jpeg", false), 90, false},
+      {"bmp", opaque, pixbuf("bmp", false), 0, false},
+      // libtiff multiplies colour by alpha on reading; undoing it cannot be exact.
+      {"tiff", translucent, pixbuf("tiff", true), 2, true},
+      {"tiff-plain", opaque, [](const Picture& p) { return encodeTiff(p, 0); }, 0, false},
+      {"tiff-associated", translucent, [](const Picture& p) { return encodeTiffWithAlpha(p, true); }, 2, true},
+      {"tiff-unassociated", translucent, [](const Picture& p) { return encodeTiffWithAlpha(p, false); }, 2, true},
+      {"gif", opaque, encodeGif, 0, false},
+      {"pnm", opaque, encodePnm, 0, false},
+      {"webp", translucent, encodeWebpLossless, 0, true},
+      {"webp-opaque", opaque, encodeWebpLossless, 0, false},
+  };
+}
+
+}  // namespace
+
+TEST(ImageDecoder, DecodesEveryFormatToStraightRgbaTopRowFirst) {
+  TempDir dir;
+  for (const auto& fc : formatCases()) {
+    SCOPED_TRACE(fc.name);
+    const Bytes bytes = fc.encode(fc.picture);
+    const Picture& want = fc.picture;
+    Bitmap fromMemory;
+    std::string error;
+    ASSERT_TRUE(decodeMemory(bytes.data(), bytes.size(), fromMemory, AlphaMode::Straight, &error)) << error;
+    EXPECT_EQ(fromMemory.width, want.width);
+    EXPECT_EQ(fromMemory.height, want.height);
+    ASSERT_EQ(fromMemory.rgba.size(), want.rgba.size());
+    EXPECT_EQ(fromMemory.hasAlpha, fc.keepsAlpha);
+    EXPECT_FALSE(fromMemory.premultiplied);
+    for (int y = 0; y < want.height; ++y) {
+      for (int x = 0; x < want.width; ++x) {
+        const uint8_t* w = want.at(x, y);
+        expectPixelNear(fromMemory, x, y, {w[0], w[1], w[2], w[3]}, fc.tolerance);
+      }
+    }
+    // A misleading extension changes nothing: the format is read from the bytes.
+    const std::string path = dir.write(std::string(fc.name) + ".dat", bytes);
+    Bitmap fromFile;
+    ASSERT_TRUE(decodeFile(path, fromFile, AlphaMode::Straight, &error)) << error;
+    EXPECT_EQ(fromFile.rgba, fromMemory.rgba);
+    int w = 0, h = 0;
+    ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+    EXPECT_EQ(w, want.width);
+    EXPECT_EQ(h, want.height);
+  }
+}
+
+TEST(ImageDecoder, PremultipliesWithRounding) {
+  Picture p;
+  p.width = 4;
+  p.height = 1;
+  p.rgba = {255, 0, 0, 128, 200, 100, 50, 77, 255, 255, 255, 0, 10, 20, 30, 255};
+  const Bytes png = encodeWithPixbuf("png", p, true);
+  Bitmap b;
+  ASSERT_TRUE(decodeMemory(png.data(), png.size(), b, AlphaMode::Premultiplied));
+  EXPECT_TRUE(b.premultiplied);
+  EXPECT_TRUE(b.hasAlpha);
+  // (c * a + 127) / 255
+  EXPECT_EQ(b.rgba, (std::vector<uint8_t>{128, 0, 0, 128, 60, 30, 15, 77, 0, 0, 0, 0, 10, 20, 30, 255}));
+
+  Bitmap straight;
+  ASSERT_TRUE(decodeMemory(png.data(), png.size(), straight, AlphaMode::Straight));
+  EXPECT_EQ(straight.rgba, p.rgba);
+}
+
+TEST(ImageDecoder, AlphaChannelThatIsFullyOpaqueReportsNoAlpha) {
+  const Bytes png = encodeWithPixbuf("png", samplePicture(false), true);  // RGBA file, every alpha 255
+  Bitmap b;
+  ASSERT_TRUE(decodeMemory(png.data(), png.size(), b, AlphaMode::Premultiplied));
+  EXPECT_FALSE(b.hasAlpha);
+  EXPECT_EQ(b.rgba, samplePicture(false).rgba);
+}
+
+TEST(ImageDecoder, GifGivesItsTransparencyAndFirstFrame) {
+  Picture p = samplePicture(false);
+  p.rgba[3] = 0;  // first pixel transparent
+  const Bytes gif = encodeGif(p);
+  Bitmap b;
+  ASSERT_TRUE(decodeMemory(gif.data(), gif.size(), b, AlphaMode::Straight));
+  EXPECT_TRUE(b.hasAlpha);
+  EXPECT_EQ(b.rgba[3], 0);
+  EXPECT_EQ(b.rgba[7], 255);
+}
+
+TEST(ImageDecoder, AppliesExifOrientationAndSizeQueryAgrees) {
+  TempDir dir;
+  const Bytes plain = encodeWithPixbuf("jpeg", halvesPicture(16, 8), false);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const Bytes jpeg = withExifOrientation(plain, orientation);
+    const std::string path = dir.write("photo" + std::to_string(orientation) + ".jpg", jpeg);
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+    const bool turned = orientation >= 5;
+    EXPECT_EQ(b.width, turned ? 8 : 16);
+    EXPECT_EQ(b.height, turned ? 16 : 8);
+    int w = 0, h = 0;
+    ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+    EXPECT_EQ(w, b.width);
+    EXPECT_EQ(h, b.height);
+  }
+  // 6: stored picture turned a quarter clockwise for display, so the left (red) half ends on top.
+  const Bytes turned = withExifOrientation(plain, 6);
+  Bitmap b;
+  ASSERT_TRUE(decodeMemory(turned.data(), turned.size(), b, AlphaMode::Straight));
+  expectPixelNear(b, 4, 2, {255, 0, 0, 255}, 40);
+  expectPixelNear(b, 4, 13, {0, 0, 255, 255}, 40);
+  // 2: mirrored left to right.
+  const Bytes mirrored = withExifOrientation(plain, 2);
+  ASSERT_TRUE(decodeMemory(mirrored.data(), mirrored.size(), b, AlphaMode::Straight));
+  expectPixelNear(b, 2, 4, {0, 0, 255, 255}, 40);
+  expectPixelNear(b, 13, 4, {255, 0, 0, 255}, 40);
+}
+
+TEST(ImageDecoder, TiffOrientationTagTurnsThePictureAndSizeQueryAgrees) {
+  TempDir dir;
+  for (int orientation : {1, 3, 6, 8}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const std::string path = dir.write("t.tif", encodeTiff(halvesPicture(6, 2), orientation));
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+    EXPECT_EQ(w, b.width);
+    EXPECT_EQ(h, b.height);
+    EXPECT_EQ(b.width, orientation >= 5 ? 2 : 6);
+    if (orientation == 6) expectPixelNear(b, 0, 0, {255, 0, 0, 255}, 0);  // red half on top
+    if (orientation == 3) expectPixelNear(b, 0, 0, {0, 0, 255, 255}, 0);  // turned half round
+  }
+}
+
+TEST(ImageDecoder, RefusesHeadersClaimingHugePicturesWithoutAllocating) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  Bytes bmpHugeInfo = bmpHeaderClaiming(3, 2);
+  bmpHugeInfo[17] = 0xf7;  // info header "size" of about 4 GiB
+  const std::vector<Case> cases = {
+      {"bmp info header", bmpHugeInfo},
+      {"png wide", pngHeaderClaiming(70000, 1)},
+      {"png area", pngHeaderClaiming(60000, 60000)},
+      {"png negative", pngHeaderClaiming(0x80000000u, 1)},
+      {"jpeg area", jpegClaiming(65535, 65535)},
+      {"bmp wide", bmpHeaderClaiming(70000, 1)},
+      {"bmp area", bmpHeaderClaiming(40000, -40000)},
+      {"pnm wide", pnmHeaderClaiming(70000, 1)},
+      {"pnm area", pnmHeaderClaiming(50000, 50000)},
+      {"gif area", gifHeaderClaiming(65535, 65535)},
+      {"tiff wide", tiffHeaderClaiming(70000, 1)},
+      {"tiff area", tiffHeaderClaiming(60000, 60000)},
+      {"webp wide", webpHeaderClaiming(70000, 1)},
+      {"webp area", webpHeaderClaiming(1 << 24, 1 << 24)},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap b = sentinel();
+    std::string error;
+    EXPECT_FALSE(decodeMemory(c.bytes.data(), c.bytes.size(), b, AlphaMode::Premultiplied, &error));
+    EXPECT_FALSE(error.empty());
+    expectUntouched(b);
+    int w = -1, h = -1;
+    EXPECT_FALSE(readImageSize(dir.write("big", c.bytes), w, h));
+    EXPECT_EQ(w, -1);
+  }
+}
+
+TEST(ImageDecoder, DamagedInputNeverCrashesAndLeavesOutputUntouched) {
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  for (const auto& fc : formatCases()) seeds.emplace_back(fc.name, fc.encode(fc.picture));
+  seeds.emplace_back("exif", withExifOrientation(encodeWithPixbuf("jpeg", halvesPicture(16, 8), false), 6));
+  TempDir dir;
+  uint32_t rng = 12345;
+  auto next = [&rng] { return rng = rng * 1664525u + 1013904223u; };
+  for (const auto& [name, bytes] : seeds) {
+    SCOPED_TRACE(name);
+    std::vector<Bytes> damaged;
+    for (size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 30) {
+      damaged.emplace_back(bytes.begin(), bytes.begin() + cut);
+    }
+    for (int i = 0; i < 40; ++i) {
+      Bytes flipped = bytes;
+      for (int k = 0; k < 3; ++k) flipped[next() % flipped.size()] ^= uint8_t(1 + next() % 255);
+      damaged.push_back(flipped);
+    }
+    Bytes garbageTail(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 16));
+    for (int i = 0; i < 200; ++i) garbageTail.push_back(uint8_t(next()));
+    damaged.push_back(garbageTail);
+    for (const Bytes& d : damaged) {
+      Bitmap b = sentinel();
+      std::string error;
+      if (decodeMemory(d.data(), d.size(), b, AlphaMode::Premultiplied, &error)) {
+        EXPECT_EQ(b.rgba.size(), size_t(b.width) * size_t(b.height) * 4);
+      } else {
+        expectUntouched(b);
+      }
+      int w = 0, h = 0;
+      readImageSize(dir.write("damaged", d), w, h);
+    }
+    // A picture cut short is an error, not a half-grey image.
+    Bitmap b = sentinel();
+    EXPECT_FALSE(decodeMemory(bytes.data(), bytes.size() / 2, b, AlphaMode::Straight));
+    expectUntouched(b);
+  }
+}
+
+TEST(ImageDecoder, RefusesWhatIsNotAnImageFile) {
+  TempDir dir;
+  const std::string text = dir.write("notes.png", Bytes{'h', 'e', 'l', 'l', 'o'});
+  const std::string fifo = dir.path() + "/pipe.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {text, fifo, dir.path(), dir.path() + "/missing.png", std::string()}) {
+    SCOPED_TRACE(path);
+    Bitmap b = sentinel();
+    std::string error;
+    EXPECT_FALSE(decodeFile(path, b, AlphaMode::Straight, &error));
+    EXPECT_FALSE(error.empty());
+    expectUntouched(b);
+    int w = -1, h = -1;
+    EXPECT_FALSE(readImageSize(path, w, h, &error));
+    EXPECT_EQ(w, -1);
+  }
+  Bitmap b = sentinel();
+  EXPECT_FALSE(decodeMemory(nullptr, 10, b, AlphaMode::Straight));
+  const uint8_t one = 0x89;
+  EXPECT_FALSE(decodeMemory(&one, 0, b, AlphaMode::Straight));
+  expectUntouched(b);
+}
