@@ -12,11 +12,14 @@
 #include "engine/foundation/CCFloat.h"
 #include "engine/foundation/CCGeometry.h"
 #include "engine/foundation/CCInteger.h"
+#include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCObject.h"
 #include "engine/foundation/CCPointExtension.h"
 #include "engine/foundation/CCScriptSupport.h"
+#include "engine/foundation/CCSet.h"
 #include "engine/foundation/CCString.h"
 #include "engine/foundation/ccCArray.h"
 #include "engine/foundation/ccMacros.h"
+#include "engine/foundation/ccUTF8.h"
 
 #endif
