@@ -16,8 +16,8 @@ bool acceptImageSize(long long width, long long height, uint64_t encodedBytes, s
     return false;
   }
   if (width > kMaxImageSide || height > kMaxImageSide) {
-    error = "image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels exceeds the largest side of " +
-            std::to_string(kMaxImageSide);
+    error = "image of " + std::to_string(width) + "x" + std::to_string(height) +
+            " pixels exceeds the largest side of " + std::to_string(kMaxImageSide);
     return false;
   }
   if (width * height > kMaxImagePixels) {

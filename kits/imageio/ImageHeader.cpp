@@ -87,7 +87,9 @@ bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffH
 bool plausibleBmpHeader(const ByteSource& src) {
   uint8_t head[18];
   if (!src.read(0, head, sizeof head)) return false;
-  auto u32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+  auto u32 = [](const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  };
   const uint32_t pixelsAt = u32(head + 10);
   const uint32_t infoSize = u32(head + 14);
   // From the 12-byte core header to the 124-byte fifth version; the pixels start inside the file.
