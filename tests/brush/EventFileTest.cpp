@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "brush/BrushEngine.h"
+#include "brush/GzipStreams.h"
+#include "brush/PaintCanvas.h"
+
+namespace {
+
+std::vector<unsigned char> bytesOf(const CA2GZIPT& z) { return {z.data(), z.data() + z.size()}; }
+
+std::string textOf(const CGZIP2AT& z) { return std::string(reinterpret_cast<const char*>(z.data()), z.size()); }
+
+TEST(GzipStreams, MembersRoundTripAndConcatenatedMembersJoin) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += static_cast<char>('a' + (i * 7919) % 26);
+  CA2GZIPT first(big.c_str(), -1), second("tail", 4);
+  ASSERT_TRUE(first.ok());
+  std::vector<unsigned char> joined = bytesOf(first), tail = bytesOf(second);
+  EXPECT_EQ(joined[0], 0x1F);
+  EXPECT_EQ(joined[9], 3);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  CGZIP2AT out(joined.data(), joined.size());
+  EXPECT_TRUE(out.ok());
+  EXPECT_FALSE(out.transparent());
+  EXPECT_EQ(textOf(out), big + "tail");
+  EXPECT_EQ(out.data()[out.size()], 0);
+
+  CA2GZIPT empty(nullptr, 0);
+  EXPECT_EQ(empty.size(), 0u);
+}
+
+TEST(GzipStreams, HeaderFieldsOfOtherWritersAreSkipped) {
+  CA2GZIPT member("payload", -1);
+  std::vector<unsigned char> plain = bytesOf(member);
+  // Flags: header CRC, extra field, file name, comment.
+  std::vector<unsigned char> fancy = {0x1F, 0x8B, 8, 2 | 4 | 8 | 16, 0, 0, 0, 0, 0, 3, 3, 0, 'x', 'y', 'z'};
+  for (char c : std::string("name.txt")) fancy.push_back(static_cast<unsigned char>(c));
+  fancy.push_back(0);
+  for (char c : std::string("a comment")) fancy.push_back(static_cast<unsigned char>(c));
+  fancy.push_back(0);
+  fancy.push_back(0xAB);
+  fancy.push_back(0xCD);
+  fancy.insert(fancy.end(), plain.begin() + 10, plain.end());
+  CGZIP2AT out(fancy.data(), fancy.size());
+  EXPECT_TRUE(out.ok());
+  EXPECT_EQ(textOf(out), "payload");
+}
+
+TEST(GzipStreams, DamageEndsReadingAndPlainInputPassesThrough) {
+  const std::string text = "plain text, not gzip";
+  CGZIP2AT plain(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  EXPECT_TRUE(plain.transparent());
+  EXPECT_EQ(textOf(plain), text);
+
+  CA2GZIPT member("some payload that compresses", -1);
+  std::vector<unsigned char> good = bytesOf(member);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {"cut in the header", {good.begin(), good.begin() + 6}},
+      {"cut in the data", {good.begin(), good.begin() + 14}},
+      {"cut in the trailer", {good.begin(), good.end() - 3}},
+      {"wrong method", good},
+      {"reserved flag", good},
+      {"wrong CRC", good},
+  };
+  cases[3].bytes[2] = 7;
+  cases[4].bytes[3] = 0x20;
+  cases[5].bytes[good.size() - 8] ^= 0xFF;
+  for (const Case& c : cases) {
+    CGZIP2AT out(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(out.ok()) << c.what;
+  }
+}
+
+class EventFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::internal::CaptureStdout();
+    canvas = DW_CreateCanvas();
+    file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+  }
+  void TearDown() override {
+    std::fclose(file);
+    DW_DestroyCanvas(canvas);
+    testing::internal::GetCapturedStdout();
+  }
+  // The file's bytes after a save.
+  std::vector<unsigned char> saved() {
+    std::vector<unsigned char> bytes;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+    return bytes;
+  }
+  // Replaces the file's content and rewinds it.
+  void replace(const std::vector<unsigned char>& bytes) {
+    std::fclose(file);
+    file = std::tmpfile();
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+  }
+  void* canvas = nullptr;
+  FILE* file = nullptr;
+};
+
+TEST_F(EventFileTest, RecordsRoundTripThroughTheCompressedFile) {
+  auto* records = static_cast<PAINT_CANVAS*>(canvas);
+  records->HistoryRecord = {"abc", "defg"};
+  ASSERT_EQ(SaveEvents(canvas, file), 0);
+  std::vector<unsigned char> bytes = saved();
+  ASSERT_GE(bytes.size(), 4u);
+  uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+  ASSERT_EQ(length, bytes.size() - 4);
+  CGZIP2AT payload(bytes.data() + 4, length);
+  ASSERT_EQ(payload.size(), 25u);  // 8 + (3 + 5) + (4 + 5)
+  EXPECT_EQ(payload.data()[0], 25);
+  EXPECT_EQ(payload.data()[4], 2);
+
+  void* other = DW_CreateCanvas();
+  std::rewind(file);
+  ASSERT_EQ(GetEventsFromFile(other, file), 0);
+  const auto& read = static_cast<PAINT_CANVAS*>(other)->HistoryRecord;
+  ASSERT_EQ(read.size(), 3u);  // its own CreateCanvas record, then the two read
+  EXPECT_EQ(read[1], "abc");
+  EXPECT_EQ(read[2], "defg");
+  DW_DestroyCanvas(other);
+
+  records->HistoryRecord.clear();
+  replace({});
+  ASSERT_EQ(SaveEvents(canvas, file), 0);
+  std::rewind(file);
+  ASSERT_EQ(GetEventsFromFile(canvas, file), 0);
+  EXPECT_TRUE(records->HistoryRecord.empty());
+}
+
+TEST_F(EventFileTest, DamagedFilesAreRejectedWithoutAppendingRecords) {
+  auto* records = static_cast<PAINT_CANVAS*>(canvas);
+  records->HistoryRecord = {"first record", "second record", "third"};
+  ASSERT_EQ(SaveEvents(canvas, file), 0);
+  const std::vector<unsigned char> good = saved();
+  records->HistoryRecord.clear();
+
+  auto withPayload = [](const std::vector<unsigned char>& payload) {
+    CA2GZIPT z(reinterpret_cast<const char*>(payload.data()), static_cast<int>(payload.size()));
+    std::vector<unsigned char> bytes = {static_cast<unsigned char>(z.size()), static_cast<unsigned char>(z.size() >> 8),
+                                        0, 0};
+    bytes.insert(bytes.end(), z.data(), z.data() + z.size());
+    return bytes;
+  };
+  std::vector<unsigned char> huge = good;
+  huge[3] = 0x7F;
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"cut in the length", {good.begin(), good.begin() + 2}},
+      {"cut in the data", {good.begin(), good.begin() + good.size() / 2}},
+      {"cut before the trailer ends", {good.begin(), good.end() - 1}},
+      {"length beyond the file", huge},
+      {"not gzip", {4, 0, 0, 0, 'a', 'b', 'c', 'd'}},
+      {"total disagrees", withPayload({9, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"record past the end", withPayload({17, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 'a', 'b', 'c', 'd', 0})},
+      {"record without its NUL", withPayload({16, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c', 'd'})},
+      {"record with an inner NUL", withPayload({16, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 'a', 0, 'c', 0})},
+      {"empty record size", withPayload({12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
+      {"more records claimed", withPayload({8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})},
+  };
+  std::vector<unsigned char> tooLong = {0, 0, 0, 0, 1, 0, 0, 0, 0x2D, 0x01, 0, 0};  // a 301-byte record
+  tooLong.insert(tooLong.end(), 300, 'r');
+  tooLong.push_back(0);
+  tooLong[0] = static_cast<unsigned char>(tooLong.size());
+  tooLong[1] = static_cast<unsigned char>(tooLong.size() >> 8);
+  for (const Case& c : cases) {
+    replace(c.bytes);
+    EXPECT_EQ(GetEventsFromFile(canvas, file), -1) << c.what;
+    EXPECT_TRUE(records->HistoryRecord.empty()) << c.what;
+  }
+  replace(withPayload(tooLong));
+  EXPECT_EQ(GetEventsFromFile(canvas, file), -1);
+
+  replace(good);
+  EXPECT_EQ(GetEventsFromFile(canvas, file), 0);
+  EXPECT_EQ(records->HistoryRecord.size(), 3u);
+}
+
+}  // namespace
