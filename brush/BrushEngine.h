@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-// Opens the brush package at path for the whole process (a null path does nothing): 0, or -1 when it cannot be
-// opened; the cause is logged. The package's key is read from the key file beside it.
+// Opens the brush package at path for the whole process, in place of one opened before (a null path does
+// nothing): 0, or -1 when it cannot be opened; the cause is logged. The package's key is read from the key file beside it.
 int DW_Init(const char* path);
 void DW_Exit();
 

@@ -115,12 +115,14 @@ void BrushPackageKeyPath(const char* packagePath, char* keyPath, size_t capacity
 }
 
 int BrushPackageOpen(const char* path) {
-  BrushPackageClose();
-  s_ufBrushPackage = unzOpen(path);
-  if (!s_ufBrushPackage) {
+  // A package that cannot be opened leaves the one already open in place.
+  unzFile package = unzOpen(path);
+  if (!package) {
     DW_Log("cannot open the brush package %s", path);
     return -1;
   }
+  BrushPackageClose();
+  s_ufBrushPackage = package;
   readKeyFile(path);
   return 0;
 }

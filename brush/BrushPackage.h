@@ -9,8 +9,8 @@
 
 class Brush;
 
-// Opens the package at path, closing one opened before, and reads its key file when there is one: 0, or -1
-// when the archive cannot be opened (the cause is logged).
+// Opens the package at path in place of one opened before, and reads its key file when there is one: 0, or -1
+// when the archive cannot be opened (the cause is logged; a package opened before stays open).
 int BrushPackageOpen(const char* path);
 void BrushPackageClose();
 unzFile BrushPackageHandle();

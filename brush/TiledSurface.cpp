@@ -44,7 +44,11 @@ void ExpandRectToIncludePoint(Rect* r, int px, int py) {
   }
 }
 
-TiledSurface::TiledSurface(int pixelUnit) : m_pixelUnit(pixelUnit) {}
+TiledSurface::TiledSurface(int pixelUnit) : m_pixelUnit(pixelUnit) {
+  // The blend divides by the unit on every channel of every pixel; a power of two makes that a shift.
+  DW_ASSERT(pixelUnit > 0 && (pixelUnit & (pixelUnit - 1)) == 0);
+  while ((1 << m_pixelShift) < pixelUnit) ++m_pixelShift;
+}
 
 unsigned char* TiledSurface::get_tile_memory(int tx, int ty, bool readonly) {
   unsigned char* tile = DW_FetchTileMemory(m_context, tx, ty, readonly ? 1 : 0);
@@ -60,7 +64,8 @@ bool TiledSurface::draw_dab(float x, float y, float radius, float color_r, float
   color_a = clamp01(color_a);
   opaque = clamp01(opaque);
   hardness = clamp01(hardness);
-  const int U = m_pixelUnit;
+  const unsigned U = static_cast<unsigned>(m_pixelUnit);
+  const unsigned shift = static_cast<unsigned>(m_pixelShift);
   // The brush always hands colours within 0..1; clamping here only keeps other callers' values in range.
   const unsigned r_i = static_cast<unsigned>(clamp01(color_r) * U);
   const unsigned g_i = static_cast<unsigned>(clamp01(color_g) * U);
@@ -112,14 +117,14 @@ bool TiledSurface::draw_dab(float x, float y, float radius, float color_r, float
             else
               opa = opaque * (hardness / (1.0f - hardness)) * (1.0f - rr);
           }
-          const unsigned opa_a = static_cast<unsigned>(U * opa);
+          const unsigned opa_a = static_cast<unsigned>(static_cast<float>(U) * opa);
           const unsigned opa_b = U - opa_a;
           const unsigned opa_e = static_cast<unsigned>(opa_a * color_a);
           unsigned char* px = row + xp * 4;
-          px[3] = static_cast<unsigned char>(std::min(255u, px[3] * opa_b / U + opa_e));
-          px[0] = static_cast<unsigned char>(std::min(255u, (px[0] * opa_b + opa_e * r_i) / U));
-          px[1] = static_cast<unsigned char>(std::min(255u, (px[1] * opa_b + opa_e * g_i) / U));
-          px[2] = static_cast<unsigned char>(std::min(255u, (px[2] * opa_b + opa_e * b_i) / U));
+          px[3] = static_cast<unsigned char>(std::min(255u, ((px[3] * opa_b) >> shift) + opa_e));
+          px[0] = static_cast<unsigned char>(std::min(255u, (px[0] * opa_b + opa_e * r_i) >> shift));
+          px[1] = static_cast<unsigned char>(std::min(255u, (px[1] * opa_b + opa_e * g_i) >> shift));
+          px[2] = static_cast<unsigned char>(std::min(255u, (px[2] * opa_b + opa_e * b_i) >> shift));
         }
       }
     }

@@ -19,6 +19,7 @@ void ExpandRectToIncludePoint(Rect* rect, int px, int py);
 
 class TiledSurface final : public Surface {
  public:
+  // pixelUnit: the fixed-point scale of the blend, a power of two (the engine uses 256).
   explicit TiledSurface(int pixelUnit = 256);
   ~TiledSurface() = default;
   TiledSurface(const TiledSurface&) = delete;
@@ -60,4 +61,5 @@ class TiledSurface final : public Surface {
   TileMap m_strokeDirty;
   void* m_context = nullptr;
   int m_pixelUnit;
+  int m_pixelShift = 0;
 };

@@ -160,14 +160,19 @@ TEST_F(BrushPackageTest, DamagedPackagesAreRefusedCleanly) {
   ASSERT_TRUE(WriteTextFile(dir + "/test.key", "k"));
   const std::string bytes = readAll(package);
 
-  // Not a ZIP archive at all, or cut short before its directory.
+  // Not a ZIP archive at all, or cut short before its directory; the package opened before stays open.
+  ASSERT_EQ(DW_Init(package.c_str()), 0);
   for (const std::string& content : {std::string("not a zip archive"), bytes.substr(0, bytes.size() / 2)}) {
     ASSERT_TRUE(WriteTextFile(damaged, content));
     testing::internal::CaptureStderr();
     EXPECT_EQ(DW_Init(damaged.c_str()), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open the brush package"), std::string::npos);
-    EXPECT_EQ(BrushPackageHandle(), nullptr);
+    void* brush = DW_CreateBrushFromPackage(nullptr, "good.bru");
+    EXPECT_NE(brush, nullptr);
+    DW_DestroyBursh(nullptr, brush);
   }
+  DW_Exit();
+  EXPECT_EQ(BrushPackageHandle(), nullptr);
 
   // A byte of the entry's data changed: the directory is fine, the entry is not.
   std::string flipped = bytes;
