@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace imageio {
@@ -31,7 +32,15 @@ struct Match {
   std::string family;
 };
 
+// Fontconfig builds its configuration lazily on first use, which is not safe to race from several threads
+// (text may be rasterised on a loader thread while the main thread does the same); one lock covers every call.
+std::mutex& fontconfigLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 bool matchFamily(const std::string& family, Match& out) {
+  std::lock_guard<std::mutex> hold(fontconfigLock());
   if (!FcInit()) return false;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
