@@ -3,6 +3,7 @@
 #include "engine/foundation/CCAutoreleasePool.h"
 #include "engine/foundation/CCScriptSupport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,7 +13,8 @@ CCObject* CCCopying::copyWithZone(CCZone*) { return nullptr; }
 
 CCObject::CCObject() : m_uID(0), m_nScriptID(0), m_uReference(1), m_uAutoReleaseCount(0)
 {
-    static unsigned int uObjectCount = 0;
+    // Atomic because a loader thread may make objects of its own (never sharing them while it counts).
+    static std::atomic<unsigned int> uObjectCount{0};
     m_uID = ++uObjectCount;
 }
 
@@ -22,7 +24,7 @@ CCObject::~CCObject()
     if (m_uAutoReleaseCount > 0)
         CCPoolManager::sharedPoolManager()->removeObject(this);
 
-    CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    CCScriptEngineProtocol* engine = CCScriptEngineManager::installedEngine();
     if (engine && (m_nScriptID != 0 || engine->scriptKind() == kScriptTypeJavascript))
         engine->objectDestroyed(this);
 }

@@ -1,24 +1,34 @@
 #include "engine/foundation/CCScriptSupport.h"
 
+#include <atomic>
+
 namespace stage2d {
 
 namespace {
-CCScriptEngineManager* s_pSharedScriptEngineManager = nullptr;
+std::atomic<CCScriptEngineManager*> s_pSharedScriptEngineManager{nullptr};
 }
 
 CCScriptEngineManager::~CCScriptEngineManager() { removeScriptEngine(); }
 
 CCScriptEngineManager* CCScriptEngineManager::sharedManager()
 {
-    if (!s_pSharedScriptEngineManager)
-        s_pSharedScriptEngineManager = new CCScriptEngineManager();
-    return s_pSharedScriptEngineManager;
+    CCScriptEngineManager* manager = s_pSharedScriptEngineManager.load();
+    if (!manager) {
+        manager = new CCScriptEngineManager();
+        s_pSharedScriptEngineManager.store(manager);
+    }
+    return manager;
 }
 
 void CCScriptEngineManager::purgeSharedManager()
 {
-    delete s_pSharedScriptEngineManager;
-    s_pSharedScriptEngineManager = nullptr;
+    delete s_pSharedScriptEngineManager.exchange(nullptr);
+}
+
+CCScriptEngineProtocol* CCScriptEngineManager::installedEngine()
+{
+    CCScriptEngineManager* manager = s_pSharedScriptEngineManager.load();
+    return manager ? manager->m_pScriptEngine : nullptr;
 }
 
 void CCScriptEngineManager::setScriptEngine(CCScriptEngineProtocol* pScriptEngine)
@@ -53,7 +63,7 @@ CCScriptHandlerEntry* CCScriptHandlerEntry::create(int nHandler)
 CCScriptHandlerEntry::~CCScriptHandlerEntry()
 {
     // Entries are made only while an engine is installed; one removed since then has nothing to release.
-    if (CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine())
+    if (CCScriptEngineProtocol* engine = CCScriptEngineManager::installedEngine())
         engine->releaseHandler(m_nHandler);
 }
 

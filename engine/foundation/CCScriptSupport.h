@@ -56,6 +56,9 @@ public:
 
     static CCScriptEngineManager* sharedManager();
     static void purgeSharedManager();
+    // The installed engine, or null; unlike sharedManager() it makes no manager, so the destructor of every
+    // object (on whatever thread it dies) can ask cheaply.
+    static CCScriptEngineProtocol* installedEngine();
 
     CCScriptEngineProtocol* getScriptEngine() { return m_pScriptEngine; }
     // Deletes the current engine, then installs the given one (which the manager then owns).

@@ -13,7 +13,8 @@ const size_t kMaxFormattedLength = 1024 * 100;
 
 CCString::CCString() {}
 
-CCString::CCString(const char* str) : m_sString(str) {}
+// A null text is taken as empty rather than crashing.
+CCString::CCString(const char* str) : m_sString(str ? str : "") {}
 
 CCString::CCString(const std::string& str) : m_sString(str) {}
 
