@@ -110,8 +110,10 @@ std::string resourcePath(const std::string& name, const std::string& type, const
   if (root.empty()) return "";
   // Names never climb out of the resources folder.
   if (name.find("..") != std::string::npos || directory.find("..") != std::string::npos) return "";
+  std::string dir = directory;
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
   std::string path = root;
-  if (!directory.empty()) path += "/" + directory;
+  if (!dir.empty()) path += "/" + dir;
   path += "/" + name;
   if (!type.empty()) path += "." + type;
   if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return "";

@@ -57,13 +57,16 @@ bool OpenGLView::makeCurrent() {
 bool OpenGLView::lockContext() {
   if (!hasContext()) return false;
   contextLock_.lock();
+  ++lockDepth_;
   makeCurrent();
   return true;
 }
 
 bool OpenGLView::unlockContext() {
-  if (!hasContext()) return false;
-  glFlush();
+  // Unlocks whatever was locked, even when the context went away in between (the view left its window).
+  if (lockDepth_ == 0) return false;
+  if (hasContext()) glFlush();
+  --lockDepth_;
   contextLock_.unlock();
   return true;
 }

@@ -30,8 +30,8 @@ class OpenGLView : public View {
   bool hasContext() const;
   // Makes the context current with the area's framebuffer bound; false when there is no context.
   bool makeCurrent();
-  // The context lock (recursive): lockContext() also makes the context current. Both return false without
-  // a context (nothing is locked then).
+  // The context lock (recursive): lockContext() also makes the context current; it returns false without a
+  // context (nothing is locked then). unlockContext() returns false when nothing was locked.
   bool lockContext();
   bool unlockContext();
   // Presents what was drawn into the area's framebuffer (on the next paint of the window).
@@ -52,6 +52,7 @@ class OpenGLView : public View {
 
   GtkGLArea* area_;
   std::recursive_mutex contextLock_;
+  int lockDepth_ = 0;  // changed only by the thread holding contextLock_
   unsigned framebuffer_ = 0;
   bool prepared_ = false;
 };
