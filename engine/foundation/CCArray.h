@@ -22,6 +22,10 @@ public:
     static CCArray* createWithCapacity(unsigned int capacity);
     // A copy of the other array (copies of its elements), autoreleased.
     static CCArray* createWithArray(CCArray* otherArray);
+    // A property-list array read through the file utilities, autoreleased.
+    static CCArray* createWithContentsOfFile(const char* pFileName);
+    // The same, owned by the caller and not autoreleased, so a thread without a pool may call it.
+    static CCArray* createWithContentsOfFileThreadSafe(const char* pFileName);
 
     bool init();
     bool initWithObject(CCObject* pObject);

@@ -49,6 +49,10 @@ public:
     static CCDictionary* create();
     // A deep copy of the other dictionary, autoreleased.
     static CCDictionary* createWithDictionary(CCDictionary* srcDict);
+    // A property-list dictionary read through the file utilities (always a dictionary), autoreleased.
+    static CCDictionary* createWithContentsOfFile(const char* pFileName);
+    // The same, owned by the caller and not autoreleased, so a thread without a pool may call it.
+    static CCDictionary* createWithContentsOfFileThreadSafe(const char* pFileName);
 
     unsigned int count() const;
     // New CCStrings (text kind) or CCIntegers (integer kind) in insertion order; null when empty.

@@ -24,6 +24,9 @@ public:
     static CCString* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // The bytes up to the first zero byte (or all of them); null for a null pointer.
     static CCString* createWithData(const unsigned char* pData, unsigned long nLen);
+    // The whole file read through the file utilities (text up to its first zero byte); null when it cannot
+    // be read.
+    static CCString* createWithContentsOfFile(const char* pszFileName);
 
     bool initWithFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool initWithFormatAndValist(const char* format, va_list ap) __attribute__((format(printf, 2, 0)));
