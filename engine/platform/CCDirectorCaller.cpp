@@ -1,0 +1,74 @@
+#include "engine/platform/CCDirectorCaller.h"
+
+#include "engine/platform/CCEventDispatcher.h"
+#include "engine/platform/DirectorBridge.h"
+#include "engine/platform/EAGLView.h"
+#include "kits/appkit/Assert.h"
+#include "kits/appkit/Timer.h"
+
+namespace stage2d {
+
+namespace {
+CCDirectorCaller* s_sharedDirectorCaller = nullptr;
+}
+
+CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
+  if (!s_sharedDirectorCaller) s_sharedDirectorCaller = new CCDirectorCaller();
+  return s_sharedDirectorCaller;
+}
+
+bool CCDirectorCaller::hasSharedDirectorCaller() { return s_sharedDirectorCaller != nullptr; }
+
+CCDirectorCaller::~CCDirectorCaller() {
+  if (s_sharedDirectorCaller == this) s_sharedDirectorCaller = nullptr;
+}
+
+double CCDirectorCaller::timerPeriod() const {
+  return static_cast<double>(static_cast<float>(interval_) / 60.0f);
+}
+
+void CCDirectorCaller::replaceTimer() {
+  if (renderTimer_) renderTimer_->invalidate();
+  renderTimer_.reset();
+  // One main-loop timer covers every run-loop mode: it keeps firing during drags and resizes.
+  renderTimer_ = appkit::Timer::schedule(timerPeriod(), true, [](appkit::Timer&) {
+    // The caller may have been replaced since this timer was made; the live one runs the frame.
+    if (s_sharedDirectorCaller) s_sharedDirectorCaller->timerFired();
+  });
+}
+
+void CCDirectorCaller::startMainLoop() { replaceTimer(); }
+
+void CCDirectorCaller::setAnimationInterval(double seconds) {
+  interval_ = static_cast<int>(60.0 * seconds);
+  replaceTimer();
+}
+
+void CCDirectorCaller::timerFired() {
+  // Only the view and the shared dispatcher are used after the director's main loop: it may end this
+  // caller (the director's purge ends the GL view, which ends the caller).
+  EAGLView* view = EAGLView::sharedEGLView();
+  APPKIT_ASSERT(view != nullptr, "FATAL: could not get openGL context");
+  view->lockOpenGLContext();
+  director_bridge::mainLoop();
+  view->flushBuffer();
+  view->unlockOpenGLContext();
+  CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+}
+
+void CCDirectorCaller::end() {
+  if (renderTimer_) renderTimer_->invalidate();
+  renderTimer_.reset();
+  delete this;
+}
+
+int CCDirectorCaller::getFrameForTime() {
+  director_bridge::drawScene();
+  director_bridge::popAutoreleasePool();
+  CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+  return 0;
+}
+
+void CCDirectorCaller::doCaller() { director_bridge::mainLoop(); }
+
+}  // namespace stage2d

@@ -1,0 +1,78 @@
+#include "engine/platform/CCEGLView.h"
+
+#include <epoxy/gl.h>
+#include <gtk/gtk.h>
+
+#include "engine/platform/CCDirectorCaller.h"
+#include "engine/platform/EAGLView.h"
+#include "kits/appkit/Window.h"
+
+namespace stage2d {
+
+CCEGLView* CCEGLView::s_sharedView = nullptr;
+
+CCEGLView::CCEGLView() = default;
+
+CCEGLView::~CCEGLView() {
+  if (s_sharedView == this) s_sharedView = nullptr;
+}
+
+CCEGLView* CCEGLView::sharedOpenGLView() {
+  if (!s_sharedView) s_sharedView = new CCEGLView();
+  return s_sharedView;
+}
+
+void CCEGLView::end() {
+  if (CCDirectorCaller::hasSharedDirectorCaller()) CCDirectorCaller::sharedDirectorCaller()->end();
+  if (EAGLView* view = EAGLView::sharedEGLView()) {
+    if (appkit::Window* w = view->window()) {
+      if (w->contentView() == view) w->setContentView(nullptr);
+    } else if (GtkWidget* parent = gtk_widget_get_parent(view->widget())) {
+      gtk_container_remove(GTK_CONTAINER(parent), view->widget());
+    }
+  }
+  delete this;
+}
+
+bool CCEGLView::isOpenGLReady() { return EAGLView::sharedEGLView() != nullptr; }
+
+void CCEGLView::swapBuffers() {
+  if (EAGLView* view = EAGLView::sharedEGLView()) view->swapBuffers();
+}
+
+void CCEGLView::setIMEKeyboardState(bool bOpen) {
+  EAGLView* view = EAGLView::sharedEGLView();
+  if (!view) return;
+  if (bOpen) {
+    view->becomeFirstResponder();
+  } else {
+    view->resignFirstResponder();
+  }
+}
+
+namespace {
+float zoomFactor() {
+  EAGLView* view = EAGLView::sharedEGLView();
+  return view ? view->frameZoomFactor() : 1.0f;
+}
+}  // namespace
+
+void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
+  const float z = zoomFactor();
+  glViewport(static_cast<GLint>(x * m_fScaleX * z + m_obViewPortRect.origin.x * z),
+             static_cast<GLint>(y * m_fScaleY * z + m_obViewPortRect.origin.y * z),
+             static_cast<GLsizei>(w * m_fScaleX * z), static_cast<GLsizei>(h * m_fScaleY * z));
+}
+
+void CCEGLView::setScissorInPoints(float x, float y, float w, float h) {
+  const float z = zoomFactor();
+  glScissor(static_cast<GLint>(x * m_fScaleX * z + m_obViewPortRect.origin.x * z),
+            static_cast<GLint>(y * m_fScaleY * z + m_obViewPortRect.origin.y * z),
+            static_cast<GLsizei>(w * m_fScaleX * z), static_cast<GLsizei>(h * m_fScaleY * z));
+}
+
+bool CCEGLView::setContentScaleFactor(float) { return false; }
+
+void CCEGLView::setMultiTouchMask(bool) {}
+
+}  // namespace stage2d

@@ -1,0 +1,32 @@
+#pragma once
+// The few director operations the platform layer calls: in one place, so that the frame timer and the view
+// can be exercised with a stand-in director where the real one is not wanted.
+
+#include <functional>
+
+namespace stage2d {
+
+class CCEGLView;
+
+namespace director_bridge {
+
+void mainLoop();
+void drawScene();
+// Drains the engine's current autorelease pool.
+void popAutoreleasePool();
+// The director's GL view (null when there is no director or no view).
+CCEGLView* openGLView();
+// After a design-resolution change: the director's window size, statistics labels and GL defaults.
+void designResolutionChanged(float width, float height);
+
+// Stand-ins for tests; an empty function falls back to the real director.
+struct Hooks {
+  std::function<void()> mainLoop;
+  std::function<void()> drawScene;
+  std::function<CCEGLView*()> openGLView;
+  std::function<void(float, float)> designResolutionChanged;
+};
+void setHooks(Hooks hooks);
+
+}  // namespace director_bridge
+}  // namespace stage2d

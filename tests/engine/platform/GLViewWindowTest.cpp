@@ -1,0 +1,252 @@
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/CCAutoreleasePool.h"
+#include "engine/platform/CCDirectorCaller.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCEventDispatcher.h"
+#include "engine/platform/CCWindow.h"
+#include "engine/platform/DirectorBridge.h"
+#include "engine/platform/EAGLView.h"
+#include "kits/appkit/Application.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+
+#if __has_include("engine/scene/CCTouch.h")
+#include "engine/foundation/CCSet.h"
+#include "engine/scene/CCTouch.h"
+#define HAS_TOUCH_RECORD 1
+#endif
+
+using namespace stage2d;
+
+namespace {
+
+struct Delivery {
+  char phase;
+  std::vector<int> ids;
+  std::vector<CCPoint> points;
+};
+
+struct TouchLog : EGLTouchDelegate {
+  std::vector<Delivery> log;
+  void record(char phase, CCSet* set) {
+    Delivery d{phase, {}, {}};
+#ifdef HAS_TOUCH_RECORD
+    for (auto it = set->begin(); it != set->end(); ++it) {
+      auto* t = static_cast<CCTouch*>(*it);
+      d.ids.push_back(t->getID());
+      d.points.push_back(t->getLocationInView());
+    }
+#else
+    (void)set;
+#endif
+    log.push_back(d);
+  }
+  void touchesBegan(CCSet* s, CCEvent*) override { record('b', s); }
+  void touchesMoved(CCSet* s, CCEvent*) override { record('m', s); }
+  void touchesEnded(CCSet* s, CCEvent*) override { record('e', s); }
+  void touchesCancelled(CCSet* s, CCEvent*) override { record('c', s); }
+};
+
+struct KeyLog : CCKeyboardEventDelegate {
+  int keys = 0;
+  bool ccKeyDown(const appkit::Event&) override {
+    ++keys;
+    return false;
+  }
+};
+
+class GLViewWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display"; }
+  void SetUp() override {
+    CCPoolManager::sharedPoolManager()->push();
+    director_bridge::Hooks hooks;
+    hooks.mainLoop = [this] {
+      ++frames;
+      if (onFrame) onFrame();
+    };
+    hooks.drawScene = [this] { ++drawScenes; };
+    hooks.openGLView = [] { return CCEGLView::sharedOpenGLView(); };
+    hooks.designResolutionChanged = [](float, float) {};
+    director_bridge::setHooks(hooks);
+
+    window = std::make_unique<CCWindow>(appkit::Rect(100, 100, 400, 300), false);
+    view = std::make_unique<EAGLView>(appkit::Rect(0, 0, 400, 300));
+    window->setContentView(view.get());
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->hasContext(); }, 10));
+    synth::flush();
+    CCEGLView::sharedOpenGLView()->setTouchDelegate(&touches);
+  }
+  void TearDown() override {
+    if (CCDirectorCaller::hasSharedDirectorCaller()) CCDirectorCaller::sharedDirectorCaller()->end();
+    CCEGLView::sharedOpenGLView()->setTouchDelegate(nullptr);
+    window->setContentView(nullptr);
+    view.reset();
+    window.reset();
+    delete CCEGLView::sharedOpenGLView();
+    director_bridge::setHooks({});
+    CCPoolManager::sharedPoolManager()->pop();
+  }
+  int frames = 0;
+  int drawScenes = 0;
+  std::function<void()> onFrame;
+  TouchLog touches;
+  std::unique_ptr<CCWindow> window;
+  std::unique_ptr<EAGLView> view;
+};
+
+}  // namespace
+
+TEST_F(GLViewWindowTest, TheViewIsSharedOnlyWhileItLives) {
+  EXPECT_EQ(EAGLView::sharedEGLView(), view.get());
+  EXPECT_TRUE(CCEGLView::sharedOpenGLView()->isOpenGLReady());
+  EXPECT_FLOAT_EQ(CCEGLView::sharedOpenGLView()->getFrameSize().width, 400);
+  EXPECT_FLOAT_EQ(CCEGLView::sharedOpenGLView()->getDesignResolutionSize().height, 300);
+  window->setContentView(nullptr);
+  view.reset();
+  EXPECT_EQ(EAGLView::sharedEGLView(), nullptr);
+  EXPECT_FALSE(CCEGLView::sharedOpenGLView()->isOpenGLReady());
+  view = std::make_unique<EAGLView>(appkit::Rect(0, 0, 400, 300));
+  window->setContentView(view.get());
+}
+
+TEST_F(GLViewWindowTest, FramesFromTheTimerReachTheScreen) {
+  onFrame = [this] {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), view->defaultFramebuffer());
+    glViewport(0, 0, view->pixelWidth(), view->pixelHeight());
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 3; }, 10));
+  synth::flush();
+  GtkWidget* area = GTK_WIDGET(view->glArea());
+  int ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(area, gtk_widget_get_toplevel(area), 0, 0, &ox, &oy);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(gtk_widget_get_toplevel(area)), ox + 200,
+                                               oy + 150, 1, 1);
+  ASSERT_NE(shot, nullptr);
+  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  EXPECT_LT(p[0], 50);
+  EXPECT_LT(p[1], 50);
+  EXPECT_GT(p[2], 200);
+  g_object_unref(shot);
+}
+
+TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
+  KeyLog keys;
+  CCEventDispatcher::sharedDispatcher()->addKeyboardDelegate(&keys, 0);
+  CCEventDispatcher::sharedDispatcher()->queueEvent(appkit::Event{}, EventSelector::keyDown);
+  onFrame = [] {
+    // What the director's purge does: end the GL view, which ends the frame timer's caller.
+    CCEGLView::sharedOpenGLView()->end();
+  };
+  CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 1; }, 10));
+  appkit::Application::shared().runFor(0.1);
+  EXPECT_EQ(frames, 1);                                     // the timer stopped
+  EXPECT_FALSE(CCDirectorCaller::hasSharedDirectorCaller());  // the caller is gone
+  EXPECT_EQ(keys.keys, 1);                                  // the tick still delivered the queued event
+  CCEventDispatcher::sharedDispatcher()->removeKeyboardDelegate(&keys);
+  // The view left its window; put it back for the tear-down.
+  window->setContentView(view.get());
+}
+
+#ifdef HAS_TOUCH_RECORD
+TEST_F(GLViewWindowTest, PressDragReleaseThroughGtkIsOneTouchAndFocusLossCancels) {
+  GtkWidget* area = GTK_WIDGET(view->glArea());
+  synth::button(area, GDK_BUTTON_PRESS, 1, 40, 30, 100);
+  synth::motion(area, 50, 35, 110, GDK_BUTTON1_MASK);
+  synth::motion(area, 60, 45, 120, GDK_BUTTON1_MASK);
+  synth::button(area, GDK_BUTTON_RELEASE, 1, 60, 45, 130, GDK_BUTTON1_MASK);
+  synth::flush();
+  ASSERT_EQ(touches.log.size(), 4u);
+  const char phases[] = {'b', 'm', 'm', 'e'};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(touches.log[i].phase, phases[i]);
+    EXPECT_EQ(touches.log[i].ids, (std::vector<int>{0}));
+  }
+  // Top-left view coordinates in design units (design = frame here).
+  EXPECT_FLOAT_EQ(touches.log[0].points[0].x, 40);
+  EXPECT_FLOAT_EQ(touches.log[0].points[0].y, 30);
+  EXPECT_FLOAT_EQ(touches.log[3].points[0].y, 45);
+
+  touches.log.clear();
+  synth::button(area, GDK_BUTTON_PRESS, 1, 10, 10, 200);
+  synth::motion(area, 12, 12, 210, GDK_BUTTON1_MASK);
+  synth::focusOut(GTK_WIDGET(window->gtkWindow()));
+  synth::button(area, GDK_BUTTON_RELEASE, 1, 12, 12, 230, GDK_BUTTON1_MASK);
+  synth::flush();
+  ASSERT_EQ(touches.log.size(), 3u);
+  EXPECT_EQ(touches.log[2].phase, 'c');
+  EXPECT_EQ(touches.log[2].ids, (std::vector<int>{0}));
+  // The slot is free again: the next press gets slot 0.
+  synth::button(area, GDK_BUTTON_PRESS, 1, 10, 10, 300);
+  synth::flush();
+  EXPECT_EQ(touches.log.back().phase, 'b');
+  EXPECT_EQ(touches.log.back().ids, (std::vector<int>{0}));
+}
+
+#endif
+
+TEST_F(GLViewWindowTest, ZoomDividesTouchesAndScalesTheViewport) {
+#ifdef HAS_TOUCH_RECORD
+  // Touch conversion at zoom 2: (200, 100) bottom-left -> (100, (height - 100) / 2) top-left.
+  view->setFrameZoomFactor(2);
+  appkit::Event e;
+  e.eventNumber = 4242;
+  e.locationInView = appkit::Point{200, 100};
+  view->mouseDown(e);
+  ASSERT_EQ(touches.log.size(), 1u);
+  EXPECT_FLOAT_EQ(touches.log[0].points[0].x, 100);
+  EXPECT_FLOAT_EQ(touches.log[0].points[0].y, (view->getHeight() - 100) / 2.0f);
+  view->mouseUp(e);
+#endif
+
+  struct Case {
+    float zoom;
+    float x, y, w, h;
+    GLint expected[4];
+  };
+  const Case cases[] = {
+      {1.5f, 0, 0, 480, 320, {0, 0, 720, 480}},
+      {1.0f, 10, 20, 30, 40, {10, 20, 30, 40}},
+      {2.0f, 10, 20, 30, 40, {20, 40, 60, 80}},
+  };
+  view->lockOpenGLContext();
+  for (const Case& c : cases) {
+    view->setFrameZoomFactor(c.zoom);
+    CCEGLView::sharedOpenGLView()->setViewPortInPoints(c.x, c.y, c.w, c.h);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(vp[i], c.expected[i]) << "zoom " << c.zoom << " field " << i;
+    CCEGLView::sharedOpenGLView()->setScissorInPoints(c.x, c.y, c.w, c.h);
+    glGetIntegerv(GL_SCISSOR_BOX, vp);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(vp[i], c.expected[i]) << "scissor zoom " << c.zoom;
+  }
+  view->unlockOpenGLContext();
+}
+
+TEST_F(GLViewWindowTest, EscapeLeavesFullScreenAndOtherEventsAreQueued) {
+  KeyLog keys;
+  CCEventDispatcher::sharedDispatcher()->addKeyboardDelegate(&keys, 0);
+  view->setFullScreen(true);
+  EXPECT_TRUE(view->isFullScreen());
+  view->setFullScreen(true);  // same state: nothing
+  EXPECT_TRUE(view->isFullScreen());
+  synth::key(GTK_WIDGET(window->gtkWindow()), GDK_KEY_PRESS, GDK_KEY_Escape, 500);
+  synth::flush();
+  EXPECT_FALSE(view->isFullScreen());
+  EXPECT_GE(CCEventDispatcher::sharedDispatcher()->queuedEventCount(), 1);
+  CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+  EXPECT_GE(keys.keys, 1);
+  CCEventDispatcher::sharedDispatcher()->removeKeyboardDelegate(&keys);
+}
