@@ -1,0 +1,72 @@
+#pragma once
+// The cells of one paint layer that it currently needs, as they look at the layer's current stroke id: one
+// 16,384-byte buffer per cell, which is also the tile memory the brush engine paints into. The cache also
+// knows, for every cell of the layer, which stroke holds its current picture (the max-stroke map), and moves
+// that knowledge when undo and redo change the current stroke. One mutex guards it: the layer's refresh thread
+// reads cells while the main thread paints.
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "document/Database.h"
+#include "document/DocumentTypes.h"
+
+class CCellBufferCache {
+ public:
+  CCellBufferCache(CDatabase* database, int layerID, int strokeID, int capacity, int centerX, int centerY);
+  ~CCellBufferCache();
+  CCellBufferCache(const CCellBufferCache&) = delete;
+  CCellBufferCache& operator=(const CCellBufferCache&) = delete;
+
+  // The cell's buffer, loaded (or zeroed) on first use; a writable fetch records the cell as changed by the
+  // current stroke. The buffer stays valid until the cell is evicted by SetCache or RemoveCache.
+  int AllocCellBuffer(int x, int y, unsigned char** buffer, int readonly);
+  // Copies the cell's picture (16,384 bytes) into destination: 0, or -1 when the layer is empty there.
+  int GetCellBuffer(int x, int y, int stroke, unsigned char* destination);
+  // One pixel as the four bytes R, G, B, A in memory order: 0, or -1 when its cell cannot be read.
+  int GetPixelValue(int px, int py, int stroke, unsigned int* value);
+  int GetCellMaxStroke(int x, int y);
+  int SetCacheForPainting(int stroke);
+  int SetCache(int stroke);
+  int SetCacheCenter(int x, int y);
+  int ResetCacheCenter(int x, int y, int stroke);
+  int RemoveCache(bool reload, int stroke);
+  int GetMaxStrokesInfo(CELL_STROKE_MAP& map);
+
+  int GetLayerID() const { return m_nLayerID; }
+  int GetCurrentStroke();
+  // Number of cells held (for tests and diagnostics).
+  size_t GetCachedCellCount();
+
+ private:
+  // Cells farther from the centre come first; then larger y, then larger x.
+  struct CenterOrder {
+    int centerX = 0;
+    int centerY = 0;
+    bool operator()(const STROKE_POSXY& a, const STROKE_POSXY& b) const {
+      const int da = std::abs(a.x - centerX) + std::abs(a.y - centerY);
+      const int db = std::abs(b.x - centerX) + std::abs(b.y - centerY);
+      if (da != db) return da > db;
+      if (a.y != b.y) return a.y > b.y;
+      return a.x > b.x;
+    }
+  };
+  typedef std::map<STROKE_POSXY, std::unique_ptr<unsigned char[]>, CenterOrder> CellMap;
+
+  void AddCellBufferToCache(const STROKE_POSXY& pos, std::unique_ptr<unsigned char[]> buffer);
+
+  const int m_nLayerID;
+  int m_nPainting = 0;
+  const int m_nCapacity;
+  CellMap m_mapCells;
+  CELL_STROKE_MAP m_mapMaxStrokes;
+  int m_nCenterX;
+  int m_nCenterY;
+  int m_nCurrentStroke;
+  CDatabase* const m_pDatabase;
+  std::mutex m_mutex;
+};
+
+// The brush engine's tile callback: the writable (or read-only) buffer of cell (x, y) of the cache.
+unsigned char* DWD_GetTileMemory(void* cache, int x, int y, int readonly);
