@@ -5,6 +5,7 @@
 // that knowledge when undo and redo change the current stroke. One mutex guards it: the layer's refresh thread
 // reads cells while the main thread paints.
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
