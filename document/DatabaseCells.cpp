@@ -104,10 +104,12 @@ int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, 
   std::set<STROKE_POSXY, stroke_posxy_cmp> changed;
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+    // "+layerID" keeps SQLite on the stroke index: the point of this query is to read only the few strokes in
+    // between, not every row of the layer.
     CSqlStatement stmt(m_pDB, forward ? "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
-                                        "StrokeID < ? AND layerID = ? order by StrokeID"
+                                        "StrokeID < ? AND +layerID = ? order by StrokeID"
                                       : "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
-                                        "StrokeID <= ? AND layerID = ? order by StrokeID");
+                                        "StrokeID <= ? AND +layerID = ? order by StrokeID");
     if (!stmt.IsPrepared()) return -1;
     stmt.Bind(1, forward ? oldStroke : newStroke);
     stmt.Bind(2, forward ? newStroke + 1 : oldStroke);
