@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/platform/EAGLView.h"
 #include "kits/appkit/Alert.h"
-
-typedef struct _GtkWindow GtkWindow;
+#include "kits/appkit/Window.h"
 
 namespace stage2d {
 
@@ -13,7 +13,11 @@ namespace {
 constexpr int kMaxLogLength = 16 * 1024;
 
 // The window of the shared GL view, when there is one.
-GtkWindow* messageBoxParent() { return nullptr; }
+GtkWindow* messageBoxParent() {
+  EAGLView* view = EAGLView::sharedEGLView();
+  appkit::Window* window = view ? view->window() : nullptr;
+  return window ? window->gtkWindow() : nullptr;
+}
 }
 
 void CCLog(const char* format, ...) {

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "engine/foundation/CCAutoreleasePool.h"
+#include "engine/foundation/CCSet.h"
 #include "engine/platform/CCEGLViewProtocol.h"
 #include "engine/platform/DirectorBridge.h"
+#include "engine/scene/CCTouch.h"
 #include "tests/support/GLTestFixture.h"
 
 using namespace stage2d;
