@@ -1,0 +1,193 @@
+#include "matting/SharedMatting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <opencv2/imgproc.hpp>
+
+#include "tests/matting/MattingFixtures.h"
+
+namespace {
+
+using matting::SharedMatting;
+using matting_test::makeSoftDisc;
+using matting_test::trimapFromAlpha;
+
+struct Recorder {
+  int displayCalls = 0;
+  cv::Mat lastResult;
+  SharedMatting::DisplayCallback display() {
+    return [this](const cv::Mat& result) {
+      ++displayCalls;
+      lastResult = result;
+    };
+  }
+};
+
+double meanAlphaError(const SharedMatting& m, const cv::Mat& alpha, const cv::Mat& where) {
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < alpha.rows; ++y)
+    for (int x = 0; x < alpha.cols; ++x)
+      if (where.at<uchar>(y, x)) {
+        sum += std::abs(m.matte().at<uchar>(y, x) / 255.0 - alpha.at<float>(y, x));
+        ++count;
+      }
+  return count ? sum / count : 0.0;
+}
+
+TEST(SharedMattingSize, WorkingSizeRules) {
+  struct Case {
+    int w, h, expectW, expectH;
+  } cases[] = {
+      {1000, 800, 300, 240}, {1600, 900, 320, 180}, {900, 1600, 180, 320}, {320, 240, 320, 240},
+      {200, 100, 200, 100},  {1472, 1104, 320, 240}, {1472, 981, 320, 213}, {600, 700, 240, 280},
+  };
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    SharedMatting::resetImageSize(w, h);
+    EXPECT_EQ(w, c.expectW) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.expectH) << c.w << "x" << c.h;
+  }
+}
+
+class SharedMattingRun : public ::testing::Test {
+ protected:
+  void load(SharedMatting& m, const matting_test::SyntheticPhoto& p) {
+    ASSERT_EQ(m.loadImageWithBuffer(p.rgbaBottomUp.data(), p.width, p.height, 4), 0);
+    ASSERT_EQ(m.setImageBuffer(p.rgbaBottomUp.data(), p.width, p.height, 4), 0);
+  }
+  matting_test::SyntheticPhoto photo = makeSoftDisc(200, 150, 45.0f, 8.0f);
+  Recorder recorder;
+};
+
+TEST_F(SharedMattingRun, KnownAlphaIsRecoveredInTheUnknownBand) {
+  SharedMatting m(recorder.display(), nullptr);
+  load(m, photo);
+  cv::Mat trimap = trimapFromAlpha(photo.alpha, 4);
+  ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+  ASSERT_EQ(recorder.displayCalls, 1);
+
+  EXPECT_LT(meanAlphaError(m, photo.alpha, trimap == 128), 0.08);
+  EXPECT_EQ(meanAlphaError(m, photo.alpha, trimap != 128), 0.0);
+
+  // The cut-out: BGRA premultiplied, the photo itself where the matte is nearly opaque, nothing where it is
+  // nearly clear, and colours never above their alpha in between.
+  const cv::Mat& result = recorder.lastResult;
+  ASSERT_EQ(result.type(), CV_8UC4);
+  ASSERT_EQ(result.size(), cv::Size(photo.width, photo.height));
+  int middle = 0;
+  for (int y = 0; y < result.rows; ++y)
+    for (int x = 0; x < result.cols; ++x) {
+      const int a = m.matte().at<uchar>(y, x);
+      const cv::Vec4b r = result.at<cv::Vec4b>(y, x);
+      const cv::Vec3b c = photo.bgr.at<cv::Vec3b>(y, x);
+      if (a < 6) {
+        ASSERT_EQ(r, cv::Vec4b(0, 0, 0, 0));
+      } else if (a >= 250) {
+        ASSERT_EQ(r, cv::Vec4b(c[0], c[1], c[2], 255));
+      } else {
+        ++middle;
+        ASSERT_EQ(r[3], a);
+        ASSERT_LE(std::max({r[0], r[1], r[2]}), a);
+      }
+    }
+  EXPECT_GT(middle, 0);
+}
+
+TEST_F(SharedMattingRun, TrimapWithoutUnknownPixelsIsTheMatte) {
+  SharedMatting m(recorder.display(), nullptr);
+  load(m, photo);
+  cv::Mat trimap = (photo.alpha > 0.5f);
+  ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+  EXPECT_EQ(recorder.displayCalls, 1);
+  EXPECT_EQ(cv::countNonZero(m.matte() != trimap), 0);
+}
+
+TEST_F(SharedMattingRun, AllUnknownTrimapGivesADefinedClearMatte) {
+  // No sample pair exists anywhere, so smoothing meets equal foreground and background colours everywhere.
+  SharedMatting m(recorder.display(), nullptr);
+  load(m, photo);
+  cv::Mat trimap(photo.height, photo.width, CV_8UC1, cv::Scalar(128));
+  ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+  EXPECT_EQ(cv::countNonZero(m.matte()), 0);
+}
+
+TEST_F(SharedMattingRun, StopAtAnyPointMakesNoCallbackAndTheObjectRunsAgain) {
+  SharedMatting m(recorder.display(), nullptr);
+  load(m, photo);
+  cv::Mat trimap = trimapFromAlpha(photo.alpha, 20);
+  for (int delayMs : {0, 2, 10, 30}) {
+    m.stopThread(false);
+    ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+    std::atomic<bool> started{false};
+    int result = -2;
+    std::thread worker([&] {
+      started = true;
+      result = m.solveAlpha();
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    m.stopThread(true);
+    worker.join();
+    EXPECT_EQ(result, 0);
+  }
+  // A stop can land after the callback on a fast machine; then only that run reported.
+  EXPECT_LE(recorder.displayCalls, 1);
+  const int before = recorder.displayCalls;
+
+  m.stopThread(false);
+  ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+  EXPECT_EQ(recorder.displayCalls, before + 1);
+  EXPECT_LT(meanAlphaError(m, photo.alpha, trimap == 128), 0.1);
+}
+
+TEST_F(SharedMattingRun, StoppedTrimapLoadLeavesNoTrimap) {
+  SharedMatting m(recorder.display(), nullptr);
+  load(m, photo);
+  cv::Mat trimap = trimapFromAlpha(photo.alpha, 4);
+  m.stopThread(true);
+  EXPECT_EQ(m.loadTrimapWithLowResolution(trimap.data, photo.width, photo.height, 1), 0);
+  EXPECT_TRUE(m.trimap().empty());
+  m.stopThread(false);
+  EXPECT_EQ(m.solveAlpha(), -1);
+  EXPECT_EQ(recorder.displayCalls, 0);
+}
+
+TEST_F(SharedMattingRun, LowResolutionObjectMatsAtWorkingSizeAndReportsAtFullSize) {
+  matting_test::SyntheticPhoto big = makeSoftDisc(480, 300, 100.0f, 12.0f);
+  SharedMatting m(recorder.display(), nullptr);
+  ASSERT_EQ(m.loadSmallImageWithBuffer(big.rgbaBottomUp.data(), big.width, big.height, 4), 0);
+  ASSERT_EQ(m.setImageBuffer(big.rgbaBottomUp.data(), big.width, big.height, 4), 0);
+  EXPECT_TRUE(m.isLowResolution());
+  EXPECT_EQ(m.width(), 320);
+  EXPECT_EQ(m.height(), 200);
+  cv::Mat trimap = trimapFromAlpha(big.alpha, 10);
+  ASSERT_EQ(m.loadTrimapWithLowResolution(trimap.data, big.width, big.height, 1), 0);
+  EXPECT_EQ(m.trimap().size(), cv::Size(320, 200));
+  ASSERT_EQ(m.solveAlpha(), 0);
+  ASSERT_EQ(recorder.displayCalls, 1);
+  EXPECT_EQ(recorder.lastResult.size(), cv::Size(480, 300));
+  cv::Mat trueSmall;
+  cv::resize(big.alpha, trueSmall, cv::Size(320, 200), 0, 0, cv::INTER_AREA);
+  EXPECT_LT(meanAlphaError(m, trueSmall, cv::Mat(200, 320, CV_8UC1, cv::Scalar(1))), 0.03);
+}
+
+TEST(SharedMattingLoad, BadBuffersAreRefused) {
+  SharedMatting m(nullptr, nullptr);
+  unsigned char pixel[4] = {1, 2, 3, 4};
+  EXPECT_EQ(m.loadImageWithBuffer(nullptr, 1, 1, 4), -1);
+  EXPECT_EQ(m.loadImageWithBuffer(pixel, 1, 1, 2), -1);
+  EXPECT_EQ(m.loadImageWithBuffer(pixel, 1, 1, 4), 0);
+  EXPECT_EQ(m.setImageBuffer(pixel, 1, 1, 2), -1);
+  EXPECT_EQ(m.loadTrimap(nullptr, 1, 1, 1), -1);
+}
+
+}  // namespace
