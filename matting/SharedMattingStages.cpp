@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include <opencv2/core/utility.hpp>
 
+#include "matting/ParallelFor.h"
 #include "matting/SharedMatting.h"
 
 namespace matting {
@@ -50,9 +50,6 @@ inline double colourNorm(const cv::Scalar& a, const cv::Scalar& b) {
   return std::sqrt(sum);
 }
 
-// Rows are cut into this many slices for the parallel passes: enough to keep every core busy.
-constexpr double kParallelStripes = 64.0;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -77,8 +74,8 @@ void SharedMatting::expandKnown() {
   std::vector<std::vector<Point>> rowUnknown(static_cast<size_t>(m_nHeight));
   std::atomic<bool> scanStopped{false};
 
-  cv::parallel_for_(cv::Range(0, m_nHeight), [&](const cv::Range& rows) {
-    for (int i = rows.start; i < rows.end; ++i) {
+  parallelFor(0, m_nHeight, 4, [&](int firstRow, int endRow) {
+    for (int i = firstRow; i < endRow; ++i) {
       for (int j = 0; j < m_nWidth; ++j) {
         if (stopped()) {
           scanStopped = true;
@@ -141,7 +138,7 @@ void SharedMatting::expandKnown() {
           rowUnknown[static_cast<size_t>(i)].push_back({i, j});
       }
     }
-  }, m_nHeight / kParallelStripes);
+  });
 
   for (int i = 0; i < m_nHeight; ++i) {
     const auto& unknown = rowUnknown[static_cast<size_t>(i)];
@@ -284,9 +281,9 @@ void SharedMatting::gathering() {
   m_vectorTuple.assign(static_cast<size_t>(count), Tuple());
   std::vector<unsigned char> done(static_cast<size_t>(count), 0);
 
-  cv::parallel_for_(cv::Range(0, count), [&](const cv::Range& range) {
+  parallelFor(0, count, 256, [&](int first, int last) {
     std::vector<Point> F, B;
-    for (int n = range.start; n < range.end; ++n) {
+    for (int n = first; n < last; ++n) {
       if (stopped()) return;
       const Point p = m_vectorUnknown[static_cast<size_t>(n)];
       F.clear();
@@ -325,7 +322,7 @@ void SharedMatting::gathering() {
       m_unknownIndex[index(p.row, p.col)] = n;
       done[static_cast<size_t>(n)] = 1;
     }
-  }, count / 256.0 + 1);
+  });
 
   // After a stop only the unbroken run of finished entries counts, as a sequential pass would have left it.
   if (stopped()) {
@@ -356,8 +353,8 @@ void SharedMatting::refineSample() {
 
   const int count = static_cast<int>(m_vectorUnknown.size());
   const int tuples = static_cast<int>(m_vectorTuple.size());
-  cv::parallel_for_(cv::Range(0, count), [&](const cv::Range& range) {
-    for (int n = range.start; n < range.end; ++n) {
+  parallelFor(0, count, 256, [&](int first, int last) {
+    for (int n = first; n < last; ++n) {
       if (stopped()) return;
       const Point p = m_vectorUnknown[static_cast<size_t>(n)];
       const cv::Scalar c = colour(p.row, p.col);
@@ -441,7 +438,7 @@ void SharedMatting::refineSample() {
       out.confidence = confidence;
       out.alpha = static_cast<float>(std::max(0.0, std::min(1.0, estimateAlpha(c, fc, bc, true))));
     }
-  }, count / 256.0 + 1);
+  });
 
   m_vectorTuple.clear();
   m_vectorTuple.shrink_to_fit();

@@ -12,6 +12,10 @@
 
 namespace {
 
+// OpenCV's own worker pool (TBB) is not instrumented for the thread checker, which then reports races inside
+// it; OpenCV runs sequentially here, so the threads checked are the matting code's own.
+const int kOpenCvSequential = (cv::setNumThreads(0), 0);
+
 using matting::SharedMatting;
 using matting_test::makeSoftDisc;
 using matting_test::trimapFromAlpha;

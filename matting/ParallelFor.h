@@ -1,0 +1,37 @@
+#pragma once
+// Runs fn(chunkBegin, chunkEnd) over [begin, end) in chunks of `grain` on the machine's cores. Used only for
+// passes whose per-item results do not depend on the order of work, so the outcome equals a sequential pass.
+// Plain std::thread workers (joined before returning) keep the synchronisation visible to the thread checker.
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace matting {
+
+template <typename Fn>
+void parallelFor(int begin, int end, int grain, Fn&& fn) {
+  if (end <= begin) return;
+  grain = std::max(1, grain);
+  const int chunks = (end - begin + grain - 1) / grain;
+  const int workers = std::min(chunks, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  if (workers <= 1) {
+    fn(begin, end);
+    return;
+  }
+  std::atomic<int> nextChunk{0};
+  auto work = [&] {
+    for (int c = nextChunk.fetch_add(1); c < chunks; c = nextChunk.fetch_add(1)) {
+      const int from = begin + c * grain;
+      fn(from, std::min(end, from + grain));
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(workers - 1));
+  for (int t = 1; t < workers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace matting
