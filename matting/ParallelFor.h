@@ -10,12 +10,14 @@
 
 namespace matting {
 
+// maxThreads: how many threads to use at most; 0 means one per core.
 template <typename Fn>
-void parallelFor(int begin, int end, int grain, Fn&& fn) {
+void parallelFor(int begin, int end, int grain, int maxThreads, Fn&& fn) {
   if (end <= begin) return;
   grain = std::max(1, grain);
   const int chunks = (end - begin + grain - 1) / grain;
-  const int workers = std::min(chunks, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int workers = std::min(chunks, maxThreads > 0 ? maxThreads : cores);
   if (workers <= 1) {
     fn(begin, end);
     return;

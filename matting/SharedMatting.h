@@ -80,6 +80,10 @@ class SharedMatting {
   // watershed then spreads them over the working image (-1 on boundaries).
   cv::Mat watershedSegmentation(cv::Mat& markerMask, int& compCount);
 
+  // How many threads the order-independent passes may use (0, the default: one per core). The matte does not
+  // depend on it.
+  void setWorkerThreads(int threads) { m_nWorkerThreads = threads < 0 ? 0 : threads; }
+
   // ---- results and state ----
   const cv::Mat& matte() const { return m_pMatte; }          // 8UC1, working size
   const cv::Mat& foreground() const { return m_pForeground; }  // 8UC3, working size
@@ -195,6 +199,7 @@ class SharedMatting {
   int m_nRayCount = 6;
   float m_fColorThreshold = 5.0f;
 
+  int m_nWorkerThreads = 0;
   std::atomic<bool> m_bStop{false};
 };
 

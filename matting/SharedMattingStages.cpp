@@ -74,7 +74,7 @@ void SharedMatting::expandKnown() {
   std::vector<std::vector<Point>> rowUnknown(static_cast<size_t>(m_nHeight));
   std::atomic<bool> scanStopped{false};
 
-  parallelFor(0, m_nHeight, 4, [&](int firstRow, int endRow) {
+  parallelFor(0, m_nHeight, 4, m_nWorkerThreads, [&](int firstRow, int endRow) {
     for (int i = firstRow; i < endRow; ++i) {
       for (int j = 0; j < m_nWidth; ++j) {
         if (stopped()) {
@@ -281,7 +281,7 @@ void SharedMatting::gathering() {
   m_vectorTuple.assign(static_cast<size_t>(count), Tuple());
   std::vector<unsigned char> done(static_cast<size_t>(count), 0);
 
-  parallelFor(0, count, 256, [&](int first, int last) {
+  parallelFor(0, count, 256, m_nWorkerThreads, [&](int first, int last) {
     std::vector<Point> F, B;
     for (int n = first; n < last; ++n) {
       if (stopped()) return;
@@ -353,7 +353,7 @@ void SharedMatting::refineSample() {
 
   const int count = static_cast<int>(m_vectorUnknown.size());
   const int tuples = static_cast<int>(m_vectorTuple.size());
-  parallelFor(0, count, 256, [&](int first, int last) {
+  parallelFor(0, count, 256, m_nWorkerThreads, [&](int first, int last) {
     for (int n = first; n < last; ++n) {
       if (stopped()) return;
       const Point p = m_vectorUnknown[static_cast<size_t>(n)];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 #include <chrono>
 #include <thread>
 
@@ -103,6 +105,23 @@ TEST_F(SharedMattingRun, KnownAlphaIsRecoveredInTheUnknownBand) {
   EXPECT_GT(middle, 0);
 }
 
+TEST_F(SharedMattingRun, ResultDoesNotDependOnTheNumberOfThreads) {
+  cv::Mat trimap = trimapFromAlpha(photo.alpha, 12);
+  cv::Mat mattes[2], foregrounds[2];
+  int threads[2] = {1, 4};
+  for (int k = 0; k < 2; ++k) {
+    SharedMatting m(recorder.display(), nullptr);
+    m.setWorkerThreads(threads[k]);
+    load(m, photo);
+    ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+    ASSERT_EQ(m.solveAlpha(), 0);
+    mattes[k] = m.matte().clone();
+    foregrounds[k] = m.foreground().reshape(1).clone();
+  }
+  EXPECT_EQ(cv::countNonZero(mattes[0] != mattes[1]), 0);
+  EXPECT_EQ(cv::countNonZero(foregrounds[0] != foregrounds[1]), 0);
+}
+
 TEST_F(SharedMattingRun, TrimapWithoutUnknownPixelsIsTheMatte) {
   SharedMatting m(recorder.display(), nullptr);
   load(m, photo);
@@ -192,6 +211,48 @@ TEST(SharedMattingLoad, BadBuffersAreRefused) {
   EXPECT_EQ(m.loadImageWithBuffer(pixel, 1, 1, 4), 0);
   EXPECT_EQ(m.setImageBuffer(pixel, 1, 1, 2), -1);
   EXPECT_EQ(m.loadTrimap(nullptr, 1, 1, 1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A binary PPM: the simplest file the program's decoder reads.
+std::string writePpm(const std::string& name, int width, int height) {
+  const std::string path = ::testing::TempDir() + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char rgb[3] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 200};
+      std::fwrite(rgb, 1, 3, f);
+    }
+  std::fclose(f);
+  return path;
+}
+
+TEST(SharedMattingFiles, PhotosLoadAtFullAndWorkingSize) {
+  const std::string path = writePpm("matting_photo.ppm", 200, 150);
+  SharedMatting full(nullptr, nullptr);
+  int w = 0, h = 0;
+  ASSERT_EQ(full.loadImage(path.c_str(), w, h), 0);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 150);
+  EXPECT_FALSE(full.isLowResolution());
+  // Colour order as the matting code has always had it: blue, green, red.
+  EXPECT_EQ(full.workingImage().at<cv::Vec3b>(10, 20), cv::Vec3b(200, 10, 20));
+
+  const std::string big = writePpm("matting_big.ppm", 400, 300);
+  SharedMatting low(nullptr, nullptr);
+  ASSERT_EQ(low.loadImageWithLowResolution(big.c_str()), 0);
+  EXPECT_TRUE(low.isLowResolution());
+  EXPECT_EQ(low.width(), 320);
+  EXPECT_EQ(low.height(), 240);
+
+  EXPECT_EQ(low.loadImageWithLowResolution((::testing::TempDir() + "no_such_photo.png").c_str()), -1);
+  EXPECT_EQ(low.width(), 0);
+  std::remove(path.c_str());
+  std::remove(big.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// Quality and speed of the matting chain on a synthetic photo whose subject and soft alpha edge are known,
+// with scribbles like a user's (a few strokes inside the subject, a few outside) inside the plug-in's default
+// marker rectangle (the central two thirds of the photo).
+//
+//  - segmentation at the working size (as the plug-in runs it): OneCut against OpenCV's GrabCut (5 iterations,
+//    mask initialised from the same rectangle and scribbles); counter IoU = intersection over union of the
+//    subject, scaled up to the photo, with the true subject (alpha >= 0.5);
+//  - matting: the low-resolution chain (scribbles -> OneCut -> trimap -> shared matting at the working size,
+//    the preview) and the full-size pass on the trimap picture it hands over (as the plug-in's fine pass);
+//    counters SAD (sum of |alpha error|, alpha in 0..1, in thousands) and MSE (alpha in 0..1) against the true
+//    alpha at full size, and SAD_work / MSE_work against the true alpha reduced to the working size.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "matting/OneCut.h"
+#include "matting/SharedMatting.h"
+
+namespace {
+
+using matting::SharedMatting;
+
+constexpr int kWidth = 1472;
+constexpr int kHeight = 981;
+
+struct Scene {
+  cv::Mat bgr;      // 8UC3, top row first
+  cv::Mat alpha;    // 32FC1 in 0..1
+  cv::Mat subject;  // 8UC1, 255 where alpha >= 0.5
+  std::vector<unsigned char> rgbaBottomUp;
+  std::vector<unsigned char> scribbles;  // 1 subject, 0 background, 3 unmarked (full size, top row first)
+  cv::Rect markerRect;
+};
+
+// A rounded figure (a head, a body and an arm) inside the marker rectangle, soft-edged over a few pixels, on a
+// background of sky, ground and noise.
+Scene makeScene() {
+  Scene s;
+  cv::Mat hard(kHeight * 4, kWidth * 4, CV_8UC1, cv::Scalar(0));  // drawn at 4x for a smooth edge
+  const int k = 4;
+  cv::ellipse(hard, cv::Point(700 * k, 570 * k), cv::Size(210 * k, 230 * k), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+  cv::circle(hard, cv::Point(720 * k, 310 * k), 110 * k, cv::Scalar(255), cv::FILLED);
+  cv::ellipse(hard, cv::Point(930 * k, 520 * k), cv::Size(60 * k, 160 * k), 25, 0, 360, cv::Scalar(255), cv::FILLED);
+  cv::Mat small;
+  cv::resize(hard, small, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_AREA);
+  small.convertTo(s.alpha, CV_32FC1, 1.0 / 255.0);
+  cv::GaussianBlur(s.alpha, s.alpha, cv::Size(0, 0), 2.0);  // soft edge, a few pixels wide
+  s.subject = s.alpha >= 0.5f;
+
+  std::mt19937 rng(2024);
+  std::normal_distribution<float> noise(0.0f, 3.0f);
+  s.bgr.create(kHeight, kWidth, CV_8UC3);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const float a = s.alpha.at<float>(y, x);
+      // Subject: warm skin-and-cloth tones shading downwards; background: sky above a horizon, grass below.
+      const float fb = 60 + 0.05f * x, fg = 90 + 0.06f * y, fr = 200 - 0.03f * y;
+      float bb, bg, br;
+      if (y < 450) {
+        bb = 230 - 0.1f * y, bg = 180 - 0.05f * y, br = 120 + 0.02f * x;
+      } else {
+        bb = 50 + 0.01f * x, bg = 140 - 0.04f * (y - 450), br = 60 + 0.02f * x;
+      }
+      const float n = noise(rng);
+      s.bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(a * fb + (1 - a) * bb + n),
+                                            cv::saturate_cast<uchar>(a * fg + (1 - a) * bg + n),
+                                            cv::saturate_cast<uchar>(a * fr + (1 - a) * br + n));
+    }
+  s.rgbaBottomUp.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const cv::Vec3b c = s.bgr.at<cv::Vec3b>(y, x);
+      unsigned char* o = &s.rgbaBottomUp[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+      o[0] = c[2], o[1] = c[1], o[2] = c[0], o[3] = 255;
+    }
+
+  cv::Mat marks(kHeight, kWidth, CV_8UC1, cv::Scalar(3));
+  const int brush = 14;
+  // Inside: down the body, across the head, into the arm.
+  cv::line(marks, {700, 420}, {690, 740}, cv::Scalar(1), brush);
+  cv::line(marks, {660, 300}, {780, 310}, cv::Scalar(1), brush);
+  cv::line(marks, {620, 600}, {900, 520}, cv::Scalar(1), brush);
+  // Outside: sky on both sides, the grass, around the arm.
+  cv::line(marks, {300, 200}, {420, 520}, cv::Scalar(0), brush);
+  cv::line(marks, {1050, 220}, {1150, 300}, cv::Scalar(0), brush);
+  cv::line(marks, {350, 760}, {450, 700}, cv::Scalar(0), brush);
+  cv::line(marks, {1050, 700}, {1100, 780}, cv::Scalar(0), brush);
+  s.scribbles.assign(marks.datastart, marks.dataend);
+  s.markerRect = cv::Rect(kWidth / 6, kHeight / 6, 2 * kWidth / 3, 2 * kHeight / 3);
+  return s;
+}
+
+const Scene& scene() {
+  static const Scene s = makeScene();
+  return s;
+}
+
+double iou(const cv::Mat& a, const cv::Mat& b) {
+  const double inter = cv::countNonZero(a & b), uni = cv::countNonZero(a | b);
+  return uni > 0 ? inter / uni : 1.0;
+}
+
+// The rectangle and scribbles in a working-size GrabCut label mask, as the scribble front end prepares it.
+cv::Mat labelMask(cv::Size working, cv::Rect& rect) {
+  const Scene& s = scene();
+  const float f = static_cast<float>(kHeight) / working.height;
+  cv::Mat mask(working, CV_8UC1, cv::Scalar(cv::GC_BGD));
+  rect = cv::Rect(static_cast<int>(s.markerRect.x / f), static_cast<int>(s.markerRect.y / f),
+                  static_cast<int>(s.markerRect.width / f), static_cast<int>(s.markerRect.height / f)) &
+         cv::Rect(0, 0, working.width - 1, working.height - 1);
+  mask(rect).setTo(cv::GC_PR_FGD);
+  cv::Mat marks(kHeight, kWidth, CV_8UC1, const_cast<unsigned char*>(s.scribbles.data())), small(working, CV_8UC1);
+  SharedMatting::resizeMask(marks, small);
+  mask.setTo(cv::GC_FGD, small == 1);
+  mask.setTo(cv::GC_BGD, small == 0);
+  return mask;
+}
+
+cv::Mat workingImage(cv::Size& working) {
+  int w = kWidth, h = kHeight;
+  SharedMatting::resetImageSize(w, h);
+  working = cv::Size(w, h);
+  cv::Mat small;
+  cv::resize(scene().bgr, small, working, 0, 0, cv::INTER_LINEAR);
+  return small;
+}
+
+double subjectIoU(const cv::Mat& workingSubject) {
+  cv::Mat up;
+  cv::resize(workingSubject, up, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+  if (std::getenv("MATTING_BENCH_DEBUG")) {
+    cv::Mat fp = (up >= 128) & ~scene().subject, fn = ~(up >= 128) & scene().subject;
+    cv::Rect a = cv::boundingRect(fp), b = cv::boundingRect(fn);
+    std::fprintf(stderr, "false subject %d px in (%d,%d %dx%d), missed subject %d px in (%d,%d %dx%d)\n",
+                 cv::countNonZero(fp), a.x, a.y, a.width, a.height, cv::countNonZero(fn), b.x, b.y, b.width, b.height);
+  }
+  return iou(up >= 128, scene().subject);
+}
+
+void BM_Segmentation_OneCut(benchmark::State& state) {
+  cv::Size working;
+  cv::Mat image = workingImage(working);
+  cv::Mat bins(working, CV_32FC1);
+  int usedBins = 0;
+  float variance = 0;
+  matting::getBinPerPixel(bins, image, 64, usedBins);
+  matting::getEdgeVariance(image, 1, variance);
+  cv::Mat mask;
+  for (auto _ : state) {
+    cv::Rect rect;
+    mask = labelMask(working, rect);
+    matting::oneCut(image, mask, bins, usedBins, variance, rect, 20.0f, 1.0f, 1);
+  }
+  state.counters["IoU"] = subjectIoU(mask * 255);
+  state.SetLabel(std::to_string(working.width) + "x" + std::to_string(working.height));
+}
+
+void BM_Segmentation_GrabCut5(benchmark::State& state) {
+  cv::Size working;
+  cv::Mat image = workingImage(working);
+  cv::Mat mask;
+  for (auto _ : state) {
+    cv::Rect rect;
+    mask = labelMask(working, rect);
+    cv::Mat bgd, fgd;
+    cv::grabCut(image, mask, rect, bgd, fgd, 5, cv::GC_INIT_WITH_MASK);
+  }
+  state.counters["IoU"] = subjectIoU(((mask & 1) != 0));
+  state.SetLabel(std::to_string(working.width) + "x" + std::to_string(working.height));
+}
+
+struct AlphaError {
+  double sad;  // thousands
+  double mse;
+};
+
+AlphaError alphaError(const cv::Mat& matte8u, const cv::Mat& truth) {
+  cv::Mat estimate;
+  matte8u.convertTo(estimate, CV_32FC1, 1.0 / 255.0);
+  cv::Mat diff = cv::abs(estimate - truth);
+  return {cv::sum(diff)[0] / 1000.0, cv::sum(diff.mul(diff))[0] / static_cast<double>(truth.total())};
+}
+
+void reportMatte(benchmark::State& state, const cv::Mat& matte) {
+  cv::Mat full = matte;
+  if (matte.size() != scene().alpha.size()) {
+    cv::Mat truthSmall;
+    cv::resize(scene().alpha, truthSmall, matte.size(), 0, 0, cv::INTER_AREA);
+    AlphaError w = alphaError(matte, truthSmall);
+    state.counters["SAD_work"] = w.sad;
+    state.counters["MSE_work"] = w.mse;
+    cv::resize(matte, full, scene().alpha.size(), 0, 0, cv::INTER_LINEAR);
+  }
+  AlphaError e = alphaError(full, scene().alpha);
+  state.counters["SAD"] = e.sad;
+  state.counters["MSE"] = e.mse;
+  state.SetLabel(std::to_string(matte.cols) + "x" + std::to_string(matte.rows));
+}
+
+// The preview: scribbles -> OneCut -> trimap -> matte, on the low-resolution object (trimap picture included).
+void BM_Matting_Preview(benchmark::State& state) {
+  const Scene& s = scene();
+  SharedMatting low([](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {});
+  low.loadSmallImageWithBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  low.setImageBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  for (auto _ : state)
+    low.changeGrabCutScibbleBuffer(s.markerRect.x, s.markerRect.y, s.markerRect.width, s.markerRect.height,
+                                   s.scribbles.data(), kWidth, kHeight, 2);
+  reportMatte(state, low.matte());
+}
+
+// The fine pass: the full-size object mats the trimap picture that the preview handed over.
+void BM_Matting_FullSize(benchmark::State& state) {
+  const Scene& s = scene();
+  std::vector<unsigned char> picture;
+  SharedMatting low([](const cv::Mat&) {},
+                    [&](std::vector<unsigned char> rgba, int, int) { picture = std::move(rgba); });
+  low.loadSmallImageWithBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  low.setImageBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  low.changeGrabCutScibbleBuffer(s.markerRect.x, s.markerRect.y, s.markerRect.width, s.markerRect.height,
+                                 s.scribbles.data(), kWidth, kHeight, 2);
+  std::vector<unsigned char> trimap(static_cast<size_t>(kWidth) * kHeight);
+  for (size_t i = 0; i < trimap.size(); ++i)
+    trimap[i] = picture[i * 4] ? 0 : (picture[i * 4 + 1] ? 255 : 128);
+
+  SharedMatting full([](const cv::Mat&) {}, nullptr);
+  full.loadImageWithBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  full.setImageBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  for (auto _ : state) {
+    full.loadTrimap(trimap.data(), kWidth, kHeight, 1);
+    full.solveAlpha();
+  }
+  reportMatte(state, full.matte());
+  state.counters["unknown_px"] =
+      static_cast<double>(std::count(trimap.begin(), trimap.end(), static_cast<unsigned char>(128)));
+}
+
+BENCHMARK(BM_Segmentation_OneCut)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Segmentation_GrabCut5)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Matting_Preview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Matting_FullSize)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
