@@ -203,3 +203,14 @@ size_t CCellBufferCache::GetCachedCellCount() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_mapCells.size();
 }
+
+void* CCellBufferCache::BeginGetCellsInfo(DW_RECT cells) {
+  return m_pDatabase ? m_pDatabase->BeginGetCellsInfo(GetCurrentStroke(), cells) : nullptr;
+}
+
+int CCellBufferCache::GetNextCellsInfo(void* stream, std::vector<CELL_ITEM>& items, int count, std::mutex* itemsMutex,
+                                       const std::atomic<bool>* cancel) {
+  return m_pDatabase ? m_pDatabase->GetNextCellsInfo(stream, items, count, itemsMutex, cancel) : 0;
+}
+
+int CCellBufferCache::EndGetCellsInfo(void* stream) { return m_pDatabase ? m_pDatabase->EndGetCellsInfo(stream) : 0; }

@@ -34,6 +34,11 @@ class CCellBufferCache {
   int ResetCacheCenter(int x, int y, int stroke);
   int RemoveCache(bool reload, int stroke);
   int GetMaxStrokesInfo(CELL_STROKE_MAP& map);
+  // The database's cell stream at the cache's current stroke.
+  void* BeginGetCellsInfo(DW_RECT cells);
+  int GetNextCellsInfo(void* stream, std::vector<CELL_ITEM>& items, int count, std::mutex* itemsMutex,
+                       const std::atomic<bool>* cancel);
+  int EndGetCellsInfo(void* stream);
 
   int GetLayerID() const { return m_nLayerID; }
   int GetCurrentStroke();

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -87,6 +88,14 @@ class CDatabase {
   int DeleteBelowStrokes(int stroke, int layer);
   int CopyLayer(int fromLayer, int toLayer);
   int PasteImageDataToLayer(int x, int y, int layer, const unsigned char* image, int width, int height, int stroke);
+
+  // Cell stream: the pictures of every layer at a stroke inside a rectangle of cells (both ends included),
+  // read a few at a time. Begin gives null when the query cannot be prepared.
+  void* BeginGetCellsInfo(int stroke, DW_RECT cells);
+  // Appends up to limit cells under itemsMutex: the number appended, or -1 once cancel is set.
+  int GetNextCellsInfo(void* stream, std::vector<CELL_ITEM>& items, int limit, std::mutex* itemsMutex,
+                       const std::atomic<bool>* cancel);
+  int EndGetCellsInfo(void* stream);
 
   // ---- event log ----
   int DeleteAboveEvents(int index);

@@ -1,6 +1,7 @@
 // Cell history of CDatabase: every cell-changing action adds rows tagged with its stroke id; the picture of a
 // cell as of stroke N is the newest row at or below N for that position and layer.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -340,5 +341,77 @@ int CDatabase::PasteImageDataToLayer(int x, int y, int layer, const unsigned cha
       if (SaveCellInfo(cell.get(), cx, cy, stroke, layer) != 0) return -1;
     }
   }
+  return 0;
+}
+
+namespace {
+// A cell stream: its statement and whether it has run out (stepping it again would start it over).
+struct CellStream {
+  CellStream(sqlite3* db, const char* sql) : stmt(db, sql) {}
+  CSqlStatement stmt;
+  bool finished = false;
+};
+}  // namespace
+
+void* CDatabase::BeginGetCellsInfo(int stroke, DW_RECT cells) {
+  WaitFinfishSaving();
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  auto holder = std::make_unique<CellStream>(
+      m_pDB,
+      "SELECT MAX(StrokeID), posX,  posY, getData FROM StrokesDataInfo WHERE StrokeID <= ? AND posX>= ? AND posX <= ? "
+      "AND posY >= ? AND posY <= ? group by posX, posY");
+  CSqlStatement* stream = &holder->stmt;
+  if (!stream->IsPrepared()) {
+    std::printf("Error0:%s", m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    return nullptr;
+  }
+  const long long right = static_cast<long long>(cells.left) + cells.width;
+  const long long bottom = static_cast<long long>(cells.top) + cells.height;
+  stream->Bind(1, stroke);
+  stream->Bind(2, cells.left);
+  stream->Bind(3, static_cast<int>(std::min<long long>(right, INT32_MAX)));
+  stream->Bind(4, cells.top);
+  stream->Bind(5, static_cast<int>(std::min<long long>(bottom, INT32_MAX)));
+  return holder.release();
+}
+
+int CDatabase::GetNextCellsInfo(void* stream, std::vector<CELL_ITEM>& items, int limit, std::mutex* itemsMutex,
+                                const std::atomic<bool>* cancel) {
+  if (!stream || limit < 1) return 0;
+  CellStream* holder = static_cast<CellStream*>(stream);
+  CSqlStatement* stmt = &holder->stmt;
+  if (holder->finished) return 0;
+  std::printf("before sqlite3_step \n");
+  int count = 0;
+  std::unique_ptr<CELL_ITEM> item(new CELL_ITEM);
+  while (count < limit) {
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+      if (stmt->Step() != SQLITE_ROW) {
+        holder->finished = true;
+        return count;
+      }
+      if (cancel && cancel->load()) return -1;
+      std::printf("one step ");
+      item->status = 0;
+      item->x = stmt->ColumnInt(1);
+      item->y = stmt->ColumnInt(2);
+      if (!CopyCellBlob(*stmt, 3, item->pixels, item->x, item->y)) continue;
+      item->status = stmt->ColumnInt(0);
+    }
+    if (itemsMutex) {
+      std::lock_guard<std::mutex> lock(*itemsMutex);
+      items.push_back(*item);
+    } else {
+      items.push_back(*item);
+    }
+    ++count;
+  }
+  return count;
+}
+
+int CDatabase::EndGetCellsInfo(void* stream) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  delete static_cast<CellStream*>(stream);
   return 0;
 }

@@ -74,3 +74,11 @@ struct stroke_cmp {
     return a.x < b.x;
   }
 };
+
+// One cell read for display: a cell (status 0) or a marker (-1 start, -2 end, coordinates 999999).
+struct CELL_ITEM {
+  int status;
+  int x;
+  int y;
+  unsigned char pixels[kCellBytes];
+};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <random>
 
 #include "document/Database.h"
@@ -266,4 +268,40 @@ TEST(CellHistory, DamagedPictureRowsReadAsAbsent) {
   std::map<STROKE_POS, void*, stroke_cmp> cells;
   EXPECT_EQ(0, db.GetStrokeInfo(1, true, cells));
   EXPECT_TRUE(cells.empty());
+}
+
+TEST(CellHistory, CellStreamReadsTheNewestPicturesOfARectangleInSteps) {
+  TempDir dir;
+  const std::string path = dir.File("stream.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  for (int stroke = 1; stroke <= 3; ++stroke) {
+    for (int x = 0; x < 4; ++x) {
+      auto cell = MakeCell(stroke, x, 0);
+      ASSERT_EQ(0, db.SaveCellInfo(cell.data(), x, 0, stroke, 1));
+    }
+  }
+  // Cells 1 to 3 of row 0 (both ends included), as of stroke 2.
+  void* stream = db.BeginGetCellsInfo(2, DW_RECT{1, 0, 2, 0});
+  ASSERT_NE(nullptr, stream);
+  std::vector<CELL_ITEM> items;
+  std::mutex itemsMutex;
+  std::atomic<bool> cancel{false};
+  EXPECT_EQ(2, db.GetNextCellsInfo(stream, items, 2, &itemsMutex, &cancel));
+  EXPECT_EQ(1, db.GetNextCellsInfo(stream, items, 2, &itemsMutex, &cancel));
+  EXPECT_EQ(0, db.GetNextCellsInfo(stream, items, 2, &itemsMutex, &cancel));
+  ASSERT_EQ(3u, items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(2, items[i].status);
+    EXPECT_EQ(static_cast<int>(i) + 1, items[i].x);
+    EXPECT_EQ(MakeCell(2, items[i].x, 0), std::vector<unsigned char>(items[i].pixels, items[i].pixels + kCellBytes));
+  }
+  EXPECT_EQ(0, db.EndGetCellsInfo(stream));
+
+  stream = db.BeginGetCellsInfo(3, DW_RECT{0, 0, 3, 0});
+  cancel = true;
+  EXPECT_EQ(-1, db.GetNextCellsInfo(stream, items, 5, &itemsMutex, &cancel));
+  EXPECT_EQ(0, db.GetNextCellsInfo(stream, items, 0, &itemsMutex, &cancel));
+  EXPECT_EQ(3u, items.size());
+  EXPECT_EQ(0, db.EndGetCellsInfo(stream));
 }
