@@ -242,10 +242,33 @@ void BM_Matting_FullSize(benchmark::State& state) {
       static_cast<double>(std::count(trimap.begin(), trimap.end(), static_cast<unsigned char>(128)));
 }
 
+// The matting alone, at full size, on a trimap with a band of 8 px each side of the true edge (no segmentation
+// error): what the shared sampling itself achieves.
+void BM_Matting_FullSize_TrueBand(benchmark::State& state) {
+  const Scene& s = scene();
+  cv::Mat fg = s.alpha >= 0.999f, bg = s.alpha <= 0.001f, fgCore, bgCore;
+  cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17));
+  cv::erode(fg, fgCore, kernel);
+  cv::erode(bg, bgCore, kernel);
+  cv::Mat trimap(s.alpha.size(), CV_8UC1, cv::Scalar(128));
+  trimap.setTo(255, fgCore);
+  trimap.setTo(0, bgCore);
+  SharedMatting full([](const cv::Mat&) {}, nullptr);
+  full.loadImageWithBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  full.setImageBuffer(s.rgbaBottomUp.data(), kWidth, kHeight, 4);
+  for (auto _ : state) {
+    full.loadTrimap(trimap.data, kWidth, kHeight, 1);
+    full.solveAlpha();
+  }
+  reportMatte(state, full.matte());
+  state.counters["unknown_px"] = cv::countNonZero(trimap == 128);
+}
+
 BENCHMARK(BM_Segmentation_OneCut)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Segmentation_GrabCut5)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Matting_Preview)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Matting_FullSize)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Matting_FullSize_TrueBand)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
