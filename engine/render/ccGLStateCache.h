@@ -27,10 +27,9 @@ enum {
                                       kCCVertexAttribFlag_TexCoords,
 };
 
-// Server-side capabilities a node asks for; nothing is applied through the cache.
-enum ccGLServerState {
-    CC_GL_ALL = 0,
-};
+// Server-side capabilities a node asks for (a mask); nothing is applied through the cache.
+typedef unsigned int ccGLServerState;
+const ccGLServerState CC_GL_ALL = 0;
 
 // Texture units the cache tracks; a higher unit is ignored.
 const unsigned int kCCMaxActiveTexture = 16;
