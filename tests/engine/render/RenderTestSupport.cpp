@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/foundation/CCAutoreleasePool.h"
+#include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
 #include "kits/km/km.h"
 
@@ -72,6 +75,10 @@ std::ostream& operator<<(std::ostream& out, const RGBA& c) {
 
 // Lets go of every GL object the engine keeps across draws while the context that owns them is current.
 void releaseEngineGLState() {
+    // Autoreleased nodes and textures go first; they may hold programs.
+    stage2d::CCPoolManager::sharedPoolManager()->pop();
+    stage2d::ccDrawFree();
+    stage2d::CCShaderCache::purgeSharedShaderCache();
     stage2d::ccGLBindVAO(0);
     stage2d::ccGLUseProgram(0);
 }

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RenderTestSupport.h"
+#include "engine/render/CCGLProgram.h"
+#include "engine/render/CCShaderCache.h"
+#include "engine/render/ccGLStateCache.h"
+#include "kits/km/km.h"
+
+using namespace stage2d;
+using rendertest::GLCallCounter;
+
+namespace {
+
+class ShaderProgramTest : public rendertest::RenderTest {};
+
+const char kVertex[] =
+    "attribute vec4 a_position;\n"
+    "varying vec4 v_check;\n"
+    "void main() {\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    v_check = CC_PMatrix[0] + CC_MVMatrix[3];\n"
+    "}\n";
+const char kFragment[] =
+    "uniform vec4 u_values[2];\n"
+    "varying vec4 v_check;\n"
+    "void main() { gl_FragColor = u_values[0] + u_values[1] + v_check; }\n";
+
+CCGLProgram* buildProgram(const char* vertex, const char* fragment) {
+    CCGLProgram* program = new CCGLProgram();
+    EXPECT_TRUE(program->initWithVertexShaderByteArray(vertex, fragment));
+    program->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+    EXPECT_TRUE(program->link());
+    program->updateUniforms();
+    return program;
+}
+
+TEST_F(ShaderProgramTest, EveryBuiltInProgramLinksWithFixedAttributeIndices) {
+    CCShaderCache* cache = CCShaderCache::sharedShaderCache();
+    ASSERT_NE(cache, nullptr);
+    for (int index = 0; index < CCShaderCache::kBuiltInProgramCount; ++index) {
+        const char* key = CCShaderCache::builtInKey(index);
+        SCOPED_TRACE(key);
+        CCGLProgram* program = cache->programForKey(key);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program, cache->programForKey(key));
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        EXPECT_EQ(glGetAttribLocation(program->getProgram(), "a_position"), 0);
+        const GLint color = glGetAttribLocation(program->getProgram(), "a_color");
+        const GLint texCoord = glGetAttribLocation(program->getProgram(), "a_texCoord");
+        EXPECT_TRUE(color == -1 || color == 1);
+        EXPECT_TRUE(texCoord == -1 || texCoord == 2);
+        EXPECT_FALSE(program->usesTime());
+    }
+    EXPECT_EQ(cache->programForKey("NoSuchProgram"), nullptr);
+
+    // Index 8 is no built-in program: the object stays untouched.
+    CCGLProgram* untouched = new CCGLProgram();
+    EXPECT_FALSE(cache->loadDefaultShader(untouched, 8));
+    EXPECT_EQ(untouched->getProgram(), 0u);
+    untouched->release();
+}
+
+TEST_F(ShaderProgramTest, PurgeBuildsFreshProgramsWhileHoldersKeepTheirs) {
+    CCGLProgram* held = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture);
+    held->retain();
+    const GLuint heldId = held->getProgram();
+    CCShaderCache::purgeSharedShaderCache();
+
+    CCGLProgram* fresh = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture);
+    EXPECT_NE(fresh, held);
+    EXPECT_NE(fresh->getProgram(), heldId);
+    EXPECT_TRUE(glIsProgram(heldId));
+    held->release();
+    EXPECT_FALSE(glIsProgram(heldId));
+}
+
+TEST_F(ShaderProgramTest, SourcesThatDoNotBuildReturnFalseWithTheirLog) {
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        bool compiles;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"vertex stage", "void main() { gl_Position = undeclared_thing; }", kFragment, false, "vertex shader"},
+        {"fragment stage", kVertex, "void main() { gl_FragColor = vec4(missing_value); }", false,
+         "fragment shader"},
+        {"link", "varying vec2 v_shared;\nvoid main() { v_shared = vec2(0.0); gl_Position = vec4(0.0); }",
+         "varying vec3 v_shared;\nvoid main() { gl_FragColor = vec4(v_shared, 1.0); }", true, "does not link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        CCGLProgram* program = new CCGLProgram();
+        const bool compiled = program->initWithVertexShaderByteArray(c.vertex, c.fragment);
+        const bool linked = program->link();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(compiled, c.compiles);
+        EXPECT_FALSE(linked);
+        EXPECT_NE(output.find(c.logged), std::string::npos) << output;
+        EXPECT_NE(output.find("Stage2d: "), std::string::npos);
+        program->release();
+    }
+}
+
+TEST_F(ShaderProgramTest, AVersionLineStaysFirstWithTheHeaderAfterIt) {
+    CCGLProgram* program = buildProgram(
+        "#version 120\nattribute vec4 a_position;\nvoid main() { gl_Position = CC_MVPMatrix * a_position; }\n",
+        "#version 120\nvoid main() { gl_FragColor = CC_Random01; }\n");
+    EXPECT_NE(program->getUniformLocation(kCCUniformMVPMatrix), -1);
+    EXPECT_NE(program->getUniformLocation(kCCUniformRandom01), -1);
+    program->release();
+}
+
+TEST_F(ShaderProgramTest, NullSourceLeavesThatStageOut) {
+    CCGLProgram* program = new CCGLProgram();
+    EXPECT_TRUE(program->initWithVertexShaderByteArray(nullptr, kFragment));
+    GLint attached = 0;
+    glGetProgramiv(program->getProgram(), GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 1);
+    program->release();
+}
+
+TEST_F(ShaderProgramTest, RepeatedUniformsAndBindsReachGLOnce) {
+    CCGLProgram* program = buildProgram(kVertex, kFragment);
+    const GLint values = program->getUniformLocationForName("u_values");
+    ASSERT_NE(values, -1);
+    rendertest::loadPixelProjection(64, 64);
+
+    ccGLUseProgram(0);
+    GLCallCounter calls;
+    program->use();
+    program->use();
+    EXPECT_EQ(calls.count("glUseProgram"), 1);
+
+    program->setUniformLocationWith4f(values, 1, 2, 3, 4);
+    program->setUniformLocationWith4f(values, 1, 2, 3, 4);
+    EXPECT_EQ(calls.count("glUniform4f"), 1);
+    program->setUniformLocationWith4f(values, 1, 2, 3, 5);
+    EXPECT_EQ(calls.count("glUniform4f"), 2);
+
+    // The three matrices, each sent once while it stays the same; the projection never changes here.
+    const int modelViewUniforms = (program->getUniformLocation(kCCUniformMVMatrix) != -1 ? 1 : 0) +
+                                  (program->getUniformLocation(kCCUniformMVPMatrix) != -1 ? 1 : 0);
+    ASSERT_EQ(modelViewUniforms, 2);
+    ASSERT_NE(program->getUniformLocation(kCCUniformPMatrix), -1);
+    program->setUniformsForBuiltins();
+    program->setUniformsForBuiltins();
+    EXPECT_EQ(calls.count("glUniformMatrix4fv"), 3);
+    kmGLTranslatef(1, 0, 0);
+    program->setUniformsForBuiltins();
+    EXPECT_EQ(calls.count("glUniformMatrix4fv"), 5);
+
+    // A uniform the program lacks is a quiet no-op.
+    program->setUniformLocationWith1i(-1, 5);
+    EXPECT_EQ(calls.count("glUniform1i"), 0);
+    program->release();
+}
+
+TEST_F(ShaderProgramTest, ALargerValueForALocationIsComparedAndSentWhole) {
+    CCGLProgram* program = buildProgram(kVertex, kFragment);
+    program->use();
+    const GLint values = program->getUniformLocationForName("u_values");
+    GLfloat first[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    program->setUniformLocationWith4fv(values, first, 1);
+
+    // Same first vector, a second one added: a change, though the first 16 bytes match the stored value.
+    GLfloat both[8] = {1, 1, 1, 1, 2, 3, 4, 5};
+    GLCallCounter calls;
+    program->setUniformLocationWith4fv(values, both, 2);
+    EXPECT_EQ(calls.count("glUniform4fv"), 1);
+    program->setUniformLocationWith4fv(values, both, 2);
+    EXPECT_EQ(calls.count("glUniform4fv"), 1);
+
+    GLfloat sent[4] = {0, 0, 0, 0};
+    glGetUniformfv(program->getProgram(), program->getUniformLocationForName("u_values[1]"), sent);
+    EXPECT_EQ(sent[0], 2);
+    EXPECT_EQ(sent[3], 5);
+    program->release();
+}
+
+TEST_F(ShaderProgramTest, ResetForgetsLocationsAndValues) {
+    CCGLProgram* program = buildProgram(kVertex, kFragment);
+    const GLuint id = program->getProgram();
+    const GLint values = program->getUniformLocationForName("u_values");
+    program->setUniformLocationWith4f(values, 1, 2, 3, 4);
+
+    program->reset();
+    EXPECT_EQ(program->getProgram(), 0u);
+    for (int i = 0; i < kCCUniform_MAX; ++i) {
+        EXPECT_EQ(program->getUniformLocation(i), 0);
+    }
+    // Rebuilt in place, the first value set reaches GL again.
+    program->initWithVertexShaderByteArray(kVertex, kFragment);
+    program->link();
+    program->updateUniforms();
+    program->use();
+    GLCallCounter calls;
+    program->setUniformLocationWith4f(program->getUniformLocationForName("u_values"), 1, 2, 3, 4);
+    EXPECT_EQ(calls.count("glUniform4f"), 1);
+    program->release();
+    glDeleteProgram(id);  // reset let go of it without deleting
+}
+
+}  // namespace
