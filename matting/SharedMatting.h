@@ -61,6 +61,9 @@ class SharedMatting {
   int solveAlpha();
   void getMatteAlpha();
   void matteImageWithSharedMatting();
+  // Writes the matte (8-bit grey, working size) to an image file whose format follows the name's extension.
+  // Returns nonzero on success, 0 when there is no matte, the format is unknown or the file cannot be written.
+  int save(const char* file) const;
 
   // ---- segmentation front ends (low-resolution objects; rectangles in full-size photo pixels) ----
   void grabCutInRect(int x, int y, int width, int height);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "kits/imageio/ImageDecoder.h"
@@ -68,6 +69,17 @@ int SharedMatting::loadTrimap(const char* file) {
   }
   m_pTrimap = trimap;
   return 0;
+}
+
+int SharedMatting::save(const char* file) const {
+  if (!file || !*file || m_pMatte.empty()) return 0;
+  try {
+    return cv::imwrite(file, m_pMatte) ? 1 : 0;
+  } catch (const cv::Exception& e) {
+    // An unknown extension or an unwritable folder is a failed save, not a reason to stop the program.
+    std::fprintf(stderr, "matting: cannot save the matte to %s: %s\n", file, e.what());
+    return 0;
+  }
 }
 
 }  // namespace matting

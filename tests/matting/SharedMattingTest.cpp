@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "tests/matting/MattingFixtures.h"
@@ -130,6 +131,25 @@ TEST_F(SharedMattingRun, TrimapWithoutUnknownPixelsIsTheMatte) {
   ASSERT_EQ(m.solveAlpha(), 0);
   EXPECT_EQ(recorder.displayCalls, 1);
   EXPECT_EQ(cv::countNonZero(m.matte() != trimap), 0);
+}
+
+TEST_F(SharedMattingRun, MatteSavesToAnImageFileAndBadTargetsFail) {
+  SharedMatting m(recorder.display(), nullptr);
+  EXPECT_EQ(m.save((::testing::TempDir() + "no_matte_yet.png").c_str()), 0);
+  load(m, photo);
+  cv::Mat trimap = (photo.alpha > 0.5f);
+  ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+
+  const std::string path = ::testing::TempDir() + "matte_saved.png";
+  ASSERT_NE(m.save(path.c_str()), 0);
+  cv::Mat back = cv::imread(path, cv::IMREAD_UNCHANGED);
+  ASSERT_EQ(back.type(), CV_8UC1);
+  EXPECT_EQ(cv::countNonZero(back != m.matte()), 0);
+  std::remove(path.c_str());
+
+  EXPECT_EQ(m.save((::testing::TempDir() + "matte.unknown_extension").c_str()), 0);
+  EXPECT_EQ(m.save((::testing::TempDir() + "no_such_folder/matte.png").c_str()), 0);
 }
 
 TEST_F(SharedMattingRun, AllUnknownTrimapGivesADefinedClearMatte) {
