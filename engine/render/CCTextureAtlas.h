@@ -1,0 +1,78 @@
+// Textured quads of one texture in client memory with their index array, mirrored into a vertex buffer and
+// an index buffer bound in a vertex array object, drawn in ranges with one indexed draw call.
+#ifndef QUELLANE_ENGINE_RENDER_CCTEXTUREATLAS_H
+#define QUELLANE_ENGINE_RENDER_CCTEXTUREATLAS_H
+
+#include <epoxy/gl.h>
+
+#include "engine/foundation/CCObject.h"
+#include "engine/render/ccTypes.h"
+
+namespace stage2d {
+
+class CCTexture2D;
+
+class CCTextureAtlas : public CCObject {
+public:
+    // Indices are 16-bit: four vertices a quad, so no more quads than this can be addressed.
+    static const unsigned int kMaxQuads = 65536 / 4;
+
+    CCTextureAtlas();
+    ~CCTextureAtlas() override;
+
+    static CCTextureAtlas* createWithTexture(CCTexture2D* texture, unsigned int capacity);
+    // False when the capacity is beyond what 16-bit indices address or memory runs out.
+    bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
+
+    const char* description();
+
+    virtual unsigned int getTotalQuads() { return m_uTotalQuads; }
+    virtual unsigned int getCapacity() { return m_uCapacity; }
+    virtual CCTexture2D* getTexture() { return m_pTexture; }
+    virtual void setTexture(CCTexture2D* texture);
+    // The caller may write the quads, so the atlas counts as changed.
+    virtual ccV3F_C4B_T2F_Quad* getQuads();
+    virtual void setQuads(ccV3F_C4B_T2F_Quad* quads) { m_pQuads = quads; }
+
+    void updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index);
+    void insertQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index);
+    void insertQuads(ccV3F_C4B_T2F_Quad* quads, unsigned int index, unsigned int amount);
+    void insertQuadFromIndex(unsigned int oldIndex, unsigned int newIndex);
+    void moveQuadsFromIndex(unsigned int oldIndex, unsigned int amount, unsigned int newIndex);
+    void moveQuadsFromIndex(unsigned int index, unsigned int newIndex);
+    void removeQuadAtIndex(unsigned int index);
+    void removeQuadsAtIndex(unsigned int index, unsigned int amount);
+    void removeAllQuads();
+    void fillWithEmptyQuadsFromIndex(unsigned int index, unsigned int amount);
+    void increaseTotalQuadsWith(unsigned int amount) { m_uTotalQuads += amount; }
+    // False, leaving the atlas as it was, when the capacity is beyond what 16-bit indices address or memory
+    // runs out.
+    bool resizeCapacity(unsigned int newCapacity);
+
+    void drawQuads();
+    void drawNumberOfQuads(unsigned int n);
+    void drawNumberOfQuads(unsigned int n, unsigned int start);
+
+    // Rebuilds the GL objects from the client arrays after the GL context came back.
+    void listenBackToForeground(CCObject* obj);
+
+    bool isDirty() const { return m_bDirty; }
+    const GLushort* getIndices() const { return m_pIndices; }
+
+private:
+    void setupIndices();
+    void setupVBOandVAO();
+
+    GLushort* m_pIndices = nullptr;
+    GLuint m_uVAOname = 0;
+    GLuint m_pBuffersVBO[2] = {0, 0};
+    bool m_bDirty = false;
+    unsigned int m_uTotalQuads = 0;
+    unsigned int m_uCapacity = 0;
+    CCTexture2D* m_pTexture = nullptr;
+    ccV3F_C4B_T2F_Quad* m_pQuads = nullptr;
+};
+
+}  // namespace stage2d
+
+#endif

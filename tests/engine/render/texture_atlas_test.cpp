@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "engine/render/CCGLProgram.h"
+#include "engine/render/CCShaderCache.h"
+#include "engine/render/CCTexture2D.h"
+#include "engine/render/CCTextureAtlas.h"
+#include "engine/render/ccGLStateCache.h"
+
+using namespace stage2d;
+using rendertest::RGBA;
+
+namespace {
+
+class TextureAtlasTest : public rendertest::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        const RGBA white = {255, 255, 255, 255};
+        texture_ = new CCTexture2D();
+        texture_->initWithData(&white, kCCTexture2DPixelFormat_RGBA8888, 1, 1, CCSize(1, 1));
+    }
+    void TearDown() override {
+        texture_->release();
+        RenderTest::TearDown();
+    }
+
+    // A quad told apart by its letter, kept in the top-left corner's x.
+    static ccV3F_C4B_T2F_Quad quad(char letter) {
+        ccV3F_C4B_T2F_Quad q{};
+        q.tl.vertices.x = letter;
+        return q;
+    }
+    static std::string letters(CCTextureAtlas* atlas) {
+        std::string s;
+        ccV3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        for (unsigned int i = 0; i < atlas->getTotalQuads(); ++i) {
+            s += static_cast<char>(quads[i].tl.vertices.x);
+        }
+        return s;
+    }
+    CCTextureAtlas* atlasWith(const std::string& content, unsigned int capacity = 8) {
+        CCTextureAtlas* atlas = new CCTextureAtlas();
+        EXPECT_TRUE(atlas->initWithTexture(texture_, capacity));
+        for (size_t i = 0; i < content.size(); ++i) {
+            ccV3F_C4B_T2F_Quad q = quad(content[i]);
+            atlas->updateQuad(&q, static_cast<unsigned int>(i));
+        }
+        return atlas;
+    }
+
+    CCTexture2D* texture_ = nullptr;
+};
+
+TEST_F(TextureAtlasTest, IndicesFormTwoTrianglesPerQuad) {
+    CCTextureAtlas* atlas = atlasWith("", 3);
+    const std::vector<GLushort> expected = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5, 8, 9, 10, 11, 10, 9};
+    EXPECT_EQ(std::vector<GLushort>(atlas->getIndices(), atlas->getIndices() + 18), expected);
+    EXPECT_EQ(atlas->getTexture(), texture_);
+    atlas->release();
+}
+
+TEST_F(TextureAtlasTest, EditsRearrangeTheQuads) {
+    struct Case {
+        const char* name;
+        const char* start;
+        void (*edit)(CCTextureAtlas*);
+        std::string result;
+    };
+    static ccV3F_C4B_T2F_Quad x = quad('X');
+    static ccV3F_C4B_T2F_Quad xy[2] = {quad('X'), quad('Y')};
+    const Case cases[] = {
+        {"insertQuad", "ABC", [](CCTextureAtlas* a) { a->insertQuad(&x, 1); }, "AXBC"},
+        {"insertQuads", "ABC", [](CCTextureAtlas* a) { a->insertQuads(xy, 1, 2); }, "AXYBC"},
+        {"insertQuads past the end", "AB", [](CCTextureAtlas* a) { a->insertQuads(xy, 2, 2); }, "ABXY"},
+        {"insertQuadFromIndex down", "ABCDE", [](CCTextureAtlas* a) { a->insertQuadFromIndex(3, 1); }, "ADBCE"},
+        {"insertQuadFromIndex up", "ABCDE", [](CCTextureAtlas* a) { a->insertQuadFromIndex(1, 3); }, "ACDBE"},
+        {"moveQuads down", "ABCDE", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(3, 1, 1); }, "ADBCE"},
+        {"moveQuads up", "ABCDE", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(1, 1, 3); }, "ACDBE"},
+        {"moveQuads block", "ABCDE", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(3, 2, 0); }, "DEABC"},
+        {"removeQuadsAtIndex", "ABCD", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(1, 2); }, "AD"},
+        {"removeQuadAtIndex last", "ABC", [](CCTextureAtlas* a) { a->removeQuadAtIndex(2); }, "AB"},
+        {"updateQuad past the end", "AB", [](CCTextureAtlas* a) { a->updateQuad(&x, 5); },
+         std::string("AB\0\0\0X", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCTextureAtlas* atlas = atlasWith(c.start);
+        c.edit(atlas);
+        EXPECT_EQ(letters(atlas), c.result);
+        atlas->release();
+    }
+}
+
+TEST_F(TextureAtlasTest, CapacityStaysWithinSixteenBitIndices) {
+    CCTextureAtlas* tooBig = new CCTextureAtlas();
+    EXPECT_FALSE(tooBig->initWithTexture(texture_, CCTextureAtlas::kMaxQuads + 1));
+    tooBig->release();
+
+    CCTextureAtlas* atlas = atlasWith("ABC", 4);
+    EXPECT_FALSE(atlas->resizeCapacity(CCTextureAtlas::kMaxQuads + 1));
+    EXPECT_EQ(atlas->getCapacity(), 4u);
+    EXPECT_EQ(letters(atlas), "ABC");
+
+    ASSERT_TRUE(atlas->resizeCapacity(CCTextureAtlas::kMaxQuads));
+    EXPECT_EQ(letters(atlas), "ABC");
+    const GLushort* indices = atlas->getIndices();
+    const size_t last = (CCTextureAtlas::kMaxQuads - 1) * 6;
+    EXPECT_EQ(indices[last + 3], 65535);  // the highest vertex 16-bit indices reach
+
+    ASSERT_TRUE(atlas->resizeCapacity(2));
+    EXPECT_EQ(atlas->getTotalQuads(), 2u);
+    EXPECT_EQ(letters(atlas), "AB");
+    atlas->release();
+}
+
+TEST_F(TextureAtlasTest, DrawUploadsWhatChangedAndCountsOneDraw) {
+    CCTextureAtlas* atlas = atlasWith("", 4);
+    auto coloured = [](float x, float y, float size, ccColor4B color) {
+        ccV3F_C4B_T2F_Quad q{};
+        q.bl.vertices = vertex3(x, y, 0);
+        q.br.vertices = vertex3(x + size, y, 0);
+        q.tl.vertices = vertex3(x, y + size, 0);
+        q.tr.vertices = vertex3(x + size, y + size, 0);
+        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = color;
+        return q;
+    };
+    ccV3F_C4B_T2F_Quad red = coloured(0, 0, 16, ccColor4B{255, 0, 0, 255});
+    ccV3F_C4B_T2F_Quad blue = coloured(32, 32, 16, ccColor4B{0, 0, 255, 255});
+    atlas->updateQuad(&red, 0);
+    atlas->updateQuad(&blue, 1);
+
+    rendertest::loadPixelProjection(64, 64);
+    CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
+    program->use();
+    program->setUniformsForBuiltins();
+    ccGLBlendFunc(GL_ONE, GL_ZERO);
+
+    const unsigned int before = g_uNumberOfDraws;
+    atlas->drawNumberOfQuads(0);
+    EXPECT_EQ(g_uNumberOfDraws, before);
+    atlas->drawQuads();
+    EXPECT_EQ(g_uNumberOfDraws, before + 1);
+    EXPECT_FALSE(atlas->isDirty());
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 255, 255}));
+
+    // Writing through getQuads marks the atlas dirty; the next draw shows the change.
+    atlas->getQuads()[0].bl.colors = atlas->getQuads()[0].br.colors = atlas->getQuads()[0].tl.colors =
+        atlas->getQuads()[0].tr.colors = ccColor4B{0, 255, 0, 255};
+    EXPECT_TRUE(atlas->isDirty());
+    clearTarget();
+    atlas->drawNumberOfQuads(1);
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 0, 0}));
+    atlas->release();
+}
+
+}  // namespace
