@@ -1,0 +1,543 @@
+#include "engine/scene/CCDirector.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <typeinfo>
+
+#include "engine/actions/CCTransitionScene.h"
+#include "engine/scene/CCAccelerometer.h"
+#include "engine/scene/CCActionManager.h"
+#include "engine/scene/CCKeypadDispatcher.h"
+#include "engine/scene/CCScene.h"
+#include "engine/scene/CCScheduler.h"
+#include "engine/scene/CCTouchDispatcher.h"
+#include "kits/km/km.h"
+
+namespace stage2d {
+
+namespace {
+CCDirector* s_SharedDirector = nullptr;
+constexpr std::size_t kStatsTextSize = 10;
+constexpr float kStatsRefreshSeconds = 0.5f;
+}  // namespace
+
+CCDirector* CCDirector::sharedDirector() {
+    if (!s_SharedDirector) {
+        s_SharedDirector = new CCDisplayLinkDirector();
+        s_SharedDirector->init();
+    }
+    return s_SharedDirector;
+}
+
+CCDirector::CCDirector() = default;
+
+bool CCDirector::init() {
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    m_pNotificationNode = nullptr;
+    m_dAnimationInterval = m_dOldAnimationInterval = 1.0 / 60;
+    m_pobScenesStack = new CCArray();
+    m_eProjection = kCCDirectorProjectionDefault;
+    m_pProjectionDelegate = nullptr;
+    m_fAccumDt = 0.0f;
+    m_fFrameRate = 0.0f;
+    m_pFPSLabel = m_pSPFLabel = m_pDrawsLabel = nullptr;
+    m_bDisplayStats = false;
+    m_uTotalFrames = m_uFrames = 0;
+    m_pszFPS = new char[kStatsTextSize]();
+    m_pLastUpdate = new director_services::Clock{0, 0};
+    m_bPaused = false;
+    m_bPurgeDirecotorInNextLoop = false;
+    m_obWinSizeInPoints = CCSizeZero;
+    m_pobOpenGLView = nullptr;
+    m_fContentScaleFactor = 1.0f;
+    m_pScheduler = new CCScheduler();
+    m_pActionManager = new CCActionManager();
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kSchedulePrioritySystem, false);
+    m_pTouchDispatcher = new CCTouchDispatcher();
+    m_pTouchDispatcher->init();
+    m_pKeypadDispatcher = new CCKeypadDispatcher();
+    m_pAccelerometer = new CCAccelerometer();
+    CCPoolManager::sharedPoolManager()->push();
+    return true;
+}
+
+CCDirector::~CCDirector() {
+    if (m_pFPSLabel) director_services::labelRelease(m_pFPSLabel);
+    if (m_pSPFLabel) director_services::labelRelease(m_pSPFLabel);
+    if (m_pDrawsLabel) director_services::labelRelease(m_pDrawsLabel);
+    if (m_pRunningScene) m_pRunningScene->release();
+    if (m_pNotificationNode) m_pNotificationNode->release();
+    if (m_pobScenesStack) m_pobScenesStack->release();
+    if (m_pScheduler) m_pScheduler->release();
+    if (m_pActionManager) m_pActionManager->release();
+    if (m_pTouchDispatcher) m_pTouchDispatcher->release();
+    if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
+    delete m_pAccelerometer;
+    CCPoolManager::sharedPoolManager()->pop();
+    CCPoolManager::purgePoolManager();
+    delete m_pLastUpdate;
+    delete[] m_pszFPS;
+    s_SharedDirector = nullptr;
+}
+
+long CCDirector::getClassTypeInfo() {
+    static const long id = [this] {
+        std::string name = typeid(*this).name();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        return static_cast<long>(std::hash<std::string>()(name));
+    }();
+    return id;
+}
+
+// ---- services ----
+
+void CCDirector::setScheduler(CCScheduler* scheduler) {
+    if (scheduler == m_pScheduler) return;
+    if (scheduler) scheduler->retain();
+    if (m_pScheduler) m_pScheduler->release();
+    m_pScheduler = scheduler;
+}
+
+void CCDirector::setActionManager(CCActionManager* actionManager) {
+    if (actionManager == m_pActionManager) return;
+    if (actionManager) actionManager->retain();
+    if (m_pActionManager) m_pActionManager->release();
+    m_pActionManager = actionManager;
+}
+
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* touchDispatcher) {
+    if (touchDispatcher == m_pTouchDispatcher) return;
+    if (touchDispatcher) touchDispatcher->retain();
+    if (m_pTouchDispatcher) m_pTouchDispatcher->release();
+    m_pTouchDispatcher = touchDispatcher;
+}
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* keypadDispatcher) {
+    if (keypadDispatcher) keypadDispatcher->retain();
+    if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
+    m_pKeypadDispatcher = keypadDispatcher;
+}
+
+void CCDirector::setAccelerometer(CCAccelerometer* accelerometer) {
+    if (accelerometer == m_pAccelerometer) return;
+    delete m_pAccelerometer;
+    m_pAccelerometer = accelerometer;
+}
+
+void CCDirector::purgeCachedData() {
+    director_services::purgeCachedData(s_SharedDirector && s_SharedDirector->getOpenGLView());
+}
+
+void CCDirector::getFPSImageData(unsigned char**, unsigned int*) {}
+
+// ---- the frame ----
+
+void CCDirector::calculateDeltaTime() {
+    director_services::Clock now{0, 0};
+    if (director_services::readClock(&now) != 0) {
+        m_fDeltaTime = 0;
+        return;
+    }
+    if (m_bNextDeltaTimeZero) {
+        m_fDeltaTime = 0;
+        m_bNextDeltaTimeZero = false;
+    } else {
+        m_fDeltaTime = static_cast<float>(now.seconds - m_pLastUpdate->seconds) +
+                       static_cast<float>(now.microseconds - m_pLastUpdate->microseconds) / 1000000.0f;
+        // A clock step backwards (or a NaN) gives 0; a long stall is not clamped.
+        if (!(m_fDeltaTime > 0)) m_fDeltaTime = 0;
+    }
+    *m_pLastUpdate = now;
+}
+
+void CCDirector::drawScene() {
+    calculateDeltaTime();
+    if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_pNextScene) setNextScene();
+    kmGLPushMatrix();
+    if (m_pRunningScene) m_pRunningScene->visit();
+    if (m_pNotificationNode) m_pNotificationNode->visit();
+    if (m_bDisplayStats) showStats();
+    kmGLPopMatrix();
+    m_uTotalFrames++;
+    if (m_pobOpenGLView) director_services::viewSwapBuffers(m_pobOpenGLView);
+    if (m_bDisplayStats) calculateMPF();
+}
+
+void CCDirector::setNextScene() {
+    const bool runningIsTransition = dynamic_cast<CCTransitionScene*>(m_pRunningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<CCTransitionScene*>(m_pNextScene) != nullptr;
+    if (!newIsTransition && m_pRunningScene) {
+        m_pRunningScene->onExitTransitionDidStart();
+        m_pRunningScene->onExit();
+        if (m_bSendCleanupToScene) m_pRunningScene->cleanup();
+    }
+    if (m_pRunningScene) m_pRunningScene->release();
+    m_pRunningScene = m_pNextScene;
+    m_pNextScene->retain();
+    m_pNextScene = nullptr;
+    if (!runningIsTransition && m_pRunningScene) {
+        m_pRunningScene->onEnter();
+        m_pRunningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void CCDirector::pause() {
+    if (m_bPaused) return;
+    m_dOldAnimationInterval = m_dAnimationInterval;
+    setAnimationInterval(1 / 4.0);
+    m_bPaused = true;
+}
+
+void CCDirector::resume() {
+    if (!m_bPaused) return;
+    setAnimationInterval(m_dOldAnimationInterval);
+    director_services::readClock(m_pLastUpdate);
+    m_bPaused = false;
+    m_fDeltaTime = 0;
+}
+
+// ---- scenes ----
+
+unsigned int CCDirector::sceneStackCount() const {
+    return m_pobScenesStack ? m_pobScenesStack->count() : 0u;
+}
+
+void CCDirector::runWithScene(CCScene* scene) {
+    pushScene(scene);
+    startAnimation();
+}
+
+void CCDirector::pushScene(CCScene* scene) {
+    if (!scene) return;
+    m_bSendCleanupToScene = false;
+    m_pobScenesStack->addObject(scene);
+    m_pNextScene = scene;
+}
+
+void CCDirector::replaceScene(CCScene* scene) {
+    if (!scene) return;
+    const unsigned int count = m_pobScenesStack->count();
+    // Replacing needs a scene to replace; with none, the scene is simply the first one.
+    if (count == 0) {
+        pushScene(scene);
+        m_bSendCleanupToScene = true;
+        return;
+    }
+    m_bSendCleanupToScene = true;
+    m_pobScenesStack->replaceObjectAtIndex(count - 1, scene, true);
+    m_pNextScene = scene;
+}
+
+void CCDirector::popScene() {
+    if (m_pobScenesStack->count() == 0) return;
+    m_pobScenesStack->removeLastObject(true);
+    const unsigned int count = m_pobScenesStack->count();
+    if (count == 0) {
+        end();
+    } else {
+        m_bSendCleanupToScene = true;
+        m_pNextScene = static_cast<CCScene*>(m_pobScenesStack->objectAtIndex(count - 1));
+    }
+}
+
+void CCDirector::popToRootScene() {
+    unsigned int count = m_pobScenesStack->count();
+    if (count == 1) {
+        m_pobScenesStack->removeLastObject(true);
+        end();
+        return;
+    }
+    while (count > 1) {
+        auto* current = static_cast<CCScene*>(m_pobScenesStack->lastObject());
+        if (current->isRunning()) {
+            current->onExitTransitionDidStart();
+            current->onExit();
+        }
+        current->cleanup();
+        m_pobScenesStack->removeLastObject(true);
+        --count;
+    }
+    m_pNextScene = static_cast<CCScene*>(m_pobScenesStack->lastObject());
+    m_bSendCleanupToScene = false;
+}
+
+void CCDirector::end() {
+    m_bPurgeDirecotorInNextLoop = true;
+}
+
+void CCDirector::setNotificationNode(CCNode* node) {
+    if (node) node->retain();
+    if (m_pNotificationNode) m_pNotificationNode->release();
+    m_pNotificationNode = node;
+}
+
+void CCDirector::purgeDirector() {
+    getScheduler()->unscheduleAll();
+    m_pTouchDispatcher->removeAllDelegates();
+    if (m_pRunningScene) {
+        m_pRunningScene->onExitTransitionDidStart();
+        m_pRunningScene->onExit();
+        m_pRunningScene->cleanup();
+        m_pRunningScene->release();
+    }
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    m_pobScenesStack->removeAllObjects();
+    stopAnimation();
+    if (m_pFPSLabel) director_services::labelRelease(m_pFPSLabel);
+    if (m_pSPFLabel) director_services::labelRelease(m_pSPFLabel);
+    if (m_pDrawsLabel) director_services::labelRelease(m_pDrawsLabel);
+    m_pFPSLabel = m_pSPFLabel = m_pDrawsLabel = nullptr;
+    director_services::purgeRenderCaches();
+    director_services::purgePlatformSingletons();
+    director_services::invalidateGLStateCache();
+    if (m_pobOpenGLView) director_services::viewEnd(m_pobOpenGLView);
+    m_pobOpenGLView = nullptr;
+    release();
+}
+
+// ---- view and projection ----
+
+void CCDirector::setOpenGLView(CCEGLView* view) {
+    if (view == m_pobOpenGLView) return;
+    if (m_pobOpenGLView) director_services::viewDelete(m_pobOpenGLView);
+    m_pobOpenGLView = view;
+    m_obWinSizeInPoints = view ? director_services::viewDesignResolutionSize(view) : CCSizeZero;
+    createStatsLabel();
+    if (m_pobOpenGLView) {
+        setGLDefaultValues();
+        director_services::viewSetTouchDelegate(m_pobOpenGLView, m_pTouchDispatcher);
+    }
+    if (m_pTouchDispatcher) m_pTouchDispatcher->setDispatchEvents(true);
+}
+
+void CCDirector::setViewport() {
+    if (m_pobOpenGLView) {
+        director_services::viewSetViewPortInPoints(m_pobOpenGLView, 0, 0, m_obWinSizeInPoints.width,
+                                                   m_obWinSizeInPoints.height);
+    }
+}
+
+float CCDirector::getZEye() const {
+    return m_obWinSizeInPoints.height / 1.1566f;
+}
+
+void CCDirector::setProjection(ccDirectorProjection projection) {
+    const CCSize size = m_obWinSizeInPoints;
+    setViewport();
+    switch (projection) {
+        case kCCDirectorProjection2D: {
+            kmGLMatrixMode(KM_GL_PROJECTION);
+            kmGLLoadIdentity();
+            kmMat4 ortho;
+            kmMat4OrthographicProjection(&ortho, 0, size.width, 0, size.height, -1024, 1024);
+            kmGLMultMatrix(&ortho);
+            kmGLMatrixMode(KM_GL_MODELVIEW);
+            kmGLLoadIdentity();
+            break;
+        }
+        case kCCDirectorProjection3D: {
+            const float zeye = getZEye();
+            kmMat4 perspective, lookAt;
+            kmGLMatrixMode(KM_GL_PROJECTION);
+            kmGLLoadIdentity();
+            kmMat4PerspectiveProjection(&perspective, 60, size.width / size.height, 0.1f, zeye * 2);
+            kmGLMultMatrix(&perspective);
+            kmGLMatrixMode(KM_GL_MODELVIEW);
+            kmGLLoadIdentity();
+            kmVec3 eye, center, up;
+            kmVec3Fill(&eye, size.width / 2, size.height / 2, zeye);
+            kmVec3Fill(&center, size.width / 2, size.height / 2, 0.0f);
+            kmVec3Fill(&up, 0.0f, 1.0f, 0.0f);
+            kmMat4LookAt(&lookAt, &eye, &center, &up);
+            kmGLMultMatrix(&lookAt);
+            break;
+        }
+        case kCCDirectorProjectionCustom:
+            if (m_pProjectionDelegate) m_pProjectionDelegate->applyProjection();
+            break;
+        default:
+            break;
+    }
+    m_eProjection = projection;
+    director_services::setProjectionMatrixDirty();
+}
+
+void CCDirector::setGLDefaultValues() {
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(m_eProjection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void CCDirector::setAlphaBlending(bool on) {
+    if (on) director_services::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else director_services::blendFunc(GL_ONE, GL_ZERO);
+}
+
+void CCDirector::setDepthTest(bool on) {
+    if (on) {
+        glClearDepth(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+// ---- sizes and coordinates ----
+
+CCSize CCDirector::getWinSizeInPixels() const {
+    return CCSize(m_obWinSizeInPoints.width * m_fContentScaleFactor,
+                  m_obWinSizeInPoints.height * m_fContentScaleFactor);
+}
+
+CCSize CCDirector::getVisibleSize() const {
+    return m_pobOpenGLView ? director_services::viewVisibleSize(m_pobOpenGLView) : CCSizeZero;
+}
+
+CCPoint CCDirector::getVisibleOrigin() const {
+    return m_pobOpenGLView ? director_services::viewVisibleOrigin(m_pobOpenGLView) : CCPointZero;
+}
+
+namespace {
+void currentTransform(kmMat4* out) {
+    kmMat4 projection, modelview;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+    kmMat4Multiply(out, &projection, &modelview);
+}
+}  // namespace
+
+CCPoint CCDirector::convertToGL(const CCPoint& uiPoint) {
+    kmMat4 transform, inverse;
+    currentTransform(&transform);
+    kmMat4Inverse(&inverse, &transform);
+    const float zClip = transform.mat[14] / transform.mat[15];
+    const CCSize glSize = m_pobOpenGLView ? director_services::viewDesignResolutionSize(m_pobOpenGLView)
+                                          : m_obWinSizeInPoints;
+    kmVec3 clip, glCoord;
+    kmVec3Fill(&clip, 2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip);
+    kmVec3TransformCoord(&glCoord, &clip, &inverse);
+    return CCPoint(glCoord.x, glCoord.y);
+}
+
+CCPoint CCDirector::convertToUI(const CCPoint& glPoint) {
+    kmMat4 transform;
+    currentTransform(&transform);
+    kmVec3 clip, glCoord;
+    kmVec3Fill(&glCoord, glPoint.x, glPoint.y, 0.0f);
+    kmVec3TransformCoord(&clip, &glCoord, &transform);
+    const CCSize glSize = m_pobOpenGLView ? director_services::viewDesignResolutionSize(m_pobOpenGLView)
+                                          : m_obWinSizeInPoints;
+    return CCPoint(static_cast<float>(glSize.width * (clip.x * 0.5 + 0.5)),
+                   static_cast<float>(glSize.height * (0.5 - clip.y * 0.5)));
+}
+
+void CCDirector::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor == m_fContentScaleFactor) return;
+    m_fContentScaleFactor = scaleFactor;
+    createStatsLabel();
+}
+
+// ---- statistics ----
+
+int CCDirector::statsFontSize(const CCSize& winSize) {
+    return static_cast<int>(std::min(winSize.width, winSize.height) / 320.0f * 24.0f);
+}
+
+void CCDirector::createStatsLabel() {
+    if (m_pFPSLabel && m_pSPFLabel) {
+        for (CCLabelTTF** label : {&m_pFPSLabel, &m_pSPFLabel, &m_pDrawsLabel}) {
+            if (*label) director_services::labelRelease(*label);
+            *label = nullptr;
+        }
+        director_services::purgeFileUtilsCachedEntries();
+    }
+    const float fontSize = static_cast<float>(statsFontSize(m_obWinSizeInPoints));
+    m_pFPSLabel = director_services::createLabel("00.0", "Arial", fontSize);
+    m_pSPFLabel = director_services::createLabel("0.000", "Arial", fontSize);
+    m_pDrawsLabel = director_services::createLabel("000", "Arial", fontSize);
+    const CCPoint origin = getVisibleOrigin();
+    const struct {
+        CCLabelTTF* label;
+        float k;
+    } placements[] = {{m_pDrawsLabel, 5}, {m_pSPFLabel, 3}, {m_pFPSLabel, 1}};
+    for (const auto& placement : placements) {
+        if (!placement.label) continue;
+        director_services::labelRetain(placement.label);
+        const CCSize size = director_services::labelContentSize(placement.label);
+        director_services::labelSetPosition(
+            placement.label, ccpAdd(CCPoint(size.width / 2, size.height * placement.k / 2), origin));
+    }
+}
+
+void CCDirector::showStats() {
+    m_uFrames++;
+    m_fAccumDt += m_fDeltaTime;
+    if (m_bDisplayStats && m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel) {
+        if (m_fAccumDt > kStatsRefreshSeconds) {
+            snprintf(m_pszFPS, kStatsTextSize, "%.3f", m_fSecondsPerFrame);
+            director_services::labelSetString(m_pSPFLabel, m_pszFPS);
+            m_fFrameRate = m_uFrames / m_fAccumDt;
+            m_uFrames = 0;
+            m_fAccumDt = 0;
+            snprintf(m_pszFPS, kStatsTextSize, "%.1f", m_fFrameRate);
+            director_services::labelSetString(m_pFPSLabel, m_pszFPS);
+            snprintf(m_pszFPS, kStatsTextSize, "%4u", g_uNumberOfDraws);
+            director_services::labelSetString(m_pDrawsLabel, m_pszFPS);
+        }
+        director_services::labelVisit(m_pDrawsLabel);
+        director_services::labelVisit(m_pFPSLabel);
+        director_services::labelVisit(m_pSPFLabel);
+    }
+    g_uNumberOfDraws = 0;
+}
+
+void CCDirector::calculateMPF() {
+    director_services::Clock now{0, 0};
+    director_services::readClock(&now);
+    m_fSecondsPerFrame = static_cast<float>(now.seconds - m_pLastUpdate->seconds) +
+                         static_cast<float>(now.microseconds - m_pLastUpdate->microseconds) / 1000000.0f;
+}
+
+// ---- CCDisplayLinkDirector ----
+
+CCDisplayLinkDirector::~CCDisplayLinkDirector() = default;
+
+void CCDisplayLinkDirector::mainLoop() {
+    if (m_bPurgeDirecotorInNextLoop) {
+        m_bPurgeDirecotorInNextLoop = false;
+        purgeDirector();
+    } else if (!m_bInvalid) {
+        drawScene();
+        CCPoolManager::sharedPoolManager()->pop();
+    }
+}
+
+void CCDisplayLinkDirector::stopAnimation() {
+    m_bInvalid = true;
+}
+
+void CCDisplayLinkDirector::startAnimation() {
+    director_services::readClock(m_pLastUpdate);
+    m_bInvalid = false;
+    director_services::setFrameTimerInterval(m_dAnimationInterval);
+}
+
+void CCDisplayLinkDirector::setAnimationInterval(double value) {
+    m_dAnimationInterval = value;
+    if (!m_bInvalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+}  // namespace stage2d

@@ -1,0 +1,185 @@
+// The director owns the frame: the running scene and the scene stack, the GL view, the projection, and
+// the per-frame services (scheduler, action manager, touch and keypad dispatchers).
+#ifndef QUELLANE_ENGINE_SCENE_CCDIRECTOR_H
+#define QUELLANE_ENGINE_SCENE_CCDIRECTOR_H
+
+#include "engine/render/ccTypes.h"
+#include "engine/scene/DirectorServices.h"
+#include "engine/scene/SceneFoundation.h"
+
+namespace stage2d {
+
+class CCScene;
+class CCNode;
+class CCScheduler;
+class CCActionManager;
+class CCTouchDispatcher;
+class CCKeypadDispatcher;
+class CCAccelerometer;
+class CCEGLView;
+class CCLabelTTF;
+
+typedef enum {
+    kCCDirectorProjection2D = 0,
+    kCCDirectorProjection3D = 1,
+    kCCDirectorProjectionCustom = 2,
+    kCCDirectorProjectionDefault = kCCDirectorProjection3D,
+} ccDirectorProjection;
+
+class CCDirectorDelegate {
+public:
+    virtual ~CCDirectorDelegate() = default;
+    virtual void applyProjection() = 0;
+};
+
+class CCDirector : public CCObject {
+public:
+    CCDirector();
+    ~CCDirector() override;
+
+    static CCDirector* sharedDirector();
+
+    virtual bool init();
+    virtual long getClassTypeInfo();
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+
+    virtual CCScheduler* getScheduler() { return m_pScheduler; }
+    virtual void setScheduler(CCScheduler* scheduler);
+    virtual CCActionManager* getActionManager() { return m_pActionManager; }
+    virtual void setActionManager(CCActionManager* actionManager);
+    virtual CCTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
+    virtual void setTouchDispatcher(CCTouchDispatcher* touchDispatcher);
+    virtual CCKeypadDispatcher* getKeypadDispatcher() { return m_pKeypadDispatcher; }
+    virtual void setKeypadDispatcher(CCKeypadDispatcher* keypadDispatcher);
+    virtual CCAccelerometer* getAccelerometer() { return m_pAccelerometer; }
+    virtual void setAccelerometer(CCAccelerometer* accelerometer);
+    virtual float getDeltaTime() const { return m_fDeltaTime; }
+
+    // ---- the frame ----
+    void drawScene();
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
+    double getAnimationInterval() const { return m_dAnimationInterval; }
+    unsigned int getTotalFrames() const { return m_uTotalFrames; }
+    bool isPaused() const { return m_bPaused; }
+    void pause();
+    void resume();
+
+    // ---- scenes ----
+    CCScene* getRunningScene() const { return m_pRunningScene; }
+    CCScene* getNextScene() const { return m_pNextScene; }
+    bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
+    unsigned int sceneStackCount() const;
+    void runWithScene(CCScene* scene);
+    void pushScene(CCScene* scene);
+    void replaceScene(CCScene* scene);
+    void popScene();
+    void popToRootScene();
+    void end();
+    bool isPurgePending() const { return m_bPurgeDirecotorInNextLoop; }
+    CCNode* getNotificationNode() const { return m_pNotificationNode; }
+    void setNotificationNode(CCNode* node);
+
+    // ---- view and projection ----
+    void setOpenGLView(CCEGLView* view);
+    CCEGLView* getOpenGLView() const { return m_pobOpenGLView; }
+    void setViewport();
+    void setProjection(ccDirectorProjection projection);
+    ccDirectorProjection getProjection() const { return m_eProjection; }
+    float getZEye() const;
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    CCDirectorDelegate* getDelegate() const { return m_pProjectionDelegate; }
+    void setDelegate(CCDirectorDelegate* delegate) { m_pProjectionDelegate = delegate; }
+
+    // ---- sizes and coordinates ----
+    CCSize getWinSize() const { return m_obWinSizeInPoints; }
+    // Written by the view when its design resolution changes.
+    void setWinSize(const CCSize& size) { m_obWinSizeInPoints = size; }
+    CCSize getWinSizeInPixels() const;
+    CCSize getVisibleSize() const;
+    CCPoint getVisibleOrigin() const;
+    CCPoint convertToGL(const CCPoint& uiPoint);
+    CCPoint convertToUI(const CCPoint& glPoint);
+    float getContentScaleFactor() const { return m_fContentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+    // ---- services ----
+    void purgeCachedData();
+    void getFPSImageData(unsigned char** data, unsigned int* length);
+
+    // ---- statistics ----
+    bool isDisplayStats() const { return m_bDisplayStats; }
+    void setDisplayStats(bool displayStats) { m_bDisplayStats = displayStats; }
+    void createStatsLabel();
+    CCLabelTTF* getFPSLabel() const { return m_pFPSLabel; }
+    CCLabelTTF* getSPFLabel() const { return m_pSPFLabel; }
+    CCLabelTTF* getDrawsLabel() const { return m_pDrawsLabel; }
+    float getFrameRate() const { return m_fFrameRate; }
+    float getSecondsPerFrame() const { return m_fSecondsPerFrame; }
+    static int statsFontSize(const CCSize& winSize);
+
+protected:
+    void purgeDirector();
+    void setNextScene();
+    void showStats();
+    void calculateMPF();
+    void calculateDeltaTime();
+
+    CCScheduler* m_pScheduler = nullptr;
+    CCActionManager* m_pActionManager = nullptr;
+    CCTouchDispatcher* m_pTouchDispatcher = nullptr;
+    CCKeypadDispatcher* m_pKeypadDispatcher = nullptr;
+    CCAccelerometer* m_pAccelerometer = nullptr;
+    float m_fDeltaTime = 0.0f;
+    bool m_bPurgeDirecotorInNextLoop = false;
+    CCEGLView* m_pobOpenGLView = nullptr;
+    double m_dAnimationInterval = 0.0;
+    double m_dOldAnimationInterval = 0.0;
+    bool m_bDisplayStats = false;
+    float m_fAccumDt = 0.0f;
+    float m_fFrameRate = 0.0f;
+    CCLabelTTF* m_pFPSLabel = nullptr;
+    CCLabelTTF* m_pSPFLabel = nullptr;
+    CCLabelTTF* m_pDrawsLabel = nullptr;
+    bool m_bPaused = false;
+    unsigned int m_uTotalFrames = 0;
+    unsigned int m_uFrames = 0;
+    float m_fSecondsPerFrame = 0.0f;
+    CCScene* m_pRunningScene = nullptr;
+    CCScene* m_pNextScene = nullptr;
+    bool m_bSendCleanupToScene = false;
+    CCArray* m_pobScenesStack = nullptr;
+    director_services::Clock* m_pLastUpdate = nullptr;
+    bool m_bNextDeltaTimeZero = false;
+    ccDirectorProjection m_eProjection = kCCDirectorProjectionDefault;
+    CCSize m_obWinSizeInPoints;
+    float m_fContentScaleFactor = 1.0f;
+    char* m_pszFPS = nullptr;
+    CCNode* m_pNotificationNode = nullptr;
+    CCDirectorDelegate* m_pProjectionDelegate = nullptr;
+};
+
+// The director that the frame timer drives.
+class CCDisplayLinkDirector : public CCDirector {
+public:
+    CCDisplayLinkDirector() = default;
+    ~CCDisplayLinkDirector() override;
+
+    void mainLoop() override;
+    void setAnimationInterval(double value) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+
+    bool isAnimationStopped() const { return m_bInvalid; }
+
+protected:
+    bool m_bInvalid = false;
+};
+
+}  // namespace stage2d
+
+#endif

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "engine/actions/CCTransitionScene.h"
+#include "engine/scene/CCDirector.h"
+#include "engine/scene/CCScene.h"
+#include "engine/scene/CCScheduler.h"
+#include "engine/scene/CCTouchDispatcher.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "tests/support/GLTestFixture.h"
+
+using namespace stage2d;
+using scenetest::Log;
+
+namespace {
+
+class LoggingScene : public CCScene {
+public:
+    LoggingScene(std::string name, Log* log) : m_name(std::move(name)), m_log(log) {}
+    static LoggingScene* make(const std::string& name, Log* log) {
+        auto* scene = new LoggingScene(name, log);
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void onEnter() override { m_log->push_back(m_name + ".enter"); CCScene::onEnter(); }
+    void onEnterTransitionDidFinish() override {
+        m_log->push_back(m_name + ".enterDone");
+        CCScene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        m_log->push_back(m_name + ".exitStart");
+        CCScene::onExitTransitionDidStart();
+    }
+    void onExit() override { m_log->push_back(m_name + ".exit"); CCScene::onExit(); }
+    void cleanup() override { m_log->push_back(m_name + ".cleanup"); CCScene::cleanup(); }
+    void update(float) override { ++updates; }
+    int updates = 0;
+
+private:
+    std::string m_name;
+    Log* m_log;
+};
+
+// Each test gets a fresh director on a current GL context and purges it at the end.
+class DirectorTest : public testgl::GLTestFixture {
+protected:
+    void SetUp() override {
+        GLTestFixture::SetUp();
+        director = CCDirector::sharedDirector();
+    }
+    void TearDown() override {
+        CCDirector::sharedDirector()->end();
+        CCDirector::sharedDirector()->mainLoop();
+        GLTestFixture::TearDown();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director->mainLoop();
+    }
+    CCDirector* director = nullptr;
+    Log log;
+};
+
+TEST_F(DirectorTest, RunsASceneFrameAfterFrame) {
+    LoggingScene* scene = LoggingScene::make("A", &log);
+    scene->scheduleUpdate();
+    director->runWithScene(scene);
+    EXPECT_EQ(director->getRunningScene(), nullptr) << "the switch waits for the next frame";
+    frames(5);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_EQ(director->getTotalFrames(), 5u);
+    EXPECT_EQ(scene->updates, 4) << "registered paused; resumed when the scene entered in the first frame";
+    EXPECT_EQ(log, (Log{"A.enter", "A.enterDone"}));
+}
+
+TEST_F(DirectorTest, PushReplaceAndPopSendTheLifecycleCalls) {
+    // Scenes are made right before they are handed over: the frame's pool drain frees what nobody holds.
+    LoggingScene* a = LoggingScene::make("A", &log);
+    director->runWithScene(a);
+    frames(1);
+    log.clear();
+
+    LoggingScene* b = LoggingScene::make("B", &log);
+    director->pushScene(b);
+    frames(1);
+    EXPECT_EQ(log, (Log{"A.exitStart", "A.exit", "B.enter", "B.enterDone"}));
+    EXPECT_EQ(director->sceneStackCount(), 2u);
+
+    log.clear();
+    LoggingScene* c = LoggingScene::make("C", &log);
+    director->replaceScene(c);
+    EXPECT_EQ(director->getRunningScene(), b);
+    frames(1);
+    EXPECT_EQ(log, (Log{"B.exitStart", "B.exit", "B.cleanup", "C.enter", "C.enterDone"}));
+
+    log.clear();
+    director->popScene();
+    frames(1);
+    EXPECT_EQ(log, (Log{"C.exitStart", "C.exit", "C.cleanup", "A.enter", "A.enterDone"}));
+
+    log.clear();
+    director->popScene();
+    EXPECT_TRUE(director->isPurgePending());
+    frames(1);  // purges instead of drawing
+    EXPECT_EQ(log, (Log{"A.exitStart", "A.exit", "A.cleanup"}));
+    CCDirector* fresh = CCDirector::sharedDirector();
+    EXPECT_EQ(fresh->getRunningScene(), nullptr);
+    EXPECT_EQ(fresh->getTotalFrames(), 0u);
+    EXPECT_EQ(fresh->sceneStackCount(), 0u);
+    director = fresh;
+}
+
+TEST_F(DirectorTest, ATransitionStandsBetweenTheScenesWithoutDoubleCalls) {
+    LoggingScene* a = LoggingScene::make("A", &log);
+    director->runWithScene(a);
+    frames(1);
+    log.clear();
+
+    LoggingScene* b = LoggingScene::make("B", &log);
+    CCTransitionScene* transition = CCTransitionScene::create(0.5f, b);
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->getOutScene(), a);
+    director->replaceScene(transition);
+    frames(1);
+    EXPECT_EQ(log, (Log{"A.exitStart", "B.enter"}));
+    EXPECT_FALSE(director->getTouchDispatcher()->isDispatchEvents()) << "touches are off while it plays";
+
+    log.clear();
+    transition->finish();
+    frames(2);  // the scheduled hand-over fires on its second tick and the switch follows in that frame
+    EXPECT_EQ(log, (Log{"A.exit", "B.enterDone", "A.cleanup"}));
+    EXPECT_EQ(director->getRunningScene(), b);
+    EXPECT_TRUE(director->getTouchDispatcher()->isDispatchEvents());
+    EXPECT_EQ(CCTransitionScene::create(0.5f, nullptr), nullptr);
+}
+
+TEST_F(DirectorTest, PauseDrawsAtFourFramesASecondWithTheSchedulerFrozen) {
+    LoggingScene* scene = LoggingScene::make("A", &log);
+    scene->scheduleUpdate();
+    director->runWithScene(scene);
+    director->setAnimationInterval(1.0 / 30);
+    frames(2);
+    const int before = scene->updates;
+    director->pause();
+    director->pause();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    frames(3);
+    EXPECT_EQ(scene->updates, before);
+    EXPECT_EQ(director->getTotalFrames(), 5u) << "paused frames are still drawn";
+    director->resume();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30);
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    frames(1);
+    EXPECT_EQ(scene->updates, before + 1);
+}
+
+TEST_F(DirectorTest, EndPurgesAtTheNextPassAndANewDirectorIsFresh) {
+    LoggingScene* scene = LoggingScene::make("A", &log);
+    director->runWithScene(scene);
+    frames(1);
+    director->end();
+    EXPECT_EQ(director->getRunningScene(), scene) << "nothing happens before the next pass";
+    director->mainLoop();
+    EXPECT_EQ(log, (Log{"A.enter", "A.enterDone", "A.exitStart", "A.exit", "A.cleanup"}));
+    director = CCDirector::sharedDirector();
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(director->getTotalFrames(), 0u);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
+}
+
+TEST_F(DirectorTest, DeltaTimeCanBeForcedToZeroForOneFrame) {
+    director->runWithScene(CCScene::create());
+    frames(1);
+    director->setNextDeltaTimeZero(true);
+    frames(1);
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+}
+
+TEST(DirectorStats, FontSizeFollowsTheSmallerWindowSide) {
+    EXPECT_EQ(CCDirector::statsFontSize(CCSize(1024, 768)), 57);
+    EXPECT_EQ(CCDirector::statsFontSize(CCSize(320, 480)), 24);
+    EXPECT_EQ(CCDirector::statsFontSize(CCSizeZero), 0);
+}
+
+}  // namespace
