@@ -4,6 +4,7 @@
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScene.h"
 #include "engine/scene/CCScheduler.h"
+#include "engine/scene/CCTouch.h"
 #include "engine/scene/CCTouchDispatcher.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 #include "tests/support/GLTestFixture.h"
@@ -173,6 +174,48 @@ TEST_F(DirectorTest, DeltaTimeCanBeForcedToZeroForOneFrame) {
     director->setNextDeltaTimeZero(true);
     frames(1);
     EXPECT_EQ(director->getDeltaTime(), 0.0f);
+}
+
+TEST_F(DirectorTest, WindowAndGLPointsRoundTripInBothProjections) {
+    director->setWinSize(CCSize(1024, 768));
+    director->setProjection(kCCDirectorProjection2D);
+    CCPoint gl = director->convertToGL(CCPoint(0, 0));
+    EXPECT_NEAR(gl.x, 0, 1e-3);
+    EXPECT_NEAR(gl.y, 768, 1e-3) << "the window's top-left corner is GL's (0, h)";
+    for (ccDirectorProjection projection : {kCCDirectorProjection2D, kCCDirectorProjection3D}) {
+        director->setProjection(projection);
+        for (const CCPoint& ui : {CCPoint(0, 0), CCPoint(100, 700), CCPoint(512, 384), CCPoint(1000, 20)}) {
+            const CCPoint back = director->convertToUI(director->convertToGL(ui));
+            // Single-precision inversion of the perspective matrix costs a fraction of a point in 3-D.
+            const double tolerance = projection == kCCDirectorProjection2D ? 0.01 : 0.25;
+            EXPECT_NEAR(back.x, ui.x, tolerance) << "projection " << projection;
+            EXPECT_NEAR(back.y, ui.y, tolerance) << "projection " << projection;
+        }
+    }
+    EXPECT_NEAR(director->getZEye(), 664.02f, 0.01f);
+}
+
+TEST_F(DirectorTest, TouchDeltaIsTakenBetweenGLPoints) {
+    director->setWinSize(CCSize(320, 240));
+    director->setProjection(kCCDirectorProjection2D);
+    CCTouch* touch = new CCTouch();
+    touch->setTouchInfo(0, 10, 10);
+    touch->setTouchInfo(0, 13, 14);
+    const CCPoint delta = touch->getDelta();
+    EXPECT_NEAR(delta.x, 3, 1e-3);
+    EXPECT_NEAR(delta.y, -4, 1e-3);
+    touch->release();
+}
+
+TEST_F(DirectorTest, TheDrawCounterIsResetEachFrameOnlyWhileStatisticsShow) {
+    director->runWithScene(CCScene::create());
+    g_uNumberOfDraws = 7;
+    frames(2);
+    EXPECT_EQ(g_uNumberOfDraws, 7u);
+    director->setDisplayStats(true);
+    frames(1);
+    EXPECT_EQ(g_uNumberOfDraws, 0u);
+    director->setDisplayStats(false);
 }
 
 TEST(DirectorStats, FontSizeFollowsTheSmallerWindowSide) {
