@@ -16,6 +16,18 @@
 #include "engine/platform/CCApplication.h"
 #define QUELLANE_HAVE_APPLICATION 1
 #endif
+#if __has_include("engine/platform/CCFileUtils.h")
+#include "engine/platform/CCFileUtils.h"
+#define QUELLANE_HAVE_FILE_UTILS 1
+#endif
+#if __has_include("engine/platform/CCUserDefault.h")
+#include "engine/platform/CCUserDefault.h"
+#define QUELLANE_HAVE_USER_DEFAULT 1
+#endif
+#if __has_include("engine/foundation/CCNotificationCenter.h")
+#include "engine/foundation/CCNotificationCenter.h"
+#define QUELLANE_HAVE_NOTIFICATION_CENTER 1
+#endif
 #if __has_include("engine/render/CCLabelTTF.h")
 #include "engine/render/CCLabelTTF.h"
 #define QUELLANE_HAVE_LABEL_TTF 1
@@ -77,12 +89,27 @@ void invalidateGLStateCache() {
 
 void purgeRenderCaches() {}
 
-void purgeCachedData(bool) {}
+void purgeCachedData(bool) {
+    purgeFileUtilsCachedEntries();
+}
 
-void purgeFileUtilsCachedEntries() {}
+void purgeFileUtilsCachedEntries() {
+#ifdef QUELLANE_HAVE_FILE_UTILS
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+#endif
+}
 
 void purgePlatformSingletons() {
+#ifdef QUELLANE_HAVE_FILE_UTILS
+    CCFileUtils::purgeFileUtils();
+#endif
     CCConfiguration::purgeConfiguration();
+#ifdef QUELLANE_HAVE_USER_DEFAULT
+    CCUserDefault::purgeSharedUserDefault();
+#endif
+#ifdef QUELLANE_HAVE_NOTIFICATION_CENTER
+    CCNotificationCenter::purgeNotificationCenter();
+#endif
 }
 
 #ifdef QUELLANE_HAVE_LABEL_TTF
