@@ -12,7 +12,44 @@ CCLayer::CCLayer() {
     setAnchorPoint(CCPoint(0.5f, 0.5f));
 }
 
-CCLayer::~CCLayer() = default;
+CCLayer::~CCLayer() {
+    unregisterScriptTouchHandler();
+    unregisterScriptKeypadHandler();
+    unregisterScriptAccelerateHandler();
+}
+
+void CCLayer::registerScriptTouchHandler(int handler, bool isMultiTouches, int priority, bool swallowsTouches) {
+    unregisterScriptTouchHandler();
+    m_pScriptTouchHandlerEntry = CCTouchScriptHandlerEntry::create(handler, isMultiTouches, priority, swallowsTouches);
+    m_pScriptTouchHandlerEntry->retain();
+}
+
+void CCLayer::unregisterScriptTouchHandler() {
+    if (m_pScriptTouchHandlerEntry) m_pScriptTouchHandlerEntry->release();
+    m_pScriptTouchHandlerEntry = nullptr;
+}
+
+void CCLayer::registerScriptKeypadHandler(int handler) {
+    unregisterScriptKeypadHandler();
+    m_pScriptKeypadHandlerEntry = CCScriptHandlerEntry::create(handler);
+    m_pScriptKeypadHandlerEntry->retain();
+}
+
+void CCLayer::unregisterScriptKeypadHandler() {
+    if (m_pScriptKeypadHandlerEntry) m_pScriptKeypadHandlerEntry->release();
+    m_pScriptKeypadHandlerEntry = nullptr;
+}
+
+void CCLayer::registerScriptAccelerateHandler(int handler) {
+    unregisterScriptAccelerateHandler();
+    m_pScriptAccelerateHandlerEntry = CCScriptHandlerEntry::create(handler);
+    m_pScriptAccelerateHandlerEntry->retain();
+}
+
+void CCLayer::unregisterScriptAccelerateHandler() {
+    if (m_pScriptAccelerateHandlerEntry) m_pScriptAccelerateHandlerEntry->release();
+    m_pScriptAccelerateHandlerEntry = nullptr;
+}
 
 CCLayer* CCLayer::create() {
     CCLayer* layer = new CCLayer();
@@ -35,6 +72,15 @@ bool CCLayer::init() {
 
 void CCLayer::registerWithTouchDispatcher() {
     CCTouchDispatcher* dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
+    if (m_pScriptTouchHandlerEntry) {
+        if (m_pScriptTouchHandlerEntry->isMultiTouches()) {
+            dispatcher->addStandardDelegate(this, 0);
+        } else {
+            dispatcher->addTargetedDelegate(this, m_pScriptTouchHandlerEntry->getPriority(),
+                                            m_pScriptTouchHandlerEntry->getSwallowsTouches());
+        }
+        return;
+    }
     if (m_eTouchMode != kCCTouchesAllAtOnce) dispatcher->addTargetedDelegate(this, m_nTouchPriority, true);
     else dispatcher->addStandardDelegate(this, 0);
 }

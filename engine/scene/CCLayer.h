@@ -3,6 +3,9 @@
 #ifndef QUELLANE_ENGINE_SCENE_CCLAYER_H
 #define QUELLANE_ENGINE_SCENE_CCLAYER_H
 
+#include <climits>
+
+#include "engine/foundation/CCScriptSupport.h"
 #include "engine/scene/CCAccelerometer.h"
 #include "engine/scene/CCKeypadDispatcher.h"
 #include "engine/scene/CCNode.h"
@@ -35,6 +38,9 @@ public:
     void didAccelerate(CCAcceleration* acceleration) override;
 
     virtual void registerWithTouchDispatcher();
+    virtual void registerScriptTouchHandler(int handler, bool isMultiTouches = false, int priority = INT_MIN,
+                                            bool swallowsTouches = false);
+    virtual void unregisterScriptTouchHandler();
     virtual bool isTouchEnabled() const { return m_bTouchEnabled; }
     virtual void setTouchEnabled(bool enabled);
     virtual void setTouchMode(ccTouchesMode mode);
@@ -49,7 +55,17 @@ public:
     void keyBackClicked() override;
     void keyMenuClicked() override;
 
+    void registerScriptKeypadHandler(int handler);
+    void unregisterScriptKeypadHandler();
+    void registerScriptAccelerateHandler(int handler);
+    void unregisterScriptAccelerateHandler();
+    CCTouchScriptHandlerEntry* getScriptTouchHandlerEntry() const { return m_pScriptTouchHandlerEntry; }
+
 protected:
+    // Script handler entries: only a script engine would use them, and none is installed in this program.
+    CCTouchScriptHandlerEntry* m_pScriptTouchHandlerEntry = nullptr;
+    CCScriptHandlerEntry* m_pScriptKeypadHandlerEntry = nullptr;
+    CCScriptHandlerEntry* m_pScriptAccelerateHandlerEntry = nullptr;
     bool m_bTouchEnabled = false;
     bool m_bAccelerometerEnabled = false;
     bool m_bKeypadEnabled = false;

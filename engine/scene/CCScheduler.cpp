@@ -1,5 +1,7 @@
 #include "engine/scene/CCScheduler.h"
 
+#include "engine/foundation/CCScriptSupport.h"
+
 namespace stage2d {
 
 // ---- CCTimer ----
@@ -92,6 +94,29 @@ CCScheduler::CCScheduler() = default;
 
 CCScheduler::~CCScheduler() {
     unscheduleAll();
+    if (m_pScriptHandlerEntries) m_pScriptHandlerEntries->release();
+}
+
+unsigned int CCScheduler::scheduleScriptFunc(unsigned int handler, float interval, bool paused) {
+    CCSchedulerScriptHandlerEntry* entry =
+        CCSchedulerScriptHandlerEntry::create(static_cast<int>(handler), interval, paused);
+    if (!m_pScriptHandlerEntries) {
+        m_pScriptHandlerEntries = CCArray::createWithCapacity(20);
+        m_pScriptHandlerEntries->retain();
+    }
+    m_pScriptHandlerEntries->addObject(entry);
+    return static_cast<unsigned int>(entry->getEntryId());
+}
+
+void CCScheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID) {
+    if (!m_pScriptHandlerEntries) return;
+    for (int i = static_cast<int>(m_pScriptHandlerEntries->count()) - 1; i >= 0; --i) {
+        auto* entry = static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i));
+        if (static_cast<unsigned int>(entry->getEntryId()) == scheduleScriptEntryID) {
+            entry->markedForDeletion();
+            return;
+        }
+    }
 }
 
 void CCScheduler::removeHashElement(_hashSelectorEntry* element) {
@@ -258,6 +283,7 @@ void CCScheduler::unscheduleAllWithMinPriority(int minPriority) {
     if (minPriority < 0) sweep(m_pUpdatesNegList);
     if (minPriority <= 0) sweep(m_pUpdates0List);
     sweep(m_pUpdatesPosList);
+    if (m_pScriptHandlerEntries) m_pScriptHandlerEntries->removeAllObjects();
 }
 
 void CCScheduler::pauseTarget(CCObject* target) {
@@ -346,6 +372,14 @@ void CCScheduler::update(float dt) {
         _hashSelectorEntry* next = element->tableNext;
         if (m_bCurrentTargetSalvaged && element->timers.empty()) removeHashElement(element);
         element = next;
+    }
+
+    if (m_pScriptHandlerEntries) {
+        for (int i = static_cast<int>(m_pScriptHandlerEntries->count()) - 1; i >= 0; --i) {
+            auto* entry = static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i));
+            if (entry->isMarkedForDeletion()) m_pScriptHandlerEntries->removeObjectAtIndex(i);
+            else if (!entry->isPaused()) entry->getTimer()->update(dt);
+        }
     }
 
     auto sweepMarked = [&](_listEntry** head) {

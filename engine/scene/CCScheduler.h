@@ -119,6 +119,11 @@ public:
     CCSet* pauseAllTargetsWithMinPriority(int minPriority);
     void resumeTargets(CCSet* targets);
 
+    // Script timers (inert in this program: no script engine is installed). Returns the entry's id.
+    unsigned int scheduleScriptFunc(unsigned int handler, float interval, bool paused);
+    // Marks the entry for removal at the next tick.
+    void unscheduleScriptEntry(unsigned int scheduleScriptEntryID);
+
     // Inspection, for callers that must know whether something is registered.
     bool isScheduledForUpdate(const CCObject* target) const;
     unsigned int timerCountForTarget(const CCObject* target) const;
@@ -139,6 +144,7 @@ private:
     _hashSelectorEntry* m_pCurrentTarget = nullptr;
     bool m_bCurrentTargetSalvaged = false;
     bool m_bUpdateHashLocked = false;
+    CCArray* m_pScriptHandlerEntries = nullptr;
 };
 
 }  // namespace stage2d

@@ -8,7 +8,7 @@
 #include "engine/foundation/CCGeometry.h"
 #include "engine/foundation/CCObject.h"
 #include "engine/foundation/CCPointExtension.h"
-#include "engine/scene/CCSetSeam.h"
+#include "engine/foundation/CCSet.h"
 #include "engine/foundation/CCString.h"
 
 #endif

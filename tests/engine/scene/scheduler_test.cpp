@@ -231,3 +231,20 @@ TEST(Scheduler, NullTargetsAndSelectorsAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scheduler, ScriptEntriesLiveUntilTheTickAfterTheirRemoval) {
+    auto* scheduler = new CCScheduler();
+    const unsigned int first = scheduler->scheduleScriptFunc(11, 0, false);
+    const unsigned int second = scheduler->scheduleScriptFunc(12, 0.5f, true);
+    EXPECT_NE(first, second);
+    scheduler->unscheduleScriptEntry(first);
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    scheduler->unscheduleAll();
+    scheduler->release();
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+}  // namespace
