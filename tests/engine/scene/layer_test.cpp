@@ -4,15 +4,20 @@
 #include "engine/scene/CCLayerColor.h"
 #include "engine/scene/CCScene.h"
 #include "engine/scene/CCTouchDispatcher.h"
+#include "engine/render/CCShaderCache.h"
+#include "engine/render/ccGLStateCache.h"
 #include "tests/engine/scene/SceneTestSupport.h"
+#include "tests/support/GLTestFixture.h"
 
 using namespace stage2d;
 
 namespace {
 
-class LayerTest : public ::testing::Test {
+// Colour layers take their shader program at initialisation, so these tests run on a GL context.
+class LayerTest : public testgl::GLTestFixture {
 protected:
     void SetUp() override {
+        GLTestFixture::SetUp();
         director = CCDirector::sharedDirector();
         saved = director->getWinSize();
         director->setWinSize(CCSize(480, 320));
@@ -20,6 +25,10 @@ protected:
     void TearDown() override {
         director->setWinSize(saved);
         scenetest::drainPool();
+        // The shared programs belong to this test's context.
+        CCShaderCache::purgeSharedShaderCache();
+        ccGLInvalidateStateCache();
+        GLTestFixture::TearDown();
     }
     CCDirector* director = nullptr;
     CCSize saved;
