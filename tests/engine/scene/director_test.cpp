@@ -2,6 +2,8 @@
 
 #include "engine/actions/CCTransitionScene.h"
 #include "engine/scene/CCDirector.h"
+#include "engine/render/CCShaderCache.h"
+#include "engine/scene/CCLayerColor.h"
 #include "engine/scene/CCScene.h"
 #include "engine/scene/CCScheduler.h"
 #include "engine/scene/CCTouch.h"
@@ -216,6 +218,22 @@ TEST_F(DirectorTest, TheDrawCounterIsResetEachFrameOnlyWhileStatisticsShow) {
     frames(1);
     EXPECT_EQ(g_uNumberOfDraws, 0u);
     director->setDisplayStats(false);
+}
+
+TEST_F(DirectorTest, AColourLayerBlendsOverWhatIsAlreadyDrawn) {
+    director->setWinSize(CCSize(static_cast<float>(targetWidth()), static_cast<float>(targetHeight())));
+    director->setProjection(kCCDirectorProjection2D);
+    target().bind();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    CCLayerColor* layer = CCLayerColor::create(_ccColor4B{255, 0, 0, 128});
+    layer->visit();
+    const std::vector<std::uint8_t> p = target().pixel(targetWidth() / 2, targetHeight() / 2);
+    EXPECT_NEAR(p[0], 128, 2) << "source alpha of red";
+    EXPECT_NEAR(p[1], 0, 2);
+    EXPECT_NEAR(p[2], 127, 2) << "the blue underneath shows through";
+    scenetest::drainPool();
+    CCShaderCache::purgeSharedShaderCache();
 }
 
 TEST(DirectorStats, FontSizeFollowsTheSmallerWindowSide) {
