@@ -8,15 +8,11 @@
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCInteger.h"
 #include "engine/foundation/CCSet.h"
-#if __has_include("engine/scene/CCTouch.h")
 #include "engine/scene/CCTouch.h"
-#define STAGE2D_HAS_TOUCH_RECORD 1
-#endif
 #include "engine/platform/DirectorBridge.h"
 
 namespace stage2d {
 
-#ifdef STAGE2D_HAS_TOUCH_RECORD
 namespace {
 
 // Process-wide touch slots, shared by every view object. Main thread only.
@@ -47,7 +43,6 @@ void removeUsedIndexBit(int index) {
 CCInteger* slotOf(int id) { return dynamic_cast<CCInteger*>(touchesIntegerDict().objectForKey(id)); }
 
 }  // namespace
-#endif
 
 CCEGLViewProtocol::CCEGLViewProtocol() { memset(m_szViewName, 0, sizeof m_szViewName); }
 
@@ -141,7 +136,6 @@ float CCEGLViewProtocol::getScaleX() const { return m_fScaleX; }
 
 float CCEGLViewProtocol::getScaleY() const { return m_fScaleY; }
 
-#ifdef STAGE2D_HAS_TOUCH_RECORD
 void CCEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float ys[]) {
   CCSet set;
   for (int i = 0; i < num; ++i) {
@@ -206,13 +200,5 @@ void CCEGLViewProtocol::handleTouchesCancel(int num, int ids[], float xs[], floa
   if (m_pDelegate) m_pDelegate->touchesCancelled(&set, nullptr);
 }
 
-#else
-// Without the scene layer's touch record there is nothing to deliver touches as.
-void CCEGLViewProtocol::handleTouchesBegin(int, int[], float[], float[]) {}
-void CCEGLViewProtocol::handleTouchesMove(int, int[], float[], float[]) {}
-void CCEGLViewProtocol::getSetOfTouchesEndOrCancel(CCSet&, int, int[], float[], float[]) {}
-void CCEGLViewProtocol::handleTouchesEnd(int, int[], float[], float[]) {}
-void CCEGLViewProtocol::handleTouchesCancel(int, int[], float[], float[]) {}
-#endif
 
 }  // namespace stage2d

@@ -15,11 +15,8 @@
 #include "kits/appkit/Application.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 
-#if __has_include("engine/scene/CCTouch.h")
 #include "engine/foundation/CCSet.h"
 #include "engine/scene/CCTouch.h"
-#define HAS_TOUCH_RECORD 1
-#endif
 
 using namespace stage2d;
 
@@ -35,15 +32,11 @@ struct TouchLog : EGLTouchDelegate {
   std::vector<Delivery> log;
   void record(char phase, CCSet* set) {
     Delivery d{phase, {}, {}};
-#ifdef HAS_TOUCH_RECORD
     for (auto it = set->begin(); it != set->end(); ++it) {
       auto* t = static_cast<CCTouch*>(*it);
       d.ids.push_back(t->getID());
       d.points.push_back(t->getLocationInView());
     }
-#else
-    (void)set;
-#endif
     log.push_back(d);
   }
   void touchesBegan(CCSet* s, CCEvent*) override { record('b', s); }
@@ -160,7 +153,6 @@ TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
   window->setContentView(view.get());
 }
 
-#ifdef HAS_TOUCH_RECORD
 TEST_F(GLViewWindowTest, PressDragReleaseThroughGtkIsOneTouchAndFocusLossCancels) {
   GtkWidget* area = GTK_WIDGET(view->glArea());
   synth::button(area, GDK_BUTTON_PRESS, 1, 40, 30, 100);
@@ -195,10 +187,8 @@ TEST_F(GLViewWindowTest, PressDragReleaseThroughGtkIsOneTouchAndFocusLossCancels
   EXPECT_EQ(touches.log.back().ids, (std::vector<int>{0}));
 }
 
-#endif
 
 TEST_F(GLViewWindowTest, ZoomDividesTouchesAndScalesTheViewport) {
-#ifdef HAS_TOUCH_RECORD
   // Touch conversion at zoom 2: (200, 100) bottom-left -> (100, (height - 100) / 2) top-left.
   view->setFrameZoomFactor(2);
   appkit::Event e;
@@ -209,7 +199,6 @@ TEST_F(GLViewWindowTest, ZoomDividesTouchesAndScalesTheViewport) {
   EXPECT_FLOAT_EQ(touches.log[0].points[0].x, 100);
   EXPECT_FLOAT_EQ(touches.log[0].points[0].y, (view->getHeight() - 100) / 2.0f);
   view->mouseUp(e);
-#endif
 
   struct Case {
     float zoom;
