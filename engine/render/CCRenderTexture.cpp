@@ -1,0 +1,325 @@
+#include "engine/render/CCRenderTexture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/platform/CCImage.h"
+#include "engine/render/CCSprite.h"
+#include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCConfiguration.h"
+#include "engine/scene/CCDirector.h"
+#include "engine/scene/NodeRenderSeam.h"
+#include "kits/km/km.h"
+
+namespace stage2d {
+
+CCRenderTexture* CCRenderTexture::create(int w, int h) {
+    return create(w, h, kCCTexture2DPixelFormat_RGBA8888, 0);
+}
+
+CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat format) {
+    return create(w, h, format, 0);
+}
+
+CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat format, GLuint depthStencilFormat) {
+    CCRenderTexture* renderTexture = new CCRenderTexture();
+    if (renderTexture->initWithWidthAndHeight(w, h, format, depthStencilFormat)) {
+        renderTexture->autorelease();
+        return renderTexture;
+    }
+    delete renderTexture;
+    return nullptr;
+}
+
+CCRenderTexture::CCRenderTexture() = default;
+
+CCRenderTexture::~CCRenderTexture() {
+    if (m_pSprite != nullptr) {
+        m_pSprite->release();
+    }
+    if (m_pTextureCopy != nullptr) {
+        m_pTextureCopy->release();
+    }
+    if (m_uFBO != 0) {
+        glDeleteFramebuffers(1, &m_uFBO);
+    }
+    if (m_uDepthRenderBufffer != 0) {
+        glDeleteRenderbuffers(1, &m_uDepthRenderBufffer);
+    }
+    if (m_pUITextureImage != nullptr) {
+        m_pUITextureImage->release();
+    }
+}
+
+bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat format) {
+    return initWithWidthAndHeight(w, h, format, 0);
+}
+
+bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat format,
+                                             GLuint depthStencilFormat) {
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    w = static_cast<int>(static_cast<float>(w) * scale);
+    h = static_cast<int>(static_cast<float>(h) * scale);
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
+
+    unsigned int powW = static_cast<unsigned int>(w);
+    unsigned int powH = static_cast<unsigned int>(h);
+    if (!CCConfiguration::sharedConfiguration()->supportsNPOT()) {
+        powW = static_cast<unsigned int>(ccNextPOT(static_cast<unsigned long>(w)));
+        powH = static_cast<unsigned int>(ccNextPOT(static_cast<unsigned long>(h)));
+    }
+
+    void* data = calloc(static_cast<size_t>(powW) * powH, 4);
+    if (data == nullptr) {
+        return false;
+    }
+
+    m_ePixelFormat = format;
+    m_pTexture = new CCTexture2D();
+    m_pTexture->initWithData(data, m_ePixelFormat, powW, powH,
+                             CCSize(static_cast<float>(w), static_cast<float>(h)));
+
+    GLint oldRenderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderbuffer);
+
+    if (CCConfiguration::sharedConfiguration()->checkForGLExtension("GL_QCOM")) {
+        m_pTextureCopy = new CCTexture2D();
+        m_pTextureCopy->initWithData(data, m_ePixelFormat, powW, powH,
+                                     CCSize(static_cast<float>(w), static_cast<float>(h)));
+    }
+    free(data);
+
+    glGenFramebuffers(1, &m_uFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTexture->getName(), 0);
+
+    if (depthStencilFormat != 0) {
+        glGenRenderbuffers(1, &m_uDepthRenderBufffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_uDepthRenderBufffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, static_cast<GLsizei>(powW),
+                              static_cast<GLsizei>(powH));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);
+        if (depthStencilFormat == GL_DEPTH24_STENCIL8) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      m_uDepthRenderBufffer);
+        }
+    }
+
+    m_pTexture->setAliasTexParameters();
+
+    setSprite(CCSprite::createWithTexture(m_pTexture));
+    m_pTexture->release();  // the sprite is the texture's only owner
+    m_pSprite->setScaleY(-1);
+    m_pSprite->setBlendFunc(kCCBlendFuncPremultiplied);
+
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderbuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
+
+    m_bAutoDraw = false;
+    addChild(m_pSprite);
+    return true;
+}
+
+void CCRenderTexture::setSprite(CCSprite* sprite) {
+    if (sprite != nullptr) {
+        sprite->retain();
+    }
+    if (m_pSprite != nullptr) {
+        m_pSprite->release();
+    }
+    m_pSprite = sprite;
+}
+
+void CCRenderTexture::begin() {
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPushMatrix();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
+
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setProjection(director->getProjection());
+
+    const CCSize& texSize = m_pTexture->getContentSizeInPixels();
+    const CCSize windowSize = director->getWinSizeInPixels();
+    const float widthRatio = windowSize.width / texSize.width;
+    const float heightRatio = windowSize.height / texSize.height;
+
+    // Saved so that end() can give back the viewport of whatever target was drawn before, nested render
+    // textures included.
+    glGetIntegerv(GL_VIEWPORT, m_aOldViewport);
+    glViewport(0, 0, static_cast<GLsizei>(texSize.width), static_cast<GLsizei>(texSize.height));
+
+    kmMat4 orthoMatrix;
+    kmMat4OrthographicProjection(&orthoMatrix, -1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
+                                 1.0f / heightRatio, -1, 1);
+    kmGLMultMatrix(&orthoMatrix);
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
+
+    if (m_pTextureCopy != nullptr) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTextureCopy->getName(), 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTexture->getName(), 0);
+    }
+}
+
+void CCRenderTexture::end() {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
+    CCDirector::sharedDirector()->setViewport();
+    glViewport(m_aOldViewport[0], m_aOldViewport[1], m_aOldViewport[2], m_aOldViewport[3]);
+
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPopMatrix();
+}
+
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a, 0, 0, GL_COLOR_BUFFER_BIT);
+}
+
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue) {
+    beginWithClear(r, g, b, a, depthValue, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue) {
+    beginWithClear(r, g, b, a, depthValue, stencilValue,
+                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
+                                     GLbitfield flags) {
+    begin();
+    clearWithSavedState(r, g, b, a, depthValue, stencilValue, flags);
+}
+
+void CCRenderTexture::clearWithSavedState(float r, float g, float b, float a, float depthValue, int stencilValue,
+                                          GLbitfield flags) {
+    GLfloat clearColor[4] = {0, 0, 0, 0};
+    GLfloat depthClearValue = 0;
+    GLint stencilClearValue = 0;
+    if (flags & GL_COLOR_BUFFER_BIT) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        glClearColor(r, g, b, a);
+    }
+    if (flags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
+        glClearDepth(depthValue);
+    }
+    if (flags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
+        glClearStencil(stencilValue);
+    }
+    glClear(flags);
+    if (flags & GL_COLOR_BUFFER_BIT) {
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    }
+    if (flags & GL_DEPTH_BUFFER_BIT) {
+        glClearDepth(depthClearValue);
+    }
+    if (flags & GL_STENCIL_BUFFER_BIT) {
+        glClearStencil(stencilClearValue);
+    }
+}
+
+void CCRenderTexture::clear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a);
+    end();
+}
+
+void CCRenderTexture::clearDepth(float depthValue) {
+    begin();
+    GLfloat depthClearValue = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
+    glClearDepth(depthValue);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(depthClearValue);
+    end();
+}
+
+void CCRenderTexture::clearStencil(int stencilValue) {
+    GLint stencilClearValue = 0;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
+    glClearStencil(stencilValue);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(stencilClearValue);
+}
+
+void CCRenderTexture::visit() {
+    if (!isVisible()) {
+        return;
+    }
+    kmGLPushMatrix();
+    const bool gridActive = m_pGrid != nullptr && node_render::isGridActive(m_pGrid);
+    if (gridActive) {
+        node_render::gridBeforeDraw(m_pGrid);
+        transformAncestors();
+    }
+    transform();
+    m_pSprite->visit();
+    draw();
+    if (gridActive) {
+        node_render::gridAfterDraw(m_pGrid, this);
+    }
+    kmGLPopMatrix();
+    m_uOrderOfArrival = 0;
+}
+
+void CCRenderTexture::draw() {
+    if (!m_bAutoDraw) {
+        return;
+    }
+    begin();
+    if (m_uClearFlags != 0) {
+        clearWithSavedState(m_sClearColor.r, m_sClearColor.g, m_sClearColor.b, m_sClearColor.a, m_fClearDepth,
+                            m_nClearStencil, m_uClearFlags);
+    }
+    sortAllChildren();
+    CCArray* children = getChildren();
+    if (children != nullptr) {
+        for (unsigned int i = 0; i < children->count(); ++i) {
+            CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            if (child != m_pSprite) {
+                child->visit();
+            }
+        }
+    }
+    end();
+}
+
+CCImage* CCRenderTexture::newCCImage(bool flipImage) {
+    if (m_pTexture == nullptr) {
+        return nullptr;
+    }
+    const CCSize& size = m_pTexture->getContentSizeInPixels();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+
+    CCImage* image = new CCImage();
+    std::vector<unsigned char> readBuffer(rowBytes * static_cast<size_t>(height));
+    std::vector<unsigned char> result(readBuffer.size());
+
+    begin();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.data());
+    end();
+
+    // GL hands the bottom row first.
+    if (flipImage) {
+        for (int row = 0; row < height; ++row) {
+            memcpy(&result[static_cast<size_t>(row) * rowBytes],
+                   &readBuffer[static_cast<size_t>(height - 1 - row) * rowBytes], rowBytes);
+        }
+    } else {
+        result = readBuffer;
+    }
+    image->initWithImageData(result.data(), static_cast<int>(result.size()), CCImage::kFmtRawData, width, height,
+                             8);
+    return image;
+}
+
+}  // namespace stage2d

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "RenderTestSupport.h"
+#include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCRenderTexture.h"
+#include "engine/render/CCSprite.h"
+#include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCDirector.h"
+#include "kits/km/km.h"
+
+using namespace stage2d;
+using rendertest::RGBA;
+
+namespace {
+
+const RGBA kRed = {255, 0, 0, 255};
+const RGBA kClear = {0, 0, 0, 0};
+
+class RenderTextureTest : public rendertest::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        CCDirector* director = CCDirector::sharedDirector();
+        director->setWinSize(CCSize(64, 64));
+        director->setProjection(kCCDirectorProjection2D);
+        ccGLBlendFunc(GL_ONE, GL_ZERO);
+    }
+
+    static GLint boundFramebuffer() {
+        GLint fbo = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+        return fbo;
+    }
+    static void expectViewport(int width, int height) {
+        GLint viewport[4] = {-1, -1, -1, -1};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 0);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], width);
+        EXPECT_EQ(viewport[3], height);
+    }
+    static void expectMatrices(const kmMat4& projection, const kmMat4& modelView) {
+        kmMat4 p, mv;
+        kmGLGetMatrix(KM_GL_PROJECTION, &p);
+        kmGLGetMatrix(KM_GL_MODELVIEW, &mv);
+        EXPECT_EQ(0, std::memcmp(&p, &projection, sizeof p));
+        EXPECT_EQ(0, std::memcmp(&mv, &modelView, sizeof mv));
+    }
+    // The render texture's own pixel at (x, y) from the top of its content.
+    static RGBA texturePixelFromTop(CCRenderTexture* rt, int x, int y, int height) {
+        const GLint previous = boundFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, rt->getFramebuffer());
+        RGBA pixel{};
+        glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        return pixel;
+    }
+};
+
+TEST_F(RenderTextureTest, NestedBeginEndRestoresFramebufferViewportAndMatrices) {
+    CCRenderTexture* outer = CCRenderTexture::create(32, 16);
+    CCRenderTexture* inner = CCRenderTexture::create(8, 8);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(target().framebuffer()));
+
+    kmGLTranslatef(3, 4, 0);
+    kmMat4 windowProjection, windowModelView;
+    kmGLGetMatrix(KM_GL_PROJECTION, &windowProjection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &windowModelView);
+
+    outer->begin();
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(outer->getFramebuffer()));
+    expectViewport(32, 16);
+    kmMat4 outerProjection, outerModelView;
+    kmGLGetMatrix(KM_GL_PROJECTION, &outerProjection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &outerModelView);
+
+    inner->begin();
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(inner->getFramebuffer()));
+    expectViewport(8, 8);
+    inner->end();
+
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(outer->getFramebuffer()));
+    expectViewport(32, 16);
+    expectMatrices(outerProjection, outerModelView);
+
+    outer->end();
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(target().framebuffer()));
+    expectViewport(64, 64);
+    expectMatrices(windowProjection, windowModelView);
+}
+
+TEST_F(RenderTextureTest, ClearFillsTheTextureAndKeepsTheGLClearColour) {
+    CCRenderTexture* rt = CCRenderTexture::create(16, 16);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    rt->clear(1, 0, 0, 1);
+    GLfloat clearColor[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    EXPECT_FLOAT_EQ(clearColor[0], 0.25f);
+    EXPECT_FLOAT_EQ(clearColor[1], 0.5f);
+    EXPECT_FLOAT_EQ(clearColor[2], 0.75f);
+    EXPECT_EQ(texturePixelFromTop(rt, 3, 3, 16), kRed);
+    EXPECT_EQ(pixelFromTop(3, 3), kClear);  // the window target is untouched
+}
+
+TEST_F(RenderTextureTest, DrawsInNodePointsAndShowsTheTextureUpright) {
+    CCRenderTexture* rt = CCRenderTexture::create(64, 64);
+    rt->begin();
+    // The top half in node coordinates (y grows upwards).
+    ccDrawSolidRect(CCPoint(0, 32), CCPoint(64, 64), ccColor4F{1, 0, 0, 1});
+    rt->end();
+    EXPECT_EQ(texturePixelFromTop(rt, 10, 10, 64), kRed);
+    EXPECT_EQ(texturePixelFromTop(rt, 10, 50, 64), kClear);
+
+    // Shown through its vertically flipped sprite, the top stays on top.
+    rt->setPosition(CCPoint(32, 32));
+    rt->visit();
+    EXPECT_EQ(pixelFromTop(10, 10), kRed);
+    EXPECT_EQ(pixelFromTop(10, 50), kClear);
+}
+
+TEST_F(RenderTextureTest, AutoDrawClearsThenDrawsTheOtherChildren) {
+    CCRenderTexture* rt = CCRenderTexture::create(16, 16);
+    rt->clear(0, 1, 0, 1);
+    rt->setAutoDraw(true);
+    rt->setClearFlags(GL_COLOR_BUFFER_BIT);
+    rt->setClearColor(ccColor4F{1, 0, 0, 1});
+    rt->visit();
+    EXPECT_EQ(texturePixelFromTop(rt, 8, 8, 16), kRed);
+}
+
+TEST_F(RenderTextureTest, DepthStencilFormatChoosesTheAttachments) {
+    struct Case {
+        GLuint format;
+        bool stencil;
+    };
+    for (const Case& c : {Case{GL_DEPTH_COMPONENT24, false}, Case{GL_DEPTH24_STENCIL8, true}}) {
+        CCRenderTexture* rt = CCRenderTexture::create(8, 8, kCCTexture2DPixelFormat_RGBA8888, c.format);
+        glBindFramebuffer(GL_FRAMEBUFFER, rt->getFramebuffer());
+        GLint depth = 0, stencil = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depth);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &stencil);
+        EXPECT_EQ(depth, static_cast<GLint>(rt->getDepthRenderbuffer()));
+        EXPECT_EQ(stencil, c.stencil ? static_cast<GLint>(rt->getDepthRenderbuffer()) : 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        target().bind();
+    }
+}
+
+TEST_F(RenderTextureTest, ClearStencilTruncatesAndKeepsGLValue) {
+    CCRenderTexture* rt = CCRenderTexture::create(8, 8);
+    rt->setClearStencil(2.9f);
+    EXPECT_EQ(rt->getClearStencil(), 2);
+    EXPECT_EQ(rt->getSprite()->getScaleY(), -1);
+    EXPECT_EQ(rt->getSprite()->getBlendFunc().src, static_cast<unsigned int>(GL_ONE));
+}
+
+}  // namespace
