@@ -5,7 +5,7 @@
 
 #include "engine/render/CCProtocols.h"
 #include "engine/render/ccTypes.h"
-#include "engine/scene/CCNode.h"
+#include "engine/scene/CCNodeRGBA.h"
 
 namespace stage2d {
 

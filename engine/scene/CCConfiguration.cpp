@@ -44,7 +44,10 @@ bool CCConfiguration::init() {
         m_bQueried = false;
         return true;
     }
-    m_pGlExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    // Keep our own copy: the driver's string dies with the context that gave it.
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    m_testExtensions = extensions ? extensions : "";
+    m_pGlExtensions = m_testExtensions.c_str();
     GLint value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     m_nMaxTextureSize = value;

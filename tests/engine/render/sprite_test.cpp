@@ -127,7 +127,9 @@ TEST_F(SpriteTest, StraightAlphaTextureBlendsBySourceAlpha) {
 
     CCSprite* empty = CCSprite::create();
     EXPECT_EQ(empty->getTexture(), nullptr);
-    EXPECT_EQ(empty->getBlendFunc().src, static_cast<unsigned int>(GL_SRC_ALPHA));
+    // Without a texture the sprite keeps the premultiplied pair its colour is made for.
+    EXPECT_EQ(empty->getBlendFunc().src, static_cast<unsigned int>(GL_ONE));
+    EXPECT_TRUE(empty->isOpacityModifyRGB());
 }
 
 TEST_F(SpriteTest, DrawShowsTheTextureUpright) {
