@@ -7,6 +7,7 @@
 #include "engine/platform/CCEGLViewProtocol.h"
 #include "engine/platform/DirectorBridge.h"
 #include "engine/scene/CCTouch.h"
+#include "tests/engine/platform/TouchRecorder.h"
 #include "tests/support/GLTestFixture.h"
 
 using namespace stage2d;
@@ -20,28 +21,8 @@ struct TestView : CCEGLViewProtocol {
   void setIMEKeyboardState(bool) override {}
 };
 
-struct Delivery {
-  char phase;
-  std::vector<int> ids;
-  std::vector<CCPoint> points;
-};
-
-struct RecordingDelegate : EGLTouchDelegate {
-  std::vector<Delivery> log;
-  void record(char phase, CCSet* set) {
-    Delivery d{phase, {}, {}};
-    for (auto it = set->begin(); it != set->end(); ++it) {
-      auto* t = static_cast<CCTouch*>(*it);
-      d.ids.push_back(t->getID());
-      d.points.push_back(t->getLocationInView());
-    }
-    log.push_back(d);
-  }
-  void touchesBegan(CCSet* s, CCEvent*) override { record('b', s); }
-  void touchesMoved(CCSet* s, CCEvent*) override { record('m', s); }
-  void touchesEnded(CCSet* s, CCEvent*) override { record('e', s); }
-  void touchesCancelled(CCSet* s, CCEvent*) override { record('c', s); }
-};
+using platform_test::Delivery;
+using RecordingDelegate = platform_test::TouchRecorder;
 
 class ViewProtocolTest : public testing::Test {
  protected:
