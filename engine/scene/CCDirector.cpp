@@ -3,13 +3,22 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <typeinfo>
 
 #include "engine/actions/CCTransitionScene.h"
+#include "engine/foundation/CCNotificationCenter.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCUserDefault.h"
+#include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCLabelTTF.h"
+#include "engine/render/CCShaderCache.h"
+#include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCAccelerometer.h"
+#include "engine/scene/CCConfiguration.h"
 #include "engine/scene/CCActionManager.h"
 #include "engine/scene/CCKeypadDispatcher.h"
 #include "engine/scene/CCScene.h"
@@ -49,7 +58,7 @@ bool CCDirector::init() {
     m_bDisplayStats = false;
     m_uTotalFrames = m_uFrames = 0;
     m_pszFPS = new char[kStatsTextSize]();
-    m_pLastUpdate = new director_services::Clock{0, 0};
+    m_pLastUpdate = new cc_timeval{0, 0};
     m_bPaused = false;
     m_bPurgeDirecotorInNextLoop = false;
     m_obWinSizeInPoints = CCSizeZero;
@@ -67,9 +76,9 @@ bool CCDirector::init() {
 }
 
 CCDirector::~CCDirector() {
-    if (m_pFPSLabel) director_services::labelRelease(m_pFPSLabel);
-    if (m_pSPFLabel) director_services::labelRelease(m_pSPFLabel);
-    if (m_pDrawsLabel) director_services::labelRelease(m_pDrawsLabel);
+    if (m_pFPSLabel) m_pFPSLabel->release();
+    if (m_pSPFLabel) m_pSPFLabel->release();
+    if (m_pDrawsLabel) m_pDrawsLabel->release();
     if (m_pRunningScene) m_pRunningScene->release();
     if (m_pNotificationNode) m_pNotificationNode->release();
     if (m_pobScenesStack) m_pobScenesStack->release();
@@ -86,11 +95,7 @@ CCDirector::~CCDirector() {
 }
 
 long CCDirector::getClassTypeInfo() {
-    static const long id = [this] {
-        std::string name = typeid(*this).name();
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        return static_cast<long>(std::hash<std::string>()(name));
-    }();
+    static const long id = getHashCodeByString(typeid(*this).name());
     return id;
 }
 
@@ -130,7 +135,8 @@ void CCDirector::setAccelerometer(CCAccelerometer* accelerometer) {
 }
 
 void CCDirector::purgeCachedData() {
-    director_services::purgeCachedData(s_SharedDirector && s_SharedDirector->getOpenGLView());
+    // Bitmap-font configurations and unused textures are dropped here once those caches exist.
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
 void CCDirector::getFPSImageData(unsigned char**, unsigned int*) {}
@@ -138,8 +144,8 @@ void CCDirector::getFPSImageData(unsigned char**, unsigned int*) {}
 // ---- the frame ----
 
 void CCDirector::calculateDeltaTime() {
-    director_services::Clock now{0, 0};
-    if (director_services::readClock(&now) != 0) {
+    cc_timeval now{0, 0};
+    if (CCTime::gettimeofdayStage2d(&now, nullptr) != 0) {
         m_fDeltaTime = 0;
         return;
     }
@@ -147,8 +153,8 @@ void CCDirector::calculateDeltaTime() {
         m_fDeltaTime = 0;
         m_bNextDeltaTimeZero = false;
     } else {
-        m_fDeltaTime = static_cast<float>(now.seconds - m_pLastUpdate->seconds) +
-                       static_cast<float>(now.microseconds - m_pLastUpdate->microseconds) / 1000000.0f;
+        m_fDeltaTime = static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec) +
+                       static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
         // A clock step backwards (or a NaN) gives 0; a long stall is not clamped.
         if (!(m_fDeltaTime > 0)) m_fDeltaTime = 0;
     }
@@ -166,7 +172,7 @@ void CCDirector::drawScene() {
     if (m_bDisplayStats) showStats();
     kmGLPopMatrix();
     m_uTotalFrames++;
-    if (m_pobOpenGLView) director_services::viewSwapBuffers(m_pobOpenGLView);
+    if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
     if (m_bDisplayStats) calculateMPF();
 }
 
@@ -198,7 +204,7 @@ void CCDirector::pause() {
 void CCDirector::resume() {
     if (!m_bPaused) return;
     setAnimationInterval(m_dOldAnimationInterval);
-    director_services::readClock(m_pLastUpdate);
+    CCTime::gettimeofdayStage2d(m_pLastUpdate, nullptr);
     m_bPaused = false;
     m_fDeltaTime = 0;
 }
@@ -291,14 +297,19 @@ void CCDirector::purgeDirector() {
     m_pNextScene = nullptr;
     m_pobScenesStack->removeAllObjects();
     stopAnimation();
-    if (m_pFPSLabel) director_services::labelRelease(m_pFPSLabel);
-    if (m_pSPFLabel) director_services::labelRelease(m_pSPFLabel);
-    if (m_pDrawsLabel) director_services::labelRelease(m_pDrawsLabel);
+    if (m_pFPSLabel) m_pFPSLabel->release();
+    if (m_pSPFLabel) m_pSPFLabel->release();
+    if (m_pDrawsLabel) m_pDrawsLabel->release();
     m_pFPSLabel = m_pSPFLabel = m_pDrawsLabel = nullptr;
-    director_services::purgeRenderCaches();
-    director_services::purgePlatformSingletons();
-    director_services::invalidateGLStateCache();
-    if (m_pobOpenGLView) director_services::viewEnd(m_pobOpenGLView);
+    // The caches of later rendering classes (bitmap fonts, animations, sprite frames, textures) join here.
+    ccDrawFree();
+    CCShaderCache::purgeSharedShaderCache();
+    CCFileUtils::purgeFileUtils();
+    CCConfiguration::purgeConfiguration();
+    CCUserDefault::purgeSharedUserDefault();
+    CCNotificationCenter::purgeNotificationCenter();
+    ccGLInvalidateStateCache();
+    if (m_pobOpenGLView) m_pobOpenGLView->end();
     m_pobOpenGLView = nullptr;
     release();
 }
@@ -307,21 +318,20 @@ void CCDirector::purgeDirector() {
 
 void CCDirector::setOpenGLView(CCEGLView* view) {
     if (view == m_pobOpenGLView) return;
-    if (m_pobOpenGLView) director_services::viewDelete(m_pobOpenGLView);
+    if (m_pobOpenGLView) delete m_pobOpenGLView;
     m_pobOpenGLView = view;
-    m_obWinSizeInPoints = view ? director_services::viewDesignResolutionSize(view) : CCSizeZero;
+    m_obWinSizeInPoints = view ? view->getDesignResolutionSize() : CCSizeZero;
     createStatsLabel();
     if (m_pobOpenGLView) {
         setGLDefaultValues();
-        director_services::viewSetTouchDelegate(m_pobOpenGLView, m_pTouchDispatcher);
+        m_pobOpenGLView->setTouchDelegate(m_pTouchDispatcher);
     }
     if (m_pTouchDispatcher) m_pTouchDispatcher->setDispatchEvents(true);
 }
 
 void CCDirector::setViewport() {
     if (m_pobOpenGLView) {
-        director_services::viewSetViewPortInPoints(m_pobOpenGLView, 0, 0, m_obWinSizeInPoints.width,
-                                                   m_obWinSizeInPoints.height);
+        m_pobOpenGLView->setViewPortInPoints(0, 0, m_obWinSizeInPoints.width, m_obWinSizeInPoints.height);
     }
 }
 
@@ -367,7 +377,7 @@ void CCDirector::setProjection(ccDirectorProjection projection) {
             break;
     }
     m_eProjection = projection;
-    director_services::setProjectionMatrixDirty();
+    ccSetProjectionMatrixDirty();
 }
 
 void CCDirector::setGLDefaultValues() {
@@ -378,8 +388,8 @@ void CCDirector::setGLDefaultValues() {
 }
 
 void CCDirector::setAlphaBlending(bool on) {
-    if (on) director_services::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else director_services::blendFunc(GL_ONE, GL_ZERO);
+    if (on) ccGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else ccGLBlendFunc(GL_ONE, GL_ZERO);
 }
 
 void CCDirector::setDepthTest(bool on) {
@@ -400,11 +410,11 @@ CCSize CCDirector::getWinSizeInPixels() const {
 }
 
 CCSize CCDirector::getVisibleSize() const {
-    return m_pobOpenGLView ? director_services::viewVisibleSize(m_pobOpenGLView) : CCSizeZero;
+    return m_pobOpenGLView ? m_pobOpenGLView->getVisibleSize() : CCSizeZero;
 }
 
 CCPoint CCDirector::getVisibleOrigin() const {
-    return m_pobOpenGLView ? director_services::viewVisibleOrigin(m_pobOpenGLView) : CCPointZero;
+    return m_pobOpenGLView ? m_pobOpenGLView->getVisibleOrigin() : CCPointZero;
 }
 
 namespace {
@@ -421,7 +431,7 @@ CCPoint CCDirector::convertToGL(const CCPoint& uiPoint) {
     currentTransform(&transform);
     kmMat4Inverse(&inverse, &transform);
     const float zClip = transform.mat[14] / transform.mat[15];
-    const CCSize glSize = m_pobOpenGLView ? director_services::viewDesignResolutionSize(m_pobOpenGLView)
+    const CCSize glSize = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize()
                                           : m_obWinSizeInPoints;
     kmVec3 clip, glCoord;
     kmVec3Fill(&clip, 2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip);
@@ -435,7 +445,7 @@ CCPoint CCDirector::convertToUI(const CCPoint& glPoint) {
     kmVec3 clip, glCoord;
     kmVec3Fill(&glCoord, glPoint.x, glPoint.y, 0.0f);
     kmVec3TransformCoord(&clip, &glCoord, &transform);
-    const CCSize glSize = m_pobOpenGLView ? director_services::viewDesignResolutionSize(m_pobOpenGLView)
+    const CCSize glSize = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize()
                                           : m_obWinSizeInPoints;
     return CCPoint(static_cast<float>(glSize.width * (clip.x * 0.5 + 0.5)),
                    static_cast<float>(glSize.height * (0.5 - clip.y * 0.5)));
@@ -456,15 +466,15 @@ int CCDirector::statsFontSize(const CCSize& winSize) {
 void CCDirector::createStatsLabel() {
     if (m_pFPSLabel && m_pSPFLabel) {
         for (CCLabelTTF** label : {&m_pFPSLabel, &m_pSPFLabel, &m_pDrawsLabel}) {
-            if (*label) director_services::labelRelease(*label);
+            if (*label) (*label)->release();
             *label = nullptr;
         }
-        director_services::purgeFileUtilsCachedEntries();
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
     const float fontSize = static_cast<float>(statsFontSize(m_obWinSizeInPoints));
-    m_pFPSLabel = director_services::createLabel("00.0", "Arial", fontSize);
-    m_pSPFLabel = director_services::createLabel("0.000", "Arial", fontSize);
-    m_pDrawsLabel = director_services::createLabel("000", "Arial", fontSize);
+    m_pFPSLabel = CCLabelTTF::create("00.0", "Arial", fontSize);
+    m_pSPFLabel = CCLabelTTF::create("0.000", "Arial", fontSize);
+    m_pDrawsLabel = CCLabelTTF::create("000", "Arial", fontSize);
     const CCPoint origin = getVisibleOrigin();
     const struct {
         CCLabelTTF* label;
@@ -472,10 +482,9 @@ void CCDirector::createStatsLabel() {
     } placements[] = {{m_pDrawsLabel, 5}, {m_pSPFLabel, 3}, {m_pFPSLabel, 1}};
     for (const auto& placement : placements) {
         if (!placement.label) continue;
-        director_services::labelRetain(placement.label);
-        const CCSize size = director_services::labelContentSize(placement.label);
-        director_services::labelSetPosition(
-            placement.label, ccpAdd(CCPoint(size.width / 2, size.height * placement.k / 2), origin));
+        placement.label->retain();
+        const CCSize size = placement.label->getContentSize();
+        placement.label->setPosition(ccpAdd(CCPoint(size.width / 2, size.height * placement.k / 2), origin));
     }
 }
 
@@ -485,27 +494,27 @@ void CCDirector::showStats() {
     if (m_bDisplayStats && m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel) {
         if (m_fAccumDt > kStatsRefreshSeconds) {
             snprintf(m_pszFPS, kStatsTextSize, "%.3f", m_fSecondsPerFrame);
-            director_services::labelSetString(m_pSPFLabel, m_pszFPS);
+            m_pSPFLabel->setString(m_pszFPS);
             m_fFrameRate = m_uFrames / m_fAccumDt;
             m_uFrames = 0;
             m_fAccumDt = 0;
             snprintf(m_pszFPS, kStatsTextSize, "%.1f", m_fFrameRate);
-            director_services::labelSetString(m_pFPSLabel, m_pszFPS);
+            m_pFPSLabel->setString(m_pszFPS);
             snprintf(m_pszFPS, kStatsTextSize, "%4u", g_uNumberOfDraws);
-            director_services::labelSetString(m_pDrawsLabel, m_pszFPS);
+            m_pDrawsLabel->setString(m_pszFPS);
         }
-        director_services::labelVisit(m_pDrawsLabel);
-        director_services::labelVisit(m_pFPSLabel);
-        director_services::labelVisit(m_pSPFLabel);
+        m_pDrawsLabel->visit();
+        m_pFPSLabel->visit();
+        m_pSPFLabel->visit();
     }
     g_uNumberOfDraws = 0;
 }
 
 void CCDirector::calculateMPF() {
-    director_services::Clock now{0, 0};
-    director_services::readClock(&now);
-    m_fSecondsPerFrame = static_cast<float>(now.seconds - m_pLastUpdate->seconds) +
-                         static_cast<float>(now.microseconds - m_pLastUpdate->microseconds) / 1000000.0f;
+    cc_timeval now{0, 0};
+    CCTime::gettimeofdayStage2d(&now, nullptr);
+    m_fSecondsPerFrame = static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec) +
+                         static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
 }
 
 // ---- CCDisplayLinkDirector ----
@@ -527,9 +536,11 @@ void CCDisplayLinkDirector::stopAnimation() {
 }
 
 void CCDisplayLinkDirector::startAnimation() {
-    director_services::readClock(m_pLastUpdate);
+    CCTime::gettimeofdayStage2d(m_pLastUpdate, nullptr);
     m_bInvalid = false;
-    director_services::setFrameTimerInterval(m_dAnimationInterval);
+    if (CCApplication* application = CCApplication::sharedApplication()) {
+        application->setAnimationInterval(m_dAnimationInterval);
+    }
 }
 
 void CCDisplayLinkDirector::setAnimationInterval(double value) {

@@ -4,7 +4,8 @@
 #define QUELLANE_ENGINE_SCENE_CCDIRECTOR_H
 
 #include "engine/render/ccTypes.h"
-#include "engine/scene/DirectorServices.h"
+#include "engine/platform/CCTime.h"
+#include "engine/platform/CCTypeInfo.h"
 #include "engine/scene/SceneFoundation.h"
 
 namespace stage2d {
@@ -32,7 +33,7 @@ public:
     virtual void applyProjection() = 0;
 };
 
-class CCDirector : public CCObject {
+class CCDirector : public CCObject, public TypeInfo {
 public:
     CCDirector();
     ~CCDirector() override;
@@ -40,7 +41,7 @@ public:
     static CCDirector* sharedDirector();
 
     virtual bool init();
-    virtual long getClassTypeInfo();
+    long getClassTypeInfo() override;
     virtual void setAnimationInterval(double interval) = 0;
     virtual void stopAnimation() = 0;
     virtual void startAnimation() = 0;
@@ -153,7 +154,7 @@ protected:
     CCScene* m_pNextScene = nullptr;
     bool m_bSendCleanupToScene = false;
     CCArray* m_pobScenesStack = nullptr;
-    director_services::Clock* m_pLastUpdate = nullptr;
+    cc_timeval* m_pLastUpdate = nullptr;
     bool m_bNextDeltaTimeZero = false;
     ccDirectorProjection m_eProjection = kCCDirectorProjectionDefault;
     CCSize m_obWinSizeInPoints;

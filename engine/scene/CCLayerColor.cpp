@@ -4,9 +4,10 @@
 
 #include <cmath>
 
+#include "engine/render/CCGLProgram.h"
+#include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCDirector.h"
-#include "engine/scene/NodeRenderSeam.h"
 
 namespace stage2d {
 
@@ -31,28 +32,6 @@ bool CCLayerRGBA::init() {
     setCascadeOpacityEnabled(false);
     setCascadeColorEnabled(false);
     return true;
-}
-
-void CCLayerRGBA::setOpacity(unsigned char opacity) {
-    m_rgba.displayedOpacity = m_rgba.realOpacity = opacity;
-    if (m_rgba.cascadeOpacityEnabled) updateDisplayedOpacity(RGBAState::parentOpacity(m_pParent));
-}
-
-void CCLayerRGBA::updateDisplayedOpacity(unsigned char parentOpacity) {
-    m_rgba.displayedOpacity = static_cast<unsigned char>(m_rgba.realOpacity * parentOpacity / 255.0);
-    if (m_rgba.cascadeOpacityEnabled) RGBAState::cascadeOpacityTo(this, m_rgba.displayedOpacity);
-}
-
-void CCLayerRGBA::setColor(const _ccColor3B& color) {
-    m_rgba.displayedColor = m_rgba.realColor = color;
-    if (m_rgba.cascadeColorEnabled) updateDisplayedColor(RGBAState::parentColor(m_pParent));
-}
-
-void CCLayerRGBA::updateDisplayedColor(const _ccColor3B& parentColor) {
-    m_rgba.displayedColor.r = static_cast<unsigned char>(m_rgba.realColor.r * parentColor.r / 255.0);
-    m_rgba.displayedColor.g = static_cast<unsigned char>(m_rgba.realColor.g * parentColor.g / 255.0);
-    m_rgba.displayedColor.b = static_cast<unsigned char>(m_rgba.realColor.b * parentColor.b / 255.0);
-    if (m_rgba.cascadeColorEnabled) RGBAState::cascadeColorTo(this, m_rgba.displayedColor);
 }
 
 // ---- CCLayerColor ----
@@ -110,7 +89,7 @@ bool CCLayerColor::initWithColor(const _ccColor4B& color, float width, float hei
     for (auto& vertex : m_pSquareVertices) vertex = _ccVertex2F{0, 0};
     updateColor();
     setContentSize(CCSize(width, height));
-    setShaderProgram(node_render::programForKey("ShaderPositionColor"));
+    setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor));
     return true;
 }
 
@@ -157,7 +136,8 @@ void CCLayerColor::draw() {
     // Without its program the layer cannot draw (the shader cache was not set up).
     if (!m_pShaderProgram) return;
     ccGLEnable(m_eGLServerState);
-    node_render::useProgramWithBuiltins(m_pShaderProgram);
+    m_pShaderProgram->use();
+    m_pShaderProgram->setUniformsForBuiltins();
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, m_pSquareVertices);
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, m_pSquareColors);

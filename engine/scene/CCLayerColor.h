@@ -2,40 +2,23 @@
 #ifndef QUELLANE_ENGINE_SCENE_CCLAYERCOLOR_H
 #define QUELLANE_ENGINE_SCENE_CCLAYERCOLOR_H
 
+#include "engine/render/CCProtocols.h"
 #include "engine/render/ccTypes.h"
 #include "engine/scene/CCLayer.h"
 #include "engine/scene/CCNodeRGBA.h"
 
 namespace stage2d {
 
-class CCLayerRGBA : public CCLayer, public CCRGBAProtocol {
+class CCLayerRGBA : public RGBANode<CCLayer> {
 public:
     CCLayerRGBA() = default;
     ~CCLayerRGBA() override;
 
     static CCLayerRGBA* create();
     bool init() override;
-
-    unsigned char getOpacity() override { return m_rgba.realOpacity; }
-    unsigned char getDisplayedOpacity() override { return m_rgba.displayedOpacity; }
-    void setOpacity(unsigned char opacity) override;
-    void updateDisplayedOpacity(unsigned char parentOpacity) override;
-    bool isCascadeOpacityEnabled() override { return m_rgba.cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool enabled) override { m_rgba.cascadeOpacityEnabled = enabled; }
-    const _ccColor3B& getColor() override { return m_rgba.realColor; }
-    const _ccColor3B& getDisplayedColor() override { return m_rgba.displayedColor; }
-    void setColor(const _ccColor3B& color) override;
-    void updateDisplayedColor(const _ccColor3B& parentColor) override;
-    bool isCascadeColorEnabled() override { return m_rgba.cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool enabled) override { m_rgba.cascadeColorEnabled = enabled; }
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() override { return false; }
-
-protected:
-    RGBAState m_rgba;
 };
 
-class CCLayerColor : public CCLayerRGBA {
+class CCLayerColor : public CCLayerRGBA, public CCBlendProtocol {
 public:
     CCLayerColor();
     ~CCLayerColor() override;
@@ -54,8 +37,8 @@ public:
 
     virtual bool initWithColor(const _ccColor4B& color, float width, float height);
     virtual bool initWithColor(const _ccColor4B& color);
-    virtual _ccBlendFunc getBlendFunc() { return m_tBlendFunc; }
-    virtual void setBlendFunc(_ccBlendFunc blendFunc) { m_tBlendFunc = blendFunc; }
+    _ccBlendFunc getBlendFunc() override { return m_tBlendFunc; }
+    void setBlendFunc(_ccBlendFunc blendFunc) override { m_tBlendFunc = blendFunc; }
 
     void changeWidthAndHeight(float w, float h);
     void changeWidth(float w);

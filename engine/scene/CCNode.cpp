@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/CCGLProgram.h"
 #include "engine/scene/CCActionManager.h"
 #include "engine/scene/CCCamera.h"
 #include "engine/scene/CCDirector.h"
@@ -37,7 +38,7 @@ CCNode::~CCNode() {
     if (m_pScheduler) m_pScheduler->release();
     if (m_pCamera) m_pCamera->release();
     if (m_pGrid) node_render::releaseGrid(m_pGrid);
-    if (m_pShaderProgram) node_render::releaseProgram(m_pShaderProgram);
+    if (m_pShaderProgram) m_pShaderProgram->release();
     if (m_pUserObject) m_pUserObject->release();
     if (m_pChildren) {
         for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
@@ -293,8 +294,8 @@ void CCNode::setUserObject(CCObject* userObject) {
 }
 
 void CCNode::setShaderProgram(CCGLProgram* shaderProgram) {
-    if (shaderProgram) node_render::retainProgram(shaderProgram);
-    if (m_pShaderProgram) node_render::releaseProgram(m_pShaderProgram);
+    if (shaderProgram) shaderProgram->retain();
+    if (m_pShaderProgram) m_pShaderProgram->release();
     m_pShaderProgram = shaderProgram;
 }
 

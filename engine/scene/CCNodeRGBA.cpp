@@ -50,26 +50,4 @@ bool CCNodeRGBA::init() {
     return true;
 }
 
-void CCNodeRGBA::setOpacity(unsigned char opacity) {
-    m_rgba.displayedOpacity = m_rgba.realOpacity = opacity;
-    if (m_rgba.cascadeOpacityEnabled) updateDisplayedOpacity(RGBAState::parentOpacity(m_pParent));
-}
-
-void CCNodeRGBA::updateDisplayedOpacity(unsigned char parentOpacity) {
-    m_rgba.displayedOpacity = static_cast<unsigned char>(m_rgba.realOpacity * parentOpacity / 255.0);
-    if (m_rgba.cascadeOpacityEnabled) RGBAState::cascadeOpacityTo(this, m_rgba.displayedOpacity);
-}
-
-void CCNodeRGBA::setColor(const _ccColor3B& color) {
-    m_rgba.displayedColor = m_rgba.realColor = color;
-    if (m_rgba.cascadeColorEnabled) updateDisplayedColor(RGBAState::parentColor(m_pParent));
-}
-
-void CCNodeRGBA::updateDisplayedColor(const _ccColor3B& parentColor) {
-    m_rgba.displayedColor.r = static_cast<unsigned char>(m_rgba.realColor.r * parentColor.r / 255.0);
-    m_rgba.displayedColor.g = static_cast<unsigned char>(m_rgba.realColor.g * parentColor.g / 255.0);
-    m_rgba.displayedColor.b = static_cast<unsigned char>(m_rgba.realColor.b * parentColor.b / 255.0);
-    if (m_rgba.cascadeColorEnabled) RGBAState::cascadeColorTo(this, m_rgba.displayedColor);
-}
-
 }  // namespace stage2d

@@ -46,24 +46,35 @@ struct RGBAState {
     static void cascadeColorTo(CCNode* node, const _ccColor3B& color);
 };
 
-class CCNodeRGBA : public CCNode, public CCRGBAProtocol {
+// The colour and opacity operations over a node class; the colour node and the colour layer both take
+// them from here.
+template <class NodeBase>
+class RGBANode : public NodeBase, public CCRGBAProtocol {
 public:
-    CCNodeRGBA() = default;
-    ~CCNodeRGBA() override;
-
-    static CCNodeRGBA* create();
-    bool init() override;
-
     unsigned char getOpacity() override { return m_rgba.realOpacity; }
     unsigned char getDisplayedOpacity() override { return m_rgba.displayedOpacity; }
-    void setOpacity(unsigned char opacity) override;
-    void updateDisplayedOpacity(unsigned char parentOpacity) override;
+    void setOpacity(unsigned char opacity) override {
+        m_rgba.displayedOpacity = m_rgba.realOpacity = opacity;
+        if (m_rgba.cascadeOpacityEnabled) updateDisplayedOpacity(RGBAState::parentOpacity(this->m_pParent));
+    }
+    void updateDisplayedOpacity(unsigned char parentOpacity) override {
+        m_rgba.displayedOpacity = static_cast<unsigned char>(m_rgba.realOpacity * parentOpacity / 255.0);
+        if (m_rgba.cascadeOpacityEnabled) RGBAState::cascadeOpacityTo(this, m_rgba.displayedOpacity);
+    }
     bool isCascadeOpacityEnabled() override { return m_rgba.cascadeOpacityEnabled; }
     void setCascadeOpacityEnabled(bool enabled) override { m_rgba.cascadeOpacityEnabled = enabled; }
     const _ccColor3B& getColor() override { return m_rgba.realColor; }
     const _ccColor3B& getDisplayedColor() override { return m_rgba.displayedColor; }
-    void setColor(const _ccColor3B& color) override;
-    void updateDisplayedColor(const _ccColor3B& parentColor) override;
+    void setColor(const _ccColor3B& color) override {
+        m_rgba.displayedColor = m_rgba.realColor = color;
+        if (m_rgba.cascadeColorEnabled) updateDisplayedColor(RGBAState::parentColor(this->m_pParent));
+    }
+    void updateDisplayedColor(const _ccColor3B& parentColor) override {
+        m_rgba.displayedColor.r = static_cast<unsigned char>(m_rgba.realColor.r * parentColor.r / 255.0);
+        m_rgba.displayedColor.g = static_cast<unsigned char>(m_rgba.realColor.g * parentColor.g / 255.0);
+        m_rgba.displayedColor.b = static_cast<unsigned char>(m_rgba.realColor.b * parentColor.b / 255.0);
+        if (m_rgba.cascadeColorEnabled) RGBAState::cascadeColorTo(this, m_rgba.displayedColor);
+    }
     bool isCascadeColorEnabled() override { return m_rgba.cascadeColorEnabled; }
     void setCascadeColorEnabled(bool enabled) override { m_rgba.cascadeColorEnabled = enabled; }
     void setOpacityModifyRGB(bool) override {}
@@ -71,6 +82,15 @@ public:
 
 protected:
     RGBAState m_rgba;
+};
+
+class CCNodeRGBA : public RGBANode<CCNode> {
+public:
+    CCNodeRGBA() = default;
+    ~CCNodeRGBA() override;
+
+    static CCNodeRGBA* create();
+    bool init() override;
 };
 
 }  // namespace stage2d

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "engine/platform/CCEGLViewProtocol.h"
 #include "engine/scene/CCTouchHandler.h"
-#include "engine/scene/TouchDelegateSeam.h"
 
 namespace stage2d {
 

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "engine/actions/CCTransitionScene.h"
-#include "engine/scene/CCDirector.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCGLProgram.h"
+#include "engine/render/CCLabelTTF.h"
 #include "engine/render/CCShaderCache.h"
+#include "engine/scene/CCDirector.h"
 #include "engine/scene/CCLayerColor.h"
 #include "engine/scene/CCScene.h"
 #include "engine/scene/CCScheduler.h"
@@ -234,6 +242,86 @@ TEST_F(DirectorTest, AColourLayerBlendsOverWhatIsAlreadyDrawn) {
     EXPECT_NEAR(p[2], 127, 2) << "the blue underneath shows through";
     scenetest::drainPool();
     CCShaderCache::purgeSharedShaderCache();
+}
+
+// The program's start-up: the director gets the GL view, then the view gets its design resolution.
+class DirectorStartupTest : public DirectorTest {
+protected:
+    int targetWidth() const override { return 320; }
+    int targetHeight() const override { return 240; }
+    void startUp() {
+        CCEGLView* view = CCEGLView::sharedOpenGLView();
+        view->setFrameSize(320, 240);
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 240, kResolutionShowAll);
+        target().bind();
+    }
+};
+
+TEST_F(DirectorStartupTest, StatisticsLabelsAreBuiltTwiceAndDrawnInTheBottomLeftCorner) {
+    startUp();
+    CCLabelTTF* fps = director->getFPSLabel();
+    CCLabelTTF* spf = director->getSPFLabel();
+    CCLabelTTF* draws = director->getDrawsLabel();
+    ASSERT_TRUE(fps && spf && draws);
+    scenetest::drainPool();
+    const struct {
+        CCLabelTTF* label;
+        const char* text;
+        float k;
+    } expected[] = {{fps, "00.0", 1}, {spf, "0.000", 3}, {draws, "000", 5}};
+    for (const auto& e : expected) {
+        EXPECT_STREQ(e.label->getString(), e.text);
+        EXPECT_EQ(e.label->getFontSize(), 18.0f) << "240 / 320 * 24";
+        EXPECT_EQ(e.label->retainCount(), 1u) << e.text << ": the director's hold only";
+        const CCSize size = e.label->getContentSize();
+        EXPECT_GT(size.width, 0);
+        EXPECT_FLOAT_EQ(e.label->getPosition().x, size.width / 2);
+        EXPECT_FLOAT_EQ(e.label->getPosition().y, size.height * e.k / 2) << e.text;
+    }
+
+    director->setDisplayStats(true);
+    director->runWithScene(CCScene::create());
+    frames(1);
+    int lit = 0;
+    for (int y = 0; y < 3 * 18; ++y) {
+        for (int x = 0; x < 80; ++x) lit += pixel(x, y)[0] > 128 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 20) << "white figures over the black clear colour";
+    EXPECT_EQ(pixel(300, 200)[0], 0) << "nothing outside the corner";
+
+    // Past the half-second refresh the texts show the measured figures.
+    std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    frames(1);
+    EXPECT_STRNE(fps->getString(), "00.0");
+    EXPECT_STRNE(spf->getString(), "0.000");
+    EXPECT_GT(director->getFrameRate(), 0.0f);
+    director->setDisplayStats(false);
+}
+
+TEST_F(DirectorStartupTest, PurgeReleasesTheLabelsAndTheSharedRenderCaches) {
+    startUp();
+    CCLabelTTF* fps = director->getFPSLabel();
+    fps->retain();
+    ccDrawLine(CCPoint(0, 0), CCPoint(1, 1));
+    CCGLProgram* uniformColour = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_Position_uColor);
+    CCGLProgram* vertexColour = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor);
+    uniformColour->retain();
+    vertexColour->retain();
+    scenetest::drainPool();
+    EXPECT_EQ(uniformColour->retainCount(), 3u) << "cache, primitives and the test";
+
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(fps->retainCount(), 1u) << "the purge let go of the label";
+    EXPECT_EQ(uniformColour->retainCount(), 1u) << "neither the cache nor the primitives hold it";
+    EXPECT_EQ(vertexColour->retainCount(), 1u);
+    EXPECT_NE(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor), vertexColour)
+        << "a new cache builds new programs";
+    fps->release();
+    uniformColour->release();
+    vertexColour->release();
+    director = CCDirector::sharedDirector();
 }
 
 TEST(DirectorStats, FontSizeFollowsTheSmallerWindowSide) {

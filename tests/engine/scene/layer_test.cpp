@@ -70,6 +70,12 @@ TEST_F(LayerTest, ColourLayerCornersFollowColourAndSize) {
     }
     EXPECT_EQ(layer->getBlendFunc().src, 770u);
     EXPECT_EQ(layer->getBlendFunc().dst, 771u);
+    // Engine code reaches the blend settings by cross-casting the node.
+    auto* blend = dynamic_cast<CCBlendProtocol*>(static_cast<CCObject*>(layer));
+    ASSERT_NE(blend, nullptr);
+    blend->setBlendFunc(ccBlendFunc{1, 0});
+    EXPECT_EQ(layer->getBlendFunc().src, 1u);
+    EXPECT_EQ(blend->getBlendFunc().dst, 0u);
     EXPECT_FLOAT_EQ(layer->getSquareVertices()[3].x, 480);
     layer->changeWidthAndHeight(10, 20);
     const _ccVertex2F* v = layer->getSquareVertices();
