@@ -1,17 +1,14 @@
 #include "engine/render/CCDrawingPrimitives.h"
 
 #include <cmath>
-#include <vector>
+#include <memory>
+#include <new>
 
+#include "engine/actions/CCActionCatmullRom.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
-
-// Until the director is in, points are as many pixels as asked for.
-#if __has_include("engine/scene/CCDirector.h")
 #include "engine/scene/CCDirector.h"
-#define QUELLANE_RENDER_HAVE_DIRECTOR 1
-#endif
 
 namespace stage2d {
 
@@ -59,6 +56,11 @@ void drawVertices(GLenum mode, const void* vertices, unsigned int count, const c
     ++g_uNumberOfDraws;
 }
 
+// A zero-filled temporary vertex array, or null when memory runs out (the curve is then not drawn).
+std::unique_ptr<ccVertex2F[]> vertexArray(size_t count) {
+    return std::unique_ptr<ccVertex2F[]>(new (std::nothrow) ccVertex2F[count]());
+}
+
 }  // namespace
 
 void ccDrawInit() { lazyInit(); }
@@ -78,11 +80,7 @@ void ccDrawColor4B(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 }
 
 void ccPointSize(float pointSize) {
-#ifdef QUELLANE_RENDER_HAVE_DIRECTOR
     s_state.pointSize = pointSize * CCDirector::sharedDirector()->getContentScaleFactor();
-#else
-    s_state.pointSize = pointSize;
-#endif
 }
 
 void ccDrawPoint(const CCPoint& point) {
@@ -123,7 +121,10 @@ void ccDrawSolidPoly(const CCPoint* poli, unsigned int numberOfPoints, ccColor4F
 void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                   float scaleX, float scaleY) {
     const float coef = 6.2831855f / static_cast<float>(segments);
-    std::vector<ccVertex2F> vertices(static_cast<size_t>(segments) + 2, ccVertex2F{0, 0});
+    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 2);
+    if (!vertices) {
+        return;
+    }
     for (unsigned int i = 0; i <= segments; ++i) {
         const float rads = static_cast<float>(i) * coef + angle;
         vertices[i].x = radius * cosf(rads) * scaleX + center.x;
@@ -131,7 +132,7 @@ void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int
     }
     vertices[segments + 1] = ccVertex2F{center.x, center.y};
     const unsigned int count = drawLineToCenter ? segments + 2 : segments + 1;
-    drawVertices(GL_LINE_STRIP, vertices.data(), count, s_state.color, false);
+    drawVertices(GL_LINE_STRIP, vertices.get(), count, s_state.color, false);
 }
 
 void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int segments, bool drawLineToCenter) {
@@ -140,7 +141,10 @@ void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int
 
 void ccDrawQuadBezier(const CCPoint& origin, const CCPoint& control, const CCPoint& destination,
                       unsigned int segments) {
-    std::vector<ccVertex2F> vertices(static_cast<size_t>(segments) + 1);
+    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 1);
+    if (!vertices) {
+        return;
+    }
     float t = 0.0f;
     for (unsigned int i = 0; i < segments; ++i) {
         const float u = powf(1 - t, 2);
@@ -149,12 +153,15 @@ void ccDrawQuadBezier(const CCPoint& origin, const CCPoint& control, const CCPoi
         t += 1.0f / static_cast<float>(segments);
     }
     vertices[segments] = ccVertex2F{destination.x, destination.y};
-    drawVertices(GL_LINE_STRIP, vertices.data(), segments + 1, s_state.color, false);
+    drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
 }
 
 void ccDrawCubicBezier(const CCPoint& origin, const CCPoint& control1, const CCPoint& control2,
                        const CCPoint& destination, unsigned int segments) {
-    std::vector<ccVertex2F> vertices(static_cast<size_t>(segments) + 1);
+    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 1);
+    if (!vertices) {
+        return;
+    }
     float t = 0.0f;
     for (unsigned int i = 0; i < segments; ++i) {
         const float u3 = powf(1 - t, 3);
@@ -166,7 +173,42 @@ void ccDrawCubicBezier(const CCPoint& origin, const CCPoint& control1, const CCP
         t += 1.0f / static_cast<float>(segments);
     }
     vertices[segments] = ccVertex2F{destination.x, destination.y};
-    drawVertices(GL_LINE_STRIP, vertices.data(), segments + 1, s_state.color, false);
+    drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
 }
+
+void ccDrawCardinalSpline(CCPointArray* config, float tension, unsigned int segments) {
+    const unsigned int count = config->count();
+    if (count == 0) {
+        return;  // no curve to sample
+    }
+    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 1);
+    if (!vertices) {
+        return;
+    }
+    const float deltaT = 1.0f / static_cast<float>(count);
+    for (unsigned int i = 0; i <= segments; ++i) {
+        // With no segments the one vertex is the end of the curve, as with the Beziers.
+        const float dt = segments == 0 ? 1.0f : static_cast<float>(i) / static_cast<float>(segments);
+        unsigned int p;
+        float lt;
+        if (dt == 1.0f) {
+            p = count - 1;
+            lt = 1.0f;
+        } else {
+            p = static_cast<unsigned int>(dt / deltaT);
+            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
+        }
+        // p - 1 wraps below zero for the first piece, and the clamp turns it into the last point.
+        CCPoint pp0 = config->getControlPointAtIndex(p - 1);
+        CCPoint pp1 = config->getControlPointAtIndex(p);
+        CCPoint pp2 = config->getControlPointAtIndex(p + 1);
+        CCPoint pp3 = config->getControlPointAtIndex(p + 2);
+        const CCPoint at = ccCardinalSplineAt(pp0, pp1, pp2, pp3, tension, lt);
+        vertices[i] = ccVertex2F{at.x, at.y};
+    }
+    drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
+}
+
+void ccDrawCatmullRom(CCPointArray* points, unsigned int segments) { ccDrawCardinalSpline(points, 0.5f, segments); }
 
 }  // namespace stage2d

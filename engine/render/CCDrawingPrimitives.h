@@ -9,6 +9,8 @@
 
 namespace stage2d {
 
+class CCPointArray;
+
 void ccDrawInit();
 void ccDrawFree();
 
@@ -32,6 +34,9 @@ void ccDrawQuadBezier(const CCPoint& origin, const CCPoint& control, const CCPoi
                       unsigned int segments);
 void ccDrawCubicBezier(const CCPoint& origin, const CCPoint& control1, const CCPoint& control2,
                        const CCPoint& destination, unsigned int segments);
+// Cardinal spline through the array's points (an empty array draws nothing); Catmull-Rom is tension 0.5.
+void ccDrawCardinalSpline(CCPointArray* config, float tension, unsigned int segments);
+void ccDrawCatmullRom(CCPointArray* points, unsigned int segments);
 
 }  // namespace stage2d
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "engine/actions/CCActionCatmullRom.h"
 #include "engine/render/CCDrawingPrimitives.h"
 #include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCDirector.h"
 
 using namespace stage2d;
 using rendertest::RGBA;
@@ -95,6 +97,57 @@ TEST_F(DrawingPrimitivesTest, AnEmptyPolygonDrawsNothingButCounts) {
     ccDrawPoly(nullptr, 0, true);
     EXPECT_EQ(g_uNumberOfDraws, before + 1);
     EXPECT_EQ(at(0, 0), kClear);
+}
+
+TEST_F(DrawingPrimitivesTest, SplinesPassThroughEveryControlPoint) {
+    CCPointArray* corners = CCPointArray::create(4);
+    for (const CCPoint& p : {CCPoint(8.5f, 8.5f), CCPoint(56.5f, 8.5f), CCPoint(56.5f, 56.5f), CCPoint(8.5f, 56.5f)}) {
+        corners->addControlPoint(p);
+    }
+    ccDrawColor4B(0, 255, 0, 255);
+    const unsigned int before = g_uNumberOfDraws;
+    ccDrawCatmullRom(corners, 120);
+    EXPECT_EQ(g_uNumberOfDraws, before + 1);
+    // The first piece takes the last point as its wrapped-around neighbour; the last vertex is the last point.
+    EXPECT_TRUE(near(8, 8, kGreen));
+    EXPECT_TRUE(near(56, 8, kGreen));
+    EXPECT_TRUE(near(56, 56, kGreen));
+    EXPECT_TRUE(near(8, 56, kGreen));
+    EXPECT_EQ(at(32, 32), kClear);
+
+    clearTarget();
+    CCPointArray* single = CCPointArray::create(1);
+    single->addControlPoint(CCPoint(20.5f, 20.5f));
+    ccPointSize(1);
+    ccDrawCardinalSpline(single, 0, 0);
+    ccDrawCardinalSpline(CCPointArray::create(0), 0.5f, 16);
+    EXPECT_EQ(g_uNumberOfDraws, before + 2);  // the empty array draws nothing at all
+}
+
+TEST_F(DrawingPrimitivesTest, PointSizeFollowsTheContentScale) {
+    // Width in pixels of the red run through the row of the point's centre.
+    auto redWidth = [this]() {
+        int width = 0;
+        for (int x = 0; x < 64; ++x) {
+            width += at(x, 32) == kRed ? 1 : 0;
+        }
+        return width;
+    };
+    ccDrawColor4B(255, 0, 0, 255);
+    CCDirector* director = CCDirector::sharedDirector();
+    ccPointSize(3);
+    ccDrawPoint(CCPoint(32, 32.5f));
+    EXPECT_EQ(redWidth(), 3);
+
+    clearTarget();
+    director->setContentScaleFactor(2);
+    ccPointSize(3);
+    const CCPoint points[] = {CCPoint(32, 32.5f)};
+    ccDrawPoints(points, 1);
+    EXPECT_EQ(redWidth(), 6);
+    // The director goes with the context it made its labels in.
+    director->end();
+    director->mainLoop();
 }
 
 }  // namespace
