@@ -127,6 +127,7 @@ void CCTextureAtlas::setupVBOandVAO() {
     glGenBuffers(2, m_pBuffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    m_uUploadedQuads = m_uCapacity;
 
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
@@ -154,17 +155,10 @@ void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
     m_bDirty = true;
 }
 
-void CCTextureAtlas::insertQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    const unsigned int after = m_uTotalQuads - index;
-    ++m_uTotalQuads;
-    if (after > 0) {
-        memmove(&m_pQuads[index + 1], &m_pQuads[index], kQuadBytes * after);
-    }
-    m_pQuads[index] = *quad;
-    m_bDirty = true;
-}
+void CCTextureAtlas::insertQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index) { insertQuads(quad, index, 1); }
 
 void CCTextureAtlas::insertQuads(ccV3F_C4B_T2F_Quad* quads, unsigned int index, unsigned int amount) {
+    // An index past the quads in use (but within capacity) has nothing after it to move.
     const unsigned int oldTotal = m_uTotalQuads;
     m_uTotalQuads += amount;
     if (index < oldTotal) {
@@ -255,6 +249,7 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     ccGLBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    m_uUploadedQuads = m_uCapacity;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
@@ -274,7 +269,8 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     }
     ccGLBindTexture2D(m_pTexture != nullptr ? m_pTexture->getName() : 0);
 
-    if (m_bDirty) {
+    // Orphaning shrinks the buffer to the range drawn, so a later, longer range must upload as well.
+    if (m_bDirty || start + n > m_uUploadedQuads) {
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(kQuadBytes * (start + n));
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
         // Orphan the old storage so GL need not wait for draws still reading it.
@@ -287,6 +283,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_pQuads);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_uUploadedQuads = start + n;
         m_bDirty = false;
     }
 

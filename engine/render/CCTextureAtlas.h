@@ -71,6 +71,8 @@ private:
     unsigned int m_uCapacity = 0;
     CCTexture2D* m_pTexture = nullptr;
     ccV3F_C4B_T2F_Quad* m_pQuads = nullptr;
+    // Quads the vertex buffer held after its last upload.
+    unsigned int m_uUploadedQuads = 0;
 };
 
 }  // namespace stage2d

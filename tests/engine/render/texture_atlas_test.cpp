@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/foundation/CCNotificationCenter.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/CCTexture2D.h"
@@ -76,6 +77,8 @@ TEST_F(TextureAtlasTest, EditsRearrangeTheQuads) {
         {"insertQuad", "ABC", [](CCTextureAtlas* a) { a->insertQuad(&x, 1); }, "AXBC"},
         {"insertQuads", "ABC", [](CCTextureAtlas* a) { a->insertQuads(xy, 1, 2); }, "AXYBC"},
         {"insertQuads past the end", "AB", [](CCTextureAtlas* a) { a->insertQuads(xy, 2, 2); }, "ABXY"},
+        {"insertQuad beyond the quads in use", "AB", [](CCTextureAtlas* a) { a->insertQuad(&x, 3); },
+         std::string("AB\0", 3)},
         {"insertQuadFromIndex down", "ABCDE", [](CCTextureAtlas* a) { a->insertQuadFromIndex(3, 1); }, "ADBCE"},
         {"insertQuadFromIndex up", "ABCDE", [](CCTextureAtlas* a) { a->insertQuadFromIndex(1, 3); }, "ACDBE"},
         {"moveQuads down", "ABCDE", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(3, 1, 1); }, "ADBCE"},
@@ -156,6 +159,20 @@ TEST_F(TextureAtlasTest, DrawUploadsWhatChangedAndCountsOneDraw) {
     atlas->drawNumberOfQuads(1);
     EXPECT_EQ(pixelFromTop(8, 56), (RGBA{0, 255, 0, 255}));
     EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 0, 0}));
+
+    // The last upload held one quad; drawing both must not read past it.
+    clearTarget();
+    atlas->drawQuads();
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 255, 255}));
+
+    // Back in the foreground the GL objects are made again from the quads in memory.
+    CCNotificationCenter::sharedNotificationCenter()->postNotification("event_come_to_foreground");
+    EXPECT_TRUE(atlas->isDirty());
+    clearTarget();
+    atlas->drawQuads();
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 255, 255}));
     atlas->release();
 }
 
