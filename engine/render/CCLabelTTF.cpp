@@ -7,6 +7,13 @@
 
 namespace stage2d {
 
+namespace {
+
+// Texts and font names come from callers that may have none; a null one reads as empty.
+const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
 CCLabelTTF* CCLabelTTF::create() {
     CCLabelTTF* label = new CCLabelTTF();
     if (label->init()) {
@@ -63,7 +70,7 @@ bool CCLabelTTF::initWithString(const char* string, const char* fontName, float 
     m_hAlignment = hAlignment;
     m_vAlignment = vAlignment;
     delete m_pFontName;
-    m_pFontName = new std::string(fontName);
+    m_pFontName = new std::string(orEmpty(fontName));
     m_fFontSize = fontSize;
     setString(string);
     return true;
@@ -77,6 +84,7 @@ const char* CCLabelTTF::description() {
 }
 
 void CCLabelTTF::setString(const char* label) {
+    label = orEmpty(label);
     if (m_string.compare(label) != 0) {
         m_string = label;
         updateTexture();
@@ -86,6 +94,7 @@ void CCLabelTTF::setString(const char* label) {
 const char* CCLabelTTF::getString() { return m_string.c_str(); }
 
 void CCLabelTTF::setFontName(const char* fontName) {
+    fontName = orEmpty(fontName);
     if (m_pFontName != nullptr && m_pFontName->compare(fontName) == 0) {
         return;
     }

@@ -5,16 +5,10 @@
 
 #include <string>
 
+#include "engine/render/CCProtocols.h"
 #include "engine/render/CCSprite.h"
 
 namespace stage2d {
-
-// The text interface of both label classes.
-class CCLabelProtocol {
-public:
-    virtual void setString(const char* label) = 0;
-    virtual const char* getString() = 0;
-};
 
 class CCLabelTTF : public CCSprite, public CCLabelProtocol {
 public:
@@ -37,6 +31,7 @@ public:
 
     const char* description();
 
+    // A null text, like a null font name anywhere below, counts as empty.
     void setString(const char* label) override;
     const char* getString() override;
 

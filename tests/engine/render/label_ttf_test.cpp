@@ -50,6 +50,31 @@ TEST_F(LabelTTFTest, EmptyLabelOnlyStoresUntilItHasText) {
     ASSERT_NE(label->getTexture(), nullptr);
     // Rendered with every stored value: the box is 200 points wide.
     EXPECT_FLOAT_EQ(label->getContentSize().width, 200);
+
+    // A caller without a text or a font gets an empty label, not a crash.
+    label->setString(nullptr);
+    EXPECT_STREQ(label->getString(), "");
+    label->setFontName(nullptr);
+    EXPECT_STREQ(label->getFontName(), "");
+    EXPECT_NE(CCLabelTTF::create(nullptr, nullptr, 12), nullptr);
+}
+
+TEST_F(LabelTTFTest, ContentScaleRendersMorePixelsForTheSamePoints) {
+    CCLabelTTF* plain = CCLabelTTF::create("Quellane", "Arial", 20, CCSize(120, 0), kCCTextAlignmentLeft);
+    const CCSize points = plain->getContentSize();
+    const CCSize pixels = plain->getTexture()->getContentSizeInPixels();
+
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setContentScaleFactor(2);
+    CCLabelTTF* sharp = CCLabelTTF::create("Quellane", "Arial", 20, CCSize(120, 0), kCCTextAlignmentLeft);
+    // The box doubles exactly; the glyph height nearly so (hinting may round).
+    EXPECT_FLOAT_EQ(sharp->getTexture()->getContentSizeInPixels().width, 2 * pixels.width);
+    EXPECT_NEAR(sharp->getTexture()->getContentSizeInPixels().height, 2 * pixels.height, 4);
+    EXPECT_FLOAT_EQ(sharp->getContentSize().width, points.width);
+    EXPECT_NEAR(sharp->getContentSize().height, points.height, 2);
+    // The director goes with the context it made its labels in.
+    director->end();
+    director->mainLoop();
 }
 
 TEST_F(LabelTTFTest, TextChangesRenderAgainAndSameTextDoesNot) {
