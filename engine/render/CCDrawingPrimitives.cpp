@@ -61,6 +61,23 @@ std::unique_ptr<ccVertex2F[]> vertexArray(size_t count) {
     return std::unique_ptr<ccVertex2F[]>(new (std::nothrow) ccVertex2F[count]());
 }
 
+// A Bezier strip of segments + 1 vertices: the curve at t = 0, 1/segments, 2/segments, ... (t summed step by
+// step in float) and the destination itself as the last vertex.
+template <typename CurveAt>
+void drawBezier(unsigned int segments, const CCPoint& destination, CurveAt curveAt) {
+    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 1);
+    if (!vertices) {
+        return;
+    }
+    float t = 0.0f;
+    for (unsigned int i = 0; i < segments; ++i) {
+        curveAt(t, &vertices[i].x, &vertices[i].y);
+        t += 1.0f / static_cast<float>(segments);
+    }
+    vertices[segments] = ccVertex2F{destination.x, destination.y};
+    drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
+}
+
 }  // namespace
 
 void ccDrawInit() { lazyInit(); }
@@ -141,39 +158,23 @@ void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int
 
 void ccDrawQuadBezier(const CCPoint& origin, const CCPoint& control, const CCPoint& destination,
                       unsigned int segments) {
-    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 1);
-    if (!vertices) {
-        return;
-    }
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float u = powf(1 - t, 2);
-        vertices[i].x = u * origin.x + 2.0f * (1 - t) * t * control.x + t * t * destination.x;
-        vertices[i].y = u * origin.y + 2.0f * (1 - t) * t * control.y + t * t * destination.y;
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = ccVertex2F{destination.x, destination.y};
-    drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
+    drawBezier(segments, destination, [&](float t, float* x, float* y) {
+        const float u2 = powf(1 - t, 2);
+        *x = u2 * origin.x + 2.0f * (1 - t) * t * control.x + t * t * destination.x;
+        *y = u2 * origin.y + 2.0f * (1 - t) * t * control.y + t * t * destination.y;
+    });
 }
 
 void ccDrawCubicBezier(const CCPoint& origin, const CCPoint& control1, const CCPoint& control2,
                        const CCPoint& destination, unsigned int segments) {
-    std::unique_ptr<ccVertex2F[]> vertices = vertexArray(static_cast<size_t>(segments) + 1);
-    if (!vertices) {
-        return;
-    }
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
+    drawBezier(segments, destination, [&](float t, float* x, float* y) {
         const float u3 = powf(1 - t, 3);
         const float u2 = powf(1 - t, 2);
-        vertices[i].x = u3 * origin.x + 3.0f * u2 * t * control1.x + 3.0f * (1 - t) * t * t * control2.x +
-                        t * t * t * destination.x;
-        vertices[i].y = u3 * origin.y + 3.0f * u2 * t * control1.y + 3.0f * (1 - t) * t * t * control2.y +
-                        t * t * t * destination.y;
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = ccVertex2F{destination.x, destination.y};
-    drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
+        *x = u3 * origin.x + 3.0f * u2 * t * control1.x + 3.0f * (1 - t) * t * t * control2.x +
+             t * t * t * destination.x;
+        *y = u3 * origin.y + 3.0f * u2 * t * control1.y + 3.0f * (1 - t) * t * t * control2.y +
+             t * t * t * destination.y;
+    });
 }
 
 void ccDrawCardinalSpline(CCPointArray* config, float tension, unsigned int segments) {

@@ -15,13 +15,7 @@ const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
 CCLabelTTF* CCLabelTTF::create() {
-    CCLabelTTF* label = new CCLabelTTF();
-    if (label->init()) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createInitialised<CCLabelTTF>([](CCLabelTTF* label) { return label->init(); });
 }
 
 CCLabelTTF* CCLabelTTF::create(const char* string, const char* fontName, float fontSize) {
@@ -35,13 +29,9 @@ CCLabelTTF* CCLabelTTF::create(const char* string, const char* fontName, float f
 
 CCLabelTTF* CCLabelTTF::create(const char* string, const char* fontName, float fontSize, const CCSize& dimensions,
                                CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment) {
-    CCLabelTTF* label = new CCLabelTTF();
-    if (label->initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createInitialised<CCLabelTTF>([&](CCLabelTTF* label) {
+        return label->initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
+    });
 }
 
 CCLabelTTF::CCLabelTTF() = default;
@@ -100,44 +90,45 @@ void CCLabelTTF::setFontName(const char* fontName) {
     }
     delete m_pFontName;
     m_pFontName = new std::string(fontName);
-    if (!m_string.empty()) {
-        updateTexture();
-    }
+    renderIfShowingText();
 }
 
 void CCLabelTTF::setFontSize(float fontSize) {
-    if (m_fFontSize != fontSize) {
-        m_fFontSize = fontSize;
-        if (!m_string.empty()) {
-            updateTexture();
-        }
+    if (fontSize == m_fFontSize) {
+        return;
     }
+    m_fFontSize = fontSize;
+    renderIfShowingText();
 }
 
 void CCLabelTTF::setDimensions(const CCSize& dimensions) {
-    if (dimensions.width != m_tDimensions.width || dimensions.height != m_tDimensions.height) {
-        m_tDimensions = dimensions;
-        if (!m_string.empty()) {
-            updateTexture();
-        }
+    if (dimensions.width == m_tDimensions.width && dimensions.height == m_tDimensions.height) {
+        return;
     }
+    m_tDimensions = dimensions;
+    renderIfShowingText();
 }
 
 void CCLabelTTF::setHorizontalAlignment(CCTextAlignment alignment) {
-    if (alignment != m_hAlignment) {
-        m_hAlignment = alignment;
-        if (!m_string.empty()) {
-            updateTexture();
-        }
+    if (alignment == m_hAlignment) {
+        return;
     }
+    m_hAlignment = alignment;
+    renderIfShowingText();
 }
 
 void CCLabelTTF::setVerticalAlignment(CCVerticalTextAlignment alignment) {
-    if (alignment != m_vAlignment) {
-        m_vAlignment = alignment;
-        if (!m_string.empty()) {
-            updateTexture();
-        }
+    if (alignment == m_vAlignment) {
+        return;
+    }
+    m_vAlignment = alignment;
+    renderIfShowingText();
+}
+
+// An empty label has nothing to render; the stored values apply with its next text.
+void CCLabelTTF::renderIfShowingText() {
+    if (!m_string.empty()) {
+        updateTexture();
     }
 }
 

@@ -48,6 +48,7 @@ public:
 
 protected:
     bool updateTexture();
+    void renderIfShowingText();
 
     CCSize m_tDimensions;
     CCTextAlignment m_hAlignment = kCCTextAlignmentCenter;

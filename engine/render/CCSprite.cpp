@@ -11,33 +11,16 @@
 namespace stage2d {
 
 CCSprite* CCSprite::create() {
-    CCSprite* sprite = new CCSprite();
-    if (sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createInitialised<CCSprite>([](CCSprite* sprite) { return sprite->init(); });
 }
 
 CCSprite* CCSprite::createWithTexture(CCTexture2D* texture) {
-    CCSprite* sprite = new CCSprite();
-    if (sprite->initWithTexture(texture)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createInitialised<CCSprite>([texture](CCSprite* sprite) { return sprite->initWithTexture(texture); });
 }
 
 CCSprite* CCSprite::createWithTexture(CCTexture2D* texture, const CCRect& rect) {
-    CCSprite* sprite = new CCSprite();
-    if (sprite->initWithTexture(texture, rect)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createInitialised<CCSprite>(
+        [texture, &rect](CCSprite* sprite) { return sprite->initWithTexture(texture, rect); });
 }
 
 CCSprite::CCSprite() : m_transformToBatch(CCAffineTransformMakeIdentity()) {}

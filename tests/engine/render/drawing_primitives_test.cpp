@@ -99,6 +99,26 @@ TEST_F(DrawingPrimitivesTest, AnEmptyPolygonDrawsNothingButCounts) {
     EXPECT_EQ(at(0, 0), kClear);
 }
 
+TEST_F(DrawingPrimitivesTest, BeziersRunFromOriginToDestinationThroughTheirMiddles) {
+    ccDrawColor4B(0, 255, 0, 255);
+    // Two segments: straight lines from the origin to the curve at t = 0.5 (32, 40) and on to the destination.
+    ccDrawQuadBezier(CCPoint(8.5f, 20.5f), CCPoint(32.5f, 60.5f), CCPoint(56.5f, 20.5f), 2);
+    EXPECT_TRUE(near(8, 20, kGreen));
+    EXPECT_TRUE(near(20, 30, kGreen));
+    EXPECT_TRUE(near(32, 40, kGreen));
+    EXPECT_TRUE(near(44, 30, kGreen));
+    EXPECT_TRUE(near(56, 20, kGreen));
+    EXPECT_EQ(at(32, 50), kClear);  // a finer curve would bulge up here
+
+    clearTarget();
+    // The cubic arch's middle is at (32, 44).
+    ccDrawCubicBezier(CCPoint(8.5f, 8.5f), CCPoint(8.5f, 56.5f), CCPoint(56.5f, 56.5f), CCPoint(56.5f, 8.5f), 64);
+    EXPECT_TRUE(near(8, 8, kGreen));
+    EXPECT_TRUE(near(32, 44, kGreen));
+    EXPECT_TRUE(near(56, 8, kGreen));
+    EXPECT_EQ(at(32, 30), kClear);
+}
+
 TEST_F(DrawingPrimitivesTest, SplinesPassThroughEveryControlPoint) {
     CCPointArray* corners = CCPointArray::create(4);
     for (const CCPoint& p : {CCPoint(8.5f, 8.5f), CCPoint(56.5f, 8.5f), CCPoint(56.5f, 56.5f), CCPoint(8.5f, 56.5f)}) {
