@@ -1,26 +1,18 @@
 #include "engine/render/CCGLProgram.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/foundation/CCString.h"
 #include "engine/platform/CCCommon.h"
-#include "engine/render/ccGLStateCache.h"
-#include "kits/km/km.h"
-
-// Until the file utilities and the director are in, programs are built from texts and time stands still.
-#if __has_include("engine/platform/CCFileUtils.h")
 #include "engine/platform/CCFileUtils.h"
-#define QUELLANE_RENDER_HAVE_FILE_UTILS 1
-#endif
-#if __has_include("engine/scene/CCDirector.h")
+#include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCDirector.h"
-#define QUELLANE_RENDER_HAVE_DIRECTOR 1
-#endif
+#include "kits/km/km.h"
 
 namespace stage2d {
 
@@ -70,18 +62,14 @@ const char* autoreleasedLog(GLuint object, GLGetParam getParam, GLGetLog getLog)
     return CCString::create(text)->getCString();
 }
 
-#ifdef QUELLANE_RENDER_HAVE_FILE_UTILS
-bool readTextFile(const std::string& path, std::string* text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
+// The whole file as autoreleased text; null when it cannot be read.
+CCString* shaderText(const char* fileName) {
+    if (fileName == nullptr) {
+        return nullptr;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    *text = content.str();
-    return true;
+    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName);
+    return CCString::createWithContentsOfFile(path.c_str());
 }
-#endif
 
 }  // namespace
 
@@ -116,21 +104,15 @@ bool CCGLProgram::initWithVertexShaderByteArray(const char* vertexSource, const 
 }
 
 bool CCGLProgram::initWithVertexShaderFilename(const char* vertexFile, const char* fragmentFile) {
-#ifndef QUELLANE_RENDER_HAVE_FILE_UTILS
-    CCLog("CCGLProgram: cannot read shaders %s and %s", vertexFile, fragmentFile);
-    return false;
-#else
-    CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    std::string vertexText;
-    std::string fragmentText;
-    // A file that cannot be read leaves nothing to compile.
-    if (!readTextFile(files->fullPathForFilename(vertexFile), &vertexText) ||
-        !readTextFile(files->fullPathForFilename(fragmentFile), &fragmentText)) {
-        CCLog("CCGLProgram: cannot read shaders %s and %s", vertexFile, fragmentFile);
+    CCString* vertexText = shaderText(vertexFile);
+    CCString* fragmentText = shaderText(fragmentFile);
+    // A file that cannot be read leaves nothing to compile: no program is made.
+    if (vertexText == nullptr || fragmentText == nullptr) {
+        CCLog("CCGLProgram: cannot read shaders %s and %s", vertexFile ? vertexFile : "(null)",
+              fragmentFile ? fragmentFile : "(null)");
         return false;
     }
-    return initWithVertexShaderByteArray(vertexText.c_str(), fragmentText.c_str());
-#endif
+    return initWithVertexShaderByteArray(vertexText->getCString(), fragmentText->getCString());
 }
 
 bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const char* source) {
@@ -242,101 +224,81 @@ bool CCGLProgram::updateUniformLocation(GLint location, const void* data, size_t
     return true;
 }
 
-void CCGLProgram::setUniformLocationWith1i(GLint location, GLint i1) {
-    if (updateUniformLocation(location, &i1, sizeof(i1))) {
-        glUniform1i(location, i1);
+// The scalar forms: the cache compares the arguments as one block in argument order.
+template <typename GLCall, typename T, typename... Rest>
+void CCGLProgram::sendValues(GLint location, GLCall glCall, T first, Rest... rest) {
+    const T values[] = {first, rest...};
+    if (updateUniformLocation(location, values, sizeof(values))) {
+        glCall(location, first, rest...);
     }
 }
 
-void CCGLProgram::setUniformLocationWith2i(GLint location, GLint i1, GLint i2) {
-    const GLint values[2] = {i1, i2};
-    if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform2i(location, i1, i2);
+// The array forms: count arrays of components values each.
+template <typename GLCall, typename T>
+void CCGLProgram::sendArrays(GLint location, GLCall glCall, const T* values, unsigned int components,
+                             unsigned int count) {
+    if (updateUniformLocation(location, values, sizeof(T) * components * count)) {
+        glCall(location, static_cast<GLsizei>(count), values);
     }
+}
+
+void CCGLProgram::setUniformLocationWith1i(GLint location, GLint i1) { sendValues(location, glUniform1i, i1); }
+
+void CCGLProgram::setUniformLocationWith2i(GLint location, GLint i1, GLint i2) {
+    sendValues(location, glUniform2i, i1, i2);
 }
 
 void CCGLProgram::setUniformLocationWith3i(GLint location, GLint i1, GLint i2, GLint i3) {
-    const GLint values[3] = {i1, i2, i3};
-    if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform3i(location, i1, i2, i3);
-    }
+    sendValues(location, glUniform3i, i1, i2, i3);
 }
 
 void CCGLProgram::setUniformLocationWith4i(GLint location, GLint i1, GLint i2, GLint i3, GLint i4) {
-    const GLint values[4] = {i1, i2, i3, i4};
-    if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform4i(location, i1, i2, i3, i4);
-    }
+    sendValues(location, glUniform4i, i1, i2, i3, i4);
 }
 
 void CCGLProgram::setUniformLocationWith2iv(GLint location, GLint* ints, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, ints, sizeof(GLint) * 2 * numberOfArrays)) {
-        glUniform2iv(location, static_cast<GLsizei>(numberOfArrays), ints);
-    }
+    sendArrays(location, glUniform2iv, ints, 2, numberOfArrays);
 }
 
 void CCGLProgram::setUniformLocationWith3iv(GLint location, GLint* ints, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, ints, sizeof(GLint) * 3 * numberOfArrays)) {
-        glUniform3iv(location, static_cast<GLsizei>(numberOfArrays), ints);
-    }
+    sendArrays(location, glUniform3iv, ints, 3, numberOfArrays);
 }
 
 void CCGLProgram::setUniformLocationWith4iv(GLint location, GLint* ints, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, ints, sizeof(GLint) * 4 * numberOfArrays)) {
-        glUniform4iv(location, static_cast<GLsizei>(numberOfArrays), ints);
-    }
+    sendArrays(location, glUniform4iv, ints, 4, numberOfArrays);
 }
 
-void CCGLProgram::setUniformLocationWith1f(GLint location, GLfloat f1) {
-    if (updateUniformLocation(location, &f1, sizeof(f1))) {
-        glUniform1f(location, f1);
-    }
-}
+void CCGLProgram::setUniformLocationWith1f(GLint location, GLfloat f1) { sendValues(location, glUniform1f, f1); }
 
 void CCGLProgram::setUniformLocationWith2f(GLint location, GLfloat f1, GLfloat f2) {
-    const GLfloat values[2] = {f1, f2};
-    if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform2f(location, f1, f2);
-    }
+    sendValues(location, glUniform2f, f1, f2);
 }
 
 void CCGLProgram::setUniformLocationWith3f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3) {
-    const GLfloat values[3] = {f1, f2, f3};
-    if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform3f(location, f1, f2, f3);
-    }
+    sendValues(location, glUniform3f, f1, f2, f3);
 }
 
 void CCGLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3, GLfloat f4) {
-    const GLfloat values[4] = {f1, f2, f3, f4};
-    if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform4f(location, f1, f2, f3, f4);
-    }
+    sendValues(location, glUniform4f, f1, f2, f3, f4);
 }
 
 void CCGLProgram::setUniformLocationWith2fv(GLint location, GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * 2 * numberOfArrays)) {
-        glUniform2fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(location, glUniform2fv, floats, 2, numberOfArrays);
 }
 
 void CCGLProgram::setUniformLocationWith3fv(GLint location, GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * 3 * numberOfArrays)) {
-        glUniform3fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(location, glUniform3fv, floats, 3, numberOfArrays);
 }
 
 void CCGLProgram::setUniformLocationWith4fv(GLint location, GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * 4 * numberOfArrays)) {
-        glUniform4fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(location, glUniform4fv, floats, 4, numberOfArrays);
 }
 
 void CCGLProgram::setUniformLocationWithMatrix4fv(GLint location, GLfloat* matrixArray,
                                                   unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(GLfloat) * 16 * numberOfMatrices)) {
-        glUniformMatrix4fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    // Column-major, as the km kit keeps its matrices: never transposed.
+    const auto untransposed = [](GLint l, GLsizei n, const GLfloat* m) { glUniformMatrix4fv(l, n, GL_FALSE, m); };
+    sendArrays(location, untransposed, matrixArray, 16, numberOfMatrices);
 }
 
 void CCGLProgram::setUniformsForBuiltins() {
@@ -352,13 +314,9 @@ void CCGLProgram::setUniformsForBuiltins() {
     setUniformLocationWithMatrix4fv(m_uUniforms[kCCUniformMVPMatrix], modelViewProjection.mat, 1);
 
     if (m_bUsesTime) {
-#ifdef QUELLANE_RENDER_HAVE_DIRECTOR
         CCDirector* director = CCDirector::sharedDirector();
         const float time =
             static_cast<float>(static_cast<double>(director->getTotalFrames()) * director->getAnimationInterval());
-#else
-        const float time = 0.0f;
-#endif
         const double t = time;
         setUniformLocationWith4f(m_uUniforms[kCCUniformTime], static_cast<float>(t / 10.0), time, time * 2,
                                  time * 4);
@@ -386,8 +344,10 @@ const char* CCGLProgram::fragmentShaderLog() {
 const char* CCGLProgram::programLog() { return autoreleasedLog(m_uProgram, getProgramiv, getProgramInfoLog); }
 
 const char* CCGLProgram::description() {
-    return CCString::createWithFormat("<CCGLProgram = %08X | Program = %i, VertexShader = %i, FragmentShader = %i>",
-                                      static_cast<unsigned int>(reinterpret_cast<uintptr_t>(this)),
+    // The whole address: its low 32 bits alone do not tell two programs apart.
+    return CCString::createWithFormat("<CCGLProgram = %08" PRIXPTR
+                                      " | Program = %i, VertexShader = %i, FragmentShader = %i>",
+                                      reinterpret_cast<uintptr_t>(this),
                                       static_cast<int>(m_uProgram), static_cast<int>(m_uVertShader),
                                       static_cast<int>(m_uFragShader))
         ->getCString();

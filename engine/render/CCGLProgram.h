@@ -93,6 +93,10 @@ private:
     bool compileShader(GLuint* shader, GLenum type, const char* source);
     // True when the value differs from the one last sent to the location (and stores it).
     bool updateUniformLocation(GLint location, const void* data, size_t bytes);
+    template <typename GLCall, typename T, typename... Rest>
+    void sendValues(GLint location, GLCall glCall, T first, Rest... rest);
+    template <typename GLCall, typename T>
+    void sendArrays(GLint location, GLCall glCall, const T* values, unsigned int components, unsigned int count);
 
     GLuint m_uProgram = 0;
     GLuint m_uVertShader = 0;

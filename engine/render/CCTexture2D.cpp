@@ -9,13 +9,8 @@
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
-
-// Until the director and the GL configuration are in, the content scale is 1 and GL is asked directly.
-#if __has_include("engine/scene/CCDirector.h") && __has_include("engine/scene/CCConfiguration.h")
 #include "engine/scene/CCConfiguration.h"
 #include "engine/scene/CCDirector.h"
-#define QUELLANE_RENDER_HAVE_DIRECTOR 1
-#endif
 
 namespace stage2d {
 
@@ -46,24 +41,6 @@ bool glFormatFor(CCTexture2DPixelFormat pixelFormat, GLFormat* out) {
 }
 
 bool isPowerOfTwo(unsigned int n) { return ccNextPOT(n) == n; }
-
-float contentScaleFactor() {
-#ifdef QUELLANE_RENDER_HAVE_DIRECTOR
-    return CCDirector::sharedDirector()->getContentScaleFactor();
-#else
-    return 1.0f;
-#endif
-}
-
-unsigned int maxTextureSize() {
-#ifdef QUELLANE_RENDER_HAVE_DIRECTOR
-    return static_cast<unsigned int>(CCConfiguration::sharedConfiguration()->getMaxTextureSize());
-#else
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    return static_cast<unsigned int>(size);
-#endif
-}
 
 void putWord(std::vector<uint8_t>* out, size_t index, uint16_t word) {
     std::memcpy(out->data() + index * 2, &word, sizeof(word));
@@ -164,7 +141,7 @@ void CCTexture2D::releaseData(void* data) { free(data); }
 void* CCTexture2D::keepData(void* data, unsigned int) { return data; }
 
 CCSize CCTexture2D::getContentSize() {
-    const float scale = contentScaleFactor();
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
     return CCSize(m_tContentSize.width / scale, m_tContentSize.height / scale);
 }
 
@@ -223,7 +200,8 @@ bool CCTexture2D::initWithImage(CCImage* image) {
     }
     const unsigned int width = image->getWidth();
     const unsigned int height = image->getHeight();
-    const unsigned int maxSize = maxTextureSize();
+    const unsigned int maxSize =
+        static_cast<unsigned int>(CCConfiguration::sharedConfiguration()->getMaxTextureSize());
     if (width > maxSize || height > maxSize) {
         return false;
     }
@@ -302,6 +280,10 @@ void CCTexture2D::drawInRect(const CCRect& rect) {
 }
 
 void CCTexture2D::drawQuad(const GLfloat* vertices, const GLfloat* coordinates) {
+    // Without a program (never initialised, or not yet given one) there is nothing to draw with.
+    if (m_pShaderProgram == nullptr) {
+        return;
+    }
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
     m_pShaderProgram->use();
     m_pShaderProgram->setUniformsForBuiltins();

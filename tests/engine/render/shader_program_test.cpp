@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "RenderTestSupport.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCDirector.h"
 #include "kits/km/km.h"
 
 using namespace stage2d;
@@ -205,6 +207,72 @@ TEST_F(ShaderProgramTest, ResetForgetsLocationsAndValues) {
     EXPECT_EQ(calls.count("glUniform4f"), 1);
     program->release();
     glDeleteProgram(id);  // reset let go of it without deleting
+}
+
+TEST_F(ShaderProgramTest, TimeUniformsFollowTheDirectorsFrameClock) {
+    CCGLProgram* program = buildProgram(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = CC_MVPMatrix * a_position; }\n",
+        "void main() { gl_FragColor = CC_Time + CC_SinTime + CC_CosTime; }\n");
+    ASSERT_TRUE(program->usesTime());
+
+    CCDirector* director = CCDirector::sharedDirector();
+    const double interval = director->getAnimationInterval();
+    director->setAnimationInterval(0.25);
+    for (int i = 0; i < 3; ++i) {
+        director->drawScene();
+    }
+    const float t = static_cast<float>(director->getTotalFrames() * 0.25);
+    ASSERT_GT(t, 0.0f);
+    program->use();
+    program->setUniformsForBuiltins();
+    director->setAnimationInterval(interval);
+
+    struct Case {
+        int uniform;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {kCCUniformTime, {t / 10, t, t * 2, t * 4}},
+        {kCCUniformSinTime, {t / 8, t / 4, t / 2, sinf(t)}},
+        {kCCUniformCosTime, {t / 8, t / 4, t / 2, cosf(t)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uniform);
+        GLfloat sent[4] = {0, 0, 0, 0};
+        glGetUniformfv(program->getProgram(), program->getUniformLocation(c.uniform), sent);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(sent[i], c.expected[i]);
+        }
+    }
+    program->release();
+}
+
+TEST_F(ShaderProgramTest, ProgramFilesAreReadThroughTheFileUtilities) {
+    const std::string vertexPath = testing::TempDir() + "program_test.vsh";
+    const std::string fragmentPath = testing::TempDir() + "program_test.fsh";
+    for (const auto& file : {std::make_pair(vertexPath, kVertex), std::make_pair(fragmentPath, kFragment)}) {
+        FILE* out = std::fopen(file.first.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(file.second, out);
+        std::fclose(out);
+    }
+
+    CCGLProgram* program = new CCGLProgram();
+    EXPECT_TRUE(program->initWithVertexShaderFilename(vertexPath.c_str(), fragmentPath.c_str()));
+    EXPECT_TRUE(program->link());
+    program->updateUniforms();
+    EXPECT_NE(program->getUniformLocation(kCCUniformMVPMatrix), -1);
+    program->release();
+
+    // A file that cannot be read builds no program.
+    testing::internal::CaptureStdout();
+    CCGLProgram* missing = new CCGLProgram();
+    EXPECT_FALSE(missing->initWithVertexShaderFilename(vertexPath.c_str(), "/nonexistent/program_test.fsh"));
+    EXPECT_EQ(missing->getProgram(), 0u);
+    testing::internal::GetCapturedStdout();
+    missing->release();
+    std::remove(vertexPath.c_str());
+    std::remove(fragmentPath.c_str());
 }
 
 }  // namespace

@@ -226,4 +226,13 @@ TEST_F(TextureTest, FormatNamesAndBits) {
     EXPECT_EQ(CCTexture2D::stringForFormat(static_cast<CCTexture2DPixelFormat>(10)), nullptr);
 }
 
+TEST_F(TextureTest, ATextureWithoutProgramDrawsNothing) {
+    CCTexture2D* texture = new CCTexture2D();
+    rendertest::GLCallCounter calls;
+    texture->drawAtPoint(CCPoint(0, 0));
+    texture->drawInRect(CCRect(0, 0, 8, 8));
+    EXPECT_EQ(calls.count("glDrawArrays"), 0);
+    texture->release();
+}
+
 }  // namespace
