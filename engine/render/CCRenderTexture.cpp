@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/render/CCSprite.h"
 #include "engine/render/ccGLStateCache.h"
@@ -61,6 +63,11 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
     const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
     w = static_cast<int>(static_cast<float>(w) * scale);
     h = static_cast<int>(static_cast<float>(h) * scale);
+    // GL would refuse such a texture and leave a framebuffer that nothing can be drawn into.
+    const int maxSize = CCConfiguration::sharedConfiguration()->getMaxTextureSize();
+    if (w < 0 || h < 0 || (maxSize > 0 && (w > maxSize || h > maxSize))) {
+        return false;
+    }
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
 
@@ -138,6 +145,10 @@ void CCRenderTexture::begin() {
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLPushMatrix();
 
+    // Saved before the window projection below resets the viewport: end() gives back the viewport of whatever
+    // target was drawn before, an enclosing render texture included.
+    glGetIntegerv(GL_VIEWPORT, m_aOldViewport);
+
     CCDirector* director = CCDirector::sharedDirector();
     director->setProjection(director->getProjection());
 
@@ -146,9 +157,6 @@ void CCRenderTexture::begin() {
     const float widthRatio = windowSize.width / texSize.width;
     const float heightRatio = windowSize.height / texSize.height;
 
-    // Saved so that end() can give back the viewport of whatever target was drawn before, nested render
-    // textures included.
-    glGetIntegerv(GL_VIEWPORT, m_aOldViewport);
     glViewport(0, 0, static_cast<GLsizei>(texSize.width), static_cast<GLsizei>(texSize.height));
 
     kmMat4 orthoMatrix;
@@ -320,6 +328,22 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     image->initWithImageData(result.data(), static_cast<int>(result.size()), CCImage::kFmtRawData, width, height,
                              8);
     return image;
+}
+
+bool CCRenderTexture::saveToFile(const char* path) { return saveImageTo(path ? path : "", false); }
+
+bool CCRenderTexture::saveToFile(const char* fileName, eImageFormat) {
+    return saveImageTo(CCFileUtils::sharedFileUtils()->getWritablePath() + (fileName ? fileName : ""), true);
+}
+
+bool CCRenderTexture::saveImageTo(const std::string& fullPath, bool toRGB) {
+    CCImage* image = newCCImage(true);
+    if (image == nullptr) {
+        return false;
+    }
+    const bool saved = image->saveToFile(fullPath.c_str(), toRGB);
+    image->release();
+    return saved;
 }
 
 }  // namespace stage2d

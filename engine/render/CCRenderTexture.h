@@ -6,6 +6,8 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 #include "engine/render/CCTexture2D.h"
 #include "engine/render/ccTypes.h"
 #include "engine/scene/CCNode.h"
@@ -14,6 +16,12 @@ namespace stage2d {
 
 class CCImage;
 class CCSprite;
+
+// The file type named to saveToFile(fileName, format); it plays no part: the image writer goes by the name.
+enum eImageFormat {
+    kCCImageFormatJPEG = 0,
+    kCCImageFormatPNG = 1,
+};
 
 class CCRenderTexture : public CCNode {
 public:
@@ -24,7 +32,8 @@ public:
     CCRenderTexture();
     ~CCRenderTexture() override;
 
-    // Sizes in points; the texture holds w x h times the content scale factor pixels.
+    // Sizes in points; the texture holds w x h times the content scale factor pixels. False when a side is
+    // negative or larger than GL's largest texture.
     bool initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat format);
     bool initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat format, GLuint depthStencilFormat);
 
@@ -42,6 +51,11 @@ public:
 
     // The pixels as a new image the caller releases, first row on top when flipImage; null without texture.
     CCImage* newCCImage(bool flipImage = true);
+    // The pixels, first row on top, written to a full path; false when there is no texture or the image
+    // cannot be written.
+    bool saveToFile(const char* path);
+    // As above, under the writable folder of the file utilities.
+    bool saveToFile(const char* fileName, eImageFormat format);
 
     void visit() override;
     void draw() override;
@@ -67,6 +81,8 @@ public:
     GLuint getDepthRenderbuffer() const { return m_uDepthRenderBufffer; }
 
 private:
+    // newCCImage(true) written by the image writer; false without a texture or when the writer fails.
+    bool saveImageTo(const std::string& fullPath, bool toRGB);
     // Clears the bound framebuffer with the given values, restoring GL's own clear values afterwards.
     void clearWithSavedState(float r, float g, float b, float a, float depthValue, int stencilValue,
                              GLbitfield flags);

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "RenderTestSupport.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCImage.h"
 #include "engine/render/CCDrawingPrimitives.h"
 #include "engine/render/CCRenderTexture.h"
 #include "engine/render/CCSprite.h"
 #include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCConfiguration.h"
 #include "engine/scene/CCDirector.h"
 #include "kits/km/km.h"
 
@@ -20,6 +23,25 @@ const RGBA kClear = {0, 0, 0, 0};
 
 class RenderTextureTest : public rendertest::RenderTest {
 protected:
+    // A 64 x 64 GL view given to the director while alive, as in the program: applying the window projection
+    // then also sets the window viewport.
+    struct WindowView {
+        WindowView() {
+            CCEGLView* view = CCEGLView::sharedOpenGLView();
+            view->setFrameSize(64, 64);
+            CCDirector* director = CCDirector::sharedDirector();
+            director->setOpenGLView(view);
+            view->setDesignResolutionSize(64, 64, kResolutionExactFit);
+            director->setProjection(kCCDirectorProjection2D);
+            ccGLBlendFunc(GL_ONE, GL_ZERO);
+        }
+        ~WindowView() {
+            CCDirector* director = CCDirector::sharedDirector();
+            director->setOpenGLView(nullptr);  // deletes the view
+            director->setWinSize(CCSize(64, 64));
+        }
+    };
+
     void SetUp() override {
         RenderTest::SetUp();
         CCDirector* director = CCDirector::sharedDirector();
@@ -60,6 +82,7 @@ protected:
 };
 
 TEST_F(RenderTextureTest, NestedBeginEndRestoresFramebufferViewportAndMatrices) {
+    WindowView window;
     CCRenderTexture* outer = CCRenderTexture::create(32, 16);
     CCRenderTexture* inner = CCRenderTexture::create(8, 8);
     ASSERT_NE(outer, nullptr);
@@ -91,6 +114,21 @@ TEST_F(RenderTextureTest, NestedBeginEndRestoresFramebufferViewportAndMatrices) 
     EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(target().framebuffer()));
     expectViewport(64, 64);
     expectMatrices(windowProjection, windowModelView);
+}
+
+TEST_F(RenderTextureTest, DrawingAfterANestedPairStillFillsTheOuterTexture) {
+    WindowView window;
+    CCRenderTexture* outer = CCRenderTexture::create(32, 32);
+    CCRenderTexture* inner = CCRenderTexture::create(8, 8);
+    outer->begin();
+    inner->clear(0, 0, 1, 1);
+    // The top-right quarter in points lands on the top-right quarter of the texture, nowhere else.
+    ccDrawSolidRect(CCPoint(16, 16), CCPoint(32, 32), ccColor4F{1, 0, 0, 1});
+    outer->end();
+    EXPECT_EQ(texturePixelFromTop(outer, 30, 1, 32), kRed);
+    EXPECT_EQ(texturePixelFromTop(outer, 17, 14, 32), kRed);
+    EXPECT_EQ(texturePixelFromTop(outer, 14, 17, 32), kClear);
+    EXPECT_EQ(texturePixelFromTop(outer, 1, 30, 32), kClear);
 }
 
 TEST_F(RenderTextureTest, ClearFillsTheTextureAndKeepsTheGLClearColour) {
@@ -158,6 +196,43 @@ TEST_F(RenderTextureTest, ClearStencilTruncatesAndKeepsGLValue) {
     EXPECT_EQ(rt->getClearStencil(), 2);
     EXPECT_EQ(rt->getSprite()->getScaleY(), -1);
     EXPECT_EQ(rt->getSprite()->getBlendFunc().src, static_cast<unsigned int>(GL_ONE));
+}
+
+TEST_F(RenderTextureTest, NewImageHandsTheRowsInTheAskedOrder) {
+    CCRenderTexture* rt = CCRenderTexture::create(8, 8);
+    rt->begin();
+    ccDrawSolidRect(CCPoint(0, 4), CCPoint(8, 8), ccColor4F{1, 0, 0, 1});  // the top half
+    rt->end();
+
+    struct Case {
+        bool flip;
+        RGBA firstRow;
+        RGBA lastRow;
+    };
+    for (const Case& c : {Case{true, kRed, kClear}, Case{false, kClear, kRed}}) {
+        SCOPED_TRACE(c.flip);
+        CCImage* image = rt->newCCImage(c.flip);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->getWidth(), 8);
+        ASSERT_EQ(image->getHeight(), 8);
+        RGBA first{}, last{};
+        std::memcpy(&first, image->getData(), 4);
+        std::memcpy(&last, image->getData() + 7 * 8 * 4, 4);
+        EXPECT_EQ(first, c.firstRow);
+        EXPECT_EQ(last, c.lastRow);
+        image->release();
+    }
+}
+
+TEST_F(RenderTextureTest, SizesGLCannotHoldAreRefused) {
+    const int maxSize = CCConfiguration::sharedConfiguration()->getMaxTextureSize();
+    ASSERT_GT(maxSize, 0);
+    const int sizes[][2] = {{maxSize + 1, 4}, {4, maxSize + 1}, {-1, 4}, {4, -8}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        EXPECT_EQ(CCRenderTexture::create(size[0], size[1]), nullptr);
+    }
+    EXPECT_NE(CCRenderTexture::create(maxSize / 64, 4), nullptr);
 }
 
 }  // namespace
