@@ -195,4 +195,29 @@ TEST_F(SpriteTest, OpacityBlendsWithTheStraightAlphaFunction) {
     EXPECT_EQ(pixelFromTop(24, 24).r, 255);
 }
 
+TEST_F(SpriteTest, ChildrenSortByZOrderThenByArrival) {
+    CCSprite* parent = CCSprite::create();
+    const int zOrders[] = {2, -1, 2, 0, -1};
+    for (int tag = 0; tag < 5; ++tag) {
+        parent->addChild(CCSprite::create(), zOrders[tag], tag);
+    }
+    auto tags = [parent]() {
+        std::vector<int> order;
+        CCArray* children = parent->getChildren();
+        for (unsigned int i = 0; i < children->count(); ++i) {
+            order.push_back(static_cast<CCNode*>(children->objectAtIndex(i))->getTag());
+        }
+        return order;
+    };
+    parent->sortAllChildren();
+    EXPECT_EQ(tags(), (std::vector<int>{1, 4, 3, 0, 2}));
+
+    // A reordered child arrives anew, so it goes after the children already at its new z-order.
+    parent->reorderChild(parent->getChildByTag(0), 2);
+    EXPECT_EQ(tags(), (std::vector<int>{1, 4, 3, 0, 2})) << "same z-order: nothing to do";
+    parent->reorderChild(parent->getChildByTag(1), 0);
+    parent->sortAllChildren();
+    EXPECT_EQ(tags(), (std::vector<int>{4, 3, 1, 0, 2}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/foundation/CCNotificationCenter.h"
+#include "engine/render/CCDrawingPrimitives.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/CCTexture2D.h"
@@ -51,6 +52,25 @@ protected:
             atlas->updateQuad(&q, static_cast<unsigned int>(i));
         }
         return atlas;
+    }
+
+    // A square of one colour, size points wide, with its lower-left corner at (x, y).
+    static ccV3F_C4B_T2F_Quad coloured(float x, float y, float size, ccColor4B color) {
+        ccV3F_C4B_T2F_Quad q{};
+        q.bl.vertices = vertex3(x, y, 0);
+        q.br.vertices = vertex3(x + size, y, 0);
+        q.tl.vertices = vertex3(x, y + size, 0);
+        q.tr.vertices = vertex3(x + size, y + size, 0);
+        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = color;
+        return q;
+    }
+    // What the atlas's owner sets before a draw: program, projection and blending (off).
+    static void useColourProgram() {
+        rendertest::loadPixelProjection(64, 64);
+        CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
+        program->use();
+        program->setUniformsForBuiltins();
+        ccGLBlendFunc(GL_ONE, GL_ZERO);
     }
 
     CCTexture2D* texture_ = nullptr;
@@ -122,25 +142,11 @@ TEST_F(TextureAtlasTest, CapacityStaysWithinSixteenBitIndices) {
 
 TEST_F(TextureAtlasTest, DrawUploadsWhatChangedAndCountsOneDraw) {
     CCTextureAtlas* atlas = atlasWith("", 4);
-    auto coloured = [](float x, float y, float size, ccColor4B color) {
-        ccV3F_C4B_T2F_Quad q{};
-        q.bl.vertices = vertex3(x, y, 0);
-        q.br.vertices = vertex3(x + size, y, 0);
-        q.tl.vertices = vertex3(x, y + size, 0);
-        q.tr.vertices = vertex3(x + size, y + size, 0);
-        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = color;
-        return q;
-    };
     ccV3F_C4B_T2F_Quad red = coloured(0, 0, 16, ccColor4B{255, 0, 0, 255});
     ccV3F_C4B_T2F_Quad blue = coloured(32, 32, 16, ccColor4B{0, 0, 255, 255});
     atlas->updateQuad(&red, 0);
     atlas->updateQuad(&blue, 1);
-
-    rendertest::loadPixelProjection(64, 64);
-    CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
-    program->use();
-    program->setUniformsForBuiltins();
-    ccGLBlendFunc(GL_ONE, GL_ZERO);
+    useColourProgram();
 
     const unsigned int before = g_uNumberOfDraws;
     atlas->drawNumberOfQuads(0);
@@ -173,6 +179,25 @@ TEST_F(TextureAtlasTest, DrawUploadsWhatChangedAndCountsOneDraw) {
     atlas->drawQuads();
     EXPECT_EQ(pixelFromTop(8, 56), (RGBA{0, 255, 0, 255}));
     EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 255, 255}));
+    atlas->release();
+}
+
+TEST_F(TextureAtlasTest, ClientMemoryDrawsInBetweenLeaveTheAtlasArraysAlone) {
+    CCTextureAtlas* atlas = atlasWith("", 1);
+    ccV3F_C4B_T2F_Quad red = coloured(0, 0, 16, ccColor4B{255, 0, 0, 255});
+    atlas->updateQuad(&red, 0);
+    useColourProgram();
+    atlas->drawQuads();
+
+    // A primitive points attribute 0 at client memory; the atlas's own arrays must not take that pointer.
+    ccDrawSolidRect(CCPoint(32, 32), CCPoint(48, 48), ccColor4F{0, 1, 0, 1});
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 255, 0, 255}));
+
+    clearTarget();
+    useColourProgram();
+    atlas->drawQuads();
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 0, 0}));
     atlas->release();
 }
 
