@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace stage2d {
 
@@ -96,7 +97,10 @@ static_assert(sizeof(_ccV3F_C4B_T2F_Quad) == 96, "quad of four 24-byte vertices"
 static_assert(offsetof(_ccV3F_C4B_T2F_Quad, bl) == 24 && offsetof(_ccV3F_C4B_T2F_Quad, tr) == 48 &&
                   offsetof(_ccV3F_C4B_T2F_Quad, br) == 72,
               "quad corner offsets");
-static_assert(sizeof(_ccBlendFunc) == 8, "blend function of two 32-bit factors");
+static_assert(sizeof(_ccBlendFunc) == 8 && offsetof(_ccBlendFunc, dst) == 4, "blend function of two 32-bit factors");
+static_assert(std::is_standard_layout<_ccV3F_C4B_T2F_Quad>::value &&
+                  std::is_trivially_copyable<_ccV3F_C4B_T2F_Quad>::value,
+              "quads are moved as raw bytes and read by GL at fixed offsets");
 
 // Horizontal alignment of label text.
 enum CCTextAlignment {
