@@ -129,6 +129,8 @@ void CCTextureAtlas::setupVBOandVAO() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
     m_uUploadedQuads = m_uCapacity;
 
+    // These arrays belong to the atlas's own vertex array object, not to the default one whose arrays the
+    // state cache keeps track of, so they are switched on directly.
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
