@@ -9,6 +9,7 @@
 #include "engine/render/CCDrawingPrimitives.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCDirector.h"
 #include "kits/km/km.h"
 
 namespace rendertest {
@@ -91,6 +92,10 @@ void RenderTest::SetUp() {
 }
 
 void RenderTest::TearDown() {
+    // The director keeps GL objects (its statistics labels) made in this test's context: it must not outlive
+    // the context, or a later test would delete names that by then belong to other objects.
+    stage2d::CCDirector::sharedDirector()->end();
+    stage2d::CCDirector::sharedDirector()->mainLoop();
     releaseEngineGLState();
     testgl::GLTestFixture::TearDown();
 }

@@ -165,9 +165,6 @@ TEST_F(DrawingPrimitivesTest, PointSizeFollowsTheContentScale) {
     const CCPoint points[] = {CCPoint(32, 32.5f)};
     ccDrawPoints(points, 1);
     EXPECT_EQ(redWidth(), 6);
-    // The director goes with the context it made its labels in.
-    director->end();
-    director->mainLoop();
 }
 
 }  // namespace

@@ -72,9 +72,6 @@ TEST_F(LabelTTFTest, ContentScaleRendersMorePixelsForTheSamePoints) {
     EXPECT_NEAR(sharp->getTexture()->getContentSizeInPixels().height, 2 * pixels.height, 4);
     EXPECT_FLOAT_EQ(sharp->getContentSize().width, points.width);
     EXPECT_NEAR(sharp->getContentSize().height, points.height, 2);
-    // The director goes with the context it made its labels in.
-    director->end();
-    director->mainLoop();
 }
 
 TEST_F(LabelTTFTest, TextChangesRenderAgainAndSameTextDoesNot) {
