@@ -294,14 +294,21 @@ void CCTexture2D::drawQuad(const GLfloat* vertices, const GLfloat* coordinates) 
     ++g_uNumberOfDraws;
 }
 
-void CCTexture2D::generateMipmap() {
+void CCTexture2D::bindForChanges() {
     ccGLBindTexture2D(m_uName);
+    // The cache leaves the active unit wherever the last changed binding put it; the calls that follow act on
+    // the active unit's texture, which must be this one on unit 0.
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void CCTexture2D::generateMipmap() {
+    bindForChanges();
     glGenerateMipmap(GL_TEXTURE_2D);
     m_bHasMipmaps = true;
 }
 
 void CCTexture2D::setTexParameters(ccTexParams* texParams) {
-    ccGLBindTexture2D(m_uName);
+    bindForChanges();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(texParams->minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(texParams->magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(texParams->wrapS));
@@ -309,13 +316,13 @@ void CCTexture2D::setTexParameters(ccTexParams* texParams) {
 }
 
 void CCTexture2D::setAliasTexParameters() {
-    ccGLBindTexture2D(m_uName);
+    bindForChanges();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_bHasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 void CCTexture2D::setAntiAliasTexParameters() {
-    ccGLBindTexture2D(m_uName);
+    bindForChanges();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_bHasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }

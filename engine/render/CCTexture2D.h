@@ -101,6 +101,8 @@ public:
     virtual void setShaderProgram(CCGLProgram* program);
 
 private:
+    // Binds the texture on unit 0 and makes that unit active, for the calls that change the bound texture.
+    void bindForChanges();
     void drawQuad(const GLfloat* vertices, const GLfloat* coordinates);
 
     CCTexture2DPixelFormat m_ePixelFormat = kCCTexture2DPixelFormat_Default;

@@ -78,9 +78,12 @@ void ccGLBindTexture2DN(GLuint textureUnit, GLuint textureId) {
 
 void ccGLDeleteTexture(GLuint textureId) { ccGLDeleteTextureN(0, textureId); }
 
-void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId) {
-    if (textureUnit < kCCMaxActiveTexture && s_cache.boundTexture[textureUnit] == textureId) {
-        s_cache.boundTexture[textureUnit] = kNothingCached;
+void ccGLDeleteTextureN(GLuint, GLuint textureId) {
+    // GL unbinds a deleted texture from every unit and may hand its name out again: no unit may keep it.
+    for (GLuint& bound : s_cache.boundTexture) {
+        if (bound == textureId) {
+            bound = kNothingCached;
+        }
     }
     glDeleteTextures(1, &textureId);
 }

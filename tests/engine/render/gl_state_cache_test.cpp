@@ -77,6 +77,11 @@ TEST_F(GLStateCacheTest, TextureBindingPerUnit) {
     EXPECT_EQ(calls.count("glDeleteTextures"), 1);
     ccGLBindTexture2D(textures[0]);
     EXPECT_EQ(calls.count("glBindTexture"), 3);
+
+    // GL unbinds a deleted texture from every unit, so no unit's entry may keep its name.
+    ccGLDeleteTexture(textures[1]);
+    ccGLBindTexture2DN(1, textures[1]);
+    EXPECT_EQ(calls.count("glBindTexture"), 4);
     ccGLDeleteTextureN(1, textures[1]);
 }
 

@@ -235,4 +235,22 @@ TEST_F(TextureTest, ATextureWithoutProgramDrawsNothing) {
     texture->release();
 }
 
+TEST_F(TextureTest, ParametersReachThisTextureWhateverUnitIsActive) {
+    CCTexture2D* texture = new CCTexture2D();
+    texture->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, 4, 4, CCSize(4, 4));
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    ccGLBindTexture2DN(1, other);  // leaves unit 1 active; the texture stays bound on unit 0
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+
+    texture->setAliasTexParameters();
+    GLint filter = 0;
+    glGetTextureParameteriv(texture->getName(), GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+    glGetTextureParameteriv(other, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+    ccGLDeleteTextureN(1, other);
+    texture->release();
+}
+
 }  // namespace
