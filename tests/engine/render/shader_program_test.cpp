@@ -6,6 +6,7 @@
 #include "RenderTestSupport.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
+#include "engine/render/CCTexture2D.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCDirector.h"
 #include "kits/km/km.h"
@@ -273,6 +274,63 @@ TEST_F(ShaderProgramTest, ProgramFilesAreReadThroughTheFileUtilities) {
     missing->release();
     std::remove(vertexPath.c_str());
     std::remove(fragmentPath.c_str());
+}
+
+TEST_F(ShaderProgramTest, BuiltInProgramsColourTheirFragments) {
+    // One texel, one vertex colour and u_color shared by every case; blending off, so the target keeps what
+    // the fragment stage wrote (or nothing, for a discarded fragment).
+    const uint8_t texel[4] = {128, 255, 64, 128};
+    CCTexture2D* texture = new CCTexture2D();
+    texture->initWithData(texel, kCCTexture2DPixelFormat_RGBA8888, 1, 1, CCSize(1, 1));
+    const GLfloat positions[] = {0, 0, 64, 0, 0, 64, 64, 64};
+    const GLubyte colours[] = {255, 128, 0, 128, 255, 128, 0, 128, 255, 128, 0, 128, 255, 128, 0, 128};
+    rendertest::loadPixelProjection(64, 64);
+    ccGLBlendFunc(GL_ONE, GL_ZERO);
+
+    struct Case {
+        const char* key;
+        GLfloat s, t;          // texture coordinates at every vertex
+        GLfloat alphaTest;     // CC_alpha_value, where the program has it
+        rendertest::RGBA expected;
+    };
+    const GLfloat texelAlpha = 128.0f / 255.0f;
+    const Case cases[] = {
+        {kCCShader_PositionTextureColor, 0.5f, 0.5f, 0, {128, 128, 0, 64}},
+        {kCCShader_PositionTextureColorAlphaTest, 0.5f, 0.5f, 0.25f, {128, 128, 0, 64}},
+        {kCCShader_PositionTextureColorAlphaTest, 0.5f, 0.5f, texelAlpha, {0, 0, 0, 0}},  // equal: discarded
+        {kCCShader_PositionColor, 0.5f, 0.5f, 0, {255, 128, 0, 128}},
+        {kCCShader_PositionTexture, 0.5f, 0.5f, 0, {128, 255, 64, 128}},
+        {kCCShader_PositionTexture_uColor, 0.5f, 0.5f, 0, {128, 128, 64, 128}},
+        {kCCShader_PositionTextureA8Color, 0.5f, 0.5f, 0, {255, 128, 0, 64}},
+        {kCCShader_Position_uColor, 0.5f, 0.5f, 0, {255, 128, 255, 255}},
+        {kCCShader_PositionLengthTexureColor, 1, 0, 0, {128, 64, 0, 128}},  // on the unit circle: premultiplied
+        {kCCShader_PositionLengthTexureColor, 1, 1, 0, {0, 0, 0, 0}},       // outside it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " at (" << c.s << ", " << c.t << ")");
+        clearTarget();
+        CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(c.key);
+        ASSERT_NE(program, nullptr);
+        program->use();
+        program->setUniformsForBuiltins();
+        program->setUniformLocationWith4f(program->getUniformLocationForName("u_color"), 1, 0.5f, 1, 1);
+        program->setUniformLocationWith1f(program->getUniformLocationForName("u_pointSize"), 1);
+        program->setUniformLocationWith1f(program->getUniformLocationForName(kCCUniformAlphaTestValue), c.alphaTest);
+        const GLfloat coordinates[] = {c.s, c.t, c.s, c.t, c.s, c.t, c.s, c.t};
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
+        ccGLBindTexture2D(texture->getName());
+        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, positions);
+        glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colours);
+        glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+        const rendertest::RGBA got = pixelFromTop(32, 32);
+        EXPECT_NEAR(got.r, c.expected.r, 1);
+        EXPECT_NEAR(got.g, c.expected.g, 1);
+        EXPECT_NEAR(got.b, c.expected.b, 1);
+        EXPECT_NEAR(got.a, c.expected.a, 1);
+    }
+    texture->release();
 }
 
 }  // namespace
