@@ -157,11 +157,13 @@ int CDatabase::PrepareSchema(int* version) {
   return 0;
 }
 
-bool CDatabase::TableExisted(const char* table) {
+int CDatabase::FindTable(const char* table) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   CSqlStatement stmt(m_pDB, "SELECT name FROM sqlite_master WHERE type='table' AND name=?;");
   stmt.BindText(1, table);
-  return stmt.Step() == SQLITE_ROW;
+  int rc = stmt.Step();
+  if (rc == SQLITE_ROW) return 1;
+  return rc == SQLITE_DONE ? 0 : -1;
 }
 
 bool CDatabase::ColumnExisted(const std::string& table, const std::string& column) {
@@ -176,29 +178,18 @@ bool CDatabase::ColumnExisted(const std::string& table, const std::string& colum
 
 int CDatabase::ReadVersion(int* version) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  // The first read of the file: a foreign or damaged file shows here.
-  {
-    CSqlStatement probe(m_pDB, "SELECT name FROM sqlite_master WHERE type='table' AND name='StrokesDataInfo';");
-    int rc = probe.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      m_strOpenError = std::string("not a readable document: ") + sqlite3_errmsg(m_pDB);
-      return -1;
-    }
-    if (rc == SQLITE_DONE) {
-      *version = 0;
-      return 0;
-    }
+  // The first reads of the file: a foreign or damaged file shows here.
+  const int cells = FindTable("StrokesDataInfo");
+  const int layers = cells == 1 ? FindTable("Layer") : 0;
+  if (cells < 0 || layers < 0) {
+    m_strOpenError = std::string("not a readable document: ") + sqlite3_errmsg(m_pDB);
+    return -1;
   }
-  bool hasLayer = false;
-  {
-    CSqlStatement probe(m_pDB, "SELECT name FROM sqlite_master WHERE type='table' AND name='Layer';");
-    int rc = probe.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      m_strOpenError = std::string("not a readable document: ") + sqlite3_errmsg(m_pDB);
-      return -1;
-    }
-    hasLayer = rc == SQLITE_ROW;
+  if (cells == 0) {
+    *version = 0;
+    return 0;
   }
+  const bool hasLayer = layers == 1;
   if (hasLayer) {
     *version = 2;
   } else {
@@ -209,7 +200,7 @@ int CDatabase::ReadVersion(int* version) {
     }
   }
   // Only tables that exist are altered; a missing one is created whole afterwards.
-  if (TableExisted("EventDataInfo")) {
+  if (FindTable("EventDataInfo") == 1) {
     if (!ColumnExisted("EventDataInfo", "Para7") &&
         (!ExecChecked("ALTER TABLE EventDataInfo ADD COLUMN Para7 Double default 0.0;") ||
          (!ColumnExisted("EventDataInfo", "Para8") &&
@@ -288,25 +279,13 @@ int CDatabase::UpdateOrCreateLayer(const qv_layer_info* row) {
 }
 
 int CDatabase::UpdateDeleteLayer(int deleted, int layerID) {
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, "UPDATE Layer SET bDelete = ? WHERE LayerID = ?");
-  stmt.Bind(1, deleted);
-  stmt.Bind(2, layerID);
-  return stmt.Run() ? 0 : -1;
+  const int args[] = {deleted, layerID};
+  return RunStatement("UPDATE Layer SET bDelete = ? WHERE LayerID = ?", args, 2);
 }
 
-int CDatabase::DeleteLayersInfo() {
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, "DELETE FROM Layer");
-  return stmt.Run() ? 0 : -1;
-}
+int CDatabase::DeleteLayersInfo() { return RunStatement("DELETE FROM Layer", nullptr, 0); }
 
-int CDatabase::DeleteLayer(int layerID) {
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, "DELETE FROM Layer WHERE layerID = ?");
-  stmt.Bind(1, layerID);
-  return stmt.Run() ? 0 : -1;
-}
+int CDatabase::DeleteLayer(int layerID) { return RunStatement("DELETE FROM Layer WHERE layerID = ?", &layerID, 1); }
 
 int CDatabase::GetLayerInfo(int layerID, std::vector<qv_layer_info>& rows) {
   rows.clear();
@@ -349,6 +328,13 @@ int CDatabase::GetMaxLayerID() {
   int rc = stmt.Step();
   if (rc == SQLITE_ROW) return stmt.ColumnIsNull(0) ? 0 : stmt.ColumnInt(0);
   return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int CDatabase::RunStatement(const char* sql, const int* args, int argCount) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, sql);
+  for (int i = 0; i < argCount; ++i) stmt.Bind(i + 1, args[i]);
+  return stmt.Run() ? 0 : -1;
 }
 
 int CDatabase::QueryInt(const char* sql, const int* args, int argCount, int whenNull, int onError) {

@@ -26,6 +26,8 @@
 
 typedef std::map<STROKE_POSXY, int, stroke_posxy_cmp> CELL_STROKE_MAP;
 
+class CSqlStatement;
+
 class CDatabase {
  public:
   // Opens (creating when missing) the document at path; check IsOpen() afterwards.
@@ -135,7 +137,8 @@ class CDatabase {
   int OpenLocked(const char* path, int cacheSize);
   int PrepareSchema(int* version);
   int ReadVersion(int* version);
-  bool TableExisted(const char* table);
+  // 1 when the table exists, 0 when it does not, -1 when the file cannot be read.
+  int FindTable(const char* table);
   bool ExecChecked(const char* sql);
   int UpgradeVersion1();
   void CloseFile();
@@ -146,8 +149,21 @@ class CDatabase {
                   const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage);
   bool PendingCellAtOrBelow(int x, int y, int stroke, int layer, unsigned char* picture, int* foundStroke);
   bool PendingCellExact(int x, int y, int stroke, unsigned char* picture);
-  int ReadEvent(const char* sql, const int* args, int argCount, myeventinfo* event);
+  // Sets the parameters of a prepared statement.
+  using SqlBinder = std::function<void(CSqlStatement&)>;
+  // The one reader of event rows: the events selected by `where` (after the fifteen columns), in the order the
+  // statement gives them, appended to `events`; `limit` caps how many are read (0: all). 0, or -1 when the
+  // statement cannot be prepared or a step fails (the rows read before stay appended).
+  int ReadEvents(const char* where, const SqlBinder& bind, size_t limit, std::vector<myeventinfo>& events);
+  // The first selected event: 0 with the record filled, -1 when there is none (record unchanged), -2 when the
+  // statement fails.
+  int ReadEvent(const char* where, const SqlBinder& bind, myeventinfo* event);
+  // A step through the log for undo, redo and replay: the event `where` finds, with the index bound first and, when
+  // skipping, the stroke-point class second. The record's EventIndex afterwards, or -1 when the statement fails.
+  int StepToEvent(myeventinfo* event, const char* where, int index, bool skipStrokePoints);
   int QueryInt(const char* sql, const int* args, int argCount, int whenNull, int onError);
+  // Runs a statement that returns no rows, with int parameters: 0, or -1 when it fails.
+  int RunStatement(const char* sql, const int* args, int argCount);
 
   sqlite3* m_pDB = nullptr;
   std::string m_strFileName;

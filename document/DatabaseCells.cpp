@@ -26,6 +26,20 @@ bool CopyCellBlob(const CSqlStatement& stmt, int column, unsigned char* picture,
   return true;
 }
 
+const char* const kBoundsSelect =
+    "SELECT MIN(PosX) AS MINPosX, MIN(PosY) AS MINPosY, MAX(PosX) AS MAXPosX,MAX(PosY) AS MAXPosY FROM "
+    "StrokesDataInfo ";
+
+// The one row of a bounds query (NULLs, for no cell, read as 0): 0, or -1 when the statement fails.
+int ReadBounds(CSqlStatement& stmt, int& left, int& top, int& right, int& bottom) {
+  if (stmt.Step() != SQLITE_ROW) return -1;
+  left = stmt.ColumnInt(0);
+  top = stmt.ColumnInt(1);
+  right = stmt.ColumnInt(2);
+  bottom = stmt.ColumnInt(3);
+  return 0;
+}
+
 }  // namespace
 
 int CDatabase::GetCellInfo(unsigned char* picture, int x, int y, int stroke, int layer, int* foundStroke) {
@@ -170,9 +184,7 @@ int CDatabase::GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS,
 
 int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke) {
   WaitFinfishSaving();
-  std::string sql =
-      "SELECT MIN(PosX) AS MINPosX, MIN(PosY) AS MINPosY, MAX(PosX) AS MAXPosX,MAX(PosY) AS MAXPosY FROM "
-      "StrokesDataInfo ";
+  std::string sql = kBoundsSelect;
   std::vector<int> args;
   if (layer != -1) {
     sql += " WHERE layerID = ? ";
@@ -189,28 +201,16 @@ int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int la
   CSqlStatement stmt(m_pDB, sql.c_str());
   if (!stmt.IsPrepared()) return -1;
   for (size_t i = 0; i < args.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, args[i]);
-  if (stmt.Step() != SQLITE_ROW) return -1;
-  left = stmt.ColumnInt(0);
-  top = stmt.ColumnInt(1);
-  right = stmt.ColumnInt(2);
-  bottom = stmt.ColumnInt(3);
-  return 0;
+  return ReadBounds(stmt, left, top, right, bottom);
 }
 
 int CDatabase::GetStrokeBoundRect(int stroke, int& left, int& top, int& right, int& bottom) {
   WaitFinfishSaving();
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB,
-                     "SELECT MIN(PosX) AS MINPosX, MIN(PosY) AS MINPosY, MAX(PosX) AS MAXPosX,MAX(PosY) AS MAXPosY "
-                     "FROM StrokesDataInfo WHERE StrokeID = ?");
+  CSqlStatement stmt(m_pDB, (std::string(kBoundsSelect) + "WHERE StrokeID = ?").c_str());
   if (!stmt.IsPrepared()) return -1;
   stmt.Bind(1, stroke);
-  if (stmt.Step() != SQLITE_ROW) return -1;
-  left = stmt.ColumnInt(0);
-  top = stmt.ColumnInt(1);
-  right = stmt.ColumnInt(2);
-  bottom = stmt.ColumnInt(3);
-  return 0;
+  return ReadBounds(stmt, left, top, right, bottom);
 }
 
 int CDatabase::GetMaxStroke(int layer) {
@@ -247,10 +247,7 @@ int CDatabase::GetNextStroke(int stroke, int layer) {
 
 int CDatabase::DeleteAboveStrokes(int stroke) {
   WaitFinfishSaving();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, "DELETE FROM StrokesDataInfo WHERE StrokeID > ?");
-  stmt.Bind(1, stroke);
-  return stmt.Run() ? 0 : -1;
+  return RunStatement("DELETE FROM StrokesDataInfo WHERE StrokeID > ?", &stroke, 1);
 }
 
 int CDatabase::DeleteBelowStrokes(int stroke, int layer) {

@@ -39,46 +39,51 @@ int RoundedInt(double value) {
 
 }  // namespace
 
-int CDatabase::ReadEvent(const char* where, const int* args, int argCount, myeventinfo* event) {
+int CDatabase::ReadEvents(const char* where, const SqlBinder& bind, size_t limit, std::vector<myeventinfo>& events) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   std::string sql = std::string(kEventColumns) + where;
   CSqlStatement stmt(m_pDB, sql.c_str());
-  if (!stmt.IsPrepared()) return -2;
-  for (int i = 0; i < argCount; ++i) stmt.Bind(i + 1, args[i]);
-  int rc = stmt.Step();
-  if (rc == SQLITE_ROW) {
-    FillEvent(stmt, event);
-    return 0;
+  if (!stmt.IsPrepared()) return -1;
+  bind(stmt);
+  size_t read = 0;
+  while (limit == 0 || read < limit) {
+    int rc = stmt.Step();
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return -1;
+    myeventinfo event;
+    FillEvent(stmt, &event);
+    events.push_back(std::move(event));
+    ++read;
   }
-  return rc == SQLITE_DONE ? -1 : -2;
+  return 0;
+}
+
+int CDatabase::ReadEvent(const char* where, const SqlBinder& bind, myeventinfo* event) {
+  std::vector<myeventinfo> found;
+  if (ReadEvents(where, bind, 1, found) != 0) return -2;
+  if (found.empty()) return -1;
+  *event = std::move(found.front());
+  return 0;
 }
 
 int CDatabase::DeleteAboveEvents(int index) {
   WaitFinfishSaving();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB,
-                     "DELETE FROM EventDataInfo WHERE EventIndex > ? AND EventClass != ? AND EventClass != ? AND "
-                     "EventClass != ? AND EventClass != ?");
   const int args[] = {index, 3, 4, 7, 8};
-  for (int i = 0; i < 5; ++i) stmt.Bind(i + 1, args[i]);
-  return stmt.Run() ? 0 : -1;
+  return RunStatement(
+      "DELETE FROM EventDataInfo WHERE EventIndex > ? AND EventClass != ? AND EventClass != ? AND EventClass != ? "
+      "AND EventClass != ?",
+      args, 5);
 }
 
 int CDatabase::DeleteAboveAllEvents(int index) {
   WaitFinfishSaving();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, "DELETE FROM EventDataInfo WHERE EventIndex > ?");
-  stmt.Bind(1, index);
-  return stmt.Run() ? 0 : -1;
+  return RunStatement("DELETE FROM EventDataInfo WHERE EventIndex > ?", &index, 1);
 }
 
 int CDatabase::AlterEventsStrokeID(int stroke) {
   WaitFinfishSaving();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, "UPDATE EventDataInfo SET StrokeID = ? WHERE StrokeID > ?");
-  stmt.Bind(1, stroke);
-  stmt.Bind(2, stroke);
-  return stmt.Run() ? 0 : -1;
+  const int args[] = {stroke, stroke};
+  return RunStatement("UPDATE EventDataInfo SET StrokeID = ? WHERE StrokeID > ?", args, 2);
 }
 
 int CDatabase::DeleteAndAlterEvents(int n) {
@@ -89,47 +94,41 @@ int CDatabase::DeleteAndAlterEvents(int n) {
 
 int CDatabase::DeleteBelowEvents(int stroke) {
   WaitFinfishSaving();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB,
-                     "DELETE FROM EventDataInfo WHERE StrokeID < ? AND EventClass != ? AND EventClass != ? AND "
-                     "EventClass != ? AND EventClass != ? AND EventClass != ? AND EventClass != ?");
   const int args[] = {stroke, 1, 2, 6, 9, 3, 7};
-  for (int i = 0; i < 7; ++i) stmt.Bind(i + 1, args[i]);
-  return stmt.Run() ? 0 : -1;
+  return RunStatement(
+      "DELETE FROM EventDataInfo WHERE StrokeID < ? AND EventClass != ? AND EventClass != ? AND EventClass != ? AND "
+      "EventClass != ? AND EventClass != ? AND EventClass != ?",
+      args, 7);
+}
+
+int CDatabase::StepToEvent(myeventinfo* event, const char* where, int index, bool skipStrokePoints) {
+  if (!event) return -1;
+  WaitFinfishSaving();
+  int rc = ReadEvent(
+      where,
+      [&](CSqlStatement& stmt) {
+        stmt.Bind(1, index);
+        if (skipStrokePoints) stmt.Bind(2, kClassStrokePoint);
+      },
+      event);
+  return rc == -2 ? -1 : event->EventIndex;
 }
 
 int CDatabase::GetLastEventInfo(myeventinfo* event, int index, bool skipStrokePoints) {
-  if (!event) return -1;
-  WaitFinfishSaving();
-  int rc;
-  if (skipStrokePoints) {
-    const int args[] = {index, kClassStrokePoint};
-    rc = ReadEvent(
-        "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventIndex <? AND "
-        "EventClass <> ?) ",
-        args, 2, event);
-  } else {
-    rc = ReadEvent("WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventIndex <?) ",
-                   &index, 1, event);
-  }
-  return rc == -2 ? -1 : event->EventIndex;
+  return StepToEvent(event,
+                     skipStrokePoints ? "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo "
+                                        "WHERE EventIndex <? AND EventClass <> ?) "
+                                      : "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo "
+                                        "WHERE EventIndex <?) ",
+                     index, skipStrokePoints);
 }
 
 int CDatabase::GetNextEventInfo(myeventinfo* event, int index, bool skipStrokePoints) {
-  if (!event) return -1;
-  WaitFinfishSaving();
-  int rc;
-  if (skipStrokePoints) {
-    const int args[] = {index, kClassStrokePoint};
-    rc = ReadEvent(
-        "WHERE EventIndex = (SELECT MIN(EventIndex) AS MINVALUE FROM EventDataInfo WHERE EventIndex >? AND "
-        "EventClass <> ?) ",
-        args, 2, event);
-  } else {
-    const int next = index + 1;
-    rc = ReadEvent("WHERE EventIndex = ? ", &next, 1, event);
-  }
-  return rc == -2 ? -1 : event->EventIndex;
+  if (!skipStrokePoints) return StepToEvent(event, "WHERE EventIndex = ? ", index + 1, false);
+  return StepToEvent(event,
+                     "WHERE EventIndex = (SELECT MIN(EventIndex) AS MINVALUE FROM EventDataInfo WHERE EventIndex >? "
+                     "AND EventClass <> ?) ",
+                     index, true);
 }
 
 int CDatabase::GetMaxEventIndex() {
@@ -163,44 +162,28 @@ int CDatabase::GetMaxEventIndexStroke(int stroke) {
 int CDatabase::GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke) {
   if (!event) return -1;
   WaitFinfishSaving();
-  std::string sql = std::string(kEventColumns) +
-                    "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventClass = ? ";
-  if (layer != -1) sql += "AND Para1 > ? AND Para1 < ? ";
-  if (stroke != -1) sql += "AND StrokeID = ?  ";
-  sql += ") ";
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB, sql.c_str());
-  if (!stmt.IsPrepared()) return -2;
-  int next = 1;
-  stmt.Bind(next++, eventClass);
-  // The layer id is matched within a small tolerance, as numbers are stored as doubles.
-  if (layer != -1) {
-    stmt.Bind(next++, layer - 0.001);
-    stmt.Bind(next++, layer + 0.001);
-  }
-  if (stroke != -1) stmt.Bind(next++, stroke);
-  int rc = stmt.Step();
-  if (rc == SQLITE_ROW) {
-    FillEvent(stmt, event);
-    return 0;
-  }
-  return rc == SQLITE_DONE ? -1 : -2;
+  std::string where = "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventClass = ? ";
+  if (layer != -1) where += "AND Para1 > ? AND Para1 < ? ";
+  if (stroke != -1) where += "AND StrokeID = ?  ";
+  where += ") ";
+  return ReadEvent(
+      where.c_str(),
+      [&](CSqlStatement& stmt) {
+        int next = 1;
+        stmt.Bind(next++, eventClass);
+        // The layer id is matched within a small tolerance, as numbers are stored as doubles.
+        if (layer != -1) {
+          stmt.Bind(next++, layer - 0.001);
+          stmt.Bind(next++, layer + 0.001);
+        }
+        if (stroke != -1) stmt.Bind(next++, stroke);
+      },
+      event);
 }
 
 int CDatabase::GetAllSetBackgroundEvents(std::vector<myeventinfo>& events) {
   WaitFinfishSaving();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  std::string sql = std::string(kEventColumns) + "WHERE EventClass = ? ";
-  CSqlStatement stmt(m_pDB, sql.c_str());
-  if (!stmt.IsPrepared()) return -1;
-  stmt.Bind(1, 6);
-  int rc;
-  while ((rc = stmt.Step()) == SQLITE_ROW) {
-    myeventinfo event;
-    FillEvent(stmt, &event);
-    events.push_back(std::move(event));
-  }
-  return rc == SQLITE_DONE ? 0 : -1;
+  return ReadEvents("WHERE EventClass = ? ", [](CSqlStatement& stmt) { stmt.Bind(1, 6); }, 0, events);
 }
 
 // The three text readers report a statement error as -1 instead of stopping the program; the text is then left

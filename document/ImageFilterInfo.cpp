@@ -20,31 +20,28 @@ VARIABLE_VALUE IntValue(int v) {
   return value;
 }
 
-UNI_VARIABLE FloatParam(const char* name, float value, float maxValue, float minValue) {
+// A catalogue parameter whose value starts at its default.
+UNI_VARIABLE Param(const char* name, int type, int attrib, const VARIABLE_VALUE& value,
+                   const VARIABLE_VALUE& maxValue, const VARIABLE_VALUE& minValue) {
   UNI_VARIABLE param;
   std::memset(&param, 0, sizeof param);
   std::strncpy(param.szName, name, sizeof param.szName - 1);
-  param.nType = 1;
-  param.value = FloatValue(value);
-  param.nAttrib = 7;
-  param.defaultValue = FloatValue(value);
-  param.maxValue = FloatValue(maxValue);
-  param.minValue = FloatValue(minValue);
+  param.nType = type;
+  param.value = value;
+  param.nAttrib = attrib;
+  param.defaultValue = value;
+  param.maxValue = maxValue;
+  param.minValue = minValue;
   return param;
+}
+
+UNI_VARIABLE FloatParam(const char* name, float value, float maxValue, float minValue) {
+  return Param(name, QV_PARAM_FLOAT, 7, FloatValue(value), FloatValue(maxValue), FloatValue(minValue));
 }
 
 // Colour rows have a value and a default only; their range is the whole packed colour.
 UNI_VARIABLE Color3Param(const char* name, int rgb) {
-  UNI_VARIABLE param;
-  std::memset(&param, 0, sizeof param);
-  std::strncpy(param.szName, name, sizeof param.szName - 1);
-  param.nType = 4;
-  param.value = IntValue(rgb);
-  param.nAttrib = 1;
-  param.defaultValue = IntValue(rgb);
-  param.maxValue = IntValue(0xFFFFFF);
-  param.minValue = IntValue(0);
-  return param;
+  return Param(name, QV_PARAM_COLOR3, 1, IntValue(rgb), IntValue(0xFFFFFF), IntValue(0));
 }
 
 _structAlgorithmItem Row(int algorithm, const char* name, std::vector<UNI_VARIABLE> params) {

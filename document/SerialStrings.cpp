@@ -63,35 +63,28 @@ bool TokenValue(const std::string& token, std::string* value) {
   return true;
 }
 
-bool ParseInt(const std::string& token, int* out) {
+// The whole value of the token as a number of type T; *out is left as it was when it is not one.
+template <typename T>
+bool ParseNumber(const std::string& token, T* out) {
   std::string value;
   if (!TokenValue(token, &value) || value.empty()) return false;
-  int parsed = 0;
+  T parsed = 0;
   auto result = std::from_chars(value.data(), value.data() + value.size(), parsed);
   if (result.ec != std::errc() || result.ptr != value.data() + value.size()) return false;
   *out = parsed;
   return true;
 }
+
+bool ParseInt(const std::string& token, int* out) { return ParseNumber(token, out); }
+
+bool ParseFloat(const std::string& token, float* out) { return ParseNumber(token, out); }
 
 // A packed colour: the same 32 bits whether it was written signed or unsigned.
 bool ParseBits32(const std::string& token, uint32_t* out) {
-  std::string value;
-  if (!TokenValue(token, &value) || value.empty()) return false;
   long long parsed = 0;
-  auto result = std::from_chars(value.data(), value.data() + value.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != value.data() + value.size()) return false;
+  if (!ParseNumber(token, &parsed)) return false;
   if (parsed < INT32_MIN || parsed > static_cast<long long>(UINT32_MAX)) return false;
   *out = static_cast<uint32_t>(parsed);
-  return true;
-}
-
-bool ParseFloat(const std::string& token, float* out) {
-  std::string value;
-  if (!TokenValue(token, &value) || value.empty()) return false;
-  float parsed = 0;
-  auto result = std::from_chars(value.data(), value.data() + value.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != value.data() + value.size()) return false;
-  *out = parsed;
   return true;
 }
 

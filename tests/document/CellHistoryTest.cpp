@@ -207,6 +207,10 @@ TEST(CellHistory, CopyPasteAndBounds) {
   EXPECT_EQ(-1, left);
   EXPECT_EQ(0, right);
   EXPECT_EQ(1, top);
+  // One stroke's own cells only.
+  ASSERT_EQ(0, db.GetStrokeBoundRect(3, left, top, right, bottom));
+  EXPECT_EQ(1, left);
+  EXPECT_EQ(1, right);
 
   ASSERT_EQ(0, db.CopyLayer(1, 1));
   EXPECT_EQ(3, db.GetMaxStroke(-1));

@@ -14,6 +14,11 @@ using doctest::TempDir;
 
 namespace {
 
+// The event table of files older than Para7 to Para9 and FileNameFrom.
+const char* const kOldEventTable =
+    "CREATE TABLE EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,StrokeID INTEGER ,FileName VARCHAR, "
+    "Para1 Double, Para2 Double, Para3 Double,Para4 Double,Para5 Double,Para6 Double, PRIMARY KEY(EventIndex));";
+
 long long CountSchema(RawDb& db, const char* type, const char* name) {
   return db.Int(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='") + type + "' AND name='" + name + "'");
 }
@@ -48,9 +53,7 @@ TEST(DocumentFile, VersionOneFileUpgradesToOnePaintLayer) {
     RawDb raw(path);
     ASSERT_TRUE(raw.Exec("CREATE TABLE StrokesDataInfo(StrokeID INTEGER,posX INTEGER,posY INTEGER,getData BLOB,"
                          "PRIMARY KEY(StrokeID,posX,posY));"));
-    ASSERT_TRUE(raw.Exec("CREATE TABLE EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,StrokeID "
-                         "INTEGER ,FileName VARCHAR, Para1 Double, Para2 Double, Para3 Double,Para4 Double,"
-                         "Para5 Double,Para6 Double, PRIMARY KEY(EventIndex));"));
+    ASSERT_TRUE(raw.Exec(kOldEventTable));
     // Cell (0,0) drawn by strokes 1 and 3, cell (-1,2) by stroke 2 only.
     ASSERT_TRUE(raw.InsertCell(1, 0, 0, 0, MakeCell(1, 0, 0), false));
     ASSERT_TRUE(raw.InsertCell(3, 0, 0, 0, MakeCell(3, 0, 0), false));
@@ -101,9 +104,7 @@ TEST(DocumentFile, MissingColumnsAreAddedWithDefaults) {
                          "PRIMARY KEY(layerID));"));
     ASSERT_TRUE(raw.Exec("CREATE TABLE StrokesDataInfo(StrokeID INTEGER,posX INTEGER,posY INTEGER,layerID INTEGER,"
                          "getData BLOB,PRIMARY KEY(StrokeID,posX,posY));"));
-    ASSERT_TRUE(raw.Exec("CREATE TABLE EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,StrokeID "
-                         "INTEGER ,FileName VARCHAR, Para1 Double, Para2 Double, Para3 Double,Para4 Double,"
-                         "Para5 Double,Para6 Double, PRIMARY KEY(EventIndex));"));
+    ASSERT_TRUE(raw.Exec(kOldEventTable));
     ASSERT_TRUE(raw.Exec("INSERT INTO Layer VALUES(2, 1.0, 1, 5, 6, 200, 0, 1, 0)"));
     ASSERT_TRUE(raw.Exec("INSERT INTO EventDataInfo VALUES(1,0,61,4,'hello',2,0,0,0,0,0)"));
   }

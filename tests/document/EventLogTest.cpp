@@ -131,3 +131,45 @@ TEST_F(EventLog, RedoCutKeepsBrushEventsAndEverythingUpToTheIndex) {
     EXPECT_EQ(kept ? cls : -1, db->GetEventClassFromEventIndex(i)) << i;
   }
 }
+
+TEST_F(EventLog, BackgroundEventsAreAppendedInLogOrder) {
+  Queue(Event(1, 6, 0, 0, "paper"));
+  Queue(Event(2, 12, 0, 0, "canvas"));
+  Queue(Event(3, 6, 1, 0, "linen"));
+  std::vector<myeventinfo> events(1);  // what the caller held stays in front
+  ASSERT_EQ(0, db->GetAllSetBackgroundEvents(events));
+  ASSERT_EQ(3u, events.size());
+  EXPECT_EQ(1, events[1].EventIndex);
+  EXPECT_EQ("paper", events[1].FileName);
+  EXPECT_EQ(3, events[2].EventIndex);
+  EXPECT_EQ("linen", events[2].FileName);
+}
+
+TEST(EventLogErrors, QueriesOfAFileThatDidNotOpenReportTheError) {
+  TempDir dir;
+  CDatabase db(dir.Path().c_str(), 100);  // a folder: the open fails
+  ASSERT_FALSE(db.IsOpen());
+  myeventinfo e;
+  e.EventIndex = 5;
+  std::vector<myeventinfo> events;
+  std::string text = "kept";
+  struct Case {
+    const char* name;
+    int got;
+    int want;
+  };
+  const Case cases[] = {
+      {"last", db.GetLastEventInfo(&e, 9, false), -1},
+      {"last, skipping", db.GetLastEventInfo(&e, 9, true), -1},
+      {"next", db.GetNextEventInfo(&e, 1, false), -1},
+      {"next, skipping", db.GetNextEventInfo(&e, 1, true), -1},
+      {"newest of a class", db.GetMaxEventFromClass(&e, 61, 1, -1), -2},
+      {"background events", db.GetAllSetBackgroundEvents(events), -1},
+      {"text", db.TEXT_GetText(text, 1, -1), -1},
+      {"redo cut", db.DeleteAboveEvents(1), -1},
+      {"max index", db.GetMaxEventIndex(), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.name;
+  EXPECT_EQ(5, e.EventIndex);
+  EXPECT_EQ("kept", text);
+}
