@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -250,6 +251,58 @@ TEST_F(TextureTest, ParametersReachThisTextureWhateverUnitIsActive) {
     glGetTextureParameteriv(other, GL_TEXTURE_MIN_FILTER, &filter);
     EXPECT_EQ(filter, GL_LINEAR);
     ccGLDeleteTextureN(1, other);
+    texture->release();
+}
+
+TEST_F(TextureTest, TextAlignmentPlacesTheInkInTheBox) {
+    enum Place { kStart, kMiddle, kEnd };  // left or top, centre, right or bottom
+    struct Case {
+        int horizontal;
+        int vertical;
+        Place x, y;
+    };
+    const Case cases[] = {
+        {kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop, kStart, kStart},
+        {7, kCCVerticalTextAlignmentTop, kEnd, kStart},  // any other horizontal value is right
+        {kCCTextAlignmentCenter, kCCVerticalTextAlignmentCenter, kMiddle, kMiddle},
+        {kCCTextAlignmentRight, kCCVerticalTextAlignmentBottom, kEnd, kEnd},
+    };
+    const int width = 96, height = 48;
+    auto placeOf = [](int from, int to, int size) {
+        const int centre = (from + to) / 2;
+        return centre < size / 3 ? kStart : centre >= size * 2 / 3 ? kEnd : kMiddle;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << " / " << c.vertical);
+        CCTexture2D* texture = new CCTexture2D();
+        ASSERT_TRUE(texture->initWithString("I", "Arial", 12, CCSize(width, height),
+                                            static_cast<CCTextAlignment>(c.horizontal),
+                                            static_cast<CCVerticalTextAlignment>(c.vertical)));
+        ASSERT_EQ(texture->getPixelsWide(), static_cast<unsigned>(width));
+        ASSERT_EQ(texture->getPixelsHigh(), static_cast<unsigned>(height));
+        std::vector<RGBA> pixels(width * height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTextureImage(texture->getName(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          static_cast<GLsizei>(pixels.size() * sizeof(RGBA)), pixels.data());
+        int left = width, right = -1, top = height, bottom = -1;  // rows counted from the first, the top
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixels[y * width + x].a > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, 0) << "no ink";
+        EXPECT_EQ(placeOf(left, right, width), c.x);
+        EXPECT_EQ(placeOf(top, bottom, height), c.y);
+        texture->release();
+    }
+    CCTexture2D* texture = new CCTexture2D();
+    EXPECT_FALSE(texture->initWithString("I", "Arial", 12, CCSize(width, height), kCCTextAlignmentLeft,
+                                         static_cast<CCVerticalTextAlignment>(3)));
     texture->release();
 }
 
