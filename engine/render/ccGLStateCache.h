@@ -40,6 +40,8 @@ void ccGLBlendFunc(GLenum sfactor, GLenum dfactor);
 void ccGLBlendResetToCache();
 void ccGLBindTexture2D(GLuint textureId);
 void ccGLBindTexture2DN(GLuint textureUnit, GLuint textureId);
+// Deletes the texture and forgets it on every unit (GL unbinds it everywhere); the unit argument is kept for
+// callers that name the unit they bound it on.
 void ccGLDeleteTexture(GLuint textureId);
 void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId);
 void ccGLBindVAO(GLuint vaoId);

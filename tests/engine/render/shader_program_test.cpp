@@ -81,6 +81,40 @@ TEST_F(ShaderProgramTest, PurgeBuildsFreshProgramsWhileHoldersKeepTheirs) {
     EXPECT_FALSE(glIsProgram(heldId));
 }
 
+TEST_F(ShaderProgramTest, ReloadRebuildsTheSameObjectsAndAddProgramReplaces) {
+    CCShaderCache* cache = CCShaderCache::sharedShaderCache();
+    CCGLProgram* programs[CCShaderCache::kBuiltInProgramCount];
+    GLuint lost[CCShaderCache::kBuiltInProgramCount];
+    for (int index = 0; index < CCShaderCache::kBuiltInProgramCount; ++index) {
+        programs[index] = cache->programForKey(CCShaderCache::builtInKey(index));
+        lost[index] = programs[index]->getProgram();
+    }
+    // As after a lost context: the objects stay, each gets a new GL program with its attributes and sampler.
+    cache->reloadDefaultShaders();
+    for (int index = 0; index < CCShaderCache::kBuiltInProgramCount; ++index) {
+        SCOPED_TRACE(CCShaderCache::builtInKey(index));
+        CCGLProgram* program = cache->programForKey(CCShaderCache::builtInKey(index));
+        EXPECT_EQ(program, programs[index]);
+        EXPECT_NE(program->getProgram(), lost[index]);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        EXPECT_EQ(glGetAttribLocation(program->getProgram(), "a_position"), 0);
+        glDeleteProgram(lost[index]);  // the reload let go of them without deleting
+    }
+
+    CCGLProgram* replacement = buildProgram(kVertex, kFragment);
+    CCGLProgram* replaced = cache->programForKey(kCCShader_PositionColor);
+    replaced->retain();
+    const unsigned int heldBefore = replaced->retainCount();
+    cache->addProgram(replacement, kCCShader_PositionColor);
+    EXPECT_EQ(cache->programForKey(kCCShader_PositionColor), replacement);
+    EXPECT_EQ(replacement->retainCount(), 2u);
+    EXPECT_EQ(replaced->retainCount(), heldBefore - 1);
+    replaced->release();
+    replacement->release();
+}
+
 TEST_F(ShaderProgramTest, SourcesThatDoNotBuildReturnFalseWithTheirLog) {
     struct Case {
         const char* name;
