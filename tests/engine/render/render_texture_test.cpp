@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "RenderTestSupport.h"
 #include "engine/platform/CCEGLView.h"
@@ -233,6 +234,77 @@ TEST_F(RenderTextureTest, SizesGLCannotHoldAreRefused) {
         EXPECT_EQ(CCRenderTexture::create(size[0], size[1]), nullptr);
     }
     EXPECT_NE(CCRenderTexture::create(maxSize / 64, 4), nullptr);
+}
+
+TEST_F(RenderTextureTest, ClearFormsClearOnlyTheirBuffersAndKeepGLsClearValues) {
+    CCRenderTexture* rt = CCRenderTexture::create(8, 8, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8);
+    ASSERT_NE(rt, nullptr);
+    // Depth and stencil of the texture's framebuffer at its first pixel.
+    auto depthAndStencil = [&](float* depth, int* stencil) {
+        const GLint previous = boundFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, rt->getFramebuffer());
+        GLubyte value = 0;
+        glReadPixels(0, 0, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+        glReadPixels(0, 0, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
+        *stencil = value;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    };
+    glClearDepth(0.125);
+    glClearStencil(9);
+
+    struct Step {
+        const char* name;
+        std::function<void()> clear;
+        RGBA colour;
+        float depth;
+        int stencil;
+    };
+    const Step steps[] = {
+        {"all three", [&] { rt->beginWithClear(0, 1, 0, 1, 1.0f, 7); rt->end(); }, {0, 255, 0, 255}, 1.0f, 7},
+        {"colour and depth", [&] { rt->beginWithClear(1, 0, 0, 1, 0.25f); rt->end(); }, kRed, 0.25f, 7},
+        {"colour only", [&] { rt->beginWithClear(0, 0, 1, 1); rt->end(); }, {0, 0, 255, 255}, 0.25f, 7},
+        {"depth", [&] { rt->clearDepth(0.5f); }, {0, 0, 255, 255}, 0.5f, 7},
+        {"stencil, between begin and end", [&] { rt->begin(); rt->clearStencil(3); rt->end(); },
+         {0, 0, 255, 255}, 0.5f, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.clear();
+        float depth = -1;
+        int stencil = -1;
+        depthAndStencil(&depth, &stencil);
+        EXPECT_EQ(texturePixelFromTop(rt, 4, 4, 8), step.colour);
+        EXPECT_NEAR(depth, step.depth, 1e-6);
+        EXPECT_EQ(stencil, step.stencil);
+
+        GLfloat clearDepth = 0;
+        GLint clearStencil = 0;
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+        EXPECT_FLOAT_EQ(clearDepth, 0.125f);
+        EXPECT_EQ(clearStencil, 9);
+    }
+}
+
+TEST_F(RenderTextureTest, ContentScaleMakesMorePixelsForTheSamePoints) {
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setContentScaleFactor(2);
+    CCRenderTexture* rt = CCRenderTexture::create(16, 8);
+    ASSERT_NE(rt, nullptr);
+    CCTexture2D* texture = rt->getSprite()->getTexture();
+    EXPECT_EQ(texture->getPixelsWide(), 32u);
+    EXPECT_EQ(texture->getPixelsHigh(), 16u);
+    EXPECT_EQ(texture->getContentSize().width, 16);
+    EXPECT_EQ(texture->getContentSize().height, 8);
+
+    // The bottom-left 8 x 4 points are the bottom-left 16 x 8 pixels.
+    rt->begin();
+    ccDrawSolidRect(CCPoint(0, 0), CCPoint(8, 4), ccColor4F{1, 0, 0, 1});
+    rt->end();
+    director->setContentScaleFactor(1);
+    EXPECT_EQ(texturePixelFromTop(rt, 15, 8, 16), kRed);
+    EXPECT_EQ(texturePixelFromTop(rt, 16, 8, 16), kClear);
+    EXPECT_EQ(texturePixelFromTop(rt, 15, 7, 16), kClear);
 }
 
 }  // namespace
