@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
@@ -308,25 +309,29 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
 
     CCImage* image = new CCImage();
-    std::vector<unsigned char> readBuffer(rowBytes * static_cast<size_t>(height));
-    std::vector<unsigned char> result(readBuffer.size());
+    // A texture can hold a gigabyte: without the memory for the copies the image is returned without pixels.
+    const size_t bytes = rowBytes * static_cast<size_t>(height);
+    std::unique_ptr<unsigned char[]> readBuffer(new (std::nothrow) unsigned char[bytes]);
+    std::unique_ptr<unsigned char[]> flipped(flipImage ? new (std::nothrow) unsigned char[bytes] : nullptr);
+    if (readBuffer == nullptr || (flipImage && flipped == nullptr)) {
+        return image;
+    }
 
     begin();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.get());
     end();
 
     // GL hands the bottom row first.
+    unsigned char* pixels = readBuffer.get();
     if (flipImage) {
         for (int row = 0; row < height; ++row) {
-            memcpy(&result[static_cast<size_t>(row) * rowBytes],
-                   &readBuffer[static_cast<size_t>(height - 1 - row) * rowBytes], rowBytes);
+            memcpy(flipped.get() + static_cast<size_t>(row) * rowBytes,
+                   readBuffer.get() + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
         }
-    } else {
-        result = readBuffer;
+        pixels = flipped.get();
     }
-    image->initWithImageData(result.data(), static_cast<int>(result.size()), CCImage::kFmtRawData, width, height,
-                             8);
+    image->initWithImageData(pixels, static_cast<int>(bytes), CCImage::kFmtRawData, width, height, 8);
     return image;
 }
 
