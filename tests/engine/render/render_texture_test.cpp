@@ -307,4 +307,22 @@ TEST_F(RenderTextureTest, ContentScaleMakesMorePixelsForTheSamePoints) {
     EXPECT_EQ(texturePixelFromTop(rt, 15, 7, 16), kClear);
 }
 
+TEST_F(RenderTextureTest, WithATextureCopyDrawingStillReachesTheShownTexture) {
+    // Tiled GPUs get a second texture that begin() clears first; the drawing must still land in the first.
+    CCConfiguration::sharedConfiguration()->setExtensionsForTesting("GL_QCOM_tiled_rendering");
+    CCRenderTexture* rt = CCRenderTexture::create(8, 8);
+    CCConfiguration::purgeConfiguration();  // the next use asks GL again
+    ASSERT_NE(rt, nullptr);
+    rt->begin();
+    ccDrawSolidRect(CCPoint(0, 0), CCPoint(8, 8), ccColor4F{1, 0, 0, 1});
+    rt->end();
+    EXPECT_EQ(texturePixelFromTop(rt, 4, 4, 8), kRed);
+    glBindFramebuffer(GL_FRAMEBUFFER, rt->getFramebuffer());
+    GLint attached = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &attached);
+    EXPECT_EQ(attached, static_cast<GLint>(rt->getSprite()->getTexture()->getName()));
+    target().bind();
+}
+
 }  // namespace
