@@ -1,6 +1,7 @@
 // Event log of CDatabase. Every query waits for the save thread first, so an event queued a moment ago (an
 // undo right after an action) is seen.
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -124,7 +125,11 @@ int CDatabase::GetLastEventInfo(myeventinfo* event, int index, bool skipStrokePo
 }
 
 int CDatabase::GetNextEventInfo(myeventinfo* event, int index, bool skipStrokePoints) {
-  if (!skipStrokePoints) return StepToEvent(event, "WHERE EventIndex = ? ", index + 1, false);
+  if (!skipStrokePoints) {
+    // Nothing follows the largest index (and index + 1 would overflow): the record stays as it was.
+    if (index == INT_MAX) return event ? event->EventIndex : -1;
+    return StepToEvent(event, "WHERE EventIndex = ? ", index + 1, false);
+  }
   return StepToEvent(event,
                      "WHERE EventIndex = (SELECT MIN(EventIndex) AS MINVALUE FROM EventDataInfo WHERE EventIndex >? "
                      "AND EventClass <> ?) ",

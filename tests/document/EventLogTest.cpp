@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "document/Database.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -58,6 +60,7 @@ TEST_F(EventLog, SteppingSkipsRunsOfStrokePoints) {
   myeventinfo fresh;
   fresh.EventIndex = -1;
   EXPECT_EQ(-1, db->GetNextEventInfo(&fresh, 8, false));
+  EXPECT_EQ(-1, db->GetNextEventInfo(&fresh, INT_MAX, false));
   EXPECT_EQ(-1, db->GetLastEventInfo(&fresh, 1, true));
   EXPECT_EQ(8, db->GetMaxEventIndex());
   EXPECT_EQ(7, db->GetMaxEventIndexStroke(1));
