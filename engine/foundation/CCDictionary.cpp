@@ -140,12 +140,13 @@ const CCString* CCDictionary::valueForKey(int key)
     return CCString::create("");
 }
 
-void CCDictionary::setObject(CCObject* pObject, const std::string& key)
+template <typename Key>
+void CCDictionary::setObjectOfKind(CCObject* pObject, const Key& key, CCDictType kind)
 {
     assert(pObject && "CCDictionary::setObject: null object");
     if (m_eDictType == kCCDictUnknown)
-        m_eDictType = kCCDictStr;
-    assert(m_eDictType == kCCDictStr && "CCDictionary: text key used on an integer-keyed dictionary");
+        m_eDictType = kind;
+    assert(m_eDictType == kind && "CCDictionary: key of the other kind than the dictionary's");
     CCDictElement* e = find(key);
     if (!e) {
         setObjectUnSafe(pObject, key);
@@ -160,23 +161,12 @@ void CCDictionary::setObject(CCObject* pObject, const std::string& key)
     }
 }
 
-void CCDictionary::setObject(CCObject* pObject, int key)
+void CCDictionary::setObject(CCObject* pObject, const std::string& key)
 {
-    assert(pObject && "CCDictionary::setObject: null object");
-    if (m_eDictType == kCCDictUnknown)
-        m_eDictType = kCCDictInt;
-    assert(m_eDictType == kCCDictInt && "CCDictionary: integer key used on a text-keyed dictionary");
-    CCDictElement* e = find(key);
-    if (!e) {
-        setObjectUnSafe(pObject, key);
-    } else if (e->m_pObject != pObject) {
-        CCObject* old = e->m_pObject;
-        old->retain();
-        removeObjectForElememt(e);
-        setObjectUnSafe(pObject, key);
-        old->release();
-    }
+    setObjectOfKind(pObject, key, kCCDictStr);
 }
+
+void CCDictionary::setObject(CCObject* pObject, int key) { setObjectOfKind(pObject, key, kCCDictInt); }
 
 void CCDictionary::setObjectUnSafe(CCObject* pObject, const std::string& key)
 {

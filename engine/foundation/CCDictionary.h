@@ -83,6 +83,9 @@ public:
     CCDictType keyType() const { return m_eDictType; }
 
 private:
+    // setObject for either key kind: fixes the kind on first use, replaces an existing key's object.
+    template <typename Key>
+    void setObjectOfKind(CCObject* pObject, const Key& key, CCDictType kind);
     // Add a new element at the end of the order; the key must not be present.
     void setObjectUnSafe(CCObject* pObject, const std::string& key);
     void setObjectUnSafe(CCObject* pObject, int key);
