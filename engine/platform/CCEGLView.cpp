@@ -57,18 +57,20 @@ float zoomFactor() {
 }
 }  // namespace
 
-void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
+template <typename GLRectCall>
+void CCEGLView::callWithPixelRect(GLRectCall call, float x, float y, float w, float h) {
   const float z = zoomFactor();
-  glViewport(static_cast<GLint>(x * m_fScaleX * z + m_obViewPortRect.origin.x * z),
-             static_cast<GLint>(y * m_fScaleY * z + m_obViewPortRect.origin.y * z),
-             static_cast<GLsizei>(w * m_fScaleX * z), static_cast<GLsizei>(h * m_fScaleY * z));
+  call(static_cast<GLint>(x * m_fScaleX * z + m_obViewPortRect.origin.x * z),
+       static_cast<GLint>(y * m_fScaleY * z + m_obViewPortRect.origin.y * z),
+       static_cast<GLsizei>(w * m_fScaleX * z), static_cast<GLsizei>(h * m_fScaleY * z));
+}
+
+void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
+  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glViewport(px, py, pw, ph); }, x, y, w, h);
 }
 
 void CCEGLView::setScissorInPoints(float x, float y, float w, float h) {
-  const float z = zoomFactor();
-  glScissor(static_cast<GLint>(x * m_fScaleX * z + m_obViewPortRect.origin.x * z),
-            static_cast<GLint>(y * m_fScaleY * z + m_obViewPortRect.origin.y * z),
-            static_cast<GLsizei>(w * m_fScaleX * z), static_cast<GLsizei>(h * m_fScaleY * z));
+  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glScissor(px, py, pw, ph); }, x, y, w, h);
 }
 
 bool CCEGLView::setContentScaleFactor(float) { return false; }

@@ -37,6 +37,17 @@ void CCImage::commit(int width, int height, int bitsPerComponent, bool hasAlpha,
   m_bPreMulti = premultiplied;
 }
 
+bool CCImage::initWithFileData(const char* fullPath, EImageFormat format) {
+  unsigned long size = 0;
+  unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(fullPath, "rb", &size);
+  bool ok = false;
+  if (buffer && size > 0 && size <= 0x7FFFFFFF) {
+    ok = initWithImageData(buffer, static_cast<int>(size), format, 0, 0, 8);
+  }
+  delete[] buffer;
+  return ok;
+}
+
 bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
   if (!strPath) return false;
   std::string full = CCFileUtils::sharedFileUtils()->fullPathForFilename(strPath);
@@ -44,26 +55,12 @@ bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
     size_t dot = full.rfind('.');
     if (dot != std::string::npos) full.insert(dot, "@2x");
   }
-  unsigned long size = 0;
-  unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(full.c_str(), "rb", &size);
-  bool ok = false;
-  if (buffer && size > 0 && size <= 0x7FFFFFFF) {
-    ok = initWithImageData(buffer, static_cast<int>(size), eImgFmt, 0, 0, 8);
-  }
-  delete[] buffer;
-  return ok;
+  return initWithFileData(full.c_str(), eImgFmt);
 }
 
 bool CCImage::initWithImageFileThreadSafe(const char* fullpath, EImageFormat imageType) {
   if (!fullpath) return false;
-  unsigned long size = 0;
-  unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(fullpath, "rb", &size);
-  bool ok = false;
-  if (buffer && size > 0 && size <= 0x7FFFFFFF) {
-    ok = initWithImageData(buffer, static_cast<int>(size), imageType, 0, 0, 8);
-  }
-  delete[] buffer;
-  return ok;
+  return initWithFileData(fullpath, imageType);
 }
 
 bool CCImage::initWithImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,

@@ -67,6 +67,8 @@ class CCImage : public CCObject {
   CCImage& operator=(const CCImage&) = delete;
   // Replaces size, flags and pixels at once (takes ownership of data, a new[] array).
   void commit(int width, int height, int bitsPerComponent, bool hasAlpha, bool premultiplied, unsigned char* data);
+  // Reads the whole file through the file utilities and decodes it; false for a missing, empty or oversized file.
+  bool initWithFileData(const char* fullPath, EImageFormat format);
 
   unsigned short m_nWidth = 0;
   unsigned short m_nHeight = 0;

@@ -130,19 +130,27 @@ bool CCUserDefault::createXMLFile() { return false; }
 
 void CCUserDefault::flush() { store().synchronize(); }
 
-bool CCUserDefault::getBoolForKey(const char* pKey) { return getBoolForKey(pKey, false); }
-
-bool CCUserDefault::getBoolForKey(const char* pKey, bool defaultValue) {
+template <typename T, typename Parse, typename Setter>
+bool CCUserDefault::takeLegacyValue(const char* pKey, Parse parse, Setter setter, T* value) {
   XMLDocument* doc = nullptr;
   XMLElement* node = getXMLNodeForKey(pKey, &doc);
   bool handled = false;
-  if (const char* text = legacyText(node, doc, &handled); handled) {
-    bool value = strcmp(text, "true") == 0;
-    setBoolForKey(pKey, value);
-    flush();
-    deleteNode(doc, node);
+  const char* text = legacyText(node, doc, &handled);
+  if (!handled) return false;
+  *value = parse(text);
+  (this->*setter)(pKey, *value);
+  flush();
+  deleteNode(doc, node);
+  return true;
+}
+
+bool CCUserDefault::getBoolForKey(const char* pKey) { return getBoolForKey(pKey, false); }
+
+bool CCUserDefault::getBoolForKey(const char* pKey, bool defaultValue) {
+  bool value;
+  if (takeLegacyValue(
+          pKey, [](const char* text) { return strcmp(text, "true") == 0; }, &CCUserDefault::setBoolForKey, &value))
     return value;
-  }
   if (!pKey || !store().hasKey(pKey)) return defaultValue;
   return store().boolForKey(pKey, defaultValue);
 }
@@ -150,16 +158,9 @@ bool CCUserDefault::getBoolForKey(const char* pKey, bool defaultValue) {
 int CCUserDefault::getIntegerForKey(const char* pKey) { return getIntegerForKey(pKey, 0); }
 
 int CCUserDefault::getIntegerForKey(const char* pKey, int defaultValue) {
-  XMLDocument* doc = nullptr;
-  XMLElement* node = getXMLNodeForKey(pKey, &doc);
-  bool handled = false;
-  if (const char* text = legacyText(node, doc, &handled); handled) {
-    int value = atoi(text);
-    setIntegerForKey(pKey, value);
-    flush();
-    deleteNode(doc, node);
+  int value;
+  if (takeLegacyValue(pKey, [](const char* text) { return atoi(text); }, &CCUserDefault::setIntegerForKey, &value))
     return value;
-  }
   if (!pKey || !store().hasKey(pKey)) return defaultValue;
   return static_cast<int>(store().integerForKey(pKey, defaultValue));
 }
@@ -167,16 +168,10 @@ int CCUserDefault::getIntegerForKey(const char* pKey, int defaultValue) {
 float CCUserDefault::getFloatForKey(const char* pKey) { return getFloatForKey(pKey, 0.0f); }
 
 float CCUserDefault::getFloatForKey(const char* pKey, float defaultValue) {
-  XMLDocument* doc = nullptr;
-  XMLElement* node = getXMLNodeForKey(pKey, &doc);
-  bool handled = false;
-  if (const char* text = legacyText(node, doc, &handled); handled) {
-    float value = static_cast<float>(atof(text));
-    setFloatForKey(pKey, value);
-    flush();
-    deleteNode(doc, node);
+  float value;
+  auto parse = [](const char* text) { return static_cast<float>(atof(text)); };
+  if (takeLegacyValue(pKey, parse, &CCUserDefault::setFloatForKey, &value))
     return value;
-  }
   if (!pKey || !store().hasKey(pKey)) return defaultValue;
   return store().floatForKey(pKey, defaultValue);
 }
@@ -184,16 +179,9 @@ float CCUserDefault::getFloatForKey(const char* pKey, float defaultValue) {
 double CCUserDefault::getDoubleForKey(const char* pKey) { return getDoubleForKey(pKey, 0.0); }
 
 double CCUserDefault::getDoubleForKey(const char* pKey, double defaultValue) {
-  XMLDocument* doc = nullptr;
-  XMLElement* node = getXMLNodeForKey(pKey, &doc);
-  bool handled = false;
-  if (const char* text = legacyText(node, doc, &handled); handled) {
-    double value = atof(text);
-    setDoubleForKey(pKey, value);
-    flush();
-    deleteNode(doc, node);
+  double value;
+  if (takeLegacyValue(pKey, [](const char* text) { return atof(text); }, &CCUserDefault::setDoubleForKey, &value))
     return value;
-  }
   if (!pKey || !store().hasKey(pKey)) return defaultValue;
   return store().doubleForKey(pKey, defaultValue);
 }
@@ -201,16 +189,9 @@ double CCUserDefault::getDoubleForKey(const char* pKey, double defaultValue) {
 std::string CCUserDefault::getStringForKey(const char* pKey) { return getStringForKey(pKey, ""); }
 
 std::string CCUserDefault::getStringForKey(const char* pKey, const std::string& defaultValue) {
-  XMLDocument* doc = nullptr;
-  XMLElement* node = getXMLNodeForKey(pKey, &doc);
-  bool handled = false;
-  if (const char* text = legacyText(node, doc, &handled); handled) {
-    std::string value = text;
-    setStringForKey(pKey, value);
-    flush();
-    deleteNode(doc, node);
+  std::string value;
+  if (takeLegacyValue(pKey, [](const char* text) { return text; }, &CCUserDefault::setStringForKey, &value))
     return value;
-  }
   if (!pKey) return defaultValue;
   return store().stringForKey(pKey).value_or(defaultValue);
 }

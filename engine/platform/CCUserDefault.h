@@ -42,6 +42,10 @@ class CCUserDefault {
 
  private:
   CCUserDefault() = default;
+  // A key's value still in the legacy file: parsed from its text, written to the store with the setter,
+  // flushed and taken out of the file. False (value untouched) when the file holds no value for the key.
+  template <typename T, typename Parse, typename Setter>
+  bool takeLegacyValue(const char* pKey, Parse parse, Setter setter, T* value);
   static CCUserDefault* m_spUserDefault;
   static std::string m_sFilePath;
   static bool m_sbIsFilePathInitialized;
