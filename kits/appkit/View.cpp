@@ -34,6 +34,17 @@ int buttonNumberOf(guint gdkButton) {
   }
 }
 
+// The event type of a pointer event by button number: left, right, or any other button.
+EventType byButton(int button, EventType left, EventType right, EventType other) {
+  return button == 0 ? left : button == 1 ? right : other;
+}
+
+// The pen pressure the event carries; 1 for devices without a pressure axis.
+float pressureOf(GdkEvent* event) {
+  double pressure = 1;
+  return gdk_event_get_axis(event, GDK_AXIS_PRESSURE, &pressure) ? static_cast<float>(pressure) : 1.0f;
+}
+
 gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
   return static_cast<View*>(data)->handleGdkEvent(event) ? TRUE : FALSE;
 }
@@ -101,9 +112,8 @@ bool View::handleGdkEvent(GdkEvent* event) {
       if (gtk_widget_get_can_focus(eventWidget_) && !gtk_widget_has_focus(eventWidget_)) {
         gtk_widget_grab_focus(eventWidget_);
       }
-      EventType t = button == 0 ? EventType::LeftMouseDown
-                    : button == 1 ? EventType::RightMouseDown
-                                  : EventType::OtherMouseDown;
+      EventType t =
+          byButton(button, EventType::LeftMouseDown, EventType::RightMouseDown, EventType::OtherMouseDown);
       Event e = makePointerEvent(t, b.x, b.y, b.state, b.time);
       e.buttonNumber = button;
       // Click counting with the toolkit's double-click time and distance.
@@ -119,8 +129,7 @@ bool View::handleGdkEvent(GdkEvent* event) {
       lastClickTime_ = b.time;
       lastClickLocation_ = e.locationInView;
       e.clickCount = clickCount_;
-      double pressure = 1;
-      e.pressure = gdk_event_get_axis(event, GDK_AXIS_PRESSURE, &pressure) ? static_cast<float>(pressure) : 1.0f;
+      e.pressure = pressureOf(event);
       pressButton_ = button;
       pressNumber_ = g_nextEventNumber++;
       e.eventNumber = pressNumber_;
@@ -136,9 +145,7 @@ bool View::handleGdkEvent(GdkEvent* event) {
       const GdkEventButton& b = event->button;
       const int button = buttonNumberOf(b.button);
       if (button != pressButton_) return true;  // a cancelled press, or another button
-      EventType t = button == 0 ? EventType::LeftMouseUp
-                    : button == 1 ? EventType::RightMouseUp
-                                  : EventType::OtherMouseUp;
+      EventType t = byButton(button, EventType::LeftMouseUp, EventType::RightMouseUp, EventType::OtherMouseUp);
       Event e = makePointerEvent(t, b.x, b.y, b.state, b.time);
       e.buttonNumber = button;
       e.clickCount = clickCount_;
@@ -150,14 +157,12 @@ bool View::handleGdkEvent(GdkEvent* event) {
     case GDK_MOTION_NOTIFY: {
       const GdkEventMotion& m = event->motion;
       if (pressButton_ >= 0) {
-        EventType t = pressButton_ == 0 ? EventType::LeftMouseDragged
-                      : pressButton_ == 1 ? EventType::RightMouseDragged
-                                          : EventType::OtherMouseDragged;
+        EventType t = byButton(pressButton_, EventType::LeftMouseDragged, EventType::RightMouseDragged,
+                               EventType::OtherMouseDragged);
         Event e = makePointerEvent(t, m.x, m.y, m.state, m.time);
         e.buttonNumber = pressButton_;
         e.eventNumber = pressNumber_;
-        double pressure = 1;
-        e.pressure = gdk_event_get_axis(event, GDK_AXIS_PRESSURE, &pressure) ? static_cast<float>(pressure) : 1.0f;
+        e.pressure = pressureOf(event);
         lastLocation_ = e.locationInView;
         lastWindowLocation_ = e.locationInWindow;
         dispatch(e);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/platform/EAGLView.h"
 #include "kits/appkit/Application.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
 
 #include "engine/foundation/CCSet.h"
 #include "engine/scene/CCTouch.h"
@@ -102,17 +104,11 @@ TEST_F(GLViewWindowTest, FramesFromTheTimerReachTheScreen) {
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
   ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 3; }, 10));
   synth::flush();
-  GtkWidget* area = GTK_WIDGET(view->glArea());
-  int ox = 0, oy = 0;
-  gtk_widget_translate_coordinates(area, gtk_widget_get_toplevel(area), 0, 0, &ox, &oy);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(gtk_widget_get_toplevel(area)), ox + 200,
-                                               oy + 150, 1, 1);
-  ASSERT_NE(shot, nullptr);
-  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  std::array<guchar, 3> p{};
+  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view->glArea()), 200, 150, &p));
   EXPECT_LT(p[0], 50);
   EXPECT_LT(p[1], 50);
   EXPECT_GT(p[2], 200);
-  g_object_unref(shot);
 }
 
 TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {

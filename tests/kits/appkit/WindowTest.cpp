@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <vector>
 
 #include "kits/appkit/Application.h"
@@ -10,6 +11,7 @@
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
 
 using namespace appkit;
 
@@ -65,17 +67,11 @@ TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
   ASSERT_TRUE(Application::shared().runUntil([&] { return frames == 3; }, 5));
   synth::flush();
 
-  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(view.glArea()));
-  int ox = 0, oy = 0;
-  gtk_widget_translate_coordinates(GTK_WIDGET(view.glArea()), gtk_widget_get_toplevel(view.widget()), 0, 0, &ox,
-                                   &oy);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window_get_toplevel(gw), ox + 100, oy + 75, 1, 1);
-  ASSERT_NE(shot, nullptr);
-  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  std::array<guchar, 3> p{};
+  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 100, 75, &p));
   EXPECT_GT(p[0], 200);
   EXPECT_LT(p[1], 50);
   EXPECT_LT(p[2], 50);
-  g_object_unref(shot);
 }
 
 TEST_F(WindowTest, PressDragReleaseThroughGdkCarryOneNumberAndBottomLeftLocations) {
