@@ -102,14 +102,18 @@ float Brush::count_dabs_to(float x, float y, float /*pressure*/, float dt) {
          dist / r_base * base(BRUSH_DABS_PER_BASIC_RADIUS) + dt * base(BRUSH_DABS_PER_SECOND);
 }
 
-bool Brush::stroke_to(Surface* surface, float x, float y, float pressure, double dtime) {
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(pressure) || std::fabs(x) >= kInsaneCoordinate ||
-      std::fabs(y) >= kInsaneCoordinate) {
-    std::printf("Warning: ignoring brush::stroke_to with insane inputs (x = %f, y = %f)\n", x, y);
-    x = 0.0f;
-    y = 0.0f;
-    pressure = 0.0f;
+void Brush::replace_insane_input(float* x, float* y, float* pressure) {
+  if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*pressure) ||
+      std::fabs(*x) >= kInsaneCoordinate || std::fabs(*y) >= kInsaneCoordinate) {
+    std::printf("Warning: ignoring brush::stroke_to with insane inputs (x = %f, y = %f)\n", *x, *y);
+    *x = 0.0f;
+    *y = 0.0f;
+    *pressure = 0.0f;
   }
+}
+
+bool Brush::stroke_to(Surface* surface, float x, float y, float pressure, double dtime) {
+  replace_insane_input(&x, &y, &pressure);
   pressure = clampf(pressure, 0.0f, 1.0f);
   if (!std::isfinite(dtime)) dtime = 0.0;
   if (dtime < 0) std::printf("Time jumped backwards by dtime=%f seconds!\n", dtime);

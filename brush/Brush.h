@@ -84,6 +84,8 @@ class Brush {
   const std::vector<STROKE_TRACK_POINT>& queue() const { return m_OldPoint; }
 
  private:
+  // A point that is not finite or lies beyond any canvas becomes (0, 0) without pressure, with a warning.
+  static void replace_insane_input(float* x, float* y, float* pressure);
   float base(int id) const { return settings[id]->base_value; }
   float base_radius() const;
 

@@ -16,6 +16,15 @@ double hsl_value(double n1, double n2, double hue) {
   if (hue < 4.0) return n1 + (n2 - n1) * (4.0 - hue);
   return n1;
 }
+
+// The hue in sextants (-1 up to 5, red at 0) of a colour whose largest channel is max and whose channel spread
+// delta is not zero.
+template <typename T>
+T hue_sextant(T r, T g, T b, T max, T delta) {
+  if (r == max) return (g - b) / delta;
+  if (g == max) return T(2) + (b - r) / delta;
+  return T(4) + (r - g) / delta;
+}
 }  // namespace
 
 float hypotf_brush(float x, float y) { return std::sqrt(x * x + y * y); }
@@ -27,14 +36,8 @@ void rgb_to_hsv_float(float* r_, float* g_, float* b_) {
   float v = max, delta = max - min, h = 0.0f, s = 0.0f;
   if (delta > 0.0001f) {
     s = delta / max;
-    if (r == max) {
-      h = (g - b) / delta;
-      if (h < 0.0f) h += 6.0f;
-    } else if (g == max) {
-      h = 2.0f + (b - r) / delta;
-    } else {
-      h = 4.0f + (r - g) / delta;
-    }
+    h = hue_sextant(r, g, b, max, delta);
+    if (h < 0.0f) h += 6.0f;
     h /= 6.0f;
   }
   *r_ = h;
@@ -77,13 +80,7 @@ void rgb_to_hsl_float(float* r_, float* g_, float* b_) {
   if (max != min) {
     s = (l <= 0.5) ? (max - min) / (max + min) : (max - min) / (2.0 - max - min);
     double delta = max - min;
-    if (r == max)
-      h = (g - b) / delta;
-    else if (g == max)
-      h = 2.0 + (b - r) / delta;
-    else
-      h = 4.0 + (r - g) / delta;
-    h /= 6.0;
+    h = hue_sextant(r, g, b, max, delta) / 6.0;
     if (h < 0.0) h += 1.0;
   }
   *r_ = static_cast<float>(h);

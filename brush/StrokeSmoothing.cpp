@@ -3,7 +3,6 @@
 // control points come from the neighbouring points, sampled about every 10 pixels.
 
 #include <cmath>
-#include <cstdio>
 
 #include "brush/Brush.h"
 #include "brush/BrushAssert.h"
@@ -12,7 +11,6 @@ namespace {
 constexpr double kNearDistance = 10.0;   // sum of the axis distances under which a point is painted at once
 constexpr double kSampleSpacing = 10.0;  // pixels between curve samples
 constexpr double kPauseSeconds = 5.0;
-constexpr float kInsaneCoordinate = 1e8f;
 }  // namespace
 
 void GetControlPoint(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
@@ -63,13 +61,7 @@ void curve4(std::vector<DPOINT>& points, double x1, double y1, double x2, double
 
 bool Brush::stroketo(Surface* surface, float x, float y, float pressure, double dtime) {
   // Insane input is replaced before it is queued, so the curve arithmetic below only ever sees sane points.
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(pressure) || std::fabs(x) >= kInsaneCoordinate ||
-      std::fabs(y) >= kInsaneCoordinate) {
-    std::printf("Warning: ignoring brush::stroke_to with insane inputs (x = %f, y = %f)\n", x, y);
-    x = 0.0f;
-    y = 0.0f;
-    pressure = 0.0f;
-  }
+  replace_insane_input(&x, &y, &pressure);
   if (!std::isfinite(dtime)) dtime = 0.0;
 
   if (dtime > kPauseSeconds && !m_OldPoint.empty()) {

@@ -20,6 +20,36 @@ bool usable(float x, float y, float radius) {
 }
 
 int floorDiv64(int v) { return v >= 0 ? v / TILE_SIZE : -((-v + TILE_SIZE - 1) / TILE_SIZE); }
+
+// The tiles a disc of radius r_fringe around (x, y) touches, inclusive.
+struct TileRange {
+  int tx1, tx2, ty1, ty2;
+};
+
+inline TileRange tilesAround(float x, float y, float r_fringe) {
+  return {floorDiv64(static_cast<int>(std::floor(x - r_fringe))),
+          floorDiv64(static_cast<int>(std::floor(x + r_fringe))),
+          floorDiv64(static_cast<int>(std::floor(y - r_fringe))),
+          floorDiv64(static_cast<int>(std::floor(y + r_fringe)))};
+}
+
+// The same disc seen from tile (tx, ty): its centre in tile pixels and the inclusive pixel window it covers,
+// clipped to the tile.
+struct TileWindow {
+  float xc, yc;
+  int x0, x1, y0, y1;
+};
+
+inline TileWindow windowInTile(float x, float y, float r_fringe, int tx, int ty) {
+  const float xc = x - static_cast<float>(TILE_SIZE) * tx;
+  const float yc = y - static_cast<float>(TILE_SIZE) * ty;
+  return {xc,
+          yc,
+          std::max(0, static_cast<int>(std::floor(xc - r_fringe))),
+          std::min(TILE_SIZE - 1, static_cast<int>(std::ceil(xc + r_fringe))),
+          std::max(0, static_cast<int>(std::floor(yc - r_fringe))),
+          std::min(TILE_SIZE - 1, static_cast<int>(std::ceil(yc + r_fringe)))};
+}
 }  // namespace
 
 void ExpandRectToIncludePoint(Rect* r, int px, int py) {
@@ -81,30 +111,21 @@ bool TiledSurface::draw_dab(float x, float y, float radius, float color_r, float
   const float angle_rad = std::isfinite(angle) ? angle / 360.0f * 2.0f * static_cast<float>(M_PI) : 0.0f;
   const float cs = std::cos(angle_rad), sn = std::sin(angle_rad);
 
-  const int left = static_cast<int>(std::floor(x - r_fringe));
-  const int top = static_cast<int>(std::floor(y - r_fringe));
-  const int tx1 = floorDiv64(left);
-  const int tx2 = floorDiv64(static_cast<int>(std::floor(x + r_fringe)));
-  const int ty1 = floorDiv64(top);
-  const int ty2 = floorDiv64(static_cast<int>(std::floor(y + r_fringe)));
+  const TileRange tiles = tilesAround(x, y, r_fringe);
 
-  for (int ty = ty1; ty <= ty2; ++ty) {
-    for (int tx = tx1; tx <= tx2; ++tx) {
+  for (int ty = tiles.ty1; ty <= tiles.ty2; ++ty) {
+    for (int tx = tiles.tx1; tx <= tiles.tx2; ++tx) {
       unsigned char* tile = get_tile_memory(tx, ty, false);
       if (!tile) {
         std::puts("Python exception during draw_dab()!");
         return true;
       }
-      const float xc = x - static_cast<float>(TILE_SIZE) * tx;
-      const float yc = y - static_cast<float>(TILE_SIZE) * ty;
-      const int x0 = std::max(0, static_cast<int>(std::floor(xc - r_fringe)));
-      const int x1 = std::min(TILE_SIZE - 1, static_cast<int>(std::ceil(xc + r_fringe)));
-      const int y0 = std::max(0, static_cast<int>(std::floor(yc - r_fringe)));
-      const int y1 = std::min(TILE_SIZE - 1, static_cast<int>(std::ceil(yc + r_fringe)));
-      for (int yp = y0; yp <= y1; ++yp) {
+      const TileWindow win = windowInTile(x, y, r_fringe, tx, ty);
+      const float xc = win.xc, yc = win.yc;
+      for (int yp = win.y0; yp <= win.y1; ++yp) {
         const float yy = yp + 0.5f - yc;
         unsigned char* row = tile + yp * TILE_SIZE * 4;
-        for (int xp = x0; xp <= x1; ++xp) {
+        for (int xp = win.x0; xp <= win.x1; ++xp) {
           const float xx = xp + 0.5f - xc;
           const float yyr = (yy * cs - xx * sn) * aspect;
           const float xxr = yy * sn + xx * cs;
@@ -129,6 +150,8 @@ bool TiledSurface::draw_dab(float x, float y, float radius, float color_r, float
       }
     }
   }
+  const int left = static_cast<int>(std::floor(x - r_fringe));
+  const int top = static_cast<int>(std::floor(y - r_fringe));
   const int extent = static_cast<int>(std::ceil(2.0f * r_fringe)) - 1;
   ExpandRectToIncludePoint(&m_dirtyBbox, left, top);
   ExpandRectToIncludePoint(&m_dirtyBbox, left + extent, top + extent);
@@ -145,28 +168,21 @@ void TiledSurface::get_color(float x, float y, float radius, float* color_r, flo
   const float r_fringe = radius + 1.0f;
   const float one_over_r2 = 1.0f / (radius * radius);
   const float U = static_cast<float>(m_pixelUnit);
-  const int tx1 = floorDiv64(static_cast<int>(std::floor(x - r_fringe)));
-  const int tx2 = floorDiv64(static_cast<int>(std::floor(x + r_fringe)));
-  const int ty1 = floorDiv64(static_cast<int>(std::floor(y - r_fringe)));
-  const int ty2 = floorDiv64(static_cast<int>(std::floor(y + r_fringe)));
+  const TileRange tiles = tilesAround(x, y, r_fringe);
 
   float sum_weight = 0.0f, sum_r = 0.0f, sum_g = 0.0f, sum_b = 0.0f, sum_a = 0.0f;
-  for (int ty = ty1; ty <= ty2; ++ty) {
-    for (int tx = tx1; tx <= tx2; ++tx) {
+  for (int ty = tiles.ty1; ty <= tiles.ty2; ++ty) {
+    for (int tx = tiles.tx1; tx <= tiles.tx2; ++tx) {
       const unsigned char* tile = get_tile_memory(tx, ty, true);
       if (!tile) {
         std::puts("Python exception during get_color()!");
         return;
       }
-      const float xc = x - static_cast<float>(TILE_SIZE) * tx;
-      const float yc = y - static_cast<float>(TILE_SIZE) * ty;
-      const int x0 = std::max(0, static_cast<int>(std::floor(xc - r_fringe)));
-      const int x1 = std::min(TILE_SIZE - 1, static_cast<int>(std::ceil(xc + r_fringe)));
-      const int y0 = std::max(0, static_cast<int>(std::floor(yc - r_fringe)));
-      const int y1 = std::min(TILE_SIZE - 1, static_cast<int>(std::ceil(yc + r_fringe)));
-      for (int yp = y0; yp <= y1; ++yp) {
+      const TileWindow win = windowInTile(x, y, r_fringe, tx, ty);
+      const float xc = win.xc, yc = win.yc;
+      for (int yp = win.y0; yp <= win.y1; ++yp) {
         const float yy = yp + 0.5f - yc;
-        for (int xp = x0; xp <= x1; ++xp) {
+        for (int xp = win.x0; xp <= win.x1; ++xp) {
           const float xx = xp + 0.5f - xc;
           const float rr = (yy * yy + xx * xx) * one_over_r2;
           if (rr > 1.0f) continue;
