@@ -267,8 +267,10 @@ class Graph {
   void maxflow_init();
   void maxflow_reuse_trees_init();
   void augment(arc_id middle);
-  void process_source_orphan(node_id i);
-  void process_sink_orphan(node_id i);
+  // Finds an orphan a new parent in its own tree, or frees it and orphans its children.
+  void process_orphan(node_id i);
+  template <bool kSinkTree>
+  void process_tree_orphan(node_id i);
   void adoptOrphans();
 
   std::vector<Node> m_nodes;

@@ -83,10 +83,7 @@ void Graph<captype, tcaptype, flowtype>::maxflow_reuse_trees_init() {
     NodePtr* np = takeOrphan();
     node_id i = np->node;
     m_pOrphanBlock->Delete(np);
-    if (m_nodes[i].is_sink)
-      process_sink_orphan(i);
-    else
-      process_source_orphan(i);
+    process_orphan(i);
   }
 }
 
@@ -145,13 +142,17 @@ void Graph<captype, tcaptype, flowtype>::augment(arc_id middle) {
 }
 
 template <typename captype, typename tcaptype, typename flowtype>
-void Graph<captype, tcaptype, flowtype>::process_source_orphan(node_id i) {
+template <bool kSinkTree>
+void Graph<captype, tcaptype, flowtype>::process_tree_orphan(node_id i) {
+  // A neighbour j can adopt i when the arc of the tree's flow direction between them has residual capacity:
+  // j -> i in the source tree (the reverse of a0), i -> j in the sink tree (a0 itself).
+  auto treeArcOpen = [this](arc_id a0) { return m_arcs[kSinkTree ? a0 : a0 ^ 1].r_cap != 0; };
   arc_id bestArc = kNone;
   int bestDistance = kInfiniteDistance;
   for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
-    if (!m_arcs[a0 ^ 1].r_cap) continue;
+    if (!treeArcOpen(a0)) continue;
     node_id j = m_arcs[a0].head;
-    if (m_nodes[j].is_sink || m_nodes[j].parent == kNone) continue;
+    if (m_nodes[j].is_sink != kSinkTree || m_nodes[j].parent == kNone) continue;
     // Distance of j's origin: walk up to a node stamped in this round or to the terminal.
     int d = 0;
     for (;;) {
@@ -195,66 +196,18 @@ void Graph<captype, tcaptype, flowtype>::process_source_orphan(node_id i) {
   for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
     node_id j = m_arcs[a0].head;
     Node& nj = m_nodes[j];
-    if (nj.is_sink || nj.parent == kNone) continue;
-    if (m_arcs[a0 ^ 1].r_cap) set_active(j);
+    if (nj.is_sink != kSinkTree || nj.parent == kNone) continue;
+    if (treeArcOpen(a0)) set_active(j);
     if (nj.parent != kTerminal && nj.parent != kOrphan && m_arcs[nj.parent].head == i) set_orphan_rear(j);
   }
 }
 
 template <typename captype, typename tcaptype, typename flowtype>
-void Graph<captype, tcaptype, flowtype>::process_sink_orphan(node_id i) {
-  arc_id bestArc = kNone;
-  int bestDistance = kInfiniteDistance;
-  for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
-    if (!m_arcs[a0].r_cap) continue;
-    node_id j = m_arcs[a0].head;
-    if (!m_nodes[j].is_sink || m_nodes[j].parent == kNone) continue;
-    int d = 0;
-    for (;;) {
-      Node& nj = m_nodes[j];
-      if (nj.TS == m_nTime) {
-        d += nj.DIST;
-        break;
-      }
-      arc_id a = nj.parent;
-      ++d;
-      if (a == kTerminal) {
-        nj.TS = m_nTime;
-        nj.DIST = 1;
-        break;
-      }
-      if (a == kOrphan) {
-        d = kInfiniteDistance;
-        break;
-      }
-      j = m_arcs[a].head;
-    }
-    if (d < kInfiniteDistance) {
-      if (d < bestDistance) {
-        bestArc = a0;
-        bestDistance = d;
-      }
-      for (j = m_arcs[a0].head; m_nodes[j].TS != m_nTime; j = m_arcs[m_nodes[j].parent].head) {
-        m_nodes[j].TS = m_nTime;
-        m_nodes[j].DIST = d--;
-      }
-    }
-  }
-
-  m_nodes[i].parent = bestArc;
-  if (bestArc != kNone) {
-    m_nodes[i].TS = m_nTime;
-    m_nodes[i].DIST = bestDistance + 1;
-    return;
-  }
-  add_to_changed_list(i);
-  for (arc_id a0 = m_nodes[i].first; a0 != kNone; a0 = m_arcs[a0].next) {
-    node_id j = m_arcs[a0].head;
-    Node& nj = m_nodes[j];
-    if (!nj.is_sink || nj.parent == kNone) continue;
-    if (m_arcs[a0].r_cap) set_active(j);
-    if (nj.parent != kTerminal && nj.parent != kOrphan && m_arcs[nj.parent].head == i) set_orphan_rear(j);
-  }
+void Graph<captype, tcaptype, flowtype>::process_orphan(node_id i) {
+  if (m_nodes[i].is_sink)
+    process_tree_orphan<true>(i);
+  else
+    process_tree_orphan<false>(i);
 }
 
 template <typename captype, typename tcaptype, typename flowtype>
@@ -267,10 +220,7 @@ void Graph<captype, tcaptype, flowtype>::adoptOrphans() {
       NodePtr* taken = takeOrphan();
       node_id i = taken->node;
       m_pOrphanBlock->Delete(taken);
-      if (m_nodes[i].is_sink)
-        process_sink_orphan(i);
-      else
-        process_source_orphan(i);
+      process_orphan(i);
     }
     m_pOrphanFirst = rest;
   }
