@@ -105,9 +105,13 @@ int SharedMatting::loadLowResolution(const cv::Mat& big) {
 
 namespace {
 
-// A caller's buffer (RGBA, bottom row first) as a top-row-first image with channels 0 and 2 swapped.
+// A caller's buffer (RGBA, bottom row first) as a top-row-first image with channels 0 and 2 swapped; an
+// unusable buffer is reported and gives an empty image.
 cv::Mat imageFromBuffer(const unsigned char* buffer, int width, int height, int channels) {
-  if (!buffer || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return cv::Mat();
+  if (!buffer || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) {
+    std::printf("Loading Image Failed!\n");
+    return cv::Mat();
+  }
   cv::Mat view(height, width, CV_8UC(channels), const_cast<unsigned char*>(buffer),
                static_cast<size_t>(width) * channels);
   cv::Mat swapped;
@@ -120,10 +124,7 @@ cv::Mat imageFromBuffer(const unsigned char* buffer, int width, int height, int 
 
 int SharedMatting::loadImageWithBuffer(const unsigned char* buffer, int width, int height, int channels) {
   cv::Mat image = imageFromBuffer(buffer, width, height, channels);
-  if (image.empty()) {
-    std::printf("Loading Image Failed!\n");
-    return -1;
-  }
+  if (image.empty()) return -1;
   if (!m_pImage.empty()) releaseLoadData();
   adoptWorkingImage(image);
   return 0;
@@ -131,10 +132,7 @@ int SharedMatting::loadImageWithBuffer(const unsigned char* buffer, int width, i
 
 int SharedMatting::loadSmallImageWithBuffer(const unsigned char* buffer, int width, int height, int channels) {
   cv::Mat image = imageFromBuffer(buffer, width, height, channels);
-  if (image.empty()) {
-    std::printf("Loading Image Failed!\n");
-    return -1;
-  }
+  if (image.empty()) return -1;
   if (!m_pImage.empty()) releaseLoadData();
   m_mask.release();
   m_binaryMask.release();

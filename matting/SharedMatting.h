@@ -6,6 +6,7 @@
 // other thread and makes every long loop give up early.
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,6 +140,8 @@ class SharedMatting {
   float gP(Point p, Point fp, Point bp, float dpf, float pf) const;
   float gP(Point p, Point fp, Point bp, float pf) const;
   float sigma2(Point p) const;
+  // The chosen sample pair of an unknown point: its colours and spreads, flagged as found.
+  Tuple pairTuple(Point f, Point b) const;
   // Variants of the sampling that the run does not use.
   void Sample(std::vector<std::vector<Point>>& F, std::vector<std::vector<Point>>& B) const;
   void sample2(Point p, Point* F, Point* B, int& nF, int& nB) const;
@@ -147,9 +150,14 @@ class SharedMatting {
   void gathering2();
 
   // ---- helpers ----
+  // The segmentation labels as the binary mask, blurred with a blurSize square kernel; false when stopped.
+  bool softenedBinaryMask(int blurSize);
   void adoptWorkingImage(const cv::Mat& image);
   int loadLowResolution(const cv::Mat& big);
   int index(int row, int column) const { return row * m_nWidth + column; }
+  static float distance(Point a, Point b) {
+    return std::sqrt(static_cast<float>((a.row - b.row) * (a.row - b.row) + (a.col - b.col) * (a.col - b.col)));
+  }
   const unsigned char* pixel(int row, int column) const {
     return m_pData + static_cast<size_t>(row) * m_nStep + static_cast<size_t>(column) * m_nChannels;
   }

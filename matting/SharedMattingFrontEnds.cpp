@@ -39,11 +39,7 @@ int SharedMatting::cutoutWithGrabcutRect(INT_RECT rect) {
       return -1;
     }
   }
-  if (stopped()) return 0;
-  mapMaskTo255();
-  if (stopped()) return 0;
-  cv::GaussianBlur(m_binaryMask, m_binaryMask, cv::Size(3, 3), 0, 0, cv::BORDER_DEFAULT);
-  if (stopped()) return 0;
+  if (!softenedBinaryMask(3)) return 0;
   trimapMask();
   loadTrimapWithLowResolution(m_binaryMask.data, m_nWidth, m_nHeight, 1);
   solveAlpha();
@@ -57,6 +53,14 @@ cv::Rect SharedMatting::setRectInMask(INT_RECT rect) {
   if (r.empty()) r = cv::Rect(0, 0, 0, 0);
   if (r.area() > 0) m_mask(r).setTo(cv::Scalar(cv::GC_PR_FGD));
   return r;
+}
+
+bool SharedMatting::softenedBinaryMask(int blurSize) {
+  if (stopped()) return false;
+  mapMaskTo255();
+  if (stopped()) return false;
+  cv::GaussianBlur(m_binaryMask, m_binaryMask, cv::Size(blurSize, blurSize), 0, 0, cv::BORDER_DEFAULT);
+  return !stopped();
 }
 
 int SharedMatting::mapMaskTo255() {
@@ -118,11 +122,7 @@ int SharedMatting::changeGrabCutScibbleBuffer(int x, int y, int width, int heigh
       return -1;
     }
   }
-  if (stopped()) return 0;
-  mapMaskTo255();
-  if (stopped()) return 0;
-  cv::GaussianBlur(m_binaryMask, m_binaryMask, cv::Size(1, 1), 0, 0, cv::BORDER_DEFAULT);
-  if (stopped()) return 0;
+  if (!softenedBinaryMask(1)) return 0;
   loadTrimapWithLowResolution(m_binaryMask.data, m_nWidth, m_nHeight, 1);
   solveAlpha();
   trimapMask();

@@ -244,7 +244,7 @@ float SharedMatting::gP(Point p, Point fp, Point bp, float dpf, float pf) const 
   if (alpha > 1.1f || alpha < -0.1f) return 1e20f;
   const float N = nP(p.row, p.col, f, b);
   const float A = pf + (1 - 2 * pf) * alpha;
-  const float dpb = std::sqrt(static_cast<float>((p.row - bp.row) * (p.row - bp.row) + (p.col - bp.col) * (p.col - bp.col)));
+  const float dpb = distance(p, bp);
   return A * A * (N * N * N) * dpf * (dpb * dpb * dpb * dpb);
 }
 
@@ -254,8 +254,8 @@ float SharedMatting::gP(Point p, Point fp, Point bp, float pf) const {
   const float alpha = static_cast<float>(estimateAlpha(colour(p.row, p.col), f, b, true));
   const float N = nP(p.row, p.col, f, b);
   const float A = pf + (1 - 2 * pf) * alpha;
-  const float dpf = std::sqrt(static_cast<float>((p.row - fp.row) * (p.row - fp.row) + (p.col - fp.col) * (p.col - fp.col)));
-  const float dpb = std::sqrt(static_cast<float>((p.row - bp.row) * (p.row - bp.row) + (p.col - bp.col) * (p.col - bp.col)));
+  const float dpf = distance(p, fp);
+  const float dpb = distance(p, bp);
   return A * A * (N * N * N) * dpf * (dpb * dpb * dpb * dpb);
 }
 
@@ -271,6 +271,16 @@ float SharedMatting::sigma2(Point p) const {
       ++count;
     }
   return static_cast<float>(sum / (count + 1e-10));
+}
+
+SharedMatting::Tuple SharedMatting::pairTuple(Point f, Point b) const {
+  Tuple tuple;
+  tuple.flag = 1;
+  tuple.colorF = colour(f.row, f.col);
+  tuple.colorB = colour(b.row, b.col);
+  tuple.spreadF = sigma2(f);
+  tuple.spreadB = sigma2(b);
+  return tuple;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -298,7 +308,7 @@ void SharedMatting::gathering() {
         for (const Point& f : F) {
           if (stopped()) break;
           if (B.empty()) continue;
-          const float dpf = std::sqrt(static_cast<float>((p.row - f.row) * (p.row - f.row) + (p.col - f.col) * (p.col - f.col)));
+          const float dpf = distance(p, f);
           for (const Point& b : B) {
             const float g = gP(p, f, b, dpf, pf);
             if (g < gmin) {
@@ -310,13 +320,7 @@ void SharedMatting::gathering() {
             if (stopped()) break;
           }
         }
-        if (chosen) {
-          tuple.flag = 1;
-          tuple.colorF = colour(bestF.row, bestF.col);
-          tuple.colorB = colour(bestB.row, bestB.col);
-          tuple.spreadF = sigma2(bestF);
-          tuple.spreadB = sigma2(bestB);
-        }
+        if (chosen) tuple = pairTuple(bestF, bestB);
       }
       m_vectorTuple[static_cast<size_t>(n)] = tuple;
       m_unknownIndex[index(p.row, p.col)] = n;

@@ -16,6 +16,20 @@ inline float rayStep(float theta) {
   return std::min(1.0f / (std::fabs(std::sin(theta)) + 1e-10f), 1.0f / (std::fabs(std::cos(theta)) + 1e-10f));
 }
 
+// Walks the ray from (row0, col0) at angle theta in common steps, handing each pixel it meets inside the image
+// and that pixel's trimap value to visit(row, col, value), until visit returns true or the ray leaves the image.
+template <typename Visit>
+void walkRay(int row0, int col0, float theta, int width, int height, const std::vector<int>& trimap, Visit visit) {
+  const float step = rayStep(theta);
+  const float sn = std::sin(theta), cs = std::cos(theta);
+  for (float t = 0.0f;; t += step) {
+    const int row = static_cast<int>(row0 + sn * t + 0.5f);
+    const int col = static_cast<int>(col0 + cs * t + 0.5f);
+    if (row < 0 || row >= height || col < 0 || col >= width) return;
+    if (visit(row, col, trimap[static_cast<size_t>(row * width + col)])) return;
+  }
+}
+
 }  // namespace
 
 void SharedMatting::Sample(std::vector<std::vector<Point>>& F, std::vector<std::vector<Point>>& B) const {
@@ -29,14 +43,8 @@ void SharedMatting::Sample(std::vector<std::vector<Point>>& F, std::vector<std::
     const int start = ((p.row + p.col) * s) % a;
     for (int i = 0; i < n; ++i) {
       const float theta = (static_cast<float>(start + i * a) / 180.0f) * 3.1415925f;
-      const float step = rayStep(theta);
-      const float sn = std::sin(theta), cs = std::cos(theta);
       bool haveF = false, haveB = false;
-      for (float t = 0.0f;; t += step) {
-        const int row = static_cast<int>(p.row + sn * t + 0.5f);
-        const int col = static_cast<int>(p.col + cs * t + 0.5f);
-        if (row < 0 || row >= m_nHeight || col < 0 || col >= m_nWidth) break;
-        const int v = m_trimapValue[index(row, col)];
+      walkRay(p.row, p.col, theta, m_nWidth, m_nHeight, m_trimapValue, [&](int row, int col, int v) {
         if (!haveB && v < 50) {
           bs.push_back({row, col});
           haveB = true;
@@ -44,8 +52,8 @@ void SharedMatting::Sample(std::vector<std::vector<Point>>& F, std::vector<std::
           fs.push_back({row, col});
           haveF = true;
         }
-        if (haveF && haveB) break;
-      }
+        return haveF && haveB;
+      });
     }
     F.push_back(fs);
     B.push_back(bs);
@@ -59,22 +67,15 @@ void SharedMatting::sample2(Point p, Point* F, Point* B, int& nF, int& nB) const
   const float off = static_cast<float>((p.row % 3) * 3 + (p.col % 9)) * (inc / 9.0f);
   for (int k = 0; k < n; ++k) {
     const float theta = static_cast<float>(((k * inc + off) / 180.0f) * 3.1415926);
-    const float step = rayStep(theta);
-    const float sn = std::sin(theta), cs = std::cos(theta);
-    for (float t = 0.0f;; t += step) {
-      const int row = static_cast<int>(p.row + sn * t + 0.5f);
-      const int col = static_cast<int>(p.col + cs * t + 0.5f);
-      if (row < 0 || row >= m_nHeight || col < 0 || col >= m_nWidth) break;
-      const int v = m_trimapValue[index(row, col)];
-      if (v == 255) {
+    walkRay(p.row, p.col, theta, m_nWidth, m_nHeight, m_trimapValue, [&](int row, int col, int v) {
+      if (v == 255)
         F[nF++] = {row, col};
-        break;
-      }
-      if (v == 0) {
+      else if (v == 0)
         B[nB++] = {row, col};
-        break;
-      }
-    }
+      else
+        return false;
+      return true;
+    });
   }
 }
 
@@ -90,22 +91,15 @@ void SharedMatting::Sample2(std::vector<std::vector<Point>>& F, std::vector<std:
     const int start = ((p.row + p.col) * s) % a;
     for (int k = 0; k < n; ++k) {
       const float theta = (static_cast<float>(start + k * a) / 180.0f) * 3.1415925f;
-      const float step = rayStep(theta);
-      const float sn = std::sin(theta), cs = std::cos(theta);
-      for (float t = 0.0f;; t += step) {
-        const int row = static_cast<int>(p.row + sn * t + 0.5f);
-        const int col = static_cast<int>(p.col + cs * t + 0.5f);
-        if (row < 0 || row >= m_nHeight || col < 0 || col >= m_nWidth) break;
-        const int v = m_trimapValue[index(row, col)];
-        if (v < 50) {
+      walkRay(p.row, p.col, theta, m_nWidth, m_nHeight, m_trimapValue, [&](int row, int col, int v) {
+        if (v < 50)
           B[u][static_cast<size_t>(k)] = {row, col};
-          break;
-        }
-        if (v >= 201) {
+        else if (v >= 201)
           F[u][static_cast<size_t>(k)] = {row, col};
-          break;
-        }
-      }
+        else
+          return false;
+        return true;
+      });
     }
   }
 }
@@ -130,7 +124,7 @@ void SharedMatting::gathering2() {
     Point bestF{0, 0}, bestB{0, 0};
     for (int i = 0; i < nF; ++i) {
       const Point& f = F[static_cast<size_t>(i)];
-      const float dpf = std::sqrt(static_cast<float>((p.row - f.row) * (p.row - f.row) + (p.col - f.col) * (p.col - f.col)));
+      const float dpf = distance(p, f);
       for (int j = 0; j < nB; ++j) {
         const float g = gP(p, f, B[static_cast<size_t>(j)], dpf, pf);
         if (g < gmin) {
@@ -141,15 +135,7 @@ void SharedMatting::gathering2() {
         }
       }
     }
-    Tuple tuple;
-    if (chosen) {
-      tuple.flag = 1;
-      tuple.colorF = colour(bestF.row, bestF.col);
-      tuple.colorB = colour(bestB.row, bestB.col);
-      tuple.spreadF = sigma2(bestF);
-      tuple.spreadB = sigma2(bestB);
-    }
-    m_vectorTuple.push_back(tuple);
+    m_vectorTuple.push_back(chosen ? pairTuple(bestF, bestB) : Tuple());
     m_unknownIndex[index(p.row, p.col)] = static_cast<int>(u);
   }
 }
