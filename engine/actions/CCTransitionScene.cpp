@@ -1,5 +1,6 @@
 #include "engine/actions/CCTransitionScene.h"
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/scene/CCCamera.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScheduler.h"
@@ -13,13 +14,9 @@ CCTransitionScene::~CCTransitionScene() {
 }
 
 CCTransitionScene* CCTransitionScene::create(float t, CCScene* scene) {
-    CCTransitionScene* transition = new CCTransitionScene();
-    if (transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createInitialised<CCTransitionScene>([&](CCTransitionScene* transition) {
+        return transition->initWithDuration(t, scene);
+    });
 }
 
 bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {

@@ -1,6 +1,7 @@
 #include "engine/render/CCLabelTTF.h"
 
 #include "engine/foundation/CCString.h"
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/CCTexture2D.h"
 #include "engine/scene/CCDirector.h"

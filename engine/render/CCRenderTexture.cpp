@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/render/CCSprite.h"
@@ -26,13 +27,9 @@ CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat fo
 }
 
 CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat format, GLuint depthStencilFormat) {
-    CCRenderTexture* renderTexture = new CCRenderTexture();
-    if (renderTexture->initWithWidthAndHeight(w, h, format, depthStencilFormat)) {
-        renderTexture->autorelease();
-        return renderTexture;
-    }
-    delete renderTexture;
-    return nullptr;
+    return createInitialised<CCRenderTexture>([&](CCRenderTexture* renderTexture) {
+        return renderTexture->initWithWidthAndHeight(w, h, format, depthStencilFormat);
+    });
 }
 
 CCRenderTexture::CCRenderTexture() = default;

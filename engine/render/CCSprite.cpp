@@ -1,5 +1,6 @@
 #include "engine/render/CCSprite.h"
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/CCSpriteBatchNodeSeam.h"

@@ -90,18 +90,6 @@ public:
     void setTextureAtlas(CCTextureAtlas* atlas) { m_pobTextureAtlas = atlas; }
 
 protected:
-    // A new T (this class or a subclass) that init accepted, autoreleased; null (and destroyed) otherwise.
-    template <typename T, typename Init>
-    static T* createInitialised(Init init) {
-        T* node = new T();
-        if (init(node)) {
-            node->autorelease();
-            return node;
-        }
-        delete node;
-        return nullptr;
-    }
-
     void updateColor();
     // Quad positions from the offset and the rectangle, in the sprite's own space.
     void setSelfRenderedVertices();

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCString.h"
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCTexture2D.h"
 #include "engine/render/ccGLStateCache.h"
 
@@ -39,13 +40,9 @@ CCTextureAtlas::~CCTextureAtlas() {
 }
 
 CCTextureAtlas* CCTextureAtlas::createWithTexture(CCTexture2D* texture, unsigned int capacity) {
-    CCTextureAtlas* atlas = new CCTextureAtlas();
-    if (atlas->initWithTexture(texture, capacity)) {
-        atlas->autorelease();
-        return atlas;
-    }
-    delete atlas;
-    return nullptr;
+    return createInitialised<CCTextureAtlas>([&](CCTextureAtlas* atlas) {
+        return atlas->initWithTexture(texture, capacity);
+    });
 }
 
 bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity) {

@@ -1,6 +1,7 @@
 #include "engine/scene/CCAction.h"
 
 #include "engine/actions/CCActionInterval.h"
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCNode.h"
 
@@ -62,13 +63,7 @@ CCSpeed::~CCSpeed() {
 }
 
 CCSpeed* CCSpeed::create(CCActionInterval* action, float speed) {
-    CCSpeed* result = new CCSpeed();
-    if (result->initWithAction(action, speed)) {
-        result->autorelease();
-        return result;
-    }
-    delete result;
-    return nullptr;
+    return createInitialised<CCSpeed>([&](CCSpeed* result) { return result->initWithAction(action, speed); });
 }
 
 bool CCSpeed::initWithAction(CCActionInterval* action, float speed) {
@@ -133,13 +128,9 @@ CCFollow::~CCFollow() {
 }
 
 CCFollow* CCFollow::create(CCNode* followedNode, const CCRect& rect) {
-    CCFollow* follow = new CCFollow();
-    if (follow->initWithTarget(followedNode, rect)) {
-        follow->autorelease();
-        return follow;
-    }
-    delete follow;
-    return nullptr;
+    return createInitialised<CCFollow>([&](CCFollow* follow) {
+        return follow->initWithTarget(followedNode, rect);
+    });
 }
 
 bool CCFollow::initWithTarget(CCNode* followedNode, const CCRect& rect) {

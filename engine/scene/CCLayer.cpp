@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCTouchDispatcher.h"
 
@@ -52,13 +53,7 @@ void CCLayer::unregisterScriptAccelerateHandler() {
 }
 
 CCLayer* CCLayer::create() {
-    CCLayer* layer = new CCLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayer>([&](CCLayer* layer) { return layer->init(); });
 }
 
 bool CCLayer::init() {
@@ -176,13 +171,9 @@ CCLayerMultiplex::~CCLayerMultiplex() {
 }
 
 CCLayerMultiplex* CCLayerMultiplex::create() {
-    CCLayerMultiplex* multiplex = new CCLayerMultiplex();
-    if (multiplex->CCLayer::init()) {
-        multiplex->autorelease();
-        return multiplex;
-    }
-    delete multiplex;
-    return nullptr;
+    return createInitialised<CCLayerMultiplex>([&](CCLayerMultiplex* multiplex) {
+        return multiplex->CCLayer::init();
+    });
 }
 
 CCLayerMultiplex* CCLayerMultiplex::create(CCLayer* layer, ...) {
@@ -204,13 +195,9 @@ CCLayerMultiplex* CCLayerMultiplex::createWithLayer(CCLayer* layer) {
 }
 
 CCLayerMultiplex* CCLayerMultiplex::createWithArray(CCArray* layers) {
-    CCLayerMultiplex* multiplex = new CCLayerMultiplex();
-    if (multiplex->initWithArray(layers)) {
-        multiplex->autorelease();
-        return multiplex;
-    }
-    delete multiplex;
-    return nullptr;
+    return createInitialised<CCLayerMultiplex>([&](CCLayerMultiplex* multiplex) {
+        return multiplex->initWithArray(layers);
+    });
 }
 
 bool CCLayerMultiplex::initWithLayers(CCLayer* layer, va_list params) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
@@ -16,13 +17,7 @@ namespace stage2d {
 CCLayerRGBA::~CCLayerRGBA() = default;
 
 CCLayerRGBA* CCLayerRGBA::create() {
-    CCLayerRGBA* layer = new CCLayerRGBA();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerRGBA>([&](CCLayerRGBA* layer) { return layer->init(); });
 }
 
 bool CCLayerRGBA::init() {
@@ -41,33 +36,17 @@ CCLayerColor::CCLayerColor() : m_pSquareVertices(), m_pSquareColors(), m_tBlendF
 CCLayerColor::~CCLayerColor() = default;
 
 CCLayerColor* CCLayerColor::create() {
-    CCLayerColor* layer = new CCLayerColor();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerColor>([&](CCLayerColor* layer) { return layer->init(); });
 }
 
 CCLayerColor* CCLayerColor::create(const _ccColor4B& color, float width, float height) {
-    CCLayerColor* layer = new CCLayerColor();
-    if (layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerColor>([&](CCLayerColor* layer) {
+        return layer->initWithColor(color, width, height);
+    });
 }
 
 CCLayerColor* CCLayerColor::create(const _ccColor4B& color) {
-    CCLayerColor* layer = new CCLayerColor();
-    if (layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerColor>([&](CCLayerColor* layer) { return layer->initWithColor(color); });
 }
 
 bool CCLayerColor::init() {
@@ -151,33 +130,19 @@ void CCLayerColor::draw() {
 CCLayerGradient::~CCLayerGradient() = default;
 
 CCLayerGradient* CCLayerGradient::create() {
-    CCLayerGradient* layer = new CCLayerGradient();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerGradient>([&](CCLayerGradient* layer) { return layer->init(); });
 }
 
 CCLayerGradient* CCLayerGradient::create(const _ccColor4B& start, const _ccColor4B& end) {
-    CCLayerGradient* layer = new CCLayerGradient();
-    if (layer->initWithColor(start, end)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerGradient>([&](CCLayerGradient* layer) {
+        return layer->initWithColor(start, end);
+    });
 }
 
 CCLayerGradient* CCLayerGradient::create(const _ccColor4B& start, const _ccColor4B& end, const CCPoint& v) {
-    CCLayerGradient* layer = new CCLayerGradient();
-    if (layer->initWithColor(start, end, v)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createInitialised<CCLayerGradient>([&](CCLayerGradient* layer) {
+        return layer->initWithColor(start, end, v);
+    });
 }
 
 bool CCLayerGradient::init() {

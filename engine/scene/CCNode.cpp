@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/scene/CCActionManager.h"
 #include "engine/scene/CCCamera.h"
@@ -49,13 +50,7 @@ CCNode::~CCNode() {
 }
 
 CCNode* CCNode::create() {
-    CCNode* node = new CCNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createInitialised<CCNode>([&](CCNode* node) { return node->init(); });
 }
 
 void CCNode::update(float) {

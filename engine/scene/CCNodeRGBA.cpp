@@ -1,5 +1,7 @@
 #include "engine/scene/CCNodeRGBA.h"
 
+#include "engine/foundation/CreateInitialised.h"
+
 namespace stage2d {
 
 unsigned char RGBAState::parentOpacity(CCNode* parent) {
@@ -35,13 +37,7 @@ void RGBAState::cascadeColorTo(CCNode* node, const _ccColor3B& color) {
 CCNodeRGBA::~CCNodeRGBA() = default;
 
 CCNodeRGBA* CCNodeRGBA::create() {
-    CCNodeRGBA* node = new CCNodeRGBA();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createInitialised<CCNodeRGBA>([&](CCNodeRGBA* node) { return node->init(); });
 }
 
 bool CCNodeRGBA::init() {

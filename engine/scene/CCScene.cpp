@@ -1,5 +1,6 @@
 #include "engine/scene/CCScene.h"
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/scene/CCDirector.h"
 
 namespace stage2d {
@@ -12,13 +13,7 @@ CCScene::CCScene() {
 CCScene::~CCScene() = default;
 
 CCScene* CCScene::create() {
-    CCScene* scene = new CCScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createInitialised<CCScene>([&](CCScene* scene) { return scene->init(); });
 }
 
 bool CCScene::init() {
