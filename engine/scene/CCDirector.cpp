@@ -32,6 +32,11 @@ namespace {
 CCDirector* s_SharedDirector = nullptr;
 constexpr std::size_t kStatsTextSize = 10;
 constexpr float kStatsRefreshSeconds = 0.5f;
+
+// Seconds from one clock reading to a later one, in single precision.
+float secondsBetween(const cc_timeval& from, const cc_timeval& to) {
+    return static_cast<float>(to.tv_sec - from.tv_sec) + static_cast<float>(to.tv_usec - from.tv_usec) / 1000000.0f;
+}
 }  // namespace
 
 CCDirector* CCDirector::sharedDirector() {
@@ -76,9 +81,7 @@ bool CCDirector::init() {
 }
 
 CCDirector::~CCDirector() {
-    if (m_pFPSLabel) m_pFPSLabel->release();
-    if (m_pSPFLabel) m_pSPFLabel->release();
-    if (m_pDrawsLabel) m_pDrawsLabel->release();
+    releaseStatsLabels();
     if (m_pRunningScene) m_pRunningScene->release();
     if (m_pNotificationNode) m_pNotificationNode->release();
     if (m_pobScenesStack) m_pobScenesStack->release();
@@ -153,8 +156,7 @@ void CCDirector::calculateDeltaTime() {
         m_fDeltaTime = 0;
         m_bNextDeltaTimeZero = false;
     } else {
-        m_fDeltaTime = static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec) +
-                       static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
+        m_fDeltaTime = secondsBetween(*m_pLastUpdate, now);
         // A clock step backwards (or a NaN) gives 0; a long stall is not clamped.
         if (!(m_fDeltaTime > 0)) m_fDeltaTime = 0;
     }
@@ -297,10 +299,7 @@ void CCDirector::purgeDirector() {
     m_pNextScene = nullptr;
     m_pobScenesStack->removeAllObjects();
     stopAnimation();
-    if (m_pFPSLabel) m_pFPSLabel->release();
-    if (m_pSPFLabel) m_pSPFLabel->release();
-    if (m_pDrawsLabel) m_pDrawsLabel->release();
-    m_pFPSLabel = m_pSPFLabel = m_pDrawsLabel = nullptr;
+    releaseStatsLabels();
     // The caches of later rendering classes (bitmap fonts, animations, sprite frames, textures) join here.
     ccDrawFree();
     CCShaderCache::purgeSharedShaderCache();
@@ -465,10 +464,7 @@ int CCDirector::statsFontSize(const CCSize& winSize) {
 
 void CCDirector::createStatsLabel() {
     if (m_pFPSLabel && m_pSPFLabel) {
-        for (CCLabelTTF** label : {&m_pFPSLabel, &m_pSPFLabel, &m_pDrawsLabel}) {
-            if (*label) (*label)->release();
-            *label = nullptr;
-        }
+        releaseStatsLabels();
         CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
     const float fontSize = static_cast<float>(statsFontSize(m_obWinSizeInPoints));
@@ -485,6 +481,13 @@ void CCDirector::createStatsLabel() {
         placement.label->retain();
         const CCSize size = placement.label->getContentSize();
         placement.label->setPosition(ccpAdd(CCPoint(size.width / 2, size.height * placement.k / 2), origin));
+    }
+}
+
+void CCDirector::releaseStatsLabels() {
+    for (CCLabelTTF** label : {&m_pFPSLabel, &m_pSPFLabel, &m_pDrawsLabel}) {
+        if (*label) (*label)->release();
+        *label = nullptr;
     }
 }
 
@@ -513,8 +516,7 @@ void CCDirector::showStats() {
 void CCDirector::calculateMPF() {
     cc_timeval now{0, 0};
     CCTime::gettimeofdayStage2d(&now, nullptr);
-    m_fSecondsPerFrame = static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec) +
-                         static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
+    m_fSecondsPerFrame = secondsBetween(*m_pLastUpdate, now);
 }
 
 // ---- CCDisplayLinkDirector ----

@@ -128,6 +128,7 @@ protected:
     void setNextScene();
     void showStats();
     void calculateMPF();
+    void releaseStatsLabels();
     void calculateDeltaTime();
 
     CCScheduler* m_pScheduler = nullptr;
