@@ -2,33 +2,27 @@
 // layer's cell map at an earlier stroke (undo) in a document of 10,000 strokes.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/CellBufferCache.h"
 #include "document/Database.h"
+#include "tests/document/DocumentTestSupport.h"
 
 namespace {
 
-std::string ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quellane-bench-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string(".");
-}
+using doctest::TempDir;
 
 // Cells queued by a painting thread and written by the save thread, measured until all are in the file.
 void BM_SaveThreadCells(benchmark::State& state) {
-  const std::string folder = ScratchFolder();
+  const TempDir folder;
   const int cells = static_cast<int>(state.range(0));
   std::vector<unsigned char> picture(kCellBytes, 0x5A);
   int stroke = 0;
   {
-    CDatabase db((folder + "/save.qvdb").c_str(), 8000);
+    CDatabase db(folder.File("save.qvdb").c_str(), 8000);
     for (auto _ : state) {
       ++stroke;
       for (int i = 0; i < cells; ++i) db.SaveCellInfo(picture.data(), i % 64, i / 64, stroke, 1);
@@ -37,7 +31,6 @@ void BM_SaveThreadCells(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * cells);
   state.SetBytesProcessed(state.iterations() * cells * static_cast<int64_t>(kCellBytes));
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SaveThreadCells)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -47,8 +40,7 @@ class HistoryFixture : public benchmark::Fixture {
   static constexpr int kStrokes = 10000;
   void SetUp(const benchmark::State&) override {
     if (db) return;
-    folder = ScratchFolder();
-    db = std::make_unique<CDatabase>((folder + "/history.qvdb").c_str(), 8000);
+    db = std::make_unique<CDatabase>(folder.File("history.qvdb").c_str(), 8000);
     std::vector<unsigned char> picture(kCellBytes);
     for (int stroke = 1; stroke <= kStrokes; ++stroke) {
       picture[0] = static_cast<unsigned char>(stroke);
@@ -57,11 +49,12 @@ class HistoryFixture : public benchmark::Fixture {
     db->WaitFinfishSaving();
   }
   void TearDown(const benchmark::State&) override {}
+  // The folder is defined first so that it outlives the document and is removed with it at exit.
+  static TempDir folder;
   static std::unique_ptr<CDatabase> db;
-  static std::string folder;
 };
+TempDir HistoryFixture::folder;
 std::unique_ptr<CDatabase> HistoryFixture::db;
-std::string HistoryFixture::folder;
 
 // A far undo: the whole map of the layer read afresh at the earlier stroke.
 BENCHMARK_DEFINE_F(HistoryFixture, RebuildMapAtEarlierStroke)(benchmark::State& state) {
