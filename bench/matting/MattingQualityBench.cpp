@@ -22,6 +22,7 @@
 
 #include "matting/OneCut.h"
 #include "matting/SharedMatting.h"
+#include "tests/matting/MattingFixtures.h"
 
 namespace {
 
@@ -73,13 +74,7 @@ Scene makeScene() {
                                             cv::saturate_cast<uchar>(a * fg + (1 - a) * bg + n),
                                             cv::saturate_cast<uchar>(a * fr + (1 - a) * br + n));
     }
-  s.rgbaBottomUp.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const cv::Vec3b c = s.bgr.at<cv::Vec3b>(y, x);
-      unsigned char* o = &s.rgbaBottomUp[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
-      o[0] = c[2], o[1] = c[1], o[2] = c[0], o[3] = 255;
-    }
+  s.rgbaBottomUp = matting_test::rgbaBottomUp(s.bgr);
 
   cv::Mat marks(kHeight, kWidth, CV_8UC1, cv::Scalar(3));
   const int brush = 14;

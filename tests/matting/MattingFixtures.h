@@ -20,6 +20,14 @@ struct SyntheticPhoto {
   std::vector<unsigned char> rgbaBottomUp;
 };
 
+// A BGR photo (top row first) as the image-file reader hands it over: opaque RGBA, bottom row first.
+inline std::vector<unsigned char> rgbaBottomUp(const cv::Mat& bgr) {
+  cv::Mat rgba;
+  cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+  cv::flip(rgba, rgba, 0);
+  return std::vector<unsigned char>(rgba.datastart, rgba.dataend);
+}
+
 // gradient scales how much the two colours vary across the photo.
 inline SyntheticPhoto makeSoftDisc(int width, int height, float radius, float softness, float gradient = 1.0f) {
   SyntheticPhoto p;
@@ -40,13 +48,7 @@ inline SyntheticPhoto makeSoftDisc(int width, int height, float radius, float so
                                             cv::saturate_cast<uchar>(a * fg + (1 - a) * bg),
                                             cv::saturate_cast<uchar>(a * fr + (1 - a) * br));
     }
-  p.rgbaBottomUp.resize(static_cast<size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const cv::Vec3b c = p.bgr.at<cv::Vec3b>(y, x);
-      unsigned char* o = &p.rgbaBottomUp[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-      o[0] = c[2], o[1] = c[1], o[2] = c[0], o[3] = 255;
-    }
+  p.rgbaBottomUp = rgbaBottomUp(p.bgr);
   return p;
 }
 
