@@ -1,7 +1,6 @@
 #include "engine/platform/CCFileUtils.h"
 
 #include <sys/stat.h>
-#include <unzip.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCString.h"
+#include "engine/platform/ZipEntryReader.h"
 
 namespace stage2d {
 
@@ -103,18 +103,8 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
     unz_file_info info;
     if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
     if (info.uncompressed_size > kMaxWholeFileSize) break;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) break;
-    const unsigned long size = info.uncompressed_size;
-    buffer = new (std::nothrow) unsigned char[size > 0 ? size : 1];
-    // Every byte the directory promises must arrive, and the entry must check out (CRC) when closed.
-    int got = buffer ? unzReadCurrentFile(zip, buffer, static_cast<unsigned>(size)) : -1;
-    int closed = unzCloseCurrentFile(zip);
-    if (!buffer || got < 0 || static_cast<unsigned long>(got) != size || closed != UNZ_OK) {
-      delete[] buffer;
-      buffer = nullptr;
-      break;
-    }
-    if (pSize) *pSize = size;
+    buffer = readCurrentZipEntry(zip, info.uncompressed_size);
+    if (buffer && pSize) *pSize = info.uncompressed_size;
   } while (false);
   unzClose(zip);
   return buffer;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/platform/CCFileUtils.h"
+#include "engine/platform/ZipEntryReader.h"
 
 namespace stage2d {
 
@@ -263,16 +264,8 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, unsigned long* 
   ZipEntryInfo& entry = it->second;
   if (entry.uncompressed_size > ZipUtils::kMaxInflatedLength) return nullptr;
   if (unzGoToFilePos(m_data->zipFile, &entry.pos) != UNZ_OK) return nullptr;
-  if (unzOpenCurrentFile(m_data->zipFile) != UNZ_OK) return nullptr;
-  const unsigned long size = entry.uncompressed_size;
-  unsigned char* buffer = new (std::nothrow) unsigned char[size > 0 ? size : 1];
-  int got = buffer ? unzReadCurrentFile(m_data->zipFile, buffer, static_cast<unsigned>(size)) : -1;
-  int closed = unzCloseCurrentFile(m_data->zipFile);
-  if (!buffer || got < 0 || static_cast<unsigned long>(got) != size || closed != UNZ_OK) {
-    delete[] buffer;
-    return nullptr;
-  }
-  if (pSize) *pSize = size;
+  unsigned char* buffer = readCurrentZipEntry(m_data->zipFile, entry.uncompressed_size);
+  if (buffer && pSize) *pSize = entry.uncompressed_size;
   return buffer;
 }
 
