@@ -57,20 +57,14 @@ float zoomFactor() {
 }
 }  // namespace
 
-template <typename GLRectCall>
-void CCEGLView::callWithPixelRect(GLRectCall call, float x, float y, float w, float h) {
-  const float z = zoomFactor();
-  call(static_cast<GLint>(x * m_fScaleX * z + m_obViewPortRect.origin.x * z),
-       static_cast<GLint>(y * m_fScaleY * z + m_obViewPortRect.origin.y * z),
-       static_cast<GLsizei>(w * m_fScaleX * z), static_cast<GLsizei>(h * m_fScaleY * z));
-}
-
 void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
-  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glViewport(px, py, pw, ph); }, x, y, w, h);
+  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glViewport(px, py, pw, ph); }, x, y, w, h,
+                    zoomFactor());
 }
 
 void CCEGLView::setScissorInPoints(float x, float y, float w, float h) {
-  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glScissor(px, py, pw, ph); }, x, y, w, h);
+  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glScissor(px, py, pw, ph); }, x, y, w, h,
+                    zoomFactor());
 }
 
 bool CCEGLView::setContentScaleFactor(float) { return false; }

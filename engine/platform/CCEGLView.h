@@ -23,11 +23,6 @@ class CCEGLView : public CCEGLViewProtocol {
   virtual void setMultiTouchMask(bool mask);
 
  private:
-  // Hands a rectangle in points to a GL rectangle call in window pixels: design scale, viewport origin and the
-  // view's zoom applied.
-  template <typename GLRectCall>
-  void callWithPixelRect(GLRectCall call, float x, float y, float w, float h);
-
   static CCEGLView* s_sharedView;
 };
 

@@ -101,15 +101,11 @@ const CCSize& CCEGLViewProtocol::getDesignResolutionSize() const { return m_obDe
 void CCEGLViewProtocol::setTouchDelegate(EGLTouchDelegate* pDelegate) { m_pDelegate = pDelegate; }
 
 void CCEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {
-  glViewport(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-             static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-             static_cast<GLsizei>(h * m_fScaleY));
+  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glViewport(px, py, pw, ph); }, x, y, w, h);
 }
 
 void CCEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h) {
-  glScissor(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-            static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-            static_cast<GLsizei>(h * m_fScaleY));
+  callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glScissor(px, py, pw, ph); }, x, y, w, h);
 }
 
 bool CCEGLViewProtocol::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }

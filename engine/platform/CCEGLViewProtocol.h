@@ -66,6 +66,14 @@ class CCEGLViewProtocol {
 
  protected:
   void getSetOfTouchesEndOrCancel(CCSet& set, int num, int ids[], float xs[], float ys[]);
+  // Hands a rectangle in points to a GL rectangle call (glViewport, glScissor) in window pixels: design scale
+  // and viewport origin applied, then the zoom of the view showing it.
+  template <typename GLRectCall>
+  void callWithPixelRect(GLRectCall call, float x, float y, float w, float h, float zoom = 1.0f) const {
+    call(static_cast<int>(x * m_fScaleX * zoom + m_obViewPortRect.origin.x * zoom),
+         static_cast<int>(y * m_fScaleY * zoom + m_obViewPortRect.origin.y * zoom),
+         static_cast<int>(w * m_fScaleX * zoom), static_cast<int>(h * m_fScaleY * zoom));
+  }
 
   EGLTouchDelegate* m_pDelegate = nullptr;
   CCSize m_obScreenSize;
