@@ -75,7 +75,6 @@ class CCFileUtilsMac : public CCFileUtils {
   ~CCFileUtilsMac() override = default;
   std::string getWritablePath() override;
   bool isFileExist(const std::string& strFilePath) override;
-  bool isAbsolutePath(const std::string& strPath) override;
   std::string getFullPathForDirectoryAndFilename(const std::string& strDirectory,
                                                  const std::string& strFilename) override;
   CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename) override;

@@ -10,8 +10,6 @@ namespace stage2d {
 
 std::string CCFileUtilsMac::getWritablePath() { return appkit::cachesDirectory() + "/"; }
 
-bool CCFileUtilsMac::isAbsolutePath(const std::string& strPath) { return !strPath.empty() && strPath[0] == '/'; }
-
 bool CCFileUtilsMac::isFileExist(const std::string& strFilePath) {
   if (strFilePath.empty()) return false;
   if (strFilePath[0] != '/') {
@@ -26,11 +24,11 @@ bool CCFileUtilsMac::isFileExist(const std::string& strFilePath) {
 
 std::string CCFileUtilsMac::getFullPathForDirectoryAndFilename(const std::string& strDirectory,
                                                                const std::string& strFilename) {
+  // Relative folders are looked up among the program's resources; absolute ones as the base class does.
   if (strDirectory.empty() || strDirectory[0] != '/') {
     return appkit::resourcePath(strFilename, "", strDirectory);
   }
-  std::string path = strDirectory + strFilename;
-  return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ? path : "";
+  return CCFileUtils::getFullPathForDirectoryAndFilename(strDirectory, strFilename);
 }
 
 CCDictionary* CCFileUtilsMac::createCCDictionaryWithContentsOfFile(const std::string& filename) {
