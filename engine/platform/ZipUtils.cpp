@@ -99,16 +99,10 @@ int ZipUtils::ccInflateMemoryWithHint(unsigned char* in, unsigned int inLength, 
 
 int ZipUtils::ccInflateMemoryWithHint(unsigned char* in, unsigned int inLength, unsigned char** out,
                                       unsigned int outLengthHint) {
+  // On failure the full form has already freed its buffer and set *out to null.
   unsigned int outLength = 0;
-  int err = ccInflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint);
-  if (err != Z_OK || *out == nullptr) {
-    if (out && *out) {
-      delete[] *out;
-      *out = nullptr;
-    }
-    return 0;
-  }
-  return static_cast<int>(outLength);
+  const int err = ccInflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint);
+  return err == Z_OK ? static_cast<int>(outLength) : 0;
 }
 
 int ZipUtils::ccInflateMemory(unsigned char* in, unsigned int inLength, unsigned char** out) {
