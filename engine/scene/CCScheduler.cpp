@@ -205,14 +205,8 @@ void CCScheduler::priorityIn(_listEntry** list, CCObject* target, int priority, 
 }
 
 void CCScheduler::appendIn(_listEntry** list, CCObject* target, bool paused) {
-    _listEntry* entry = new _listEntry{nullptr, nullptr, target, 0, paused, false};
-    _listEntry* last = *list;
-    while (last && last->next) last = last->next;
-    entry->prev = last;
-    if (last) last->next = entry; else *list = entry;
-    auto* hashElement = new _updateHashEntry{list, entry, target, nullptr, nullptr};
-    target->retain();
-    m_updateHash.add(target, hashElement);
+    // Only used on the priority-0 list, where the ordered insert of a 0 lands after every entry.
+    priorityIn(list, target, 0, paused);
 }
 
 void CCScheduler::scheduleUpdateForTarget(CCObject* target, int priority, bool paused) {
