@@ -238,20 +238,12 @@ void CCRenderTexture::clear(float r, float g, float b, float a) {
 
 void CCRenderTexture::clearDepth(float depthValue) {
     begin();
-    GLfloat depthClearValue = 0;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
-    glClearDepth(depthValue);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepth(depthClearValue);
+    clearWithSavedState(0, 0, 0, 0, depthValue, 0, GL_DEPTH_BUFFER_BIT);
     end();
 }
 
 void CCRenderTexture::clearStencil(int stencilValue) {
-    GLint stencilClearValue = 0;
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
-    glClearStencil(stencilValue);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glClearStencil(stencilClearValue);
+    clearWithSavedState(0, 0, 0, 0, 0, stencilValue, GL_STENCIL_BUFFER_BIT);
 }
 
 void CCRenderTexture::visit() {
