@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/foundation/CreateInitialised.h"
+
 namespace stage2d {
 
 CCPointArray::~CCPointArray() {
@@ -16,13 +18,7 @@ void CCPointArray::freePoints() {
 }
 
 CCPointArray* CCPointArray::create(unsigned int capacity) {
-    CCPointArray* array = new CCPointArray();
-    if (!array->initWithCapacity(capacity)) {
-        delete array;
-        return nullptr;
-    }
-    array->autorelease();
-    return array;
+    return createInitialised<CCPointArray>([&](CCPointArray* array) { return array->initWithCapacity(capacity); });
 }
 
 bool CCPointArray::initWithCapacity(unsigned int) {

@@ -1,5 +1,7 @@
 #include "engine/scene/CCKeypadDispatcher.h"
 
+#include "engine/foundation/CreateInitialised.h"
+
 namespace stage2d {
 
 namespace {
@@ -13,13 +15,8 @@ CCKeypadHandler::~CCKeypadHandler() {
 }
 
 CCKeypadHandler* CCKeypadHandler::handlerWithDelegate(CCKeypadDelegate* delegate) {
-    CCKeypadHandler* handler = new CCKeypadHandler();
-    if (handler->initWithDelegate(delegate)) {
-        handler->autorelease();
-        return handler;
-    }
-    handler->release();
-    return nullptr;
+    return createInitialised<CCKeypadHandler>(
+        [&](CCKeypadHandler* handler) { return handler->initWithDelegate(delegate); });
 }
 
 bool CCKeypadHandler::initWithDelegate(CCKeypadDelegate* delegate) {

@@ -179,15 +179,10 @@ CCLayerMultiplex* CCLayerMultiplex::create() {
 CCLayerMultiplex* CCLayerMultiplex::create(CCLayer* layer, ...) {
     va_list args;
     va_start(args, layer);
-    CCLayerMultiplex* multiplex = new CCLayerMultiplex();
-    const bool ok = multiplex->initWithLayers(layer, args);
+    CCLayerMultiplex* multiplex = createInitialised<CCLayerMultiplex>(
+        [&](CCLayerMultiplex* created) { return created->initWithLayers(layer, args); });
     va_end(args);
-    if (ok) {
-        multiplex->autorelease();
-        return multiplex;
-    }
-    delete multiplex;
-    return nullptr;
+    return multiplex;
 }
 
 CCLayerMultiplex* CCLayerMultiplex::createWithLayer(CCLayer* layer) {

@@ -1,5 +1,7 @@
 #include "engine/scene/CCTouchHandler.h"
 
+#include "engine/foundation/CreateInitialised.h"
+
 namespace stage2d {
 
 namespace {
@@ -13,13 +15,8 @@ CCTouchHandler::~CCTouchHandler() {
 }
 
 CCTouchHandler* CCTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate, int priority) {
-    CCTouchHandler* handler = new CCTouchHandler();
-    if (handler->initWithDelegate(delegate, priority)) {
-        handler->autorelease();
-        return handler;
-    }
-    handler->release();
-    return nullptr;
+    return createInitialised<CCTouchHandler>(
+        [&](CCTouchHandler* handler) { return handler->initWithDelegate(delegate, priority); });
 }
 
 bool CCTouchHandler::initWithDelegate(CCTouchDelegate* delegate, int priority) {
@@ -39,13 +36,8 @@ void CCTouchHandler::setDelegate(CCTouchDelegate* delegate) {
 }
 
 CCStandardTouchHandler* CCStandardTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate, int priority) {
-    CCStandardTouchHandler* handler = new CCStandardTouchHandler();
-    if (handler->initWithDelegate(delegate, priority)) {
-        handler->autorelease();
-        return handler;
-    }
-    handler->release();
-    return nullptr;
+    return createInitialised<CCStandardTouchHandler>(
+        [&](CCStandardTouchHandler* handler) { return handler->initWithDelegate(delegate, priority); });
 }
 
 bool CCStandardTouchHandler::initWithDelegate(CCTouchDelegate* delegate, int priority) {
@@ -58,13 +50,8 @@ CCTargetedTouchHandler::~CCTargetedTouchHandler() {
 
 CCTargetedTouchHandler* CCTargetedTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate, int priority,
                                                                     bool swallow) {
-    CCTargetedTouchHandler* handler = new CCTargetedTouchHandler();
-    if (handler->initWithDelegate(delegate, priority, swallow)) {
-        handler->autorelease();
-        return handler;
-    }
-    handler->release();
-    return nullptr;
+    return createInitialised<CCTargetedTouchHandler>(
+        [&](CCTargetedTouchHandler* handler) { return handler->initWithDelegate(delegate, priority, swallow); });
 }
 
 bool CCTargetedTouchHandler::initWithDelegate(CCTouchDelegate* delegate, int priority, bool swallow) {
