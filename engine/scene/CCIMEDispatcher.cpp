@@ -24,6 +24,17 @@ bool CCIMEDelegate::detachWithIME() {
 
 // ---- CCIMEDispatcher ----
 
+namespace {
+
+using KeyboardNotice = void (CCIMEDelegate::*)(CCIMEKeyboardNotificationInfo&);
+
+// Takes the list by value: a delegate may remove itself when told.
+void tellEach(std::list<CCIMEDelegate*> delegates, KeyboardNotice notice, CCIMEKeyboardNotificationInfo& info) {
+    for (CCIMEDelegate* delegate : delegates) (delegate->*notice)(info);
+}
+
+}  // namespace
+
 class CCIMEDispatcher::Impl {
 public:
     std::list<CCIMEDelegate*>::iterator findDelegate(CCIMEDelegate* delegate) {
@@ -101,27 +112,19 @@ const char* CCIMEDispatcher::getContentText() {
 }
 
 void CCIMEDispatcher::dispatchKeyboardWillShow(CCIMEKeyboardNotificationInfo& info) {
-    // Over a copy: a delegate may remove itself when told.
-    const std::list<CCIMEDelegate*> delegates = m_pImpl->m_delegateList;
-    for (CCIMEDelegate* delegate : delegates) delegate->keyboardWillShow(info);
+    tellEach(m_pImpl->m_delegateList, &CCIMEDelegate::keyboardWillShow, info);
 }
 
 void CCIMEDispatcher::dispatchKeyboardDidShow(CCIMEKeyboardNotificationInfo& info) {
-    // Over a copy: a delegate may remove itself when told.
-    const std::list<CCIMEDelegate*> delegates = m_pImpl->m_delegateList;
-    for (CCIMEDelegate* delegate : delegates) delegate->keyboardDidShow(info);
+    tellEach(m_pImpl->m_delegateList, &CCIMEDelegate::keyboardDidShow, info);
 }
 
 void CCIMEDispatcher::dispatchKeyboardWillHide(CCIMEKeyboardNotificationInfo& info) {
-    // Over a copy: a delegate may remove itself when told.
-    const std::list<CCIMEDelegate*> delegates = m_pImpl->m_delegateList;
-    for (CCIMEDelegate* delegate : delegates) delegate->keyboardWillHide(info);
+    tellEach(m_pImpl->m_delegateList, &CCIMEDelegate::keyboardWillHide, info);
 }
 
 void CCIMEDispatcher::dispatchKeyboardDidHide(CCIMEKeyboardNotificationInfo& info) {
-    // Over a copy: a delegate may remove itself when told.
-    const std::list<CCIMEDelegate*> delegates = m_pImpl->m_delegateList;
-    for (CCIMEDelegate* delegate : delegates) delegate->keyboardDidHide(info);
+    tellEach(m_pImpl->m_delegateList, &CCIMEDelegate::keyboardDidHide, info);
 }
 
 bool CCIMEDispatcher::hasDelegate(CCIMEDelegate* delegate) const {
