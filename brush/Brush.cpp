@@ -102,18 +102,30 @@ float Brush::count_dabs_to(float x, float y, float /*pressure*/, float dt) {
          dist / r_base * base(BRUSH_DABS_PER_BASIC_RADIUS) + dt * base(BRUSH_DABS_PER_SECOND);
 }
 
-void Brush::replace_insane_input(float* x, float* y, float* pressure) {
-  if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*pressure) ||
-      std::fabs(*x) >= kInsaneCoordinate || std::fabs(*y) >= kInsaneCoordinate) {
-    std::printf("Warning: ignoring brush::stroke_to with insane inputs (x = %f, y = %f)\n", *x, *y);
-    *x = 0.0f;
-    *y = 0.0f;
-    *pressure = 0.0f;
+bool Brush::drop_insane_input(float x, float y, float pressure, double* dtime) {
+  // A pause long enough to start a new stroke re-arms the warning, even when that first point is insane.
+  if (*dtime > BRUSH_PAUSE_SECONDS) insane_input_reported = false;
+  if (std::isfinite(x) && std::isfinite(y) && std::isfinite(pressure) && std::fabs(x) < kInsaneCoordinate &&
+      std::fabs(y) < kInsaneCoordinate) {
+    // The next sane point comes after the time of the dropped ones too, so a dropped first point of a stroke
+    // still leaves its pause, and the brush does not join two strokes.
+    if (dropped_time > 0.0) {
+      *dtime = std::isfinite(*dtime) ? *dtime + dropped_time : dropped_time;
+      dropped_time = 0.0;
+    }
+    return false;
   }
+  if (std::isfinite(*dtime) && *dtime > 0.0) dropped_time += *dtime;
+  if (!insane_input_reported) {
+    std::printf("Warning: ignoring brush::stroke_to with insane inputs (x = %f, y = %f)\n", x, y);
+    insane_input_reported = true;
+  }
+  return true;
 }
 
 bool Brush::stroke_to(Surface* surface, float x, float y, float pressure, double dtime) {
-  replace_insane_input(&x, &y, &pressure);
+  // Dropped without a dab or any change of state: carrying it on as (0, 0) would draw a line to the origin.
+  if (drop_insane_input(x, y, pressure, &dtime)) return false;
   pressure = clampf(pressure, 0.0f, 1.0f);
   if (!std::isfinite(dtime)) dtime = 0.0;
   if (dtime < 0) std::printf("Time jumped backwards by dtime=%f seconds!\n", dtime);
@@ -144,7 +156,7 @@ bool Brush::stroke_to(Surface* surface, float x, float y, float pressure, double
   float dist_moved = states[STATE_DIST];
   float dist_todo = count_dabs_to(x, y, pressure, static_cast<float>(dtime));
 
-  if (dtime > 5.0) {
+  if (dtime > BRUSH_PAUSE_SECONDS) {
     // A long pause starts afresh where the pointer is now, without a dab.
     for (float& s : states) s = 0.0f;
     states[STATE_X] = x;

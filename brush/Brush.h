@@ -49,6 +49,8 @@ struct DPOINT {
 };
 
 constexpr int BRUSH_NAME_CAPACITY = 512;
+// A gap of more than this many seconds between two points starts the brush afresh: a new stroke.
+constexpr double BRUSH_PAUSE_SECONDS = 5.0;
 
 class Brush {
  public:
@@ -84,8 +86,10 @@ class Brush {
   const std::vector<STROKE_TRACK_POINT>& queue() const { return m_OldPoint; }
 
  private:
-  // A point that is not finite or lies beyond any canvas becomes (0, 0) without pressure, with a warning.
-  static void replace_insane_input(float* x, float* y, float* pressure);
+  // True for a point that is not finite or lies beyond any canvas: the caller drops it, so the stroke goes on
+  // from the last sane point. Warns once per stroke. For a sane point it adds the time of the points dropped
+  // since the last sane one to *dtime.
+  bool drop_insane_input(float x, float y, float pressure, double* dtime);
   float base(int id) const { return settings[id]->base_value; }
   float base_radius() const;
 
@@ -98,6 +102,8 @@ class Brush {
   float settings_value[BRUSH_SETTINGS_COUNT] = {};
   float speed_mapping_gamma[2] = {}, speed_mapping_m[2] = {}, speed_mapping_q[2] = {};
   std::vector<STROKE_TRACK_POINT> m_OldPoint;
+  bool insane_input_reported = false;
+  double dropped_time = 0.0;
 };
 
 // Control points of the Bezier between p1 and p2 from its neighbours p0 and p3 (smoothing factor 0.8).

@@ -10,7 +10,6 @@
 namespace {
 constexpr double kNearDistance = 10.0;   // sum of the axis distances under which a point is painted at once
 constexpr double kSampleSpacing = 10.0;  // pixels between curve samples
-constexpr double kPauseSeconds = 5.0;
 }  // namespace
 
 void GetControlPoint(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
@@ -60,11 +59,11 @@ void curve4(std::vector<DPOINT>& points, double x1, double y1, double x2, double
 }
 
 bool Brush::stroketo(Surface* surface, float x, float y, float pressure, double dtime) {
-  // Insane input is replaced before it is queued, so the curve arithmetic below only ever sees sane points.
-  replace_insane_input(&x, &y, &pressure);
+  // Insane input is dropped before it is queued, so the curve arithmetic below only ever sees sane points.
+  if (drop_insane_input(x, y, pressure, &dtime)) return false;
   if (!std::isfinite(dtime)) dtime = 0.0;
 
-  if (dtime > kPauseSeconds && !m_OldPoint.empty()) {
+  if (dtime > BRUSH_PAUSE_SECONDS && !m_OldPoint.empty()) {
     const STROKE_TRACK_POINT last = m_OldPoint.back();
     if (!last.done) stroke_to(surface, last.x, last.y, last.pressure, last.dtime);
     m_OldPoint.clear();
@@ -103,6 +102,8 @@ bool Brush::stroketo(Surface* surface, float x, float y, float pressure, double 
 }
 
 void Brush::endstroke(Surface* surface) {
+  insane_input_reported = false;
+  dropped_time = 0.0;
   if (m_OldPoint.size() < 2) return;
   const STROKE_TRACK_POINT last = m_OldPoint.back();
   if (!last.done) stroke_to(surface, last.x, last.y, last.pressure, last.dtime);

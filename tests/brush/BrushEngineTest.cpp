@@ -103,18 +103,20 @@ TEST_F(BrushEngineTest, PackedColourOverridesTheBrushColour) {
   }
 }
 
-TEST_F(BrushEngineTest, InsaneCoordinatesAreIgnoredWithoutStopping) {
-  DW_StrokeTo(canvas, brush, 0xFFFFFF, 0, 0, 1.0f, 5.1f);
-  DW_StrokeTo(canvas, brush, 0xFFFFFF, 200000000, -2000000000, 1.0f, 0.05f);
-  DW_StrokeTo(canvas, brush, 0xFFFFFF, 5, 5, NAN, NAN);
-  DW_StrokeTo(canvas, brush, 0xFFFFFF, 5, 5, INFINITY, INFINITY);
-  DW_StrokeTo(canvas, brush, 0xFFFFFF, 5, 5, 1.0f, -1.0f);
-  int tx, ty;
-  for (int i = 0; i < DW_GetDirtyCellCount(canvas); ++i) {
-    DW_GetDirtyCellInfo(canvas, i, &tx, &ty);
-    EXPECT_LE(std::abs(tx), 1);
-    EXPECT_LE(std::abs(ty), 1);
+TEST_F(BrushEngineTest, InsaneInputFarFromTheOriginPaintsNoLineTowardsIt) {
+  // A stroke around (1000, 1000), tiles 15 and 16; one point far beyond any canvas and one without a pressure.
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 1000, 1000, 1.0f, 5.1f);
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 1005, 1000, 1.0f, 0.02f);
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 200000000, 1000, 1.0f, 0.02f);
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 1010, 1000, 1.0f, 0.02f);
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 1015, 1000, NAN, 0.02f);
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 1020, 1000, 1.0f, 0.02f);
+  DW_StrokeTo(canvas, brush, 0xFFFFFF, 1020, 1000, 1.0f, -1.0f);
+  ASSERT_FALSE(tiles.fetches.empty());
+  for (const TileFetch& f : tiles.fetches) {
+    EXPECT_TRUE(f.x >= 15 && f.x <= 16 && f.y >= 15 && f.y <= 16) << "tile " << f.x << ", " << f.y;
   }
+  EXPECT_EQ(tiles.pixel(1015, 1000, 3), 255);  // the stroke itself went on between its sane points
 }
 
 TEST_F(BrushEngineTest, FarLastPointIsPaintedByTheEndOfTheStroke) {
