@@ -75,8 +75,8 @@ TEST_F(BrushPackageTest, BuiltPackageHoldsThreeEncryptedBrushesFoundWithoutRegar
     EXPECT_STREQ(brush->name(), c.stored);
     EXPECT_FLOAT_EQ(DW_GetBrushParam(nullptr, brush, BRUSH_RADIUS_LOGARITHMIC), c.radiusLogarithmic);
     EXPECT_FLOAT_EQ(DW_GetBrushParam(nullptr, brush, BRUSH_ERASER), c.eraser);
-    // Every brush of the package really places visible dabs.
-    EXPECT_GT(DW_GetBrushParam(nullptr, brush, BRUSH_OPAQUE_MULTIPLY), 0.0f);
+    // Every brush of the package really places visible dabs, as strong as the pen presses.
+    EXPECT_EQ(brush->get_mapping_n(BRUSH_OPAQUE_MULTIPLY, INPUT_PRESSURE), 2) << c.asked;
     EXPECT_GT(DW_GetBrushParam(nullptr, brush, BRUSH_DABS_PER_ACTUAL_RADIUS), 0.0f);
     DW_DestroyBursh(nullptr, brush);
   }
@@ -105,6 +105,45 @@ TEST_F(BrushPackageTest, PackagedPenPaintsAndPackagedEraserErases) {
   DW_StrokeTo(canvas, eraser, 0x0000FF, 141, 100, 1.0f, -1.0f);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(tiles.pixel(120, 100, c), 0);
   DW_DestroyBursh(nullptr, eraser);
+  DW_DestroyCanvas(canvas);
+}
+
+TEST_F(BrushPackageTest, PackagedBrushesPaintAndEraseLighterUnderLightPressure) {
+  ASSERT_EQ(DW_Init(kBuiltPackage.c_str()), 0);
+  TestTiles tiles;
+  void* canvas = DW_CreateCanvas();
+  DW_SetContext(canvas, tiles.context());
+  auto stroke = [&](const char* entry, float pressure, int y) {
+    void* brush = DW_CreateBrushFromPackage(nullptr, entry);
+    ASSERT_NE(brush, nullptr);
+    DW_StrokeTo(canvas, brush, 0x0000FF, 100, y, pressure, 5.1f);
+    DW_StrokeTo(canvas, brush, 0x0000FF, 140, y, pressure, 0.02f);
+    DW_StrokeTo(canvas, brush, 0x0000FF, 141, y, pressure, -1.0f);
+    DW_DestroyBursh(nullptr, brush);
+  };
+  // The pen at full and at light pressure, on rows 64 tiles apart: the same pixels, each one lighter.
+  stroke("pen_1.bru", 1.0f, 100);
+  stroke("pen_1.bru", 0.2f, 100 + 128);
+  int covered = 0;
+  for (int y = 80; y < 120; ++y)
+    for (int x = 80; x < 160; ++x) {
+      const int full = tiles.pixel(x, y, 3), light = tiles.pixel(x, y + 128, 3);
+      ASSERT_EQ(full > 0, light > 0) << x << ", " << y;
+      if (full > 0) {
+        EXPECT_LT(light, full) << x << ", " << y;
+      }
+      covered += full > 0;
+    }
+  EXPECT_GT(covered, 0);
+  EXPECT_EQ(tiles.pixel(120, 100, 3), 255);
+
+  // The default brush likewise; the eraser at light pressure clears only part of what the pen painted.
+  stroke("brush_1.bru", 0.2f, 100 + 256);
+  EXPECT_GT(tiles.pixel(120, 100 + 256, 3), 0);
+  EXPECT_LT(tiles.pixel(120, 100 + 256, 3), 255);
+  stroke("eraser_1.bru", 0.2f, 100);
+  EXPECT_GT(tiles.pixel(120, 100, 3), 0);
+  EXPECT_LT(tiles.pixel(120, 100, 3), 255);
   DW_DestroyCanvas(canvas);
 }
 
