@@ -25,11 +25,12 @@ void SharedMatting::grabCutInRect(int x, int y, int width, int height) {
 
 int SharedMatting::cutoutWithGrabcutRect(INT_RECT rect) {
   if (stopped()) return 0;
-  cv::Rect clipped = setRectInMask(rect);
+  setRectInMask(rect);
   if (stopped()) return 0;
-  // GrabCut clips the rectangle to the image itself; one that lies wholly outside it has nothing to cut, and
-  // the mask stays all background as prepared.
-  if (rect.width != 0 && rect.height != 0 && clipped.area() > 0) {
+  // GrabCut gets the rectangle as given and clips it to the whole image itself, so a rectangle on the last row
+  // or column is cut too, although the prepared mask leaves those out. One wholly outside the image is refused
+  // by GrabCut with an exception, reported below as a failed segmentation.
+  if (rect.width != 0 && rect.height != 0) {
     try {
       cv::Mat bgdModel, fgdModel;
       cv::grabCut(colourImageForOpenCV().clone(), m_mask, cv::Rect(rect.x, rect.y, rect.width, rect.height), bgdModel,

@@ -115,6 +115,15 @@ TEST_F(FrontEnds, EmptyRectangleMakesEverythingTransparent) {
   EXPECT_EQ(cv::countNonZero(channels[3]), 0);
 }
 
+TEST_F(FrontEnds, RectangleOnTheLastColumnIsStillCutByGrabCut) {
+  // The prepared mask leaves out the last column, so this rectangle clips to nothing there; GrabCut clips it to
+  // the whole image and still cuts it, which leaves its probable labels in the mask.
+  const int last = matting->width() - 1;
+  ASSERT_EQ(matting->cutoutWithGrabcutRect({last, 0, 1, matting->height()}), 0);
+  EXPECT_GT(cv::countNonZero(matting->labelMask()), 0);
+  EXPECT_EQ(cv::countNonZero(matting->labelMask().colRange(0, last)), 0);
+}
+
 TEST_F(FrontEnds, StoppedTrimapPassMakesNoCallback) {
   matting->stopThread(true);
   EXPECT_EQ(matting->trimapMask(), 0);
