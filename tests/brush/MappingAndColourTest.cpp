@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "brush/BrushRandom.h"
 #include "brush/BrushSettings.h"
@@ -121,6 +122,23 @@ TEST(ColourConversions, TablesWithClamps) {
     c.convert(&v.a, &v.b, &v.c);
     expectNear(v, c.out, c.what);
   }
+}
+
+TEST(BrushRandom, DrawsByValueFromTheSharedGenerator) {
+  // The C library's sequence after srand(1) starts 1804289383, 846930886, 1681692777, 1714636915; each
+  // 32-bit draw takes one byte from each, trunc(rand / 2147483647 * 255), the first call giving the lowest.
+  GRand* rng = g_rand_new();
+  std::srand(1);
+  EXPECT_EQ(g_rand_int(rng), 0xCBC764D6u);  // bytes 214, 100, 199, 203
+  std::srand(1);
+  EXPECT_DOUBLE_EQ(g_rand_double(rng), 1804289383 / 2147483647.0);
+  // Four 15-bit fields of two such draws, summed, times 5.28596089837e-5, minus 3.46410161514.
+  std::srand(1);
+  EXPECT_NEAR(rand_gauss(rng), 0.52584739f, 1e-6);
+  g_rand_set_seed(rng, 99);  // has no effect on the shared sequence
+  std::srand(1);
+  EXPECT_EQ(g_rand_int(rng), 0xCBC764D6u);
+  g_rand_free(rng);
 }
 
 TEST(BrushRandom, DrawsStayInTheirRanges) {

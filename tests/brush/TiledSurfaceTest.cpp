@@ -57,6 +57,60 @@ TEST_F(TiledSurfaceTest, ZeroAlphaDabErasesAndSoftDabFadesTowardsItsEdge) {
   EXPECT_GT(edge, 0);
 }
 
+TEST_F(TiledSurfaceTest, BlendedBytesAreExact) {
+  // A soft dab (hardness 0.5, radius 10) centred on a pixel corner: the row through its centre, rightwards.
+  dab(32, 32, 10, 1, 0.5f, 1);
+  const int softRow[] = {254, 249, 239, 224, 203, 177, 147, 111, 70, 24, 0};
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(tiles.pixel(32 + i, 32, 3), softRow[i]) << "x " << 32 + i;
+    EXPECT_EQ(tiles.pixel(31 - i, 32, 3), softRow[i]) << "x " << 31 - i;  // and its mirror leftwards
+    EXPECT_EQ(tiles.pixel(32 + i, 32, 0), softRow[i]) << "white is premultiplied";
+  }
+
+  // Half-opaque red over opaque blue, premultiplied: red 256 * 128 / 256, blue 255 * 128 / 256, alpha kept.
+  surface.begin_atomic();
+  surface.draw_dab(96, 32, 10, 0, 0, 1, 1, 1, 1, 1, 0);
+  surface.draw_dab(96, 32, 10, 1, 0, 0, 0.5f, 1, 1, 1, 0);
+  surface.end_atomic();
+  const int redOverBlue[] = {128, 0, 127, 255};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(tiles.pixel(96, 32, c), redOverBlue[c]) << "channel " << c;
+
+  // A soft ellipse three times as long as wide, turned by 30 degrees: its long axis runs right and down.
+  dab(32, 96, 10, 1, 0.5f, 1, 3.0f, 30.0f);
+  struct Pixel {
+    int x, y, alpha;
+  } ellipse[] = {{32, 96, 254}, {36, 98, 188}, {28, 93, 205}, {40, 100, 16},
+                 {36, 93, 0},   {28, 99, 0},   {32, 100, 0},  {41, 101, 0}};
+  for (const Pixel& p : ellipse) EXPECT_EQ(tiles.pixel(p.x, p.y, 3), p.alpha) << p.x << ", " << p.y;
+}
+
+TEST_F(TiledSurfaceTest, GetColorWeighsByDistanceAndUnpremultiplies) {
+  // Left half of tile (0, 0): premultiplied (200, 100, 0, 200), i.e. red 1, green 0.5, alpha 200 / 256.
+  tiles.tiles[{0, 0}].reset(new unsigned char[64 * 64 * 4]());
+  unsigned char* tile = tiles.tiles[{0, 0}].get();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x) {
+      unsigned char* p = tile + (y * 64 + x) * 4;
+      p[0] = 200, p[1] = 100, p[2] = 0, p[3] = 200;
+    }
+  struct Case {
+    const char* what;
+    float x, y, radius, a;
+  } cases[] = {
+      {"disc halved by the edge", 32, 32, 4, 0.390625f},
+      {"disc mostly inside, nearer pixels weigh more", 30, 32, 4, 0.68311268f},
+      {"radius below 1 samples a disc of 1", 31, 32, 0.3f, 0.78125f},
+  };
+  for (const Case& c : cases) {
+    float r, g, b, a;
+    surface.get_color(c.x, c.y, c.radius, &r, &g, &b, &a);
+    EXPECT_NEAR(r, 1.0f, 1e-6) << c.what;
+    EXPECT_NEAR(g, 0.5f, 1e-6) << c.what;
+    EXPECT_EQ(b, 0.0f) << c.what;
+    EXPECT_NEAR(a, c.a, 1e-6) << c.what;
+  }
+}
+
 TEST_F(TiledSurfaceTest, DabsThatCannotDrawFetchNothing) {
   struct Case {
     const char* what;

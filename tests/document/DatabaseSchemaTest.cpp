@@ -19,10 +19,6 @@ const char* const kOldEventTable =
     "CREATE TABLE EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,StrokeID INTEGER ,FileName VARCHAR, "
     "Para1 Double, Para2 Double, Para3 Double,Para4 Double,Para5 Double,Para6 Double, PRIMARY KEY(EventIndex));";
 
-long long CountSchema(RawDb& db, const char* type, const char* name) {
-  return db.Int(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='") + type + "' AND name='" + name + "'");
-}
-
 }  // namespace
 
 TEST(DocumentFile, NewFileGetsTheWholeSchema) {
@@ -37,13 +33,25 @@ TEST(DocumentFile, NewFileGetsTheWholeSchema) {
     EXPECT_EQ(0, db.GetMaxLayerID());
     EXPECT_EQ(0, db.GetMaxEventIndex());
   }
+  // Exactly these tables and indexes, column for column as other readers of the file expect them. SQLite keeps
+  // each statement's text, less "IF NOT EXISTS" and the semicolon, with its keywords CREATE TABLE / INDEX in
+  // capitals; the primary keys' own indexes have no text.
   RawDb raw(path);
-  for (const char* table : {"Layer", "StrokesDataInfo", "EventDataInfo"}) EXPECT_EQ(1, CountSchema(raw, "table", table));
-  for (const char* index : {"StrokesDataInfoIndex1", "StrokesDataInfoIndex2", "StrokesDataInfoIndex3"}) {
-    EXPECT_EQ(1, CountSchema(raw, "index", index));
-  }
-  EXPECT_EQ(15, raw.Int("SELECT COUNT(*) FROM pragma_table_info('EventDataInfo')"));
-  EXPECT_EQ(14, raw.Int("SELECT COUNT(*) FROM pragma_table_info('Layer')"));
+  const std::string schema = raw.Text(
+      "SELECT group_concat(type || ' ' || name || ': ' || sql, char(10)) FROM "
+      "(SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type, name)");
+  EXPECT_EQ(schema,
+            "index StrokesDataInfoIndex1: CREATE INDEX StrokesDataInfoIndex1 on StrokesDataInfo(StrokeID)\n"
+            "index StrokesDataInfoIndex2: CREATE INDEX StrokesDataInfoIndex2 on StrokesDataInfo(layerID)\n"
+            "index StrokesDataInfoIndex3: CREATE INDEX StrokesDataInfoIndex3 on StrokesDataInfo(posX,posY,layerID)\n"
+            "table EventDataInfo: CREATE TABLE EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,"
+            "StrokeID INTEGER ,FileName VARCHAR, Para1 Double, Para2 Double, Para3 Double,Para4 Double,Para5 Double,"
+            "Para6 Double,Para7 Double,Para8 Double,Para9 Double, FileNameFrom VARCHAR, PRIMARY KEY(EventIndex))\n"
+            "table Layer: CREATE TABLE Layer(layerID INTEGER, layerType INTEGER, dOrder Double,bVisible INTEGER,"
+            "nOffsetX INTEGER,nOffsetY INTEGER,nAlpha INTEGER,nMethod INTEGER,bActive INTEGER,bDelete INTEGER,"
+            "nLeft INTEGER,nTop INTEGER,nWidth INTEGER,nHeight INTEGER, PRIMARY KEY(layerID))\n"
+            "table StrokesDataInfo: CREATE TABLE StrokesDataInfo(StrokeID INTEGER,posX INTEGER,posY INTEGER,"
+            "layerID INTEGER,getData BLOB,PRIMARY KEY(StrokeID,posX,posY))");
 }
 
 TEST(DocumentFile, VersionOneFileUpgradesToOnePaintLayer) {
