@@ -1,0 +1,234 @@
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/TextField.h"
+#include "kits/appkit/Window.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
+
+using namespace appkit;
+
+namespace {
+
+struct Recorder : TextFieldDelegate {
+  std::vector<std::string> log;
+  void controlTextDidChange(TextField* f) override { log.push_back("change:" + f->stringValue()); }
+  void controlTextDidEndEditing(TextField*) override { log.push_back("end"); }
+};
+
+// Counts the warnings GLib, GTK and Pango log (an invalid UTF-8 text makes Pango warn at each draw).
+int g_warnings = 0;
+GLogWriterOutput countingWriter(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer) {
+  if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) ++g_warnings;
+  return g_log_writer_default(level, fields, n, nullptr);
+}
+
+// The deepest visible GDK window under a point of the toplevel (top-left origin): where the X server would
+// deliver a click there.
+GdkWindow* windowAt(GdkWindow* parent, int x, int y, int* localX, int* localY) {
+  for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
+    GdkWindow* child = GDK_WINDOW(l->data);
+    if (!gdk_window_is_visible(child)) continue;
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    gdk_window_get_geometry(child, &cx, &cy, &cw, &ch);
+    if (x >= cx && y >= cy && x < cx + cw && y < cy + ch) return windowAt(child, x - cx, y - cy, localX, localY);
+  }
+  *localX = x;
+  *localY = y;
+  return parent;
+}
+
+// A left click at a point of the window's content (top-left origin), through GDK's queue.
+void clickAt(GtkWidget* toplevel, int x, int y, guint32 time) {
+  int lx = 0, ly = 0;
+  GdkWindow* target = windowAt(gtk_widget_get_window(toplevel), x, y, &lx, &ly);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(target));
+    e->button.time = time;
+    e->button.x = lx;
+    e->button.y = ly;
+    e->button.button = 1;
+    e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    gdk_event_set_device(e, synth::pointer());
+    synth::put(e);
+  }
+  synth::flush();
+}
+
+void typeKey(GtkWidget* toplevel, guint keyval, guint32 time) {
+  synth::key(toplevel, GDK_KEY_PRESS, keyval, time);
+  synth::key(toplevel, GDK_KEY_RELEASE, keyval, time + 1);
+  synth::flush();
+}
+
+class TextFieldTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The simple input method composes dead keys itself, so the test does not depend on a running IM daemon.
+    setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+    ASSERT_TRUE(Application::shared().initialize()) << "needs a display";
+  }
+  void SetUp() override {
+    window = std::make_unique<Window>(Rect(100, 100, 400, 300), kWindowTitled, "text field");
+    window->setContentView(&view);
+    field = std::make_unique<TextField>(Rect(50, 40, 200, 30));
+    ASSERT_TRUE(field->addToView(&view));
+    field->setDelegate(&recorder);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 10));
+    synth::flush();
+    top = GTK_WIDGET(window->gtkWindow());
+  }
+  void TearDown() override {
+    field.reset();
+    window.reset();
+  }
+  // The field's place in the view, top-left origin (the overlay gives each child a window of its own, so the
+  // allocation alone says nothing of the place).
+  GtkAllocation placed() {
+    GtkAllocation a;
+    gtk_widget_get_allocation(field->widget(), &a);
+    gtk_widget_translate_coordinates(field->widget(), view.overlay(), 0, 0, &a.x, &a.y);
+    return a;
+  }
+  // Fills the GL view with one colour and shows it.
+  void paintCanvas(float r, float g, float b) {
+    ASSERT_TRUE(view.lockContext());
+    glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view.flushBuffer();
+    view.unlockContext();
+    synth::flush();
+    Application::shared().runFor(0.1);
+  }
+
+  OpenGLView view{400, 300};
+  std::unique_ptr<Window> window;
+  std::unique_ptr<TextField> field;
+  Recorder recorder;
+  GtkWidget* top = nullptr;
+};
+
+TEST_F(TextFieldTest, SitsOnItsFrameByABottomLeftOriginAndFollowsIt) {
+  GtkAllocation a = placed();
+  EXPECT_EQ(a.x, 50);
+  EXPECT_EQ(a.y, 300 - 40 - 30);
+  EXPECT_EQ(a.width, 200);
+  EXPECT_EQ(a.height, 30);
+  field->setFrameOrigin(Point{10, 0});
+  synth::flush();
+  a = placed();
+  EXPECT_EQ(a.x, 10);
+  EXPECT_EQ(a.y, 270);
+  EXPECT_EQ(a.width, 200);
+}
+
+TEST_F(TextFieldTest, ShowsItsTextFiveBeyondItsLeftEdgeOverTheCanvas) {
+  field->setTextColor(1, 1, 1);
+  field->setStringValue("MMMM");
+  paintCanvas(1, 0, 0);
+  // Along the middle row of the field: the canvas shows through the clear background, the first ink sits just
+  // inside the side padding.
+  int firstInk = -1;
+  std::array<guchar, 3> p{};
+  for (int x = 0; x < 200 && firstInk < 0; ++x) {
+    ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 50 + x, 245, &p));
+    if (p[1] > 100) firstInk = x;  // white ink over red
+  }
+  EXPECT_GE(firstInk, 5);
+  EXPECT_LE(firstInk, 8);
+  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 240, 245, &p));
+  EXPECT_GT(p[0], 200);
+  EXPECT_LT(p[1], 50) << "no background of its own";
+  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 55, 231, &p));
+  EXPECT_LT(p[1], 50) << "no border";
+}
+
+TEST_F(TextFieldTest, AClickFocusesItTypingReportsEachChangeAndReturnEndsTheEditOnce) {
+  clickAt(top, 60, 245, 100);
+  ASSERT_TRUE(field->isFirstResponder()) << "the click at the field's place reached the entry";
+  typeKey(top, GDK_KEY_a, 200);
+  typeKey(top, GDK_KEY_b, 210);
+  // A dead acute and an e make one character, committed as one change.
+  typeKey(top, GDK_KEY_dead_acute, 220);
+  typeKey(top, GDK_KEY_e, 230);
+  typeKey(top, GDK_KEY_Return, 240);
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"change:a", "change:ab", "change:ab\u00e9", "end"}));
+
+  recorder.log.clear();
+  clickAt(top, 300, 50, 300);  // on the canvas
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_TRUE(gtk_widget_has_focus(view.eventWidget())) << "the GL view took the keyboard";
+  EXPECT_TRUE(recorder.log.empty()) << "the edit had already ended";
+
+  // A new edit ends with the focus loss instead. Focusing selects the text; typing over it replaces it, and
+  // that is one change, though the entry deletes and then inserts.
+  ASSERT_TRUE(field->becomeFirstResponder());
+  typeKey(top, GDK_KEY_c, 400);
+  clickAt(top, 300, 50, 500);
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"change:c", "end"}));
+}
+
+TEST_F(TextFieldTest, SetTextIsNotAnEditAndComesBackAsValidUtf8) {
+  ASSERT_TRUE(field->becomeFirstResponder());
+  recorder.log.clear();
+  field->setStringValue("set");
+  EXPECT_TRUE(recorder.log.empty());
+  EXPECT_EQ(field->stringValue(), "set");
+
+  g_warnings = 0;
+  g_log_set_writer_func(countingWriter, nullptr, nullptr);
+  field->setStringValue(std::string("a\xff" "b\xc3", 4));
+  paintCanvas(0, 0, 0);
+  EXPECT_EQ(field->stringValue(), "a\ufffdb\ufffd");
+  EXPECT_EQ(g_warnings, 0);
+  field->setPlaceholderString("p\xfe");
+  EXPECT_EQ(field->placeholderString(), "p\ufffd");
+}
+
+TEST_F(TextFieldTest, ATextBeyondWhatTheEntryHoldsIsKeptWholeAndReadOnly) {
+  const std::string longText(100000, 'x');
+  field->setStringValue(longText);
+  EXPECT_EQ(field->stringValue(), longText);
+  EXPECT_FALSE(field->isEditable());
+  ASSERT_TRUE(field->becomeFirstResponder());
+  recorder.log.clear();
+  typeKey(top, GDK_KEY_a, 100);
+  EXPECT_EQ(field->stringValue(), longText);
+  EXPECT_TRUE(std::none_of(recorder.log.begin(), recorder.log.end(),
+                           [](const std::string& s) { return s.rfind("change", 0) == 0; }));
+  field->setStringValue("short");
+  EXPECT_TRUE(field->isEditable());
+  EXPECT_EQ(field->stringValue(), "short");
+}
+
+TEST_F(TextFieldTest, HidingAndRemovalEndQuietly) {
+  field->setHidden(true);
+  EXPECT_TRUE(field->isHidden());
+  EXPECT_FALSE(field->becomeFirstResponder());
+  field->setHidden(false);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(field->resignFirstResponder());
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"end"}));
+
+  // Going away while focused: the focus moves, but nothing reaches the delegate any more.
+  ASSERT_TRUE(field->becomeFirstResponder());
+  recorder.log.clear();
+  field.reset();
+  synth::flush();
+  EXPECT_TRUE(recorder.log.empty());
+}
+
+}  // namespace
