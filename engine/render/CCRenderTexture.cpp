@@ -9,11 +9,11 @@
 #include "engine/foundation/CreateInitialised.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
+#include "engine/render/CCGrid.h"
 #include "engine/render/CCSprite.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCConfiguration.h"
 #include "engine/scene/CCDirector.h"
-#include "engine/scene/NodeRenderSeam.h"
 #include "kits/km/km.h"
 
 namespace stage2d {
@@ -251,16 +251,16 @@ void CCRenderTexture::visit() {
         return;
     }
     kmGLPushMatrix();
-    const bool gridActive = m_pGrid != nullptr && node_render::isGridActive(m_pGrid);
+    const bool gridActive = m_pGrid != nullptr && m_pGrid->isActive();
     if (gridActive) {
-        node_render::gridBeforeDraw(m_pGrid);
+        m_pGrid->beforeDraw();
         transformAncestors();
     }
     transform();
     m_pSprite->visit();
     draw();
     if (gridActive) {
-        node_render::gridAfterDraw(m_pGrid, this);
+        m_pGrid->afterDraw(this);
     }
     kmGLPopMatrix();
     m_uOrderOfArrival = 0;

@@ -3,9 +3,14 @@
 #include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
-#include "engine/render/CCSpriteBatchNodeSeam.h"
+#include "engine/render/CCAnimation.h"
+#include "engine/render/CCAnimationCache.h"
+#include "engine/render/CCSpriteBatchNode.h"
+#include "engine/render/CCSpriteFrame.h"
+#include "engine/render/CCSpriteFrameCache.h"
 #include "engine/render/CCTexture2D.h"
 #include "engine/render/CCTextureAtlas.h"
+#include "engine/render/CCTextureCache.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCDirector.h"
 
@@ -22,6 +27,25 @@ CCSprite* CCSprite::createWithTexture(CCTexture2D* texture) {
 CCSprite* CCSprite::createWithTexture(CCTexture2D* texture, const CCRect& rect) {
     return createInitialised<CCSprite>(
         [texture, &rect](CCSprite* sprite) { return sprite->initWithTexture(texture, rect); });
+}
+
+CCSprite* CCSprite::create(const char* file) {
+    return createInitialised<CCSprite>([file](CCSprite* sprite) { return sprite->initWithFile(file); });
+}
+
+CCSprite* CCSprite::create(const char* file, const CCRect& rect) {
+    return createInitialised<CCSprite>([file, &rect](CCSprite* sprite) { return sprite->initWithFile(file, rect); });
+}
+
+CCSprite* CCSprite::createWithSpriteFrame(CCSpriteFrame* frame) {
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    return createInitialised<CCSprite>([frame](CCSprite* sprite) { return sprite->initWithSpriteFrame(frame); });
+}
+
+CCSprite* CCSprite::createWithSpriteFrameName(const char* frameName) {
+    return createWithSpriteFrame(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName));
 }
 
 CCSprite::CCSprite() : m_transformToBatch(CCAffineTransformMakeIdentity()) {}
@@ -73,6 +97,71 @@ bool CCSprite::initWithTexture(CCTexture2D* texture, const CCRect& rect, bool ro
     setTextureRect(rect, rotated, rect.size);
     setBatchNode(nullptr);
     return true;
+}
+
+bool CCSprite::initWithSpriteFrame(CCSpriteFrame* frame) {
+    if (frame == nullptr) {
+        return false;
+    }
+    const bool done = initWithTexture(frame->getTexture(), frame->getRect());
+    setDisplayFrame(frame);
+    return done;
+}
+
+bool CCSprite::initWithSpriteFrameName(const char* frameName) {
+    return initWithSpriteFrame(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName));
+}
+
+bool CCSprite::initWithFile(const char* file) {
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+    return texture != nullptr && initWithTexture(texture);
+}
+
+bool CCSprite::initWithFile(const char* file, const CCRect& rect) {
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+    return texture != nullptr && initWithTexture(texture, rect);
+}
+
+// ---- display frames ----
+
+void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    m_obUnflippedOffsetPositionFromCenter = frame->getOffset();
+    CCTexture2D* texture = frame->getTexture();
+    if (texture != m_pobTexture) {
+        setTexture(texture);
+    }
+    m_bRectRotated = frame->isRotated();
+    setTextureRect(frame->getRect(), m_bRectRotated, frame->getOriginalSize());
+}
+
+bool CCSprite::isFrameDisplayed(CCSpriteFrame* frame) {
+    if (frame == nullptr) {
+        return false;
+    }
+    CCTexture2D* texture = frame->getTexture();
+    const GLuint frameName = texture != nullptr ? texture->getName() : 0;
+    const GLuint ownName = m_pobTexture != nullptr ? m_pobTexture->getName() : 0;
+    return frame->getRect().equals(m_obRect) && frameName == ownName &&
+           frame->getOffset().equals(m_obUnflippedOffsetPositionFromCenter);
+}
+
+CCSpriteFrame* CCSprite::displayFrame() {
+    return CCSpriteFrame::createWithTexture(m_pobTexture, ccRectPointsToPixels(m_obRect), m_bRectRotated,
+                                            ccPointPointsToPixels(m_obUnflippedOffsetPositionFromCenter),
+                                            ccSizePointsToPixels(getContentSize()));
+}
+
+void CCSprite::setDisplayFrameWithAnimationName(const char* animationName, int frameIndex) {
+    CCAnimation* animation = CCAnimationCache::sharedAnimationCache()->animationByName(animationName);
+    if (animation == nullptr || frameIndex < 0 ||
+        static_cast<unsigned int>(frameIndex) >= animation->getFrames()->count()) {
+        return;
+    }
+    CCAnimationFrame* frame = static_cast<CCAnimationFrame*>(animation->getFrames()->objectAtIndex(frameIndex));
+    setDisplayFrame(frame->getSpriteFrame());
 }
 
 // ---- texture and blending ----
@@ -213,7 +302,7 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* batchNode) {
         setSelfRenderedVertices();
     } else {
         m_transformToBatch = CCAffineTransformMakeIdentity();
-        setTextureAtlas(sprite_batch::textureAtlasOf(batchNode));
+        setTextureAtlas(batchNode->getTextureAtlas());
     }
 }
 
@@ -454,9 +543,11 @@ void CCSprite::addChild(CCNode* child, int zOrder) { CCNode::addChild(child, zOr
 void CCSprite::addChild(CCNode* child, int zOrder, int tag) {
     if (m_pobBatchNode != nullptr) {
         CCSprite* childSprite = dynamic_cast<CCSprite*>(child);
-        if (childSprite != nullptr) {
-            sprite_batch::appendChild(m_pobBatchNode, childSprite);
+        // A batch draws only sprites of its own texture; anything else would never be drawn.
+        if (!m_pobBatchNode->acceptsChild(childSprite)) {
+            return;
         }
+        m_pobBatchNode->appendChild(childSprite);
         if (!m_bReorderChildDirty) {
             setReorderChildDirtyRecursively();
         }
@@ -471,7 +562,7 @@ void CCSprite::reorderChild(CCNode* child, int zOrder) {
     }
     if (m_pobBatchNode != nullptr && !m_bReorderChildDirty) {
         setReorderChildDirtyRecursively();
-        sprite_batch::reorderBatch(m_pobBatchNode, true);
+        m_pobBatchNode->reorderBatch(true);
     }
     CCNode::reorderChild(child, zOrder);
 }
@@ -480,7 +571,7 @@ void CCSprite::removeChild(CCNode* child, bool cleanup) {
     if (m_pobBatchNode != nullptr) {
         CCSprite* childSprite = dynamic_cast<CCSprite*>(child);
         if (childSprite != nullptr) {
-            sprite_batch::removeSpriteFromAtlas(m_pobBatchNode, childSprite);
+            m_pobBatchNode->removeSpriteFromAtlas(childSprite);
         }
     }
     CCNode::removeChild(child, cleanup);
@@ -492,7 +583,7 @@ void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
         for (unsigned int i = 0; i < children->count(); ++i) {
             CCSprite* child = dynamic_cast<CCSprite*>(children->objectAtIndex(i));
             if (child != nullptr) {
-                sprite_batch::removeSpriteFromAtlas(m_pobBatchNode, child);
+                m_pobBatchNode->removeSpriteFromAtlas(child);
             }
         }
     }

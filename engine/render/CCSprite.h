@@ -10,6 +10,7 @@
 namespace stage2d {
 
 class CCSpriteBatchNode;
+class CCSpriteFrame;
 class CCTexture2D;
 class CCTextureAtlas;
 
@@ -18,6 +19,12 @@ public:
     static CCSprite* create();
     static CCSprite* createWithTexture(CCTexture2D* texture);
     static CCSprite* createWithTexture(CCTexture2D* texture, const CCRect& rect);
+    // Null when the image does not load.
+    static CCSprite* create(const char* file);
+    static CCSprite* create(const char* file, const CCRect& rect);
+    // Null for a null frame, or a name that no frame or alias has.
+    static CCSprite* createWithSpriteFrame(CCSpriteFrame* frame);
+    static CCSprite* createWithSpriteFrameName(const char* frameName);
 
     CCSprite();
     ~CCSprite() override;
@@ -26,6 +33,10 @@ public:
     virtual bool initWithTexture(CCTexture2D* texture);
     virtual bool initWithTexture(CCTexture2D* texture, const CCRect& rect);
     virtual bool initWithTexture(CCTexture2D* texture, const CCRect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(CCSpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const char* frameName);
+    virtual bool initWithFile(const char* file);
+    virtual bool initWithFile(const char* file, const CCRect& rect);
 
     // Node overrides that keep a batched sprite's quad up to date.
     void setVertexZ(float vertexZ) override;
@@ -68,6 +79,12 @@ public:
     virtual void setTextureRect(const CCRect& rect);
     virtual void setTextureRect(const CCRect& rect, bool rotated, const CCSize& untrimmedSize);
     virtual void setVertexRect(const CCRect& rect) { m_obRect = rect; }
+    virtual void setDisplayFrame(CCSpriteFrame* frame);
+    virtual bool isFrameDisplayed(CCSpriteFrame* frame);
+    // A new autoreleased frame of what the sprite shows now.
+    virtual CCSpriteFrame* displayFrame();
+    // Shows frame index of the named animation; an unknown name or an index outside its frames changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const char* animationName, int frameIndex);
     virtual bool isDirty() { return m_bDirty; }
     virtual void setDirty(bool dirty) { m_bDirty = dirty; }
     virtual void setTextureCoords(CCRect rect);

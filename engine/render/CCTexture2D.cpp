@@ -8,6 +8,7 @@
 #include "engine/platform/CCImage.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
+#include "engine/render/CCTexturePVR.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCConfiguration.h"
 #include "engine/scene/CCDirector.h"
@@ -258,6 +259,27 @@ bool CCTexture2D::initWithString(const char* text, const char* fontName, float f
     }
     image->release();
     return done;
+}
+
+bool CCTexture2D::initWithPVRFile(const char* file) {
+    CCTexturePVR* pvr = new CCTexturePVR();
+    if (!pvr->initWithContentsOfFile(file)) {
+        return false;  // the PVR object has already released itself
+    }
+    pvr->setRetainName(true);
+    m_uName = pvr->getName();
+    m_fMaxS = 1.0f;
+    m_fMaxT = 1.0f;
+    m_uPixelsWide = pvr->getWidth();
+    m_uPixelsHigh = pvr->getHeight();
+    m_tContentSize = CCSize(static_cast<float>(m_uPixelsWide), static_cast<float>(m_uPixelsHigh));
+    m_bHasPremultipliedAlpha = g_PVRHaveAlphaPremultiplied;
+    m_ePixelFormat = pvr->getFormat();
+    m_bHasMipmaps = pvr->getNumberOfMipmaps() > 1;
+    pvr->release();
+    // Drawn like any other texture, so it gets the same program as one made from data.
+    setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture));
+    return true;
 }
 
 void CCTexture2D::drawAtPoint(const CCPoint& point) {

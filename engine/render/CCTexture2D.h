@@ -66,6 +66,8 @@ public:
     bool initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
                         CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment);
 
+    // Takes over the GL texture of a PVR file, all its levels; false when the file does not load.
+    bool initWithPVRFile(const char* file);
     void drawAtPoint(const CCPoint& point);
     void drawInRect(const CCRect& rect);
 

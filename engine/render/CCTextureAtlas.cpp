@@ -8,6 +8,7 @@
 #include "engine/foundation/CCString.h"
 #include "engine/foundation/CreateInitialised.h"
 #include "engine/render/CCTexture2D.h"
+#include "engine/render/CCTextureCache.h"
 #include "engine/render/ccGLStateCache.h"
 
 namespace stage2d {
@@ -43,6 +44,15 @@ CCTextureAtlas* CCTextureAtlas::createWithTexture(CCTexture2D* texture, unsigned
     return createInitialised<CCTextureAtlas>([&](CCTextureAtlas* atlas) {
         return atlas->initWithTexture(texture, capacity);
     });
+}
+
+CCTextureAtlas* CCTextureAtlas::create(const char* file, unsigned int capacity) {
+    return createInitialised<CCTextureAtlas>([&](CCTextureAtlas* atlas) { return atlas->initWithFile(file, capacity); });
+}
+
+bool CCTextureAtlas::initWithFile(const char* file, unsigned int capacity) {
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+    return texture != nullptr && initWithTexture(texture, capacity);
 }
 
 bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity) {

@@ -15,12 +15,15 @@ class CCTexture2D;
 class CCTextureAtlas : public CCObject {
 public:
     // Indices are 16-bit: four vertices a quad, so no more quads than this can be addressed.
-    static const unsigned int kMaxQuads = 65536 / 4;
+    static constexpr unsigned int kMaxQuads = 65536 / 4;
 
     CCTextureAtlas();
     ~CCTextureAtlas() override;
 
+    static CCTextureAtlas* create(const char* file, unsigned int capacity);
     static CCTextureAtlas* createWithTexture(CCTexture2D* texture, unsigned int capacity);
+    // False when the image does not load through the texture cache.
+    bool initWithFile(const char* file, unsigned int capacity);
     // False when the capacity is beyond what 16-bit indices address or memory runs out.
     bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
 

@@ -13,9 +13,13 @@
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCUserDefault.h"
+#include "engine/render/CCAnimationCache.h"
 #include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCLabelBMFont.h"
 #include "engine/render/CCLabelTTF.h"
 #include "engine/render/CCShaderCache.h"
+#include "engine/render/CCSpriteFrameCache.h"
+#include "engine/render/CCTextureCache.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCAccelerometer.h"
 #include "engine/scene/CCConfiguration.h"
@@ -138,7 +142,10 @@ void CCDirector::setAccelerometer(CCAccelerometer* accelerometer) {
 }
 
 void CCDirector::purgeCachedData() {
-    // Bitmap-font configurations and unused textures are dropped here once those caches exist.
+    CCLabelBMFont::purgeCachedData();
+    if (m_pobOpenGLView != nullptr) {
+        CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    }
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
@@ -300,8 +307,11 @@ void CCDirector::purgeDirector() {
     m_pobScenesStack->removeAllObjects();
     stopAnimation();
     releaseStatsLabels();
-    // The caches of later rendering classes (bitmap fonts, animations, sprite frames, textures) join here.
+    CCLabelBMFont::purgeCachedData();
     ccDrawFree();
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();

@@ -9,7 +9,7 @@
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScheduler.h"
 #include "engine/scene/CCTouch.h"
-#include "engine/scene/NodeRenderSeam.h"
+#include "engine/render/CCGrid.h"
 #include "kits/km/km.h"
 
 namespace stage2d {
@@ -38,7 +38,7 @@ CCNode::~CCNode() {
     if (m_pActionManager) m_pActionManager->release();
     if (m_pScheduler) m_pScheduler->release();
     if (m_pCamera) m_pCamera->release();
-    if (m_pGrid) node_render::releaseGrid(m_pGrid);
+    if (m_pGrid) m_pGrid->release();
     if (m_pShaderProgram) m_pShaderProgram->release();
     if (m_pUserObject) m_pUserObject->release();
     if (m_pChildren) {
@@ -277,8 +277,8 @@ CCNode* CCNode::getChildByTag(int tag) const {
 // ---- owned helpers ----
 
 void CCNode::setGrid(CCGridBase* grid) {
-    if (grid) node_render::retainGrid(grid);
-    if (m_pGrid) node_render::releaseGrid(m_pGrid);
+    if (grid) grid->retain();
+    if (m_pGrid) m_pGrid->release();
     m_pGrid = grid;
 }
 
@@ -367,8 +367,8 @@ void CCNode::draw() {}
 void CCNode::visit() {
     if (!m_bVisible) return;
     kmGLPushMatrix();
-    const bool gridActive = m_pGrid && node_render::isGridActive(m_pGrid);
-    if (gridActive) node_render::gridBeforeDraw(m_pGrid);
+    const bool gridActive = m_pGrid && m_pGrid->isActive();
+    if (gridActive) m_pGrid->beforeDraw();
     transform();
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
@@ -387,7 +387,7 @@ void CCNode::visit() {
         draw();
     }
     m_uOrderOfArrival = 0;
-    if (m_pGrid && node_render::isGridActive(m_pGrid)) node_render::gridAfterDraw(m_pGrid, this);
+    if (m_pGrid && m_pGrid->isActive()) m_pGrid->afterDraw(this);
     kmGLPopMatrix();
 }
 
@@ -397,7 +397,7 @@ void CCNode::transform() {
     CGAffineToGL(&t, m.mat);
     m.mat[14] = m_fVertexZ;
     kmGLMultMatrix(&m);
-    if (m_pCamera && !(m_pGrid && node_render::isGridActive(m_pGrid))) {
+    if (m_pCamera && !(m_pGrid && m_pGrid->isActive())) {
         const bool translate = m_obAnchorPointInPoints.x != 0.0f || m_obAnchorPointInPoints.y != 0.0f;
         if (translate) kmGLTranslatef(m_obAnchorPointInPoints.x, m_obAnchorPointInPoints.y, 0.0f);
         m_pCamera->locate();
