@@ -286,6 +286,13 @@ TEST(BrushDynamics, DabsAndStatesFollowTheRulesExactly) {
          return std::vector<float>{firstDab(s).x, firstDab(s).y};
        },
        {8.9346934f, 0.0f}},
+      {"offset by speed without slowness: T is raised to 0.002, so the filter follows at once",
+       [](Brush& b, RecordingSurface&) { b.set_base_value(BRUSH_OFFSET_BY_SPEED, 1.0f); },
+       [&](Brush& b, RecordingSurface& s) {
+         stroke5(b, s);
+         return std::vector<float>{firstDab(s).x};
+       },
+       {15.0f}},
       {"offset and radius by random: x, y, radius and the opacity (10 / radius)^2 of a larger dab",
        [](Brush& b, RecordingSurface&) {
          b.set_base_value(BRUSH_OFFSET_BY_RANDOM, 0.5f);
@@ -298,6 +305,14 @@ TEST(BrushDynamics, DabsAndStatesFollowTheRulesExactly) {
          return std::vector<float>{d.x, d.y, d.radius, d.opaque};
        },
        {0.0208891f, 9.0923813f, 12.004336f, 0.6939429f}},
+      {"radius by random: a smaller dab keeps its opacity",
+       [](Brush& b, RecordingSurface&) { b.set_base_value(BRUSH_RADIUS_BY_RANDOM, 0.3f); },
+       [&](Brush& b, RecordingSurface& s) {
+         std::srand(2);
+         stroke5(b, s);
+         return std::vector<float>{firstDab(s).radius, firstDab(s).opaque};
+       },
+       {7.4174731f, 1.0f}},
       {"tracking noise moves the target by 0.5 * 10 * gauss in each axis",
        [](Brush& b, RecordingSurface&) { b.set_base_value(BRUSH_TRACKING_NOISE, 0.5f); },
        [](Brush& b, RecordingSurface& s) {
@@ -347,9 +362,11 @@ TEST(BrushDynamics, DabsAndStatesFollowTheRulesExactly) {
          std::copy(sample, sample + 4, s.sample);
        },
        [&](Brush& b, RecordingSurface& s) {
+         const float sample[4] = {0.6f, 0.2f, 0.4f, 1.0f};  // what the canvas holds under the dab
+         std::copy(sample, sample + 4, s.sample);
          stroke5(b, s);
          const RecordedDab d = firstDab(s);
-         // Colour (0.5 * smudge) / (0.5 + 0.5 * 0.5); smudge state 0.25 * old + 0.75 * sample * 0.5.
+         // Colour (0.5 * old smudge) / (0.5 + 0.5 * 0.5); smudge 0.25 * old + 0.75 * new sample * its alpha.
          return std::vector<float>{d.r,
                                    d.g,
                                    d.b,
@@ -360,7 +377,7 @@ TEST(BrushDynamics, DabsAndStatesFollowTheRulesExactly) {
                                    b.state(STATE_SMUDGE_A),
                                    static_cast<float>(s.colourSamples)};
        },
-       {0.1f / 0.75f, 0.2f / 0.75f, 0.3f / 0.75f, 0.75f, 0.125f, 0.25f, 0.375f, 0.5f, 2}},
+       {0.1f / 0.75f, 0.2f / 0.75f, 0.3f / 0.75f, 0.75f, 0.5f, 0.25f, 0.45f, 0.875f, 2}},
       {"speed input at the second dab: slow speed 20 * (1 - e^(-0.025 / 0.04)), gamma e^4",
        [](Brush& b, RecordingSurface&) {
          b.set_base_value(BRUSH_SPEED1_GAMMA, 4.0f);
