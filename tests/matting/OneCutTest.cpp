@@ -4,6 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <vector>
+
 namespace {
 
 using namespace matting;
@@ -104,6 +106,66 @@ TEST(OneCut, BadInputsRaiseArgumentErrors) {
       EXPECT_EQ(e.err, c.message);
     }
   }
+}
+
+TEST(OneCut, EdgeVarianceAndGraphCapacitiesAreExact) {
+  // Edge variance of a 3 x 2 photo: each pixel below the first row pairs with the pixels above, above-right,
+  // right and below-right that exist: 9 pairs of squared differences 25, 34, 18, 74, 6, 125, 83, 149, 38.
+  cv::Mat tall(3, 2, CV_8UC3);
+  tall.at<cv::Vec3b>(0, 0) = {0, 0, 0};
+  tall.at<cv::Vec3b>(0, 1) = {3, 0, 0};
+  tall.at<cv::Vec3b>(1, 0) = {0, 5, 0};
+  tall.at<cv::Vec3b>(1, 1) = {1, 1, 1};
+  tall.at<cv::Vec3b>(2, 0) = {10, 0, 0};
+  tall.at<cv::Vec3b>(2, 1) = {0, 0, 7};
+  float variance = 0.0f;
+  getEdgeVariance(tall, 1, variance);
+  EXPECT_FLOAT_EQ(variance, 552.0f / 9.0f);
+
+  // A 2 x 2 photo: A B / C D, where A and D share colour bin 0. Variance (256 + 400 + 238 + 110) / 4 = 251.
+  cv::Mat image(2, 2, CV_8UC3);
+  image.at<cv::Vec3b>(0, 0) = {0, 0, 0};
+  image.at<cv::Vec3b>(0, 1) = {12, 0, 0};
+  image.at<cv::Vec3b>(1, 0) = {0, 16, 0};
+  image.at<cv::Vec3b>(1, 1) = {2, 1, 3};
+  Prepared p = prepare(image);
+  ASSERT_EQ(p.usedBins, 3);
+  ASSERT_FLOAT_EQ(p.variance, 251.0f);
+  // Subject side A (1) and B (3), background side C (0) and D (2): only bin 0 is on both sides, P = 1, and
+  // wL1 = trunc(rect area 6 / 1 * 0.75) = 4.
+  cv::Mat mask = (cv::Mat_<uchar>(2, 2) << cv::GC_FGD, cv::GC_PR_FGD, cv::GC_BGD, cv::GC_PR_BGD);
+  EXPECT_EQ(getl1penalty(p.bins, mask, p.usedBins), 1);
+
+  OneCutGraph graph(4 + p.usedBins, 4 * 12);
+  graph.add_node(4 + p.usedBins);
+  ASSERT_EQ(addSmoothnessAndL1SeparationTerm(&graph, image, mask, p.bins, cv::Rect(0, 0, 3, 2), p.usedBins,
+                                             p.variance, 20.0f, 0.75f, 1),
+            0);
+  ASSERT_EQ(addWeights(&graph, image, mask), 0);
+  // Per pixel in order: the pair to the right and the pair above, then its bin node (4 + bin); each pair weighs
+  // trunc(exp(-D2 / (2 * 251)) * 20) both ways: A-B 144 -> 15, C-A 256 -> 12, C-D 238 -> 12, D-B 110 -> 16.
+  struct Arc {
+    int from, to, capacity, reverse;
+    bool operator==(const Arc& o) const {
+      return from == o.from && to == o.to && capacity == o.capacity && reverse == o.reverse;
+    }
+  };
+  const std::vector<Arc> expected = {{0, 1, 15, 15}, {0, 4, 4, 4},   {1, 5, 4, 4},   {2, 0, 12, 12},
+                                     {2, 3, 12, 12}, {2, 6, 4, 4},   {3, 1, 16, 16}, {3, 4, 4, 4}};
+  std::vector<Arc> arcs;
+  for (int a = 0; a + 1 < graph.get_arc_num(); a += 2) {
+    int from = 0, to = 0;
+    graph.get_arc_ends(a, from, to);
+    arcs.push_back({from, to, graph.get_rcap(a), graph.get_rcap(a + 1)});
+  }
+  ASSERT_EQ(arcs.size(), expected.size());
+  for (size_t i = 0; i < arcs.size(); ++i)
+    EXPECT_TRUE(arcs[i] == expected[i]) << "arc " << i << ": " << arcs[i].from << "-" << arcs[i].to << " "
+                                        << arcs[i].capacity << "/" << arcs[i].reverse;
+  // Terminals: a subject mark is tied to the source, a background mark to the sink, the probable labels weakly
+  // to the source; bin nodes have none.
+  const int terminals[] = {2147483647, 1, -2147483647, 1, 0, 0, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(graph.get_trcap(i), terminals[i]) << "node " << i;
 }
 
 TEST(OneCut, BinsAreNumberedInOrderOfFirstAppearance) {
