@@ -104,6 +104,9 @@ class SharedMatting {
   int alphaAt(int row, int column) const { return m_alpha[index(row, column)]; }
 
  private:
+  // The stage tests drive the stages and their cost functions one at a time on small hand-made inputs.
+  friend class SharedMattingStagesProbe;
+
   struct Point {
     int row;
     int col;
