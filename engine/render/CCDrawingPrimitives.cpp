@@ -190,21 +190,7 @@ void ccDrawCardinalSpline(CCPointArray* config, float tension, unsigned int segm
     for (unsigned int i = 0; i <= segments; ++i) {
         // With no segments the one vertex is the end of the curve, as with the Beziers.
         const float dt = segments == 0 ? 1.0f : static_cast<float>(i) / static_cast<float>(segments);
-        unsigned int p;
-        float lt;
-        if (dt == 1.0f) {
-            p = count - 1;
-            lt = 1.0f;
-        } else {
-            p = static_cast<unsigned int>(dt / deltaT);
-            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
-        }
-        // p - 1 wraps below zero for the first piece, and the clamp turns it into the last point.
-        CCPoint pp0 = config->getControlPointAtIndex(p - 1);
-        CCPoint pp1 = config->getControlPointAtIndex(p);
-        CCPoint pp2 = config->getControlPointAtIndex(p + 1);
-        CCPoint pp3 = config->getControlPointAtIndex(p + 2);
-        const CCPoint at = ccCardinalSplineAt(pp0, pp1, pp2, pp3, tension, lt);
+        const CCPoint at = ccCardinalSplinePoint(*config, deltaT, tension, dt);
         vertices[i] = ccVertex2F{at.x, at.y};
     }
     drawVertices(GL_LINE_STRIP, vertices.get(), segments + 1, s_state.color, false);
