@@ -1,7 +1,8 @@
 # quellane_add_test(NAME <exe> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [DISPLAY] [TSAN])
 # One GoogleTest program; its cases are discovered when CTest runs. DISPLAY labels it "display" (run under Xvfb
-# by scripts/test). TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
-# configuration nothing else is built.
+# by scripts/test) and gives it the resource lock that keeps window tests from overlapping at any -j. TSAN
+# also builds it in the ThreadSanitizer configuration (label "tsan"); in that configuration nothing else is
+# built.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -29,8 +30,11 @@ function(quellane_add_test)
   target_compile_definitions(${QT_NAME} PRIVATE QUELLANE_TEST_DATA_DIR="${QUELLANE_TEST_DATA_DIR}"
                              QUELLANE_RESOURCES_BUILD_DIR="${QUELLANE_RESOURCES_BUILD_DIR}")
   set(_labels ${QT_LABELS})
+  set(_lock)
   if(QT_DISPLAY)
     list(APPEND _labels display)
+    # Window tests share one X screen (focus, the pointer, window placement): one at a time, at any -j.
+    set(_lock RESOURCE_LOCK x_display)
   endif()
   if(QUELLANE_SANITIZE STREQUAL "thread")
     list(APPEND _labels tsan)
@@ -45,5 +49,5 @@ function(quellane_add_test)
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})
 endfunction()

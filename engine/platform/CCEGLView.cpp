@@ -1,11 +1,9 @@
 #include "engine/platform/CCEGLView.h"
 
 #include <epoxy/gl.h>
-#include <gtk/gtk.h>
 
 #include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/EAGLView.h"
-#include "kits/appkit/Window.h"
 
 namespace stage2d {
 
@@ -24,13 +22,7 @@ CCEGLView* CCEGLView::sharedOpenGLView() {
 
 void CCEGLView::end() {
   if (CCDirectorCaller::hasSharedDirectorCaller()) CCDirectorCaller::sharedDirectorCaller()->end();
-  if (EAGLView* view = EAGLView::sharedEGLView()) {
-    if (appkit::Window* w = view->window()) {
-      if (w->contentView() == view) w->setContentView(nullptr);
-    } else if (GtkWidget* parent = gtk_widget_get_parent(view->widget())) {
-      gtk_container_remove(GTK_CONTAINER(parent), view->widget());
-    }
-  }
+  if (EAGLView* view = EAGLView::sharedEGLView()) view->removeFromSuperview();
   delete this;
 }
 

@@ -7,8 +7,6 @@
 #include "kits/appkit/Screen.h"
 #include "kits/appkit/Window.h"
 
-#include <gtk/gtk.h>
-
 namespace stage2d {
 
 namespace {
@@ -69,7 +67,7 @@ void EAGLView::setFullScreen(bool fullscreen) {
 bool EAGLView::isFullScreen() const { return window() && window()->isFullScreen(); }
 
 bool EAGLView::becomeFirstResponder() {
-  gtk_widget_grab_focus(eventWidget());
+  makeFirstResponder();
   return true;
 }
 

@@ -17,6 +17,8 @@ GtkWidget* makeOverlay(GtkWidget* area) {
 
 GtkWidget* makeArea(int width, int height) {
   GtkWidget* area = gtk_gl_area_new();
+  // The depth buffer stays (a client may turn the depth test on, as a 3-D projection does); what the toolkit
+  // does with the depth test while it paints is undone before the next frame (see lockContext).
   gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(area), TRUE);
   gtk_gl_area_set_auto_render(GTK_GL_AREA(area), FALSE);
   gtk_widget_set_size_request(area, width, height);
@@ -27,10 +29,13 @@ GtkWidget* makeArea(int width, int height) {
 
 }  // namespace
 
-OpenGLView::OpenGLView(int width, int height)
-    : View(makeOverlay(makeArea(width, height)), nullptr), area_(nullptr) {
-  area_ = GTK_GL_AREA(gtk_bin_get_child(GTK_BIN(widget())));
+OpenGLView::OpenGLView(int width, int height) : OpenGLView(makeArea(width, height)) {}
+
+// The area itself takes the view's events: a broken grab is told only to the widget that held the pointer,
+// never passed up to the overlay, and the press it ends must be cancelled.
+OpenGLView::OpenGLView(GtkWidget* area) : View(makeOverlay(area), area), area_(GTK_GL_AREA(area)) {
   g_signal_connect_after(area_, "realize", G_CALLBACK(onRealize), this);
+  g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
   g_signal_connect(area_, "resize", G_CALLBACK(onResize), this);
   g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
 }
@@ -59,13 +64,21 @@ bool OpenGLView::lockContext() {
   contextLock_.lock();
   ++lockDepth_;
   makeCurrent();
+  // The toolkit may have painted with this context since the last frame: the client's state comes back.
+  if (lockDepth_ == 1 && clientState_) clientState_->apply();
   return true;
 }
 
 bool OpenGLView::unlockContext() {
   // Unlocks whatever was locked, even when the context went away in between (the view left its window).
   if (lockDepth_ == 0) return false;
-  if (hasContext()) glFlush();
+  if (hasContext()) {
+    if (lockDepth_ == 1) {
+      gtk_gl_area_make_current(area_);  // the client may have made another context current meanwhile
+      clientState_ = GLContextState::capture();
+    }
+    glFlush();
+  }
   --lockDepth_;
   contextLock_.unlock();
   return true;
@@ -91,9 +104,17 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
+  self->clientState_.reset();  // a new context starts from GL's defaults
   if (!self->makeCurrent()) return;
   self->prepared_ = true;
   self->prepareOpenGL();
+}
+
+void OpenGLView::onUnrealize(GtkWidget*, void* data) {
+  auto* self = static_cast<OpenGLView*>(data);
+  std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
+  self->clientState_.reset();
+  self->prepared_ = false;
 }
 
 void OpenGLView::onResize(GtkGLArea*, int, int, void* data) {

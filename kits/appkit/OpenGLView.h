@@ -5,9 +5,16 @@
 // bound, the caller draws, flushBuffer() presents, unlockContext() releases. The window's framebuffer is
 // the area's own, never 0: save and restore the bound framebuffer, and reach the window through
 // defaultFramebuffer().
+//
+// The context's state belongs to the view's client, as an NSOpenGLContext's does: the toolkit paints the area
+// with the same context between two frames and changes some of it (it turns the depth test on for the depth
+// buffer, sets its own viewport...). The view therefore records the client's state when the outermost lock
+// ends and gives it back when the next one begins, so each frame starts in the state the last one left.
 
 #include <mutex>
+#include <optional>
 
+#include "kits/appkit/GLContextState.h"
 #include "kits/appkit/View.h"
 
 typedef struct _GtkGLArea GtkGLArea;
@@ -23,7 +30,8 @@ class OpenGLView : public View {
 
   GtkWidget* overlay() const { return widget(); }
   GtkGLArea* glArea() const { return area_; }
-  // Adds a child view above the GL area (it receives its own events).
+  // Adds a child view above the GL area (it receives its own events; the view's own events are those of the
+  // area).
   void addOverlayChild(GtkWidget* child);
 
   // True once the area is realized with a working context.
@@ -46,7 +54,9 @@ class OpenGLView : public View {
   virtual void reshape() {}
 
  private:
+  explicit OpenGLView(GtkWidget* area);
   static void onRealize(GtkWidget*, void* self);
+  static void onUnrealize(GtkWidget*, void* self);
   static void onResize(GtkGLArea*, int, int, void* self);
   static int onRender(GtkGLArea*, GdkGLContext*, void* self);
 
@@ -55,6 +65,8 @@ class OpenGLView : public View {
   int lockDepth_ = 0;  // changed only by the thread holding contextLock_
   unsigned framebuffer_ = 0;
   bool prepared_ = false;
+  // The client's GL state at the end of its last frame; none before the first frame of a context.
+  std::optional<GLContextState> clientState_;
 };
 
 }  // namespace appkit

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kits/appkit/KeyCodes.h"
+#include "kits/appkit/Window.h"
 
 namespace appkit {
 
@@ -84,6 +85,16 @@ Rect View::bounds() const {
 }
 
 void View::setNeedsDisplay() { gtk_widget_queue_draw(widget_); }
+
+void View::makeFirstResponder() { gtk_widget_grab_focus(eventWidget_); }
+
+void View::removeFromSuperview() {
+  if (window_ && window_->contentView() == this) {
+    window_->setContentView(nullptr);
+  } else if (GtkWidget* parent = gtk_widget_get_parent(widget_)) {
+    gtk_container_remove(GTK_CONTAINER(parent), widget_);
+  }
+}
 
 Event View::makePointerEvent(EventType type, double x, double y, unsigned state, unsigned time) {
   Event e;

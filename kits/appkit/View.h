@@ -29,6 +29,11 @@ class View {
 
   Rect bounds() const;  // (0, 0, allocated width, allocated height)
   void setNeedsDisplay();
+  // Gives the event widget the keyboard focus (within its window).
+  void makeFirstResponder();
+  // Takes the view out of whatever holds it: its window (which is left without content) or its parent
+  // widget. The view itself stays alive.
+  void removeFromSuperview();
   void setAcceptsMouseMovedEvents(bool on) { acceptsMouseMoved_ = on; }
 
   // Ends the current press, if any, with a MouseCancelled event; later motion and the release of that press

@@ -14,6 +14,7 @@
 #include "engine/scene/CCScene.h"
 #include "engine/scene/CCTouch.h"
 #include "kits/appkit/Application.h"
+#include "tests/engine/scene/EngineWindow.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 
 using namespace stage2d;
@@ -38,13 +39,9 @@ public:
 };
 
 TEST(WindowTouch, ALeftPressInTheWindowReachesALayerInGLCoordinates) {
-    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
-    auto window = std::make_unique<CCWindow>(appkit::Rect(100, 100, 400, 300), false);
-    auto view = std::make_unique<EAGLView>(appkit::Rect(0, 0, 400, 300));
-    window->setContentView(view.get());
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->hasContext(); }, 10));
-    synth::flush();
+    scenetest::EngineWindow engineWindow;
+    ASSERT_TRUE(engineWindow.open(400, 300)) << "needs a display";
+    EAGLView* view = engineWindow.view.get();
 
     CCDirector* director = CCDirector::sharedDirector();
     view->lockOpenGLContext();
@@ -66,14 +63,7 @@ TEST(WindowTouch, ALeftPressInTheWindowReachesALayerInGLCoordinates) {
     EXPECT_NEAR(layer->began[0].x, 40, 1e-3);
     EXPECT_NEAR(layer->began[0].y, 300 - 30, 1e-3) << "GL's y axis points up from the bottom edge";
 
-    // The purge ends the view and its frame timer; the window and the AppKit view are ours to drop.
-    view->lockOpenGLContext();
-    director->end();
-    director->mainLoop();
-    view->unlockOpenGLContext();
-    window->setContentView(nullptr);
-    view.reset();
-    window.reset();
+    engineWindow.closeWithDirector(director);
 }
 
 }  // namespace

@@ -24,14 +24,31 @@ inline GdkDevice* pointer() {
   return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
 }
 
+// Axis values for an event of the pointer: every axis 0 but the pressure axis, which gets the given value; null
+// when the pointer has no pressure axis or no pressure is given (< 0).
+inline gdouble* pressureAxes(double pressure) {
+  if (pressure < 0) return nullptr;
+  GdkDevice* device = pointer();
+  const int n = gdk_device_get_n_axes(device);
+  for (int i = 0; i < n; ++i) {
+    if (gdk_device_get_axis_use(device, static_cast<guint>(i)) == GDK_AXIS_PRESSURE) {
+      gdouble* axes = g_new0(gdouble, n);
+      axes[i] = pressure;
+      return axes;
+    }
+  }
+  return nullptr;
+}
+
 inline void put(GdkEvent* e) {
   gdk_display_put_event(gdk_display_get_default(), e);
   gdk_event_free(e);
 }
 
 // Button press or release at widget-relative (x, y), top-left origin.
+// With a pressure (>= 0) the event carries it on the pointer's pressure axis, if it has one.
 inline void button(GtkWidget* widget, GdkEventType type, guint button, double x, double y, guint32 time,
-                   guint state = 0) {
+                   guint state = 0, double pressure = -1) {
   GdkEvent* e = gdk_event_new(type);
   GdkWindow* w = eventWindowOf(widget);
   e->button.window = GDK_WINDOW(g_object_ref(w));
@@ -40,11 +57,12 @@ inline void button(GtkWidget* widget, GdkEventType type, guint button, double x,
   e->button.y = y;
   e->button.button = button;
   e->button.state = state;
+  e->button.axes = pressureAxes(pressure);
   gdk_event_set_device(e, pointer());
   put(e);
 }
 
-inline void motion(GtkWidget* widget, double x, double y, guint32 time, guint state) {
+inline void motion(GtkWidget* widget, double x, double y, guint32 time, guint state, double pressure = -1) {
   GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
   GdkWindow* w = eventWindowOf(widget);
   e->motion.window = GDK_WINDOW(g_object_ref(w));
@@ -52,6 +70,7 @@ inline void motion(GtkWidget* widget, double x, double y, guint32 time, guint st
   e->motion.x = x;
   e->motion.y = y;
   e->motion.state = state;
+  e->motion.axes = pressureAxes(pressure);
   gdk_event_set_device(e, pointer());
   put(e);
 }
@@ -64,11 +83,41 @@ inline void focusOut(GtkWidget* toplevel) {
   put(e);
 }
 
-inline void key(GtkWidget* toplevel, GdkEventType type, guint keyval, guint32 time) {
+// A scroll at widget-relative (x, y): a direction step, or with GDK_SCROLL_SMOOTH the given deltas.
+inline void scroll(GtkWidget* widget, GdkScrollDirection direction, double dx, double dy, guint32 time,
+                   guint state = 0) {
+  GdkEvent* e = gdk_event_new(GDK_SCROLL);
+  e->scroll.window = GDK_WINDOW(g_object_ref(eventWindowOf(widget)));
+  e->scroll.time = time;
+  e->scroll.x = 10;
+  e->scroll.y = 10;
+  e->scroll.direction = direction;
+  e->scroll.delta_x = dx;
+  e->scroll.delta_y = dy;
+  e->scroll.state = state;
+  gdk_event_set_device(e, pointer());
+  put(e);
+}
+
+// The pointer grab of the widget's window was taken away (by another client or window).
+inline void grabBroken(GtkWidget* widget) {
+  GdkEvent* e = gdk_event_new(GDK_GRAB_BROKEN);
+  e->grab_broken.window = GDK_WINDOW(g_object_ref(eventWindowOf(widget)));
+  e->grab_broken.send_event = TRUE;
+  e->grab_broken.keyboard = FALSE;
+  e->grab_broken.implicit = TRUE;
+  gdk_event_set_device(e, pointer());
+  put(e);
+}
+
+inline void key(GtkWidget* toplevel, GdkEventType type, guint keyval, guint32 time, guint state = 0,
+                bool isModifier = false) {
   GdkEvent* e = gdk_event_new(type);
   e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
   e->key.time = time;
   e->key.keyval = keyval;
+  e->key.state = state;
+  e->key.is_modifier = isModifier ? 1 : 0;
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &n) &&

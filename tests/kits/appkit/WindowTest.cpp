@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kits/appkit/Application.h"
@@ -26,9 +31,64 @@ struct RecordingView : OpenGLView {
   void mouseDragged(const Event& e) override { events.push_back(e); }
   void mouseUp(const Event& e) override { events.push_back(e); }
   void rightMouseDown(const Event& e) override { events.push_back(e); }
+  void rightMouseDragged(const Event& e) override { events.push_back(e); }
+  void rightMouseUp(const Event& e) override { events.push_back(e); }
+  void otherMouseDown(const Event& e) override { events.push_back(e); }
+  void otherMouseDragged(const Event& e) override { events.push_back(e); }
+  void otherMouseUp(const Event& e) override { events.push_back(e); }
+  void scrollWheel(const Event& e) override { events.push_back(e); }
   void mouseCancelled(const Event& e) override { events.push_back(e); }
   void keyDown(const Event& e) override { events.push_back(e); }
+  void keyUp(const Event& e) override { events.push_back(e); }
+  void flagsChanged(const Event& e) override { events.push_back(e); }
 };
+
+// One line per event: its type and what that type carries. Press numbers are shown as their order of first
+// appearance in the list (#1, #2...), so a release or cancel shows which press it belongs to.
+std::vector<std::string> describe(const std::vector<Event>& events) {
+  std::vector<std::string> lines;
+  std::vector<long> numbers;
+  for (const Event& e : events) {
+    std::ostringstream line;
+    switch (e.type) {
+      case EventType::LeftMouseDown: line << "leftDown"; break;
+      case EventType::LeftMouseDragged: line << "leftDragged"; break;
+      case EventType::LeftMouseUp: line << "leftUp"; break;
+      case EventType::RightMouseDown: line << "rightDown"; break;
+      case EventType::RightMouseDragged: line << "rightDragged"; break;
+      case EventType::RightMouseUp: line << "rightUp"; break;
+      case EventType::OtherMouseDown: line << "otherDown"; break;
+      case EventType::OtherMouseDragged: line << "otherDragged"; break;
+      case EventType::OtherMouseUp: line << "otherUp"; break;
+      case EventType::MouseCancelled: line << "cancelled"; break;
+      case EventType::ScrollWheel: line << "scroll"; break;
+      case EventType::KeyDown: line << "keyDown"; break;
+      case EventType::KeyUp: line << "keyUp"; break;
+      case EventType::FlagsChanged: line << "flags"; break;
+      default: line << "other"; break;
+    }
+    if (e.eventNumber != 0) {
+      auto it = std::find(numbers.begin(), numbers.end(), e.eventNumber);
+      if (it == numbers.end()) it = numbers.insert(numbers.end(), e.eventNumber);
+      line << " b" << e.buttonNumber << " #" << (it - numbers.begin() + 1);
+    }
+    if (e.type == EventType::LeftMouseDown || e.type == EventType::LeftMouseDragged) line << " p=" << e.pressure;
+    if (e.type == EventType::ScrollWheel) {
+      line << " dx=" << e.deltaX << " dy=" << e.deltaY << (e.hasPreciseScrollingDeltas ? " precise" : "");
+    }
+    if (e.type == EventType::KeyDown || e.type == EventType::KeyUp) line << " '" << e.characters << "' " << e.keyCode;
+    const std::pair<unsigned, const char*> modifiers[] = {{kModifierShift, "shift"},
+                                                          {kModifierControl, "control"},
+                                                          {kModifierOption, "option"},
+                                                          {kModifierCommand, "command"},
+                                                          {kModifierCapsLock, "capslock"}};
+    for (const auto& [bit, name] : modifiers) {
+      if (e.modifierFlags & bit) line << " +" << name;
+    }
+    lines.push_back(line.str());
+  }
+  return lines;
+}
 
 class WindowTest : public testing::Test {
  protected:
@@ -74,6 +134,106 @@ TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
   EXPECT_LT(p[2], 50);
 }
 
+namespace {
+
+GLuint linkedProgram() {
+  const char* vs = "void main() { gl_Position = vec4(0.0); }";
+  const char* fs = "void main() { gl_FragColor = vec4(1.0); }";
+  GLuint program = glCreateProgram();
+  for (auto [type, src] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &src, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  return program;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetween) {
+  GtkWidget* area = GTK_WIDGET(view.glArea());
+  int paints = 0;
+  g_signal_connect_swapped(area, "draw", G_CALLBACK(+[](int* n) { ++*n; }), &paints);
+
+  ASSERT_TRUE(view.lockContext());
+  const GLuint program = linkedProgram();
+  GLuint textures[2], vao = 0, buffer = 0;
+  glGenTextures(2, textures);
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &buffer);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 2, 30, 40);
+  glViewport(5, 6, 70, 80);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, textures[1]);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures[0]);
+  glUseProgram(program);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view.flushBuffer();
+  ASSERT_TRUE(view.unlockContext());
+
+  // The toolkit paints the area with this context, and may change any of it meanwhile.
+  ASSERT_TRUE(Application::shared().runUntil([&] { return paints > 0; }, 5));
+  gtk_gl_area_make_current(view.glArea());
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, 1, 1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  ASSERT_TRUE(view.lockContext());
+  auto integer = [](GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+  };
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_ONE);
+  EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  GLint box[4];
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{1, 2, 30, 40}));
+  glGetIntegerv(GL_VIEWPORT, box);
+  EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{5, 6, 70, 80}));
+  EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+  EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[0]));
+  glActiveTexture(GL_TEXTURE1);
+  EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[1]));
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+  EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), static_cast<GLint>(vao));
+  EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(buffer));
+  // The framebuffer is still the window's own.
+  EXPECT_EQ(static_cast<unsigned>(integer(GL_FRAMEBUFFER_BINDING)), view.defaultFramebuffer());
+
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glDeleteProgram(program);
+  glDeleteTextures(2, textures);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteBuffers(1, &buffer);
+  view.unlockContext();
+  g_signal_handlers_disconnect_by_data(area, &paints);
+}
+
 TEST_F(WindowTest, PressDragReleaseThroughGdkCarryOneNumberAndBottomLeftLocations) {
   GtkWidget* area = GTK_WIDGET(view.glArea());
   const double h = gtk_widget_get_allocated_height(area);
@@ -100,6 +260,100 @@ TEST_F(WindowTest, PressDragReleaseThroughGdkCarryOneNumberAndBottomLeftLocation
   EXPECT_EQ(view.events[4].type, EventType::RightMouseDown);
   EXPECT_EQ(view.events[4].buttonNumber, 1);
   EXPECT_NE(view.events[4].eventNumber, view.events[0].eventNumber);
+}
+
+TEST_F(WindowTest, ToolkitEventsBecomeTheMatchingViewEvents) {
+  GtkWidget* area = GTK_WIDGET(view.glArea());
+  GtkWidget* top = GTK_WIDGET(window->gtkWindow());
+  gtk_widget_grab_focus(area);
+  const GdkModifierType b1 = GDK_BUTTON1_MASK, b3 = GDK_BUTTON3_MASK;
+  struct Case {
+    const char* name;
+    std::function<void()> feed;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"smooth scrolling from a wheel mouse: deltas negated, not precise",
+       [&] { synth::scroll(area, GDK_SCROLL_SMOOTH, 1.5, -2, 100); },
+       {"scroll dx=-1.5 dy=2"}},
+      {"scroll steps, with a modifier held",
+       [&] {
+         synth::scroll(area, GDK_SCROLL_UP, 0, 0, 110);
+         synth::scroll(area, GDK_SCROLL_DOWN, 0, 0, 115);
+         synth::scroll(area, GDK_SCROLL_RIGHT, 0, 0, 120, GDK_SHIFT_MASK);
+       },
+       {"scroll dx=0 dy=1", "scroll dx=0 dy=-1", "scroll dx=-1 dy=0 +shift"}},
+      {"keys with modifiers; a modifier key alone changes the flags",
+       [&] {
+         synth::key(top, GDK_KEY_PRESS, GDK_KEY_Control_L, 200, 0, true);
+         synth::key(top, GDK_KEY_PRESS, GDK_KEY_s, 210, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+         synth::key(top, GDK_KEY_RELEASE, GDK_KEY_s, 220, GDK_CONTROL_MASK);
+         synth::key(top, GDK_KEY_PRESS, GDK_KEY_a, 230, GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_LOCK_MASK);
+       },
+       {"flags", "keyDown 's' 1 +shift +control", "keyUp 's' 1 +control",
+        "keyDown 'a' 0 +option +command +capslock"}},
+      {"right button: press, drag and release as one contact",
+       [&] {
+         synth::button(area, GDK_BUTTON_PRESS, 3, 10, 10, 1000);
+         synth::motion(area, 20, 20, 1010, b3);
+         synth::button(area, GDK_BUTTON_RELEASE, 3, 20, 20, 1020, b3);
+       },
+       {"rightDown b1 #1", "rightDragged b1 #1", "rightUp b1 #1"}},
+      {"middle and further buttons are other buttons, numbered as AppKit does",
+       [&] {
+         synth::button(area, GDK_BUTTON_PRESS, 2, 10, 10, 2000);
+         synth::motion(area, 12, 12, 2010, GDK_BUTTON2_MASK);
+         synth::button(area, GDK_BUTTON_RELEASE, 2, 12, 12, 2020, GDK_BUTTON2_MASK);
+         synth::button(area, GDK_BUTTON_PRESS, 8, 10, 10, 3000);
+         synth::button(area, GDK_BUTTON_RELEASE, 8, 10, 10, 3010);
+       },
+       {"otherDown b2 #1", "otherDragged b2 #1", "otherUp b2 #1", "otherDown b7 #2", "otherUp b7 #2"}},
+      {"a second button during a press belongs to the first press",
+       [&] {
+         synth::button(area, GDK_BUTTON_PRESS, 1, 10, 10, 4000);
+         synth::button(area, GDK_BUTTON_PRESS, 3, 10, 10, 4010, b1);
+         synth::button(area, GDK_BUTTON_RELEASE, 3, 10, 10, 4020, b1 | b3);
+         synth::button(area, GDK_BUTTON_RELEASE, 1, 10, 10, 4030, b1);
+       },
+       {"leftDown b0 #1 p=1", "leftUp b0 #1"}},
+      {"a pen's pressure axis",
+       [&] {
+         // The test pointer gets a pressure axis for this case (its second axis).
+         GdkDevice* device = synth::pointer();
+         const GdkAxisUse previous = gdk_device_get_axis_use(device, 1);
+         gdk_device_set_axis_use(device, 1, GDK_AXIS_PRESSURE);
+         synth::button(area, GDK_BUTTON_PRESS, 1, 10, 10, 5000, 0, 0.25);
+         synth::motion(area, 15, 15, 5010, b1, 0.75);
+         synth::button(area, GDK_BUTTON_RELEASE, 1, 15, 15, 5020, b1, 0);
+         synth::flush();
+         gdk_device_set_axis_use(device, 1, previous);
+       },
+       {"leftDown b0 #1 p=0.25", "leftDragged b0 #1 p=0.75", "leftUp b0 #1"}},
+      {"a broken grab cancels the press; its later drag and release are ignored",
+       [&] {
+         synth::button(area, GDK_BUTTON_PRESS, 1, 10, 10, 6000);
+         synth::motion(area, 12, 12, 6010, b1);
+         synth::grabBroken(area);
+         synth::motion(area, 14, 14, 6020, b1);
+         synth::button(area, GDK_BUTTON_RELEASE, 1, 14, 14, 6030, b1);
+       },
+       {"leftDown b0 #1 p=1", "leftDragged b0 #1 p=1", "cancelled b0 #1"}},
+      {"the view unmapped mid-press cancels the press",
+       [&] {
+         synth::button(area, GDK_BUTTON_PRESS, 3, 10, 10, 7000);
+         synth::flush();
+         gtk_widget_hide(top);
+       },
+       {"rightDown b1 #1", "cancelled b1 #1"}},
+  };
+  ASSERT_GE(gdk_device_get_n_axes(synth::pointer()), 2) << "the pressure case borrows the pointer's second axis";
+  for (const Case& c : cases) {
+    view.events.clear();
+    c.feed();
+    synth::flush();
+    EXPECT_EQ(describe(view.events), c.expected) << c.name;
+    EXPECT_FALSE(view.hasActivePress()) << c.name;
+  }
 }
 
 TEST_F(WindowTest, FocusLossMidDragCancelsThePressAndItsLateReleaseIsIgnored) {

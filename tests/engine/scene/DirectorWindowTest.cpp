@@ -1,0 +1,153 @@
+// The director in the engine's real window: a scene of real nodes drawn by the frame timer, checked by the
+// pixels the screen shows.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/EAGLView.h"
+#include "engine/render/CCLabelTTF.h"
+#include "engine/render/CCSprite.h"
+#include "engine/render/CCTexture2D.h"
+#include "engine/scene/CCDirector.h"
+#include "engine/scene/CCLayerColor.h"
+#include "engine/scene/CCScene.h"
+#include "kits/appkit/Application.h"
+#include "tests/engine/scene/EngineWindow.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
+
+using namespace stage2d;
+
+namespace {
+
+constexpr float kDesignWidth = 480, kDesignHeight = 320;
+
+// The application object the frame timer is reached through; it launches nothing of its own.
+class QuietApplication : public CCApplication {
+ public:
+  bool applicationDidFinishLaunching() override { return true; }
+  void applicationDidEnterBackground() override {}
+  void applicationWillEnterForeground() override {}
+};
+
+using RGB = std::array<guchar, 3>;
+
+bool isBlue(const RGB& p) { return p[0] < 60 && p[1] < 60 && p[2] > 190; }
+
+class DirectorWindowTest : public testing::TestWithParam<float> {
+ protected:
+  void SetUp() override {
+    zoom = GetParam();
+    ASSERT_TRUE(engineWindow.open(kDesignWidth, kDesignHeight));
+    view = engineWindow.view.get();
+    // As the shell starts: the zoom first, then the director on the view with the view's own size.
+    view->setFrameZoomFactor(zoom);
+    ASSERT_TRUE(appkit::Application::shared().runUntil(
+        [&] { return view->pixelWidth() == static_cast<int>(kDesignWidth * zoom); }, 10))
+        << "the window did not take the zoomed size";
+    synth::flush();
+
+    director = CCDirector::sharedDirector();
+    view->lockOpenGLContext();
+    director->setOpenGLView(CCEGLView::sharedOpenGLView());
+    director->setProjection(kCCDirectorProjection2D);
+    director->setContentScaleFactor(1);
+    CCEGLView::sharedOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, kResolutionNoBorder);
+    director->setDisplayStats(true);
+    view->unlockOpenGLContext();
+  }
+
+  void TearDown() override { engineWindow.closeWithDirector(director); }
+
+  // A sprite of two texels, red left and green right, shown 80 x 40 points with its centre at (300, 200).
+  CCSprite* twoColourSprite() {
+    const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+    auto* texture = new CCTexture2D();
+    texture->initWithData(texels, kCCTexture2DPixelFormat_RGBA8888, 2, 1, CCSize(2, 1));
+    texture->setAliasTexParameters();
+    CCSprite* sprite = CCSprite::createWithTexture(texture);
+    texture->release();
+    sprite->setScaleX(40);
+    sprite->setScaleY(40);
+    sprite->setPosition(CCPoint(300, 200));
+    return sprite;
+  }
+
+  // The screen pixel at a point of the design, bottom-left origin.
+  RGB at(const synth::ScreenShot& shot, float x, float y) const {
+    return shot.at(static_cast<int>(x * zoom), shot.height() - 1 - static_cast<int>(y * zoom));
+  }
+  // How many screen pixels of a design rectangle (bottom-left origin) are not the layer's blue.
+  int inkIn(const synth::ScreenShot& shot, float x0, float y0, float x1, float y1) const {
+    int ink = 0;
+    for (float y = y0; y < y1; y += 1 / zoom) {
+      for (float x = x0; x < x1; x += 1 / zoom) ink += isBlue(at(shot, x, y)) ? 0 : 1;
+    }
+    return ink;
+  }
+
+  float zoom = 1;
+  QuietApplication application;
+  scenetest::EngineWindow engineWindow;
+  EAGLView* view = nullptr;
+  CCDirector* director = nullptr;
+};
+
+}  // namespace
+
+TEST_P(DirectorWindowTest, EveryNodeOfTheSceneAndTheStatisticsReachTheScreen) {
+  CCScene* scene = CCScene::create();
+  scene->addChild(CCLayerColor::create(ccc4(0, 0, 255, 255)));
+  scene->addChild(twoColourSprite());
+  CCLabelTTF* label = CCLabelTTF::create("Quellane", "Arial", 40);
+  label->setPosition(CCPoint(300, 90));
+  scene->addChild(label);
+  director->runWithScene(scene);
+
+  appkit::Application::shared().runFor(1.2);
+  const unsigned frames = director->getTotalFrames();
+  std::printf("director in the window at zoom %.1f: %u frames, %.1f frames per second measured\n", zoom, frames,
+              director->getFrameRate());
+  EXPECT_GE(frames, 5u) << "the frame timer drew no real frames";
+  EXPECT_GT(director->getFrameRate(), 0.0f);
+
+  synth::ScreenShot shot(GTK_WIDGET(view->glArea()));
+  ASSERT_TRUE(shot.valid());
+  ASSERT_EQ(shot.width(), static_cast<int>(kDesignWidth * zoom));
+  if (const char* dir = std::getenv("QUELLANE_TEST_SHOTS")) {
+    shot.save((std::string(dir) + "/director-window-" + std::to_string(static_cast<int>(zoom * 10)) + ".png").c_str());
+  }
+
+  // The layer first, under everything else.
+  EXPECT_TRUE(isBlue(at(shot, 440, 300)));
+  EXPECT_TRUE(isBlue(at(shot, 200, 280)));
+  // The sprite's two halves, each at its place (centre 300, 200; 80 x 40).
+  const RGB red = at(shot, 280, 200), green = at(shot, 320, 200);
+  EXPECT_GT(red[0], 200);
+  EXPECT_LT(red[1], 60);
+  EXPECT_LT(red[2], 60);
+  EXPECT_LT(green[0], 60);
+  EXPECT_GT(green[1], 200);
+  EXPECT_LT(green[2], 60);
+  EXPECT_TRUE(isBlue(at(shot, 300, 226))) << "the sprite reaches no further than its 40 points of height";
+  // The label's ink around its centre.
+  const CCSize labelSize = label->getContentSize();
+  EXPECT_GT(inkIn(shot, 300 - labelSize.width / 2, 90 - labelSize.height / 2, 300 + labelSize.width / 2,
+                  90 + labelSize.height / 2),
+            100);
+  // The statistics' ink in the bottom-left corner, and none just above it.
+  EXPECT_GT(inkIn(shot, 0, 0, 60, 80), 100);
+  EXPECT_EQ(inkIn(shot, 0, 160, 60, 200), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, DirectorWindowTest, testing::Values(1.0f, 1.5f),
+                         [](const testing::TestParamInfo<float>& info) {
+                           return info.param == 1.0f ? std::string("Unzoomed") : std::string("Zoomed1_5");
+                         });
