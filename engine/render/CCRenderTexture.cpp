@@ -297,13 +297,12 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     const int height = static_cast<int>(size.height);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
 
-    CCImage* image = new CCImage();
-    // A texture can hold a gigabyte: without the memory for the copies the image is returned without pixels.
+    // A texture can hold a gigabyte: without the memory for the copies there is no image.
     const size_t bytes = rowBytes * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> readBuffer(new (std::nothrow) unsigned char[bytes]);
     std::unique_ptr<unsigned char[]> flipped(flipImage ? new (std::nothrow) unsigned char[bytes] : nullptr);
     if (readBuffer == nullptr || (flipImage && flipped == nullptr)) {
-        return image;
+        return nullptr;
     }
 
     begin();
@@ -320,7 +319,12 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
         }
         pixels = flipped.get();
     }
-    image->initWithImageData(pixels, static_cast<int>(bytes), CCImage::kFmtRawData, width, height, 8);
+    // An image whose initialisation failed holds no pixels: the caller gets none, as from the other creators.
+    CCImage* image = new CCImage();
+    if (!image->initWithImageData(pixels, static_cast<int>(bytes), CCImage::kFmtRawData, width, height, 8)) {
+        image->release();
+        return nullptr;
+    }
     return image;
 }
 

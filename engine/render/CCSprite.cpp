@@ -541,6 +541,10 @@ void CCSprite::addChild(CCNode* child) { CCNode::addChild(child); }
 void CCSprite::addChild(CCNode* child, int zOrder) { CCNode::addChild(child, zOrder); }
 
 void CCSprite::addChild(CCNode* child, int zOrder, int tag) {
+    if (child == nullptr || child->getParent() != nullptr) {
+        CCNode::addChild(child, zOrder, tag);  // refused there, before any batch bookkeeping here
+        return;
+    }
     if (m_pobBatchNode != nullptr) {
         CCSprite* childSprite = dynamic_cast<CCSprite*>(child);
         // A batch draws only sprites of its own texture; anything else would never be drawn.

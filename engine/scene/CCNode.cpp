@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/foundation/CCScriptSupport.h"
 #include "engine/foundation/CreateInitialised.h"
+#include "engine/platform/CCCommon.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/scene/CCActionManager.h"
 #include "engine/scene/CCCamera.h"
@@ -19,6 +21,12 @@ namespace {
 unsigned int s_globalOrderOfArrival = 1;
 // pi / 180 in single precision.
 constexpr float kDegreesToRadians = 0.017453292f;
+
+// A broken caller obligation: told to an installed script engine, and logged.
+void reportFailedAssertion(const char* message) {
+    cc_assert_script_compatible(false, message);
+    CCLog("Assert failed: %s", message);
+}
 }  // namespace
 
 CCNode::CCNode() {
@@ -166,6 +174,12 @@ void CCNode::addChild(CCNode* child, int zOrder) {
 
 void CCNode::addChild(CCNode* child, int zOrder, int tag) {
     if (!child) return;
+    if (child->m_pParent) {
+        // In two children lists the child would be visited twice and released once too often: refused, and
+        // both trees stay as they are.
+        reportFailedAssertion("child already has a parent: remove it from its parent before adding it again");
+        return;
+    }
     if (!m_pChildren) {
         m_pChildren = CCArray::createWithCapacity(4);
         m_pChildren->retain();

@@ -9,6 +9,7 @@
 #include "engine/render/CCDrawingPrimitives.h"
 #include "engine/render/CCRenderTexture.h"
 #include "engine/render/CCSprite.h"
+#include "engine/render/CCTexture2D.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCConfiguration.h"
 #include "engine/scene/CCDirector.h"
@@ -163,12 +164,36 @@ TEST_F(RenderTextureTest, DrawsInNodePointsAndShowsTheTextureUpright) {
 
 TEST_F(RenderTextureTest, AutoDrawClearsThenDrawsTheOtherChildren) {
     CCRenderTexture* rt = CCRenderTexture::create(16, 16);
-    rt->clear(0, 1, 0, 1);
+    rt->clear(0, 0, 1, 1);
     rt->setAutoDraw(true);
     rt->setClearFlags(GL_COLOR_BUFFER_BIT);
     rt->setClearColor(ccColor4F{1, 0, 0, 1});
+    // A green 4 x 4 child in the texture's top-left corner.
+    const unsigned char green[] = {0, 255, 0, 255};
+    CCTexture2D* texture = new CCTexture2D();
+    texture->initWithData(green, kCCTexture2DPixelFormat_RGBA8888, 1, 1, CCSize(1, 1));
+    CCSprite* child = CCSprite::createWithTexture(texture);
+    texture->release();
+    child->setScale(4);
+    child->setPosition(CCPoint(2, 14));
+    rt->addChild(child);
+
     rt->visit();
-    EXPECT_EQ(texturePixelFromTop(rt, 8, 8, 16), kRed);
+    EXPECT_EQ(texturePixelFromTop(rt, 1, 1, 16), (RGBA{0, 255, 0, 255})) << "the child is drawn after the clear";
+    EXPECT_EQ(texturePixelFromTop(rt, 8, 8, 16), kRed) << "the rest is cleared";
+    // Without auto-draw the children are left out and nothing is cleared.
+    rt->setAutoDraw(false);
+    rt->clear(0, 0, 1, 1);
+    rt->visit();
+    EXPECT_EQ(texturePixelFromTop(rt, 1, 1, 16), (RGBA{0, 0, 255, 255}));
+}
+
+TEST_F(RenderTextureTest, NewImageIsNullWhenTheImageCannotBeMade) {
+    // A texture without pixels makes no image: the caller gets null, not an image that holds nothing.
+    CCRenderTexture* empty = CCRenderTexture::create(0, 4);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->newCCImage(true), nullptr);
+    EXPECT_EQ(empty->newCCImage(false), nullptr);
 }
 
 TEST_F(RenderTextureTest, DepthStencilFormatChoosesTheAttachments) {

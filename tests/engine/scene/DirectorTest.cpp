@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "engine/actions/CCTransitionScene.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/render/CCDrawingPrimitives.h"
 #include "engine/render/CCGLProgram.h"
@@ -17,6 +21,7 @@
 #include "engine/scene/CCTouch.h"
 #include "engine/scene/CCTouchDispatcher.h"
 #include "tests/engine/scene/SceneTestSupport.h"
+#include "kits/appkit/Timer.h"
 #include "tests/support/GLTestFixture.h"
 
 using namespace stage2d;
@@ -164,6 +169,39 @@ TEST_F(DirectorTest, PauseDrawsAtFourFramesASecondWithTheSchedulerFrozen) {
     EXPECT_EQ(scene->updates, before + 1);
 }
 
+// The application object the director restarts the frame timer through.
+class TimerApplication : public CCApplication {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST_F(DirectorTest, PauseAndResumeSetTheFrameTimerThroughTheApplication) {
+    TimerApplication application;
+    director->runWithScene(CCScene::create());
+    CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int frames;  // the timer's interval, in sixtieths of a second
+    };
+    const Step steps[] = {
+        {"30 frames a second", [&] { director->setAnimationInterval(1.0 / 30); }, 2},
+        {"pause", [&] { director->pause(); }, 15},
+        {"pause again", [&] { director->pause(); }, 15},
+        {"resume", [&] { director->resume(); }, 2},
+        {"resume again", [&] { director->resume(); }, 2},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(caller->interval(), step.frames) << step.what;
+        EXPECT_TRUE(caller->renderTimer() && std::abs(caller->renderTimer()->interval() - step.frames / 60.0) < 1e-6)
+            << step.what;
+    }
+    caller->end();
+}
+
 TEST_F(DirectorTest, EndPurgesAtTheNextPassAndANewDirectorIsFresh) {
     LoggingScene* scene = LoggingScene::make("A", &log);
     director->runWithScene(scene);
@@ -182,8 +220,12 @@ TEST_F(DirectorTest, DeltaTimeCanBeForcedToZeroForOneFrame) {
     director->runWithScene(CCScene::create());
     frames(1);
     director->setNextDeltaTimeZero(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     frames(1);
     EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    frames(1);
+    EXPECT_GE(director->getDeltaTime(), 0.004f) << "only one frame is forced to 0";
 }
 
 TEST_F(DirectorTest, WindowAndGLPointsRoundTripInBothProjections) {

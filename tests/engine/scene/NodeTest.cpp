@@ -138,6 +138,40 @@ TEST(Node, EnterExitAndCleanupReachChildrenInOrder) {
     scenetest::drainPool();
 }
 
+TEST(Node, AChildThatAlreadyHasAParentIsRefusedAndBothTreesStayAsTheyWere) {
+    Log log;
+    LoggingNode* first = LoggingNode::make("A", &log);
+    LoggingNode* second = LoggingNode::make("B", &log);
+    LoggingNode* child = LoggingNode::make("C", &log);
+    first->addChild(child, 3, 7);
+    second->onEnter();
+    const unsigned int retainCount = child->retainCount();
+
+    for (LoggingNode* target : {second, first}) {
+        SCOPED_TRACE(target == first ? "its own parent" : "another node");
+        log.clear();
+        testing::internal::CaptureStdout();
+        target->addChild(child, 9, 11);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Assert failed: child already has a parent"), std::string::npos) << out;
+        EXPECT_EQ(child->getParent(), first);
+        EXPECT_EQ(first->getChildrenCount(), 1u);
+        EXPECT_EQ(second->getChildrenCount(), 0u);
+        EXPECT_EQ(child->retainCount(), retainCount);
+        EXPECT_EQ(child->getZOrder(), 3);
+        EXPECT_EQ(child->getTag(), 7);
+        EXPECT_TRUE(log.empty()) << "the refused child entered nothing";
+    }
+
+    // Once taken out of its parent it can be added elsewhere.
+    child->removeFromParentAndCleanup(false);
+    second->addChild(child);
+    EXPECT_EQ(child->getParent(), second);
+    second->onExit();
+    second->removeAllChildren();
+    scenetest::drainPool();
+}
+
 // Counts its steps; optionally removes its own target from the parent with cleanup on the first step.
 class ProbeAction : public CCActionInterval {
 public:

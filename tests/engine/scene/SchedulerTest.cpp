@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/CCAutoreleasePool.h"
+#include "engine/foundation/CCSet.h"
 #include "engine/scene/CCScheduler.h"
 
 using namespace stage2d;
@@ -220,14 +221,36 @@ TEST(Scheduler, AFinishedTimerLeavesItsOwnSchedulerNotAnother) {
 }
 
 TEST(Scheduler, NullTargetsAndSelectorsAreIgnored) {
+    std::vector<std::string> log;
     auto* scheduler = new CCScheduler();
+    auto* target = new Target("t", &log);
+    scheduler->scheduleSelector(schedule_selector(Target::tickA), target, 0, false);
+    scheduler->scheduleUpdateForTarget(target, 0, false);
+
     scheduler->scheduleSelector(nullptr, scheduler, 0, false);
     scheduler->scheduleSelector(schedule_selector(Target::tickA), nullptr, 0, false);
     scheduler->scheduleUpdateForTarget(nullptr, 0, false);
     scheduler->unscheduleAllForTarget(nullptr);
+    scheduler->unscheduleUpdateForTarget(nullptr);
+    scheduler->unscheduleSelector(nullptr, target);
+
+    // Nothing was added for the null ones, and the real target lost nothing.
+    EXPECT_EQ(scheduler->timerCountForTarget(scheduler), 0u);
+    EXPECT_EQ(scheduler->timerCountForTarget(nullptr), 0u);
+    EXPECT_FALSE(scheduler->isScheduledForUpdate(nullptr));
+    EXPECT_EQ(scheduler->timerCountForTarget(target), 1u);
+    EXPECT_TRUE(scheduler->isScheduledForUpdate(target));
     scheduler->update(0.1f);
-    EXPECT_FALSE(scheduler->isTargetPaused(scheduler));
+    scheduler->update(0.1f);  // a timer's first tick only starts its clock
+    EXPECT_EQ(log, (std::vector<std::string>{"t", "t", "t.a"}));
+    CCSet* everyone = scheduler->pauseAllTargets();
+    EXPECT_EQ(everyone->count(), 1);
+    EXPECT_TRUE(everyone->containsObject(target));
+
+    scheduler->unscheduleAll();
     scheduler->release();
+    target->release();
+    CCPoolManager::sharedPoolManager()->pop();
 }
 
 }  // namespace
