@@ -1,0 +1,22 @@
+// Monochrome: the luminance tinted with "filterColor", blended in by "intensity".
+// Texels are premultiplied: the adjustment works on straight colour, and "opacity" scales the result.
+varying vec2 v_texCoord;
+uniform sampler2D CC_Texture0;
+uniform float opacity;
+uniform float intensity;
+uniform vec3 filterColor;
+vec4 straight(vec4 texel)
+{
+    return texel.a > 0.0 ? vec4(texel.rgb / texel.a, texel.a) : vec4(0.0);
+}
+
+void main()
+{
+    vec4 c = straight(texture2D(CC_Texture0, v_texCoord));
+    vec3 rgb;
+    float luma = dot(c.rgb, vec3(0.2125, 0.7154, 0.0721));
+    float tintLuma = max(dot(filterColor, vec3(0.2125, 0.7154, 0.0721)), 0.001);
+    rgb = mix(c.rgb, filterColor * (luma / tintLuma), intensity);
+    float alpha = c.a * opacity;
+    gl_FragColor = vec4(clamp(rgb, 0.0, 1.0) * alpha, alpha);
+}
