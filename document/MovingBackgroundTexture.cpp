@@ -1,0 +1,234 @@
+#include "document/MovingBackgroundTexture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/Database.h"
+#include "document/DisplayTexture.h"
+#include "document/ImageFile.h"
+#include "document/Texture2D.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/render/ccGLStateCache.h"
+
+namespace {
+
+constexpr int kBackgroundImageEvent = 12;
+constexpr int kBackgroundRatioEvent = 14;
+
+}  // namespace
+
+CMovingBackgroundTexture::CMovingBackgroundTexture(CDatabase* database, int width, int height, DW_RECT visible,
+                                                   int stroke)
+    : m_rectVisible(visible), m_pFrameBuffer(new CDisplayTexture(width, height)) {
+  m_pFrameBuffer->ClearFBO(255, 255, 255, 255);
+  myeventinfo event;
+  if (database && database->GetMaxEventFromClass(&event, kBackgroundRatioEvent, -1, stroke) == 0) {
+    m_fRatio = static_cast<float>(event.Para2);
+  }
+  if (database && database->GetMaxEventFromClass(&event, kBackgroundImageEvent, -1, stroke) == 0) {
+    std::vector<char> name(event.FileName.begin(), event.FileName.end());
+    name.push_back('\0');
+    SetBackground(name.data(), event.Para2 != 0, event.Para3 != 0);
+  }
+  m_fSavedRatio = m_fRatio;
+}
+
+CMovingBackgroundTexture::~CMovingBackgroundTexture() {
+  delete m_pFrameBuffer;
+  delete m_pImageTexture;
+}
+
+int CMovingBackgroundTexture::SetBackground(char* name, bool fromBundle, bool tile) {
+  if (!name) return -1;
+  if (std::strcmp(name, "null") == 0) {
+    SetBackground(nullptr, 0, 0, tile, m_fRatio);
+  } else {
+    int width = 0;
+    int height = 0;
+    if (GetImageInfo(name, fromBundle, &width, &height, nullptr, 1) != 0 || width <= 0 || height <= 0) {
+      stage2d::CCLog("background: image \"%s\" cannot be read", name);
+      return -1;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+      const long long longSide = std::max(width, height);
+      width = static_cast<int>(width * static_cast<long long>(kMaxImageSide) / longSide);
+      height = static_cast<int>(height * static_cast<long long>(kMaxImageSide) / longSide);
+      width = std::max(width, 1);
+      height = std::max(height, 1);
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    // The name may come from a stored document: a file that fails to decode keeps the previous background.
+    if (GetImageInfo(name, fromBundle, &width, &height, pixels.data(), 1) != 0 ||
+        SetBackground(pixels.data(), width, height, tile, m_fRatio) != 0) {
+      stage2d::CCLog("background: image \"%s\" cannot be decoded", name);
+      return -1;
+    }
+  }
+  m_strBackground = name;
+  m_bFromBundle = fromBundle;
+  m_bTile = tile;
+  return 0;
+}
+
+int CMovingBackgroundTexture::SetBackground(unsigned char* pixels, int width, int height, bool tile, float ratio) {
+  if (!pixels) {
+    delete m_pImageTexture;
+    m_pImageTexture = nullptr;
+    m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
+    return 0;
+  }
+  auto* texture = new CTexture2D(width, height);
+  if (texture->UpdateData(pixels, width, height) != 0) {
+    delete texture;
+    return -1;
+  }
+  delete m_pImageTexture;
+  m_pImageTexture = texture;
+  m_nImageWidth = width;
+  m_nImageHeight = height;
+  m_bTile = tile;
+  m_fRatio = ratio;
+  Redraw();
+  return 0;
+}
+
+int CMovingBackgroundTexture::SetBackgroundColor(int red, int green, int blue, int alpha) {
+  const int colour[4] = {red, green, blue, alpha};
+  for (int i = 0; i < 4; ++i) m_colorBackground[i] = static_cast<unsigned char>(colour[i]);
+  m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
+  return 0;
+}
+
+int CMovingBackgroundTexture::SetBackgroundRatio(float ratio) {
+  m_fRatio = ratio;
+  if (m_pImageTexture) Redraw();
+  return 0;
+}
+
+void CMovingBackgroundTexture::SetRectMovingTo(DW_RECT visible) {
+  m_rectVisible = visible;
+  if (m_pImageTexture) Redraw();
+}
+
+bool CMovingBackgroundTexture::EnableTile(bool tile) {
+  m_bTile = tile;
+  return m_bTile;
+}
+
+void CMovingBackgroundTexture::Display(int x, int y, int width, int height) {
+  const int w = m_pFrameBuffer->GetValidWidth();
+  const int h = m_pFrameBuffer->GetValidHeight();
+  m_pFrameBuffer->DrawInRect(DW_RECT{x - w / 2 + width / 2, y - h / 2 + height / 2, w, h});
+}
+
+void CMovingBackgroundTexture::Display2(qvpoint a, qvpoint b, qvpoint c, qvpoint d) {
+  const float w = static_cast<float>(m_pFrameBuffer->GetValidWidth());
+  const float h = static_cast<float>(m_pFrameBuffer->GetValidHeight());
+  m_pFrameBuffer->Draw(static_cast<float>(static_cast<int>(c.x)), static_cast<float>(static_cast<int>(c.y)),
+                       static_cast<float>(static_cast<int>(d.x - c.x)), static_cast<float>(static_cast<int>(d.y - c.y)),
+                       a.x / w, b.x / w, a.y / h, b.y / h, nullptr);
+}
+
+int CMovingBackgroundTexture::DisplayToFBOTexture(CDisplayTexture* target) {
+  if (!target) return -1;
+  return target->UpdateTextureToFBOInRect(m_pFrameBuffer, 0, 0, static_cast<float>(m_pFrameBuffer->GetValidWidth()),
+                                          static_cast<float>(m_pFrameBuffer->GetValidHeight()), 1.0f, 1.0f, true,
+                                          nullptr);
+}
+
+int CMovingBackgroundTexture::TileWidth() const {
+  return std::max(1, static_cast<int>(static_cast<float>(m_nImageWidth) * m_fRatio));
+}
+
+int CMovingBackgroundTexture::TileHeight() const {
+  return std::max(1, static_cast<int>(static_cast<float>(m_nImageHeight) * m_fRatio));
+}
+
+// The image texture is made at the image's own size: the image fills it.
+float CMovingBackgroundTexture::ExtentX() const {
+  return static_cast<float>(m_nImageWidth) / static_cast<float>(m_pImageTexture->GetWidth());
+}
+
+float CMovingBackgroundTexture::ExtentY() const {
+  return static_cast<float>(m_nImageHeight) / static_cast<float>(m_pImageTexture->GetHeight());
+}
+
+void CMovingBackgroundTexture::Redraw() {
+  if (m_bTile) {
+    DisplayTile();
+  } else {
+    DisplayToFBO();
+  }
+}
+
+void CMovingBackgroundTexture::DisplayToFBO() {
+  m_pFrameBuffer->ClearFBO(255, 255, 255, 255);
+  const int W = m_rectVisible.width;
+  const int H = m_rectVisible.height;
+  if (!m_pImageTexture || W <= 0 || H <= 0) return;
+  const int FW = m_pFrameBuffer->GetValidWidth();
+  const int FH = m_pFrameBuffer->GetValidHeight();
+  const int cx = W / 2 + m_rectVisible.left;
+  const int cy = H / 2 + m_rectVisible.top;
+  const float x = (-static_cast<float>(m_nImageWidth) * m_fRatio * 0.5f - static_cast<float>(cx)) *
+                      static_cast<float>(FW) / static_cast<float>(W) + static_cast<float>(FW / 2);
+  const float y = (-static_cast<float>(m_nImageHeight) * m_fRatio * 0.5f - static_cast<float>(cy)) *
+                      static_cast<float>(FH) / static_cast<float>(H) + static_cast<float>(FH / 2);
+  // One scale for both directions keeps the image's proportions.
+  const int width = static_cast<int>(static_cast<float>(FW) * static_cast<float>(m_nImageWidth) * m_fRatio /
+                                     static_cast<float>(W));
+  const int height = static_cast<int>(static_cast<float>(FW) * static_cast<float>(m_nImageHeight) * m_fRatio /
+                                      static_cast<float>(W));
+  m_pImageTexture->SetImageFilter(nullptr, 1.0f);
+  m_pFrameBuffer->UpdateTextureToFBOInRect(m_pImageTexture, static_cast<float>(static_cast<int>(x)),
+                                           static_cast<float>(static_cast<int>(y)), static_cast<float>(width),
+                                           static_cast<float>(height), ExtentX(), ExtentY(), false);
+}
+
+void CMovingBackgroundTexture::ConvertRectToCellRect(DW_RECT& rect, DW_RECT& tiles) {
+  const int tw = TileWidth();
+  const int th = TileHeight();
+  tiles.left = (1 - tw + rect.left) / tw;
+  tiles.top = (1 - th + rect.top) / th;
+  tiles.width = (tw + rect.width + 1) / tw + 1;
+  tiles.height = (th + rect.height + 1) / th + 1;
+}
+
+void CMovingBackgroundTexture::GetCellPos(int tileX, int tileY, DW_RECT rect, float& x, float& y, float& width,
+                                          float& height) {
+  const long long tw = TileWidth();
+  const long long th = TileHeight();
+  const long long FW = m_pFrameBuffer->GetValidWidth();
+  const long long FH = m_pFrameBuffer->GetValidHeight();
+  const float W = static_cast<float>(rect.width);
+  const float H = static_cast<float>(rect.height);
+  x = static_cast<float>(FW * (tileX * tw - rect.left)) / W;
+  y = static_cast<float>(FH * (tileY * th - rect.top)) / H;
+  width = static_cast<float>(FW * tw) / W;
+  height = static_cast<float>(FH * th) / H;
+}
+
+void CMovingBackgroundTexture::DisplayTile() {
+  m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
+  if (!m_pImageTexture || m_rectVisible.width <= 0 || m_rectVisible.height <= 0) return;
+  DW_RECT tiles;
+  ConvertRectToCellRect(m_rectVisible, tiles);
+  if (tiles.height < 1) return;
+  const int columns = tiles.width + 1;
+  float x, y, width, height;
+  GetCellPos(tiles.left, tiles.top, m_rectVisible, x, y, width, height);
+  // Every tile in one quad over the whole grid: the texture repeats once per tile, so even tiles a pixel wide
+  // cost one draw.
+  m_pImageTexture->SetImageFilter(nullptr, 1.0f);
+  stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  m_pFrameBuffer->UpdateTextureToFBOInRect(m_pImageTexture, x, y, width * static_cast<float>(columns),
+                                           height * static_cast<float>(tiles.height),
+                                           ExtentX() * static_cast<float>(columns),
+                                           ExtentY() * static_cast<float>(tiles.height), false);
+  stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// What the canvas shows under its layers: a plain colour, or an image drawn once (scaled and centred on the
+// canvas origin) or repeated as tiles over the visible canvas rectangle. It is rendered into a frame buffer of
+// the display's size whenever its settings or the visible rectangle change; the canvas draws that frame buffer
+// first in every frame. Its settings come back from the document's events of classes 12 (image) and 14 (ratio).
+// GL context current for every operation.
+
+#include <string>
+
+#include "document/DocumentTypes.h"
+
+class CDatabase;
+class CDisplayTexture;
+class CTexture2D;
+
+class CMovingBackgroundTexture {
+ public:
+  // The largest side of a loaded image; larger images are scaled down to it, keeping their proportions.
+  static constexpr int kMaxImageSide = 2048;
+
+  // A frame buffer of width x height showing `visible` (canvas pixels), with the newest recorded ratio and
+  // image of the document (database may be null: none). `stroke` -1 takes events of any stroke.
+  CMovingBackgroundTexture(CDatabase* database, int width, int height, DW_RECT visible, int stroke);
+  virtual ~CMovingBackgroundTexture();
+  CMovingBackgroundTexture(const CMovingBackgroundTexture&) = delete;
+  CMovingBackgroundTexture& operator=(const CMovingBackgroundTexture&) = delete;
+
+  // Loads the named image (file path, or bundle resource when fromBundle; "null" removes the image) and
+  // redraws: 0, or -1 when it cannot be read, the background then staying as it was.
+  int SetBackground(char* name, bool fromBundle, bool tile);
+  // With pixels (width x height RGBA, bottom row first): the new image at this ratio, redrawn; null pixels
+  // remove the image and clear to the background colour. 0, or -1 when no texture can be made of them.
+  int SetBackground(unsigned char* pixels, int width, int height, bool tile, float ratio);
+  // Clears the frame buffer to the colour; an image is not redrawn.
+  int SetBackgroundColor(int red, int green, int blue, int alpha);
+  int SetBackgroundRatio(float ratio);
+  float GetBackgroundRaito() const { return m_fRatio; }
+  void SetBackgroundSavedRatio(float ratio) { m_fSavedRatio = ratio; }
+  float GetBackgroundSavedRatio() const { return m_fSavedRatio; }
+  void SetRectMovingTo(DW_RECT visible);
+  // Sets the tile flag only (no redraw).
+  bool EnableTile(bool tile);
+
+  // The frame buffer at its own size, centred on the view rectangle (y from the top).
+  void Display(int x, int y, int width, int height);
+  // The frame buffer's part between a and b (its pixels, y from the top) drawn into the view from c to d.
+  void Display2(qvpoint a, qvpoint b, qvpoint c, qvpoint d);
+  // Copies the whole frame buffer into target.
+  int DisplayToFBOTexture(CDisplayTexture* target);
+
+  // The image once, scaled by the ratio and centred on the canvas origin, over white.
+  void DisplayToFBO();
+  // The image as tiles over the visible rectangle, on the background colour, in one draw.
+  void DisplayTile();
+  // The tiles that cover `rect`: first column and row, then the column and row spans.
+  void ConvertRectToCellRect(DW_RECT& rect, DW_RECT& tiles);
+  // Where tile (tileX, tileY) lands in the frame buffer (y from the top) when it shows `rect`.
+  void GetCellPos(int tileX, int tileY, DW_RECT rect, float& x, float& y, float& width, float& height);
+
+  CDisplayTexture* GetFrameBuffer() const { return m_pFrameBuffer; }
+  CTexture2D* GetImageTexture() const { return m_pImageTexture; }
+  const std::string& GetBackgroundName() const { return m_strBackground; }
+  bool IsTile() const { return m_bTile; }
+  bool IsFromBundle() const { return m_bFromBundle; }
+  int GetImageWidth() const { return m_nImageWidth; }
+  int GetImageHeight() const { return m_nImageHeight; }
+  DW_RECT GetVisibleRect() const { return m_rectVisible; }
+
+ private:
+  // The tile's size in canvas pixels: the image's size times the ratio, at least one pixel.
+  int TileWidth() const;
+  int TileHeight() const;
+  // The part of the image texture that holds the image (across, up).
+  float ExtentX() const;
+  float ExtentY() const;
+  void Redraw();
+
+  unsigned char m_colorBackground[4] = {255, 255, 255, 255};
+  std::string m_strBackground;
+  int m_nImageWidth = 0;
+  int m_nImageHeight = 0;
+  bool m_bTile = false;
+  bool m_bFromBundle = false;
+  DW_RECT m_rectVisible = {0, 0, 0, 0};
+  CDisplayTexture* m_pFrameBuffer = nullptr;
+  CTexture2D* m_pImageTexture = nullptr;
+  float m_fRatio = 1.0f;
+  float m_fSavedRatio = 1.0f;
+};

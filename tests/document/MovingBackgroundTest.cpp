@@ -1,0 +1,193 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "document/Database.h"
+#include "document/DisplayTexture.h"
+#include "document/MovingBackgroundTexture.h"
+#include "document/Texture2D.h"
+#include "tests/document/DocumentGLTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
+
+using doctest::Near;
+using doctest::TempDir;
+using rendertest::RGBA;
+
+namespace {
+
+const RGBA kWhite = {255, 255, 255, 255};
+const RGBA kRed = {255, 0, 0, 255};
+const RGBA kBlue = {0, 0, 255, 255};
+
+// An opaque PNG whose pixel (x, y) is colour(x).
+std::string WriteColumnsPng(const std::string& path, int w, int h, const std::function<RGBA(int)>& colour) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const RGBA c = colour(x);
+      std::memcpy(pixels + y * stride + x * 4, &c, 4);
+    }
+  }
+  EXPECT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr));
+  g_object_unref(pixbuf);
+  return path;
+}
+
+class MovingBackgroundTest : public doctest::DocumentGLTest {
+ protected:
+  void SetUp() override {
+    DocumentGLTest::SetUp();
+    db = std::make_unique<CDatabase>(dir.File("background.qvdb").c_str(), 100);
+    ASSERT_TRUE(db->IsOpen());
+  }
+  void TearDown() override {
+    db.reset();
+    DocumentGLTest::TearDown();
+  }
+  void Record(int eventClass, double para2, double para3, const std::string& name) {
+    myeventinfo event;
+    event.EventIndex = ++events;
+    event.EventClass = eventClass;
+    event.StrokeID = events;
+    event.Para2 = para2;
+    event.Para3 = para3;
+    event.FileName = name;
+    ASSERT_EQ(db->SaveEventInfo(&event), 0);
+  }
+  std::string RedPng(int w, int h) {
+    return WriteColumnsPng(dir.File("red" + std::to_string(w) + "x" + std::to_string(h) + ".png"), w, h,
+                           [](int) { return kRed; });
+  }
+  static RGBA At(CMovingBackgroundTexture& background, int x, int y) {
+    return PixelAt(*background.GetFrameBuffer(), x, y);
+  }
+
+  TempDir dir;
+  std::unique_ptr<CDatabase> db;
+  int events = 0;
+};
+
+TEST_F(MovingBackgroundTest, WithoutEventsTheBackgroundIsWhiteWithoutImageAtRatioOne) {
+  CMovingBackgroundTexture background(db.get(), 16, 16, DW_RECT{-8, -8, 16, 16}, -1);
+  EXPECT_EQ(background.GetImageTexture(), nullptr);
+  EXPECT_EQ(background.GetBackgroundName(), "");
+  EXPECT_FALSE(background.IsTile());
+  EXPECT_FALSE(background.IsFromBundle());
+  EXPECT_FLOAT_EQ(background.GetBackgroundRaito(), 1.0f);
+  EXPECT_FLOAT_EQ(background.GetBackgroundSavedRatio(), 1.0f);
+  for (const RGBA& p : Pixels(*background.GetFrameBuffer())) ASSERT_EQ(p, kWhite);
+}
+
+TEST_F(MovingBackgroundTest, TheNewestEventsRestoreNameTileFlagAndRatio) {
+  const std::string older = RedPng(4, 4);
+  const std::string newer = RedPng(8, 8);
+  Record(14, 2.0, 0, "");
+  Record(12, 0, 0, older);
+  Record(14, 0.5, 0, "");
+  Record(12, 0, 1, newer);
+  CMovingBackgroundTexture background(db.get(), 16, 16, DW_RECT{-8, -8, 16, 16}, -1);
+  EXPECT_EQ(background.GetBackgroundName(), newer);
+  EXPECT_TRUE(background.IsTile());
+  EXPECT_FALSE(background.IsFromBundle());
+  EXPECT_FLOAT_EQ(background.GetBackgroundRaito(), 0.5f);
+  EXPECT_FLOAT_EQ(background.GetBackgroundSavedRatio(), 0.5f);
+  ASSERT_NE(background.GetImageTexture(), nullptr);
+  EXPECT_EQ(background.GetImageWidth(), 8);
+  EXPECT_EQ(At(background, 3, 3), kRed) << "4-pixel red tiles cover everything";
+}
+
+TEST_F(MovingBackgroundTest, LargeImagesLoadWithTheirLongSideAt2048) {
+  CMovingBackgroundTexture background(nullptr, 16, 16, DW_RECT{-8, -8, 16, 16}, -1);
+  const std::array<int, 4> sizes[] = {{4000, 1000, 2048, 512}, {1000, 4000, 512, 2048}, {3000, 3000, 2048, 2048}};
+  for (const auto& s : sizes) {
+    std::string path = RedPng(s[0], s[1]);
+    ASSERT_EQ(background.SetBackground(&path[0], false, false), 0);
+    EXPECT_EQ(background.GetImageWidth(), s[2]) << s[0] << " x " << s[1];
+    EXPECT_EQ(background.GetImageHeight(), s[3]) << s[0] << " x " << s[1];
+  }
+}
+
+TEST_F(MovingBackgroundTest, UntiledImageAtRatioOneCoversTheMiddleQuarterOfTheLiveCanvas) {
+  CMovingBackgroundTexture background(nullptr, 2048, 2048, DW_RECT{-1024, -1024, 2048, 2048}, -1);
+  std::string path = RedPng(512, 512);
+  ASSERT_EQ(background.SetBackground(&path[0], false, false), 0);
+  const std::pair<int, RGBA> along[] = {{767, kWhite}, {768, kRed}, {1024, kRed}, {1279, kRed}, {1280, kWhite}};
+  for (const auto& p : along) {
+    EXPECT_EQ(At(background, p.first, 1024), p.second) << "x " << p.first;
+    EXPECT_EQ(At(background, 1024, p.first), p.second) << "y " << p.first;
+  }
+}
+
+TEST_F(MovingBackgroundTest, TilesStartAtTheComputedColumnAndRunOneColumnBeyondTheSpan) {
+  // 100-pixel tiles, red on the left half and blue on the right, seen at scale 1 from canvas x -1024.
+  std::string path = WriteColumnsPng(dir.File("halves.png"), 100, 10, [](int x) { return x < 50 ? kRed : kBlue; });
+  const DW_RECT visible = {-1024, -1024, 512, 512};
+  CMovingBackgroundTexture background(nullptr, 512, 512, visible, -1);
+  ASSERT_EQ(background.SetBackground(&path[0], false, true), 0);
+  DW_RECT rect = visible, tiles{};
+  background.ConvertRectToCellRect(rect, tiles);
+  EXPECT_EQ(tiles.left, -11) << "(1 - 100 - 1024) / 100";
+  EXPECT_EQ(tiles.width, 7);
+  float x, y, w, h;
+  background.GetCellPos(tiles.left, tiles.top, visible, x, y, w, h);
+  EXPECT_FLOAT_EQ(x, -76.0f);
+  EXPECT_FLOAT_EQ(w, 100.0f);
+  // Canvas x = pixel - 1024; a tile starts at every multiple of 100, red for its first 50 columns.
+  const std::pair<int, RGBA> along[] = {{0, kBlue},   {23, kBlue},  {24, kRed},   {73, kRed},
+                                        {74, kBlue},  {424, kRed},  {473, kRed},  {474, kBlue}, {511, kBlue}};
+  for (const auto& p : along) EXPECT_TRUE(Near(At(background, p.first, 300), p.second, 8)) << "x " << p.first;
+}
+
+TEST_F(MovingBackgroundTest, SubPixelTilesAreAtLeastOnePixelAndGoOutInOneDraw) {
+  std::string path = RedPng(64, 64);
+  CMovingBackgroundTexture background(nullptr, 256, 256, DW_RECT{-1024, -1024, 2048, 2048}, -1);
+  ASSERT_EQ(background.SetBackground(&path[0], false, true), 0);
+  rendertest::GLCallCounter calls;
+  ASSERT_EQ(background.SetBackgroundRatio(0.0001f), 0);
+  EXPECT_EQ(calls.count("glDrawArrays"), 1);
+  DW_RECT rect = background.GetVisibleRect(), tiles{};
+  background.ConvertRectToCellRect(rect, tiles);
+  EXPECT_EQ(tiles.width, 2051) << "one-pixel tiles";
+  EXPECT_EQ(At(background, 100, 100), kRed);
+}
+
+TEST_F(MovingBackgroundTest, AnImageThatCannotBeReadKeepsThePreviousBackground) {
+  CMovingBackgroundTexture background(nullptr, 16, 16, DW_RECT{-8, -8, 16, 16}, -1);
+  std::string good = RedPng(16, 16);
+  ASSERT_EQ(background.SetBackground(&good[0], false, false), 0);
+  CTexture2D* texture = background.GetImageTexture();
+  // A PNG cut short after its header: its size reads, its pixels do not.
+  const std::string cut = dir.File("cut.png");
+  {
+    std::string whole = RedPng(300, 300);
+    std::ifstream in(whole, std::ios::binary);
+    std::vector<char> bytes(120);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), in.gcount());
+  }
+  const std::string text = dir.File("notes.png");
+  std::ofstream(text) << "not an image";
+  for (std::string bad : {dir.File("missing.png"), cut, text}) {
+    EXPECT_EQ(background.SetBackground(&bad[0], false, true), -1) << bad;
+    EXPECT_EQ(background.GetBackgroundName(), good);
+    EXPECT_EQ(background.GetImageTexture(), texture);
+    EXPECT_FALSE(background.IsTile());
+    EXPECT_EQ(At(background, 8, 8), kRed);
+  }
+
+  // "null" removes the image; a later ratio change draws nothing.
+  char none[] = "null";
+  ASSERT_EQ(background.SetBackground(none, false, false), 0);
+  EXPECT_EQ(background.GetImageTexture(), nullptr);
+  EXPECT_EQ(At(background, 8, 8), kWhite);
+  background.SetBackgroundRatio(2.0f);
+  EXPECT_EQ(At(background, 8, 8), kWhite);
+}
+
+}  // namespace
