@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RenderFiles.h"
+#include "engine/foundation/ccUTF8.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/render/CCBMFontConfiguration.h"
+#include "engine/render/CCLabelBMFont.h"
+#include "engine/render/CCSprite.h"
+#include "engine/render/CCTextureCache.h"
+
+using namespace stage2d;
+using rendertest::RGBA;
+
+namespace {
+
+const RGBA kRed = {255, 0, 0, 255};
+const RGBA kGreen = {0, 255, 0, 255};
+const RGBA kClear = {0, 0, 0, 0};
+
+// Line height 10; 'A' red and 'V' green, 4 x 8 each, advancing 5; a space advancing 3; "W" 12 wide; the
+// pair A,V kerned by -2. Lines that cannot be read sit among them and must be skipped.
+const char* kDescriptor =
+    "info face=\"Test\" size=10 padding=1,2,3,4\n"
+    "common lineHeight=10 base=8 scaleW=16 scaleH=16 pages=1\n"
+    "page id=0 file=\"glyphs.png\"\n"
+    "page id=1 file=broken.png\n"
+    "chars count=4\n"
+    "char id=65 x=0 y=0 width=4 height=8 xoffset=0 yoffset=1 xadvance=5 page=0 chnl=0\n"
+    "char id=86 x=4 y=0 width=4 height=8 xoffset=0 yoffset=1 xadvance=5 page=0 chnl=0\n"
+    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=3 page=0 chnl=0\n"
+    "char id=87 x=0 y=8 width=12 height=8 xoffset=0 yoffset=1 xadvance=12 page=0 chnl=0\n"
+    "char id=66 x=0 y=0 width=4 height=8 xoffset=0 yoffset=1 page=0 chnl=0\n"
+    "char id=67 x=0 y=0 width=4 height=8 xoffset=99999 yoffset=1 xadvance=5 page=0 chnl=0\n"
+    "kernings count=3\n"
+    "kerning first=65 second=86 amount=-2\n"
+    "kerning first=44032 second=65 amount=7\n"
+    "kerning first=70000 second=65 amount=1\n";
+
+std::string withCRLF(std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
+        text.insert(at, "\r");
+    }
+    return text;
+}
+
+class LabelBMFontTest : public rendertest::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        CCFileUtils::sharedFileUtils()->setSearchPaths({folder.path() + "/"});
+        rendertest::writePng(folder, "fonts/glyphs.png", 16, 16, [](int x, int y) {
+            return y < 8 ? (x < 4 ? kRed : x < 8 ? kGreen : kClear) : RGBA{0, 0, 255, 255};
+        });
+        folder.write("fonts/test.fnt", kDescriptor);
+        folder.write("fonts/crlf.fnt", withCRLF(kDescriptor));
+    }
+    void TearDown() override {
+        FNTConfigRemoveCache();
+        RenderTest::TearDown();
+    }
+    static float glyphX(CCLabelBMFont* label, int tag) {
+        return static_cast<CCSprite*>(label->getChildByTag(tag))->getPosition().x;
+    }
+    TempFolder folder;
+};
+
+TEST_F(LabelBMFontTest, DescriptorsParseTheSameWithEitherLineEndAndSkipDamagedLines) {
+    CCBMFontConfiguration* lf = FNTConfigLoadFile("fonts/test.fnt");
+    CCBMFontConfiguration* crlf = FNTConfigLoadFile("fonts/crlf.fnt");
+    ASSERT_NE(lf, nullptr);
+    ASSERT_NE(crlf, nullptr);
+    for (CCBMFontConfiguration* config : {lf, crlf}) {
+        EXPECT_EQ(config->getCommonHeight(), 10);
+        EXPECT_EQ(config->getPadding().left, 4);
+        EXPECT_EQ(std::string(config->getAtlasName()), "fonts/glyphs.png");  // beside the descriptor
+        EXPECT_EQ(*config->getCharacterSet(), (std::set<unsigned int>{32, 65, 86, 87}));
+        ASSERT_NE(config->fontDefFor(86), nullptr);
+        EXPECT_EQ(config->fontDefFor(86)->xAdvance, 5);
+        EXPECT_TRUE(config->fontDefFor(86)->rect.equals(CCRect(4, 0, 4, 8)));
+        EXPECT_EQ(config->kerningAmount(65, 86), -2);
+        EXPECT_EQ(config->kerningAmount(44032, 65), 7);
+        EXPECT_EQ(config->kerningEntryCount(), 2u);
+    }
+    EXPECT_EQ(ccBMFontKerningKey(44032, 65), (44032u << 16) | 65u);
+
+    EXPECT_EQ(FNTConfigLoadFile("fonts/test.fnt"), lf);
+    EXPECT_EQ(FNTConfigLoadFile("fonts/missing.fnt"), nullptr);
+    lf->retain();
+    FNTConfigRemoveCache();
+    EXPECT_NE(FNTConfigLoadFile("fonts/test.fnt"), lf);
+    lf->release();
+}
+
+TEST_F(LabelBMFontTest, GlyphsGoWhereTheLayoutPutsThem) {
+    CCLabelBMFont* label = CCLabelBMFont::create("AV", "fonts/test.fnt");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getFntFile()), "fonts/test.fnt");
+    // Kerning -2 pulls V and the pen after it 2 pixels left.
+    EXPECT_FLOAT_EQ(glyphX(label, 0), 2);
+    EXPECT_FLOAT_EQ(glyphX(label, 1), 5);
+    EXPECT_TRUE(label->getContentSize().equals(CCSize(8, 10)));
+    label->setString("AA");
+    EXPECT_FLOAT_EQ(glyphX(label, 1), 7);
+    EXPECT_TRUE(label->getContentSize().equals(CCSize(10, 10)));
+    label->setString("A\nA");
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 20);
+    label->setString("A\n");
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 10);
+    EXPECT_FALSE(label->getChildByTag(2)->isVisible());  // surplus glyphs are hidden, not removed
+
+    label->setString("AV");
+    label->setAnchorPoint(CCPointZero);
+    label->setPosition(CCPoint(10, 10));
+    rendertest::loadPixelProjection(64, 64);
+    label->visit();
+    // Glyph tops lie 1 pixel below the line's top, so A covers x 10..13 and y 11..18 (from the bottom).
+    EXPECT_EQ(pixelFromTop(11, 63 - 15), kRed);
+    EXPECT_EQ(pixelFromTop(16, 63 - 15), kGreen);
+    EXPECT_EQ(pixelFromTop(11, 63 - 19), kClear);
+}
+
+TEST_F(LabelBMFontTest, EveryWrappingModeEndsAndKeepsTheTextAsSet) {
+    CCLabelBMFont* label = CCLabelBMFont::create("AV AV AV", "fonts/test.fnt", 14);
+    ASSERT_NE(label, nullptr);
+    const std::string text = "AV AV AV";
+    auto display = [label] {
+        std::string out;
+        for (unsigned short c : label->getDisplayString()) out.push_back(static_cast<char>(c));
+        return out;
+    };
+    EXPECT_EQ(display(), "AV\nAV\nAV");
+    EXPECT_EQ(label->getString(), text);
+    label->setWidth(3);  // every word is wider: each stays whole on a line of its own
+    EXPECT_EQ(display(), "AV\nAV\nAV");
+    label->setLineBreakWithoutSpace(true);  // now every glyph is wider than the width: one per line
+    EXPECT_EQ(display(), "A\nV \nA\nV \nA\nV");
+    label->setString("WAW");
+    label->setWidth(10);
+    EXPECT_EQ(display(), "W\nA\nW");
+    EXPECT_EQ(label->getString(), std::string("WAW"));
+}
+
+TEST_F(LabelBMFontTest, CentreAndRightShiftTheShorterLines) {
+    // Content width 15 (three advances); line widths 14 and 4: "?" has no glyph, so the second line is
+    // measured to its A.
+    CCLabelBMFont* label = CCLabelBMFont::create("AAA\nA?", "fonts/test.fnt", -1, kCCTextAlignmentLeft);
+    ASSERT_NE(label, nullptr);
+    const float contentWidth = label->getContentSize().width;
+    EXPECT_FLOAT_EQ(contentWidth, 15);
+    EXPECT_FLOAT_EQ(glyphX(label, 4), 2);
+    label->setAlignment(kCCTextAlignmentCenter);
+    EXPECT_FLOAT_EQ(glyphX(label, 4), 2 + (contentWidth / 2 - 4.0f / 2));
+    EXPECT_FLOAT_EQ(glyphX(label, 0), 2 + (contentWidth / 2 - 14.0f / 2));
+    label->setAlignment(kCCTextAlignmentRight);
+    EXPECT_FLOAT_EQ(glyphX(label, 4), 2 + (contentWidth - 4));
+}
+
+TEST_F(LabelBMFontTest, WithoutAFontNothingShowsAndABadFontIsRefused) {
+    EXPECT_EQ(CCLabelBMFont::create("AV", "fonts/missing.fnt"), nullptr);
+    CCLabelBMFont* bare = CCLabelBMFont::create();
+    ASSERT_NE(bare, nullptr);
+    bare->setString("AV");
+    EXPECT_EQ(bare->getChildrenCount(), 0u);
+    EXPECT_EQ(std::string(bare->getString()), "AV");
+
+    CCLabelBMFont* label = CCLabelBMFont::create("AV", "fonts/test.fnt");
+    CCBMFontConfiguration* font = label->getConfiguration();
+    label->setFntFile("fonts/missing.fnt");
+    EXPECT_EQ(label->getConfiguration(), font);
+    EXPECT_EQ(std::string(label->getFntFile()), "fonts/test.fnt");
+    label->setFntFile("fonts/crlf.fnt");
+    EXPECT_NE(label->getConfiguration(), font);
+
+    // A glyph past 0xFFFF in UTF-16 terms and a first of 44032 kern cleanly.
+    label->setString("\xea\xb0\x80" "A");
+    EXPECT_EQ(label->kerningAmountForFirst(44032, 65), 7);
+}
+
+}  // namespace
