@@ -28,12 +28,13 @@ int SharedMatting::cutoutWithGrabcutRect(INT_RECT rect) {
   setRectInMask(rect);
   if (stopped()) return 0;
   // GrabCut gets the rectangle as given and clips it to the whole image itself, so a rectangle on the last row
-  // or column is cut too, although the prepared mask leaves those out. One wholly outside the image is refused
-  // by GrabCut with an exception, reported below as a failed segmentation.
-  if (rect.width != 0 && rect.height != 0) {
+  // or column is cut too, although the prepared mask leaves those out. One wholly outside the image (which
+  // GrabCut would refuse) has nothing to cut: the mask stays all background as prepared.
+  const cv::Rect given(rect.x, rect.y, rect.width, rect.height);
+  if (rect.width != 0 && rect.height != 0 && (given & cv::Rect(0, 0, m_nWidth, m_nHeight)).area() > 0) {
     try {
       cv::Mat bgdModel, fgdModel;
-      cv::grabCut(colourImageForOpenCV().clone(), m_mask, cv::Rect(rect.x, rect.y, rect.width, rect.height), bgdModel,
+      cv::grabCut(colourImageForOpenCV().clone(), m_mask, given, bgdModel,
                   fgdModel, 3, cv::GC_INIT_WITH_RECT);
     } catch (const std::exception&) {
       std::printf("grabCut error\n");

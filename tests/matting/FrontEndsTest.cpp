@@ -107,12 +107,17 @@ TEST_F(FrontEnds, RectangleGivesTrimapPictureWithABandThenMatte) {
 }
 
 TEST_F(FrontEnds, EmptyRectangleMakesEverythingTransparent) {
-  matting->grabCutInRect(10, 10, 0, 50);
-  ASSERT_EQ(events.order, (std::vector<std::string>{"trimap", "display"}));
-  EXPECT_EQ(cv::countNonZero(matting->matte()), 0);
-  std::vector<cv::Mat> channels;
-  cv::split(events.result, channels);
-  EXPECT_EQ(cv::countNonZero(channels[3]), 0);
+  // No width, or wholly beside the photo: nothing to cut.
+  const int outside[][4] = {{10, 10, 0, 50}, {photo.width + 30, 10, 60, 50}};
+  for (const auto& r : outside) {
+    events = Events();
+    matting->grabCutInRect(r[0], r[1], r[2], r[3]);
+    ASSERT_EQ(events.order, (std::vector<std::string>{"trimap", "display"})) << r[0];
+    EXPECT_EQ(cv::countNonZero(matting->matte()), 0) << r[0];
+    std::vector<cv::Mat> channels;
+    cv::split(events.result, channels);
+    EXPECT_EQ(cv::countNonZero(channels[3]), 0) << r[0];
+  }
 }
 
 TEST_F(FrontEnds, RectangleOnTheLastColumnIsStillCutByGrabCut) {
