@@ -9,6 +9,7 @@
 #include "brush/BrushLog.h"
 #include "brush/BrushSettings.h"
 #include "brush/Mapping.h"
+#include "kits/fileio/RegularFile.h"
 
 namespace {
 constexpr size_t kLineCapacity = BRUSH_LINE_MAX + 1;
@@ -156,7 +157,7 @@ int ParseBrushText(const char* text, Brush* brush) {
 }
 
 int LoadBrushSetting(const char* path, Brush* brush) {
-  FILE* file = path ? std::fopen(path, "r") : nullptr;
+  FILE* file = path ? fileio::fopenRegularFile(path, "r") : nullptr;
   if (!file) {
     DW_Log("cannot open the brush file %s", path ? path : "(null)");
     return -1;

@@ -12,6 +12,7 @@
 #include "brush/BrushFile.h"
 #include "brush/BrushLog.h"
 #include "brush/ZipCrypto.h"
+#include "kits/fileio/RegularFile.h"
 
 namespace {
 // The process-wide package and its key; only the main thread opens, reads and closes them.
@@ -90,7 +91,7 @@ bool readEncryptedEntry(unzFile package, const unz_file_info& info, const char* 
 void readKeyFile(const char* packagePath) {
   char keyPath[4096];
   BrushPackageKeyPath(packagePath, keyPath, sizeof keyPath);
-  FILE* file = std::fopen(keyPath, "rb");
+  FILE* file = fileio::fopenRegularFile(keyPath, "rb");
   if (!file) return;
   char buffer[kMaxKeyLength + 2] = {};
   size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
@@ -116,7 +117,7 @@ void BrushPackageKeyPath(const char* packagePath, char* keyPath, size_t capacity
 
 int BrushPackageOpen(const char* path) {
   // A package that cannot be opened leaves the one already open in place.
-  unzFile package = unzOpen(path);
+  unzFile package = fileio::isRegularFile(path) ? unzOpen(path) : nullptr;
   if (!package) {
     DW_Log("cannot open the brush package %s", path);
     return -1;

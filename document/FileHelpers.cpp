@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kits/appkit/Folders.h"
+#include "kits/fileio/RegularFile.h"
 
 static_assert(sizeof(wchar_t) == 4, "wide strings hold UTF-32 code units");
 
@@ -32,11 +33,14 @@ std::string getFullPathForResource(const char* name, const char* type) {
 }
 
 std::string getContentOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  FILE* file = fileio::fopenRegularFile(path.c_str(), "rb");
+  if (!file) return std::string();
+  std::string content;
+  char buffer[1 << 16];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+  std::fclose(file);
+  return content;
 }
 
 namespace {
@@ -58,7 +62,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 int CopyFile(const char* from, const char* to) {
   if (!from || !to || !*from || !*to) return -1;
-  int source = open(from, O_RDONLY | O_CLOEXEC);
+  int source = fileio::openRegularFile(from);
   if (source < 0) return -1;
   struct stat info;
   if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {

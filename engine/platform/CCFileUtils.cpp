@@ -9,6 +9,7 @@
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCString.h"
 #include "engine/platform/ZipEntryReader.h"
+#include "kits/fileio/RegularFile.h"
 
 namespace stage2d {
 
@@ -63,7 +64,8 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
   if (pSize) *pSize = 0;
   if (!pszFileName || !pszMode) return nullptr;
   std::string full = fullPathForFilename(pszFileName);
-  FILE* fp = fopen(full.c_str(), pszMode);
+  // Only regular files: a named pipe would block the open for ever.
+  FILE* fp = fileio::fopenRegularFile(full.c_str(), pszMode);
   if (!fp) return nullptr;
   // The size comes from the open file itself: a directory, a device or a pipe is refused instead of being
   // trusted for a length.
@@ -94,6 +96,7 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
                                                unsigned long* pSize) {
   if (pSize) *pSize = 0;
   if (!pszZipFilePath || !pszFileName || !*pszZipFilePath) return nullptr;
+  if (!fileio::isRegularFile(pszZipFilePath)) return nullptr;
   unzFile zip = unzOpen(pszZipFilePath);
   if (!zip) return nullptr;
   unsigned char* buffer = nullptr;

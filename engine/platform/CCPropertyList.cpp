@@ -8,6 +8,7 @@
 #include "engine/foundation/CCArray.h"
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCString.h"
+#include "kits/fileio/RegularFile.h"
 
 namespace stage2d {
 
@@ -142,7 +143,7 @@ void onText(GMarkupParseContext*, const gchar* text, gsize len, gpointer data, G
 CCObject* readPropertyList(const std::string& path) {
   gchar* contents = nullptr;
   gsize length = 0;
-  if (path.empty() || !g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return nullptr;
+  if (path.empty() || !fileio::isRegularFile(path.c_str()) || !g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return nullptr;
   Parser parser;
   GMarkupParser callbacks = {onStart, onEnd, onText, nullptr, nullptr};
   GMarkupParseContext* ctx = g_markup_parse_context_new(&callbacks, G_MARKUP_IGNORE_QUALIFIED, &parser, nullptr);

@@ -3,6 +3,8 @@
 #include <unzip.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/ZipEntryReader.h"
+#include "kits/fileio/RegularFile.h"
 
 namespace stage2d {
 
@@ -113,8 +116,13 @@ int ZipUtils::ccInflateGZipFile(const char* path, unsigned char** out) {
   if (!out) return -1;
   *out = nullptr;
   if (!path) return -1;
-  gzFile in = gzopen(path, "rb");
-  if (!in) return -1;
+  const int fd = fileio::openRegularFile(path);
+  if (fd < 0) return -1;
+  gzFile in = gzdopen(fd, "rb");
+  if (!in) {
+    close(fd);
+    return -1;
+  }
   unsigned long total = kGzipFirstRead;
   unsigned int readLength = kGzipFirstRead;
   unsigned long offset = 0;
@@ -215,7 +223,7 @@ class ZipFilePrivate {
 };
 
 ZipFile::ZipFile(const std::string& zipFile, const std::string& filter) : m_data(new ZipFilePrivate) {
-  m_data->zipFile = unzOpen(zipFile.c_str());
+  m_data->zipFile = fileio::isRegularFile(zipFile.c_str()) ? unzOpen(zipFile.c_str()) : nullptr;
   if (m_data->zipFile) setFilter(filter);
 }
 
