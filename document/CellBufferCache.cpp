@@ -37,22 +37,38 @@ CCellBufferCache::CCellBufferCache(CDatabase* database, int layerID, int strokeI
       m_pDatabase(database) {
   (void)m_nCapacity;  // kept for the layer's bookkeeping; the cache does not evict by count
   InstallTileMemoryProvider();
-  if (m_pDatabase) m_pDatabase->GetMaxStrokesInfo(strokeID, m_mapMaxStrokes, layerID);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  LoadMaxStrokes();
+}
+
+bool CCellBufferCache::LoadMaxStrokes() {
+  if (m_bMapLoaded || !m_pDatabase) return true;
+  CELL_STROKE_MAP map;
+  if (m_pDatabase->GetMaxStrokesInfo(m_nCurrentStroke, map, m_nLayerID) != 0) return false;
+  // Cells painted while the map could not be read keep their entries.
+  for (const auto& entry : m_mapMaxStrokes) map[entry.first] = entry.second;
+  m_mapMaxStrokes.swap(map);
+  m_bMapLoaded = true;
+  return true;
 }
 
 CCellBufferCache::~CCellBufferCache() { RemoveCache(false, -1); }
 
 int CCellBufferCache::AllocCellBuffer(int x, int y, unsigned char** buffer, int readonly) {
+  if (buffer) *buffer = nullptr;
   std::lock_guard<std::mutex> lock(m_mutex);
+  // Without the layer's map a write could not be recorded against the right history: no buffer until it reads.
+  if (!LoadMaxStrokes()) return -1;
   const STROKE_POSXY pos{x, y};
   auto it = m_mapCells.find(pos);
   if (it == m_mapCells.end()) {
     std::unique_ptr<unsigned char[]> cell = NewCell();
-    // Pictures still waiting for the save thread count as stored.
-    if (!m_pDatabase ||
-        m_pDatabase->GetCellInfo(cell.get(), x, y, m_nCurrentStroke, m_nLayerID, nullptr) != 0) {
-      std::memset(cell.get(), 0, kCellBytes);
-    }
+    // Pictures still waiting for the save thread count as stored. A cell that cannot be read is no empty cell:
+    // painting on a blank buffer would save it over the real picture.
+    const int read = m_pDatabase ? m_pDatabase->GetCellInfo(cell.get(), x, y, m_nCurrentStroke, m_nLayerID, nullptr)
+                                 : CDatabase::kNoCell;
+    if (read == CDatabase::kReadFailed) return -1;
+    if (read != CDatabase::kCellFound) std::memset(cell.get(), 0, kCellBytes);
     it = m_mapCells.emplace(pos, std::move(cell)).first;
   }
   if (!readonly) m_mapMaxStrokes[pos] = m_nCurrentStroke;
@@ -125,7 +141,8 @@ int CCellBufferCache::SetCache(int stroke) {
   int rc = -1;
   if (m_pDatabase) {
     // A few strokes away the map is derived from the strokes in between; farther it is read afresh.
-    if ((current - 4 <= stroke && stroke < current) || (current < stroke && stroke <= current + 8)) {
+    const long long distance = static_cast<long long>(stroke) - current;
+    if ((-4 <= distance && distance < 0) || (0 < distance && distance <= 8)) {
       rc = m_pDatabase->GetStrokesInfoFrom(current, &m_mapMaxStrokes, stroke, &next, m_nLayerID);
     } else {
       rc = m_pDatabase->GetMaxStrokesInfo(stroke, next, m_nLayerID);
@@ -133,6 +150,7 @@ int CCellBufferCache::SetCache(int stroke) {
   }
   if (rc != 0) return -1;  // the cache stays at its stroke rather than mixing two states
   m_nCurrentStroke = stroke;
+  m_bMapLoaded = true;
   // Cached pictures whose stroke changed are stale. That includes cells that were empty before and have a
   // picture now: a read-only fetch may have cached them as zeros.
   for (const auto& entry : m_mapMaxStrokes) {
@@ -177,9 +195,20 @@ int CCellBufferCache::RemoveCache(bool reload, int stroke) {
   // The map is read without the cache lock, so that painting goes on meanwhile, and swapped in only if the
   // cache is still at that stroke.
   CELL_STROKE_MAP fresh;
-  if (!m_pDatabase || m_pDatabase->GetMaxStrokesInfo(stroke, fresh, m_nLayerID) != 0) return -1;
+  const bool read = m_pDatabase && m_pDatabase->GetMaxStrokesInfo(stroke, fresh, m_nLayerID) == 0;
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (!read) {
+    // Painting waits until the map reads (AllocCellBuffer tries again); only this stroke's cells are known.
+    if (m_nCurrentStroke == stroke) {
+      m_bMapLoaded = false;
+      for (auto it = m_mapMaxStrokes.begin(); it != m_mapMaxStrokes.end();) {
+        it = it->second == stroke ? std::next(it) : m_mapMaxStrokes.erase(it);
+      }
+    }
+    return -1;
+  }
   if (m_nCurrentStroke != stroke) return 0;
+  m_bMapLoaded = true;
   // Cells painted by this stroke during the read may not be in the file yet: they stay.
   for (const auto& entry : m_mapMaxStrokes) {
     if (entry.second == stroke) fresh.emplace(entry.first, entry.second);

@@ -20,8 +20,9 @@ class CCellBufferCache {
   CCellBufferCache(const CCellBufferCache&) = delete;
   CCellBufferCache& operator=(const CCellBufferCache&) = delete;
 
-  // The cell's buffer, loaded (or zeroed) on first use; a writable fetch records the cell as changed by the
-  // current stroke. The buffer stays valid until the cell is evicted by SetCache or RemoveCache.
+  // The cell's buffer, loaded (or zeroed when the layer has no picture there) on first use; a writable fetch
+  // records the cell as changed by the current stroke. The buffer stays valid until the cell is evicted by
+  // SetCache or RemoveCache. -1 and no buffer when the cell or the layer's map cannot be read.
   int AllocCellBuffer(int x, int y, unsigned char** buffer, int readonly);
   // Copies the cell's picture (16,384 bytes) into destination: 0, or -1 when the layer is empty there.
   int GetCellBuffer(int x, int y, int stroke, unsigned char* destination);
@@ -51,8 +52,9 @@ class CCellBufferCache {
     int centerX = 0;
     int centerY = 0;
     bool operator()(const STROKE_POSXY& a, const STROKE_POSXY& b) const {
-      const int da = std::abs(a.x - centerX) + std::abs(a.y - centerY);
-      const int db = std::abs(b.x - centerX) + std::abs(b.y - centerY);
+      // 64-bit: cells at opposite ends of the int range are still ordered.
+      const long long da = std::llabs(static_cast<long long>(a.x) - centerX) + std::llabs(static_cast<long long>(a.y) - centerY);
+      const long long db = std::llabs(static_cast<long long>(b.x) - centerX) + std::llabs(static_cast<long long>(b.y) - centerY);
       if (da != db) return da > db;
       if (a.y != b.y) return a.y > b.y;
       return a.x > b.x;
@@ -61,12 +63,15 @@ class CCellBufferCache {
   typedef std::map<STROKE_POSXY, std::unique_ptr<unsigned char[]>, CenterOrder> CellMap;
 
   void AddCellBufferToCache(const STROKE_POSXY& pos, std::unique_ptr<unsigned char[]> buffer);
+  // Reads the max-stroke map when it could not be read before (under the mutex): false while it still fails.
+  bool LoadMaxStrokes();
 
   const int m_nLayerID;
   int m_nPainting = 0;
   const int m_nCapacity;
   CellMap m_mapCells;
   CELL_STROKE_MAP m_mapMaxStrokes;
+  bool m_bMapLoaded = false;
   int m_nCenterX;
   int m_nCenterY;
   int m_nCurrentStroke;

@@ -1,8 +1,13 @@
 #include "document/Database.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "document/SqlStatement.h"
+#include "kits/appkit/Folders.h"
 
 namespace {
 
@@ -39,6 +44,27 @@ const char* const kLayerColumns =
     "SELECT layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha ,nMethod, bActive, bDelete, nLeft, "
     "nTop, nWidth, nHeight FROM Layer ";
 
+// How long a statement waits for another connection's lock before it fails (and reports the failure).
+constexpr int kBusyTimeoutMs = 5000;
+
+// The schema objects the program creates (SQLite adds an automatic index for each table's primary key). A
+// document is outside input: a trigger or a view in it would run its own SQL inside our statements.
+bool IsOwnSchemaObject(const std::string& type, const std::string& name, const std::string& table,
+                       const std::string& sql) {
+  const bool ownTable = table == "Layer" || table == "StrokesDataInfo" || table == "EventDataInfo";
+  if (type == "table") {
+    if (name.rfind("sqlite_", 0) == 0) return true;  // SQLite's own tables (statistics, sequences)
+    return ownTable && name == table && sql.rfind("CREATE TABLE", 0) == 0;
+  }
+  if (type == "index") {
+    if (!ownTable) return false;
+    if (name.rfind("sqlite_autoindex_" + table + "_", 0) == 0) return true;
+    return (name == "StrokesDataInfoIndex1" || name == "StrokesDataInfoIndex2" || name == "StrokesDataInfoIndex3") &&
+           table == "StrokesDataInfo";
+  }
+  return false;
+}
+
 // SQLite's threading mode is chosen once per process, before any connection exists. When another part of the
 // process initialised SQLite first, the configuration call is refused; each connection is then opened with
 // its own full mutex, which gives the same serialized use.
@@ -54,17 +80,14 @@ void ConfigureSqliteOnce() {
 
 CDatabase::CDatabase(const char* path, int cacheSize) { OpenDB(path, cacheSize); }
 
-CDatabase::~CDatabase() {
-  StopSaveThread();
-  CloseFile();
-}
+CDatabase::~CDatabase() { CloseDB(); }
 
 int CDatabase::OpenDB(const char* path, int cacheSize) {
   // Reopening: everything queued goes into the old file first.
-  StopSaveThread();
-  CloseFile();
+  CloseDB();
   m_strOpenError.clear();
   m_nOpenedVersion = -1;
+  m_bReadOnly = false;
   int rc = OpenLocked(path, cacheSize);
   if (rc != 0) {
     std::printf("cannot open the document %s: %s\n", path ? path : "(null)", m_strOpenError.c_str());
@@ -95,11 +118,20 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
     return -1;
   }
   m_pDB = db;
-  // The cache size is our own number, not outside input; pragmas take no bound parameters.
-  if (!ExecChecked("PRAGMA synchronous = OFF") ||
+  sqlite3_busy_timeout(m_pDB, kBusyTimeoutMs);
+  // A full sync at every commit with the rollback journal: a system crash or a power cut can then lose at most
+  // the batch being written, never the file. The cache size is our own number, not outside input; pragmas
+  // take no bound parameters.
+  if (!ExecChecked("PRAGMA trusted_schema = OFF") || !ExecChecked("PRAGMA synchronous = FULL") ||
       !ExecChecked(("PRAGMA cache_size = " + std::to_string(cacheSize)).c_str())) {
     return -1;
   }
+  if (CheckForeignContent() != 0) return -1;
+  // A file we may not write (or whose folder cannot take the journal) opens for reading and says so.
+  const std::filesystem::path file(path);
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+  m_bReadOnly = sqlite3_db_readonly(m_pDB, "main") == 1 || ::access(path, W_OK) != 0 ||
+                ::access(folder.c_str(), W_OK) != 0;
   // The version check, the creation and the upgrade are one transaction: a file that fails half-way is left
   // as it was.
   if (!ExecChecked("BEGIN;")) return -1;
@@ -113,6 +145,25 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
     return -1;
   }
   m_nOpenedVersion = version;
+  return ApplyRecoveryFile();
+}
+
+int CDatabase::CheckForeignContent() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    const std::string type = stmt.ColumnText(0);
+    const std::string name = stmt.ColumnText(1);
+    if (!IsOwnSchemaObject(type, name, stmt.ColumnText(2), stmt.ColumnText(3))) {
+      m_strOpenError = "not a paint document: it holds the " + type + " \"" + name + "\", which this program never creates";
+      return -1;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    m_strOpenError = std::string("not a readable document: ") + sqlite3_errmsg(m_pDB);
+    return -1;
+  }
   return 0;
 }
 
@@ -148,6 +199,24 @@ int CDatabase::PrepareSchema(int* version) {
         m_strOpenError = std::string("not a paint document: table ") + required.table + " has no column " + column;
         return -1;
       }
+    }
+  }
+  // Stroke ids and event indexes are stepped by one and compared with neighbours; a file whose numbers leave
+  // the range the program can step through is refused rather than overflowing later.
+  const char* const ranges[] = {
+      "SELECT COUNT(*) FROM StrokesDataInfo WHERE StrokeID = (SELECT MIN(StrokeID) FROM StrokesDataInfo) AND "
+      "(StrokeID < 0 OR typeof(StrokeID) <> 'integer')",
+      "SELECT COUNT(*) FROM StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) FROM StrokesDataInfo) AND "
+      "(StrokeID > ? OR typeof(StrokeID) <> 'integer')",
+      "SELECT COUNT(*) FROM EventDataInfo WHERE StrokeID < 0 OR StrokeID > ? OR EventIndex < 0 OR EventIndex > ?",
+  };
+  for (const char* sql : ranges) {
+    const int limits[] = {kMaxStrokeID, kMaxStrokeID};
+    const int outside = QueryInt(sql, limits, sql == ranges[0] ? 0 : (sql == ranges[1] ? 1 : 2), 0, -1);
+    if (outside != 0) {
+      m_strOpenError = outside < 0 ? std::string("not a readable document: ") + sqlite3_errmsg(m_pDB)
+                                   : "not a paint document: its stroke numbers are out of range";
+      return -1;
     }
   }
   if (*version == 1 && UpgradeVersion1() != 0) {
@@ -246,6 +315,125 @@ int CDatabase::UpgradeVersion1() {
   if (maxStroke < 0) return -1;
   if (DeleteBelowStrokes(maxStroke, -1) != 0) return -1;
   if (DeleteBelowEvents(maxStroke + 1) != 0) return -1;
+  return 0;
+}
+
+// ---- recovery file ----
+// Items the save thread could not write by the time the document closed (a full disk, a read-only file) are
+// kept in a small SQLite file with the document's own cell and event tables. The next open of the document
+// copies them in and removes the file; a document that cannot take them refuses to open rather than letting
+// later strokes reuse their stroke ids.
+
+std::string CDatabase::RecoveryPathBeside(const std::string& document) { return document + ".recovery"; }
+
+std::string CDatabase::RecoveryPathInCaches(const std::string& document) {
+  std::error_code ec;
+  std::string key = std::filesystem::weakly_canonical(std::filesystem::absolute(document, ec), ec).string();
+  if (key.empty()) key = document;
+  // FNV-1a of the document's full path names its recovery file.
+  unsigned long long hash = 1469598103934665603ull;
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.qvdb.recovery", hash);
+  const std::string caches = appkit::cachesDirectory();
+  return caches.empty() ? std::string() : caches + "/recovery/" + name;
+}
+
+std::string CDatabase::WriteRecoveryFile(std::string* error) {
+  std::vector<STROKE_POS> keys;
+  std::vector<PendingCell> cells;
+  std::vector<myeventinfo> events;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    for (const auto& entry : m_mapPendingCells) {
+      keys.push_back(entry.first);
+      cells.push_back(entry.second);
+    }
+    events.assign(m_listPendingEvents.begin(), m_listPendingEvents.end());
+  }
+  error->clear();
+  const std::string places[] = {RecoveryPathBeside(m_strFileName), RecoveryPathInCaches(m_strFileName)};
+  for (const std::string& place : places) {
+    if (place.empty()) continue;
+    if (&place == &places[1]) appkit::ensureDirectory(std::filesystem::path(place).parent_path().string());
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    bool ok = rc == SQLITE_OK;
+    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL", kCreateStatements[1],
+                            kCreateStatements[5]}) {
+      ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    int code = 0;
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    ok = ok && WriteRows(db, keys, cells, events, &code, &message);
+    sqlite3_close(db);
+    if (ok) return place;
+    *error += place + ": " + message + ". ";
+  }
+  return std::string();
+}
+
+int CDatabase::ApplyRecoveryFile() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  for (const std::string& place : {RecoveryPathBeside(m_strFileName), RecoveryPathInCaches(m_strFileName)}) {
+    struct stat info;
+    if (place.empty() || ::stat(place.c_str(), &info) != 0) continue;
+    if (!S_ISREG(info.st_mode)) continue;
+    if (m_bReadOnly) {
+      std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
+                   m_strFileName.c_str());
+      continue;
+    }
+    {
+      CSqlStatement attach(m_pDB, "ATTACH DATABASE ? AS recovery");
+      attach.BindText(1, place);
+      if (!attach.Run()) {
+        m_strOpenError = "cannot read the recovery file " + place + ": " + sqlite3_errmsg(m_pDB);
+        return -1;
+      }
+    }
+    bool ok = true;
+    {
+      CSqlStatement objects(m_pDB, "SELECT type, name, tbl_name, sql FROM recovery.sqlite_master");
+      int rc;
+      while (ok && (rc = objects.Step()) == SQLITE_ROW) {
+        ok = IsOwnSchemaObject(objects.ColumnText(0), objects.ColumnText(1), objects.ColumnText(2),
+                               objects.ColumnText(3));
+      }
+      ok = ok && rc == SQLITE_DONE;
+      if (!ok) m_strOpenError = "it is not a recovery file of this program";
+    }
+    ok = ok && ExecChecked("BEGIN;");
+    if (ok) {
+      // Only whole cells and numbers within range come in.
+      CSqlStatement cellsCopy(m_pDB,
+                              "INSERT OR REPLACE INTO main.StrokesDataInfo(StrokeID,posX,posY,layerID,getData) "
+                              "SELECT StrokeID,posX,posY,layerID,getData FROM recovery.StrokesDataInfo WHERE "
+                              "typeof(StrokeID) = 'integer' AND StrokeID BETWEEN 0 AND ? AND typeof(getData) = "
+                              "'blob' AND length(getData) = ?");
+      cellsCopy.Bind(1, kMaxStrokeID);
+      cellsCopy.Bind(2, static_cast<int>(kCellBytes));
+      CSqlStatement eventsCopy(m_pDB,
+                               "INSERT OR REPLACE INTO main.EventDataInfo(EventIndex, Time, EventClass, StrokeID, "
+                               "FileName, Para1, Para2, Para3, Para4, Para5, Para6, Para7, Para8, Para9, "
+                               "FileNameFrom) SELECT EventIndex, Time, EventClass, StrokeID, FileName, Para1, Para2, "
+                               "Para3, Para4, Para5, Para6, Para7, Para8, Para9, FileNameFrom FROM "
+                               "recovery.EventDataInfo WHERE EventIndex BETWEEN 0 AND ? AND StrokeID BETWEEN 0 AND ?");
+      eventsCopy.Bind(1, kMaxStrokeID);
+      eventsCopy.Bind(2, kMaxStrokeID);
+      ok = cellsCopy.Run() && eventsCopy.Run();
+      ok = ok && ExecChecked("COMMIT;");
+      if (!ok) m_strOpenError = std::string(sqlite3_errmsg(m_pDB));
+      if (!ok && !sqlite3_get_autocommit(m_pDB)) sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(m_pDB, "DETACH DATABASE recovery", nullptr, nullptr, nullptr);
+    if (!ok) {
+      m_strOpenError = "the unsaved work in " + place + " could not be applied: " + m_strOpenError;
+      return -1;
+    }
+    std::remove(place.c_str());
+  }
   return 0;
 }
 

@@ -32,7 +32,7 @@ class CDatabase {
  public:
   // Opens (creating when missing) the document at path; check IsOpen() afterwards.
   CDatabase(const char* path, int cacheSize);
-  // Writes everything still queued, stops the save thread and closes the file.
+  // Closes the document (CloseDB); its result is lost here, so owners that can show it call CloseDB first.
   ~CDatabase();
   CDatabase(const CDatabase&) = delete;
   CDatabase& operator=(const CDatabase&) = delete;
@@ -40,8 +40,19 @@ class CDatabase {
   // ---- file, schema and versions ----
   // 0 when the file is open and the save thread runs; -1 (with GetOpenError) when it could not be opened.
   int OpenDB(const char* path, int cacheSize);
+  // Writes everything still queued (retrying for a bounded time), stops the save thread and closes the file.
+  // What could not be written goes into a recovery file that the next open of this document applies: -1 then
+  // (GetCloseError tells why and where the items went), 0 when everything is in the document. Closing a closed
+  // database gives 0.
+  int CloseDB();
+  const std::string& GetCloseError() const { return m_strCloseError; }
   bool IsOpen() const { return m_pDB != nullptr; }
+  // True when the document could only be opened for reading: its saves cannot reach the file.
+  bool IsReadOnly() const { return m_bReadOnly; }
   const std::string& GetOpenError() const { return m_strOpenError; }
+  // The recovery file of a document: beside it, or in the caches folder when its folder is not writable.
+  static std::string RecoveryPathBeside(const std::string& document);
+  static std::string RecoveryPathInCaches(const std::string& document);
   // The version the file had when it was opened: 0 new, 1 before layers existed, 2 current.
   int GetOpenedVersion() const { return m_nOpenedVersion; }
   bool ColumnExisted(const std::string& table, const std::string& column);
@@ -72,6 +83,11 @@ class CDatabase {
   long long GetSavedCount();
 
   // ---- cell history and stroke queries ----
+  // Results of the cell reads: a read that failed (a lock held too long, a damaged page) is never "no cell",
+  // so that nobody paints over a picture that could not be read.
+  static constexpr int kCellFound = 0;
+  static constexpr int kNoCell = -1;
+  static constexpr int kReadFailed = -2;
   int GetCellInfo(unsigned char* picture, int x, int y, int stroke, int layer, int* foundStroke);
   int GetCellInfoDirect(unsigned char* picture, int x, int y, int stroke);
   int GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer);
@@ -135,6 +151,17 @@ class CDatabase {
   };
 
   int OpenLocked(const char* path, int cacheSize);
+  // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
+  int CheckForeignContent();
+  int ApplyRecoveryFile();
+  // Once the save thread has stopped: writes what is still queued into a recovery file. Its path, or "" (with
+  // the reason in error) when none could be written.
+  std::string WriteRecoveryFile(std::string* error);
+  // Writes cells and events into an open connection inside one transaction (the document or a recovery file).
+  static bool WriteRows(sqlite3* db, const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
+                        const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage);
+  // A snapshot of the cells still queued (stroke, position, layer), for the queries that answer from the queue.
+  std::vector<std::pair<STROKE_POS, int>> PendingCellKeys();
   int PrepareSchema(int* version);
   int ReadVersion(int* version);
   // 1 when the table exists, 0 when it does not, -1 when the file cannot be read.
@@ -168,6 +195,8 @@ class CDatabase {
   sqlite3* m_pDB = nullptr;
   std::string m_strFileName;
   std::string m_strOpenError;
+  std::string m_strCloseError;
+  bool m_bReadOnly = false;
   int m_nOpenedVersion = -1;
 
   // Every use of the connection holds this lock, so that the save thread's transactions never take in a

@@ -30,9 +30,11 @@ const char* const kBoundsSelect =
     "SELECT MIN(PosX) AS MINPosX, MIN(PosY) AS MINPosY, MAX(PosX) AS MAXPosX,MAX(PosY) AS MAXPosY FROM "
     "StrokesDataInfo ";
 
-// The one row of a bounds query (NULLs, for no cell, read as 0): 0, or -1 when the statement fails.
-int ReadBounds(CSqlStatement& stmt, int& left, int& top, int& right, int& bottom) {
+// The one row of a bounds query (NULLs, for no cell, read as 0): 0, or -1 when the statement fails. any tells
+// whether a cell matched.
+int ReadBounds(CSqlStatement& stmt, int& left, int& top, int& right, int& bottom, bool* any = nullptr) {
   if (stmt.Step() != SQLITE_ROW) return -1;
+  if (any) *any = !stmt.ColumnIsNull(0);
   left = stmt.ColumnInt(0);
   top = stmt.ColumnInt(1);
   right = stmt.ColumnInt(2);
@@ -52,45 +54,50 @@ int CDatabase::GetCellInfo(unsigned char* picture, int x, int y, int stroke, int
                      "SELECT StrokeID, getData FROM StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS "
                      "MAXVALUE FROM StrokesDataInfo WHERE StrokeID <= ? AND posX = ? AND posY = ? AND layerID = ?) "
                      "AND posX = ? AND posY = ?");
-  if (!stmt.IsPrepared()) {
-    std::printf("Error3:%s", m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
-    if (pending && foundStroke) *foundStroke = pendingStroke;
-    return pending ? 0 : -1;
-  }
   const int args[] = {stroke, x, y, layer, x, y};
   for (int i = 0; i < 6; ++i) stmt.Bind(i + 1, args[i]);
-  if (stmt.Step() == SQLITE_ROW) {
+  const int rc = stmt.Step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    // The file may hold a newer picture than the queue: nothing is known about this cell.
+    std::fprintf(stderr, "document: cell (%d, %d) cannot be read: %s\n", x, y, m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    return kReadFailed;
+  }
+  if (rc == SQLITE_ROW) {
     int fileStroke = stmt.ColumnInt(0);
     // A pending picture of the same stroke replaces the row when written, so it wins a tie.
     if (!pending || fileStroke > pendingStroke) {
       if (CopyCellBlob(stmt, 1, picture, x, y)) {
         if (foundStroke) *foundStroke = fileStroke;
-        return 0;
+        return kCellFound;
       }
     }
   }
-  if (!pending) return -1;
+  if (!pending) return kNoCell;
   if (foundStroke) *foundStroke = pendingStroke;
-  return 0;
+  return kCellFound;
 }
 
 int CDatabase::GetCellInfoDirect(unsigned char* picture, int x, int y, int stroke) {
-  if (PendingCellExact(x, y, stroke, picture)) return 0;
+  if (PendingCellExact(x, y, stroke, picture)) return kCellFound;
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   CSqlStatement stmt(m_pDB, "SELECT getData FROM StrokesDataInfo WHERE StrokeID = ? AND posX = ? AND posY = ?");
-  if (!stmt.IsPrepared()) {
-    std::printf("Error2:%s", m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
-    return -1;
-  }
   stmt.Bind(1, stroke);
   stmt.Bind(2, x);
   stmt.Bind(3, y);
-  if (stmt.Step() != SQLITE_ROW) return -1;
-  return CopyCellBlob(stmt, 0, picture, x, y) ? 0 : -1;
+  const int rc = stmt.Step();
+  if (rc == SQLITE_DONE) return kNoCell;
+  if (rc != SQLITE_ROW) {
+    std::fprintf(stderr, "document: cell (%d, %d) cannot be read: %s\n", x, y, m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    return kReadFailed;
+  }
+  return CopyCellBlob(stmt, 0, picture, x, y) ? kCellFound : kNoCell;
 }
 
 int CDatabase::GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer) {
   WaitFinfishSaving();
+  // When writes fail the queue still holds cells: it is read before the file, so that a cell written between
+  // the two looks is seen in the file.
+  const auto pending = PendingCellKeys();
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   CSqlStatement stmt(m_pDB, layer < 0 ? "SELECT MAX(StrokeID), posX,  posY FROM StrokesDataInfo WHERE StrokeID <= ?  "
                                         "group by posX, posY"
@@ -103,13 +110,20 @@ int CDatabase::GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer) {
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     map[STROKE_POSXY{stmt.ColumnInt(1), stmt.ColumnInt(2)}] = stmt.ColumnInt(0);
   }
-  return rc == SQLITE_DONE ? 0 : -1;
+  if (rc != SQLITE_DONE) return -1;
+  for (const auto& [key, cellLayer] : pending) {
+    if (key.nStroke > stroke || (layer >= 0 && cellLayer != layer)) continue;
+    auto it = map.emplace(STROKE_POSXY{key.x, key.y}, key.nStroke).first;
+    it->second = std::max(it->second, key.nStroke);
+  }
+  return 0;
 }
 
 int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, int newStroke,
                                   CELL_STROKE_MAP* result, int layer) {
   if (!oldMap || !result) return -1;
   WaitFinfishSaving();
+  const auto pending = PendingCellKeys();
   if (newStroke == oldStroke) {
     *result = *oldMap;
     return 0;
@@ -122,12 +136,12 @@ int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, 
     // "+layerID" keeps SQLite on the stroke index: the point of this query is to read only the few strokes in
     // between, not every row of the layer.
     CSqlStatement stmt(m_pDB, forward ? "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
-                                        "StrokeID < ? AND +layerID = ? order by StrokeID"
+                                        "StrokeID <= ? AND +layerID = ? order by StrokeID"
                                       : "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
                                         "StrokeID <= ? AND +layerID = ? order by StrokeID");
     if (!stmt.IsPrepared()) return -1;
     stmt.Bind(1, forward ? oldStroke : newStroke);
-    stmt.Bind(2, forward ? newStroke + 1 : oldStroke);
+    stmt.Bind(2, forward ? newStroke : oldStroke);
     stmt.Bind(3, layer);
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
@@ -140,19 +154,35 @@ int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, 
     }
     if (rc != SQLITE_DONE) return -1;
   }
+  // Cells still queued (writes failing) count like rows of the file.
+  const int low = forward ? oldStroke : newStroke;
+  const int high = forward ? newStroke : oldStroke;
+  for (const auto& [key, cellLayer] : pending) {
+    if (cellLayer != layer || key.nStroke <= low || key.nStroke > high) continue;
+    const STROKE_POSXY pos{key.x, key.y};
+    if (forward) {
+      auto it = map.emplace(pos, key.nStroke).first;
+      it->second = std::max(it->second, key.nStroke);
+    } else {
+      changed.insert(pos);
+    }
+  }
   for (const STROKE_POSXY& pos : changed) {
     auto it = map.find(pos);
     if (it == map.end()) continue;
     map.erase(it);
     int found = 0;
-    if (GetCellInfo(nullptr, pos.x, pos.y, newStroke, layer, &found) == 0) map[pos] = found;
+    const int read = GetCellInfo(nullptr, pos.x, pos.y, newStroke, layer, &found);
+    if (read == kReadFailed) return -1;
+    if (read == kCellFound) map[pos] = found;
   }
   *result = std::move(map);
   return 0;
 }
 
 int CDatabase::GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS, void*, stroke_cmp>& map) {
-  WaitFinfishSaving();
+  // The queries below read the file alone: while writes fail they report that rather than a stale answer.
+  if (WaitFinfishSaving() != 1) return -1;
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   CSqlStatement stmt(m_pDB, withPictures ? "SELECT posX, posY, getData FROM StrokesDataInfo WHERE StrokeID = ?"
                                          : "SELECT posX, posY FROM StrokesDataInfo WHERE StrokeID = ?");
@@ -184,6 +214,7 @@ int CDatabase::GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS,
 
 int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke) {
   WaitFinfishSaving();
+  const auto pending = PendingCellKeys();
   std::string sql = kBoundsSelect;
   std::vector<int> args;
   if (layer != -1) {
@@ -201,11 +232,22 @@ int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int la
   CSqlStatement stmt(m_pDB, sql.c_str());
   if (!stmt.IsPrepared()) return -1;
   for (size_t i = 0; i < args.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, args[i]);
-  return ReadBounds(stmt, left, top, right, bottom);
+  bool any = false;
+  if (ReadBounds(stmt, left, top, right, bottom, &any) != 0) return -1;
+  // Cells still queued (writes failing) count like rows of the file.
+  for (const auto& [key, cellLayer] : pending) {
+    if ((layer != -1 && cellLayer != layer) || (stroke != -1 && key.nStroke > stroke)) continue;
+    left = any ? std::min(left, key.x) : key.x;
+    top = any ? std::min(top, key.y) : key.y;
+    right = any ? std::max(right, key.x) : key.x;
+    bottom = any ? std::max(bottom, key.y) : key.y;
+    any = true;
+  }
+  return 0;
 }
 
 int CDatabase::GetStrokeBoundRect(int stroke, int& left, int& top, int& right, int& bottom) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   CSqlStatement stmt(m_pDB, (std::string(kBoundsSelect) + "WHERE StrokeID = ?").c_str());
   if (!stmt.IsPrepared()) return -1;
@@ -215,38 +257,45 @@ int CDatabase::GetStrokeBoundRect(int stroke, int& left, int& top, int& right, i
 
 int CDatabase::GetMaxStroke(int layer) {
   WaitFinfishSaving();
-  if (layer == -1) return QueryInt("SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo", nullptr, 0, 0, -1);
-  return QueryInt(
-      "SELECT StrokeID FROM  StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo "
-      "where layerID = ?)",
-      &layer, 1, -1, -1);
+  const auto pending = PendingCellKeys();
+  int maxStroke =
+      layer == -1 ? QueryInt("SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo", nullptr, 0, 0, -2)
+                  : QueryInt("SELECT StrokeID FROM  StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS MAXVALUE "
+                             "FROM StrokesDataInfo where layerID = ?)",
+                             &layer, 1, -1, -2);
+  if (maxStroke == -2) return -1;
+  // Cells still queued (writes failing) count like rows of the file.
+  for (const auto& [key, cellLayer] : pending) {
+    if (layer == -1 || cellLayer == layer) maxStroke = std::max(maxStroke, key.nStroke);
+  }
+  return maxStroke;
 }
 
 int CDatabase::GetMinStroke(int layer) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   if (layer == -1) return QueryInt("SELECT MIN(StrokeID) AS MINVALUE FROM StrokesDataInfo", nullptr, 0, 0, -1);
   return QueryInt("SELECT MIN(StrokeID) AS MINVALUE FROM StrokesDataInfo where layerID = ?", &layer, 1, 0, -1);
 }
 
 int CDatabase::GetStrokeLayerID(int stroke) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT layerID FROM StrokesDataInfo WHERE StrokeID = ? ", &stroke, 1, -1, -1);
 }
 
 int CDatabase::GetLastStroke(int stroke, int layer) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   const int args[] = {stroke, layer};
   return QueryInt("SELECT MAX(StrokeID) FROM StrokesDataInfo WHERE StrokeID < ? AND layerID = ?", args, 2, 0, -1);
 }
 
 int CDatabase::GetNextStroke(int stroke, int layer) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   const int args[] = {stroke, layer};
   return QueryInt("SELECT MIN(StrokeID) FROM StrokesDataInfo WHERE StrokeID > ? AND layerID = ?", args, 2, 0, -1);
 }
 
 int CDatabase::DeleteAboveStrokes(int stroke) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return RunStatement("DELETE FROM StrokesDataInfo WHERE StrokeID > ?", &stroke, 1);
 }
 
@@ -281,13 +330,15 @@ int CDatabase::CopyLayer(int fromLayer, int toLayer) {
   if (fromLayer == toLayer) return 0;
   int maxStroke = GetMaxStroke(-1);
   int sourceStroke = GetMaxStroke(fromLayer);
-  if (maxStroke < 0 || sourceStroke < 0) return -1;
+  if (maxStroke < 0 || sourceStroke < 0 || maxStroke >= kMaxStrokeID) return -1;
   const int newStroke = maxStroke + 1;
   CELL_STROKE_MAP map;
   if (GetMaxStrokesInfo(sourceStroke, map, fromLayer) != 0) return -1;
   std::unique_ptr<unsigned char[]> picture(new unsigned char[kCellBytes]);
   for (const auto& entry : map) {
-    if (GetCellInfoDirect(picture.get(), entry.first.x, entry.first.y, entry.second) != 0) continue;
+    const int read = GetCellInfoDirect(picture.get(), entry.first.x, entry.first.y, entry.second);
+    if (read == kReadFailed) return -1;
+    if (read != kCellFound) continue;
     if (SaveCellInfo(picture.get(), entry.first.x, entry.first.y, newStroke, toLayer) != 0) return -1;
   }
   return 0;
@@ -312,7 +363,10 @@ int CDatabase::PasteImageDataToLayer(int x, int y, int layer, const unsigned cha
     for (int cx = firstX; cx <= lastX; ++cx) {
       std::memset(cell.get(), 0, kCellBytes);
       auto entry = map.find(STROKE_POSXY{cx, cy});
-      bool stored = entry != map.end() && GetCellInfoDirect(cell.get(), cx, cy, entry->second) == 0;
+      const int read = entry == map.end() ? kNoCell : GetCellInfoDirect(cell.get(), cx, cy, entry->second);
+      // A stored picture that cannot be read is not pasted over.
+      if (read == kReadFailed) return -1;
+      const bool stored = read == kCellFound;
       const bool replace = !stored || static_cast<long long>(cx) * kCellSide < x;
       for (int r = 0; r < kCellSide; ++r) {
         long long row = static_cast<long long>(cy) * kCellSide - y + r;
@@ -351,7 +405,7 @@ struct CellStream {
 }  // namespace
 
 void* CDatabase::BeginGetCellsInfo(int stroke, DW_RECT cells) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   auto holder = std::make_unique<CellStream>(
       m_pDB,

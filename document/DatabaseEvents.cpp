@@ -68,7 +68,7 @@ int CDatabase::ReadEvent(const char* where, const SqlBinder& bind, myeventinfo* 
 }
 
 int CDatabase::DeleteAboveEvents(int index) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   const int args[] = {index, 3, 4, 7, 8};
   return RunStatement(
       "DELETE FROM EventDataInfo WHERE EventIndex > ? AND EventClass != ? AND EventClass != ? AND EventClass != ? "
@@ -77,12 +77,12 @@ int CDatabase::DeleteAboveEvents(int index) {
 }
 
 int CDatabase::DeleteAboveAllEvents(int index) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return RunStatement("DELETE FROM EventDataInfo WHERE EventIndex > ?", &index, 1);
 }
 
 int CDatabase::AlterEventsStrokeID(int stroke) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   const int args[] = {stroke, stroke};
   return RunStatement("UPDATE EventDataInfo SET StrokeID = ? WHERE StrokeID > ?", args, 2);
 }
@@ -94,7 +94,7 @@ int CDatabase::DeleteAndAlterEvents(int n) {
 }
 
 int CDatabase::DeleteBelowEvents(int stroke) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   const int args[] = {stroke, 1, 2, 6, 9, 3, 7};
   return RunStatement(
       "DELETE FROM EventDataInfo WHERE StrokeID < ? AND EventClass != ? AND EventClass != ? AND EventClass != ? AND "
@@ -104,7 +104,7 @@ int CDatabase::DeleteBelowEvents(int stroke) {
 
 int CDatabase::StepToEvent(myeventinfo* event, const char* where, int index, bool skipStrokePoints) {
   if (!event) return -1;
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   int rc = ReadEvent(
       where,
       [&](CSqlStatement& stmt) {
@@ -137,22 +137,22 @@ int CDatabase::GetNextEventInfo(myeventinfo* event, int index, bool skipStrokePo
 }
 
 int CDatabase::GetMaxEventIndex() {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo", nullptr, 0, 0, -1);
 }
 
 int CDatabase::GetEventClassFromEventIndex(int index) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT EventClass FROM EventDataInfo WHERE EventIndex = ?", &index, 1, -1, -1);
 }
 
 int CDatabase::GetStrokeFromEventIndex(int index) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT StrokeID FROM EventDataInfo WHERE EventIndex = ?", &index, 1, -1, -1);
 }
 
 int CDatabase::GetMaxStrokeClassFromEventIndex(int index) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   const int args[] = {index, 11, 31};
   return QueryInt(
       "SELECT MAX(StrokeID) FROM EventDataInfo WHERE EventIndex <= ? AND (EventClass = ? OR EventClass = ?)", args, 3,
@@ -160,13 +160,14 @@ int CDatabase::GetMaxStrokeClassFromEventIndex(int index) {
 }
 
 int CDatabase::GetMaxEventIndexStroke(int stroke) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE StrokeID = ?", &stroke, 1, 0, -1);
 }
 
 int CDatabase::GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke) {
   if (!event) return -1;
-  WaitFinfishSaving();
+  // Events still queued (writes failing) are not in the file: the query reports a failure, not an old answer.
+  if (WaitFinfishSaving() != 1) return -2;
   std::string where = "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventClass = ? ";
   if (layer != -1) where += "AND Para1 > ? AND Para1 < ? ";
   if (stroke != -1) where += "AND StrokeID = ?  ";
@@ -187,7 +188,7 @@ int CDatabase::GetMaxEventFromClass(myeventinfo* event, int eventClass, int laye
 }
 
 int CDatabase::GetAllSetBackgroundEvents(std::vector<myeventinfo>& events) {
-  WaitFinfishSaving();
+  if (WaitFinfishSaving() != 1) return -1;
   return ReadEvents("WHERE EventClass = ? ", [](CSqlStatement& stmt) { stmt.Bind(1, 6); }, 0, events);
 }
 

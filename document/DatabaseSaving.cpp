@@ -19,8 +19,8 @@ constexpr size_t kEventsPerBatch = 256;
 // After a failed write the thread waits before it tries again, doubling up to the longest pause.
 constexpr int kFirstRetryMs = 20;
 constexpr int kLongestRetryMs = 1000;
-// Attempts made for the items still queued once the owner has closed the database.
-constexpr int kAttemptsAtClose = 3;
+// How long a close keeps retrying the items that still fail; what is left then goes into a recovery file.
+constexpr auto kRetryAtClose = std::chrono::seconds(2);
 }  // namespace
 
 void CDatabase::StartSaveThread() {
@@ -42,11 +42,42 @@ void CDatabase::StopSaveThread() {
   }
   m_condWork.notify_all();
   m_saveThread.join();
+  // What the thread could not write stays queued for the close.
   std::lock_guard<std::mutex> lock(m_mutexData);
   m_bRunning = false;
-  m_mapPendingCells.clear();
-  m_setPendingByPos.clear();
-  m_listPendingEvents.clear();
+  m_condIdle.notify_all();
+}
+
+int CDatabase::CloseDB() {
+  m_strCloseError.clear();
+  StopSaveThread();
+  size_t cells = 0;
+  size_t events = 0;
+  std::string reason;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    cells = m_mapPendingCells.size();
+    events = m_listPendingEvents.size();
+    reason = m_strSaveError;
+  }
+  int rc = 0;
+  if (cells + events > 0) {
+    std::string error;
+    const std::string where = WriteRecoveryFile(&error);
+    const std::string what = std::to_string(cells) + " cells and " + std::to_string(events) +
+                             " events could not be written to " + m_strFileName + " (" + reason + ")";
+    m_strCloseError = where.empty() ? what + "; they could not be kept elsewhere either: " + error
+                                    : what + "; they are kept in " + where +
+                                          " and go into the document the next time it is opened";
+    std::fprintf(stderr, "document: %s\n", m_strCloseError.c_str());
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    m_mapPendingCells.clear();
+    m_setPendingByPos.clear();
+    m_listPendingEvents.clear();
+    rc = -1;
+  }
+  CloseFile();
+  return rc;
 }
 
 int CDatabase::SaveCellInfo(const unsigned char* picture, int x, int y, int stroke, int layer) {
@@ -116,7 +147,8 @@ long long CDatabase::GetSavedCount() {
 void CDatabase::SaveInThread() {
   std::unique_lock<std::mutex> lock(m_mutexData);
   int retryMs = 0;
-  int attemptsAfterExit = 0;
+  bool closing = false;
+  std::chrono::steady_clock::time_point giveUpAt;
   std::vector<STROKE_POS> keys;
   std::vector<PendingCell> cells;
   std::vector<myeventinfo> events;
@@ -169,10 +201,12 @@ void CDatabase::SaveInThread() {
       m_strSaveError = errorMessage;
       report = m_saveErrorCallback;
       retryMs = retryMs == 0 ? kFirstRetryMs : std::min(retryMs * 2, kLongestRetryMs);
-      if (m_bExit && ++attemptsAfterExit >= kAttemptsAtClose) {
-        std::fprintf(stderr, "document %s: %zu cells and %zu events could not be written: %s\n",
-                     m_strFileName.c_str(), m_mapPendingCells.size(), m_listPendingEvents.size(),
-                     errorMessage.c_str());
+      if (m_bExit && !closing) {
+        closing = true;
+        giveUpAt = std::chrono::steady_clock::now() + kRetryAtClose;
+      }
+      if (closing && std::chrono::steady_clock::now() >= giveUpAt) {
+        // The close writes what is left into a recovery file.
         m_condIdle.notify_all();
         break;
       }
@@ -189,18 +223,23 @@ void CDatabase::SaveInThread() {
 bool CDatabase::WriteBatch(const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
                            const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  return WriteRows(m_pDB, keys, cells, events, errorCode, errorMessage);
+}
+
+bool CDatabase::WriteRows(sqlite3* db, const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
+                          const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage) {
   auto fail = [&](int rc) {
     *errorCode = rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE ? rc : SQLITE_ERROR;
-    *errorMessage = m_pDB ? sqlite3_errmsg(m_pDB) : "no file";
-    if (m_pDB && !sqlite3_get_autocommit(m_pDB)) sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    *errorMessage = db ? sqlite3_errmsg(db) : "no file";
+    if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     return false;
   };
-  if (!m_pDB) return fail(SQLITE_MISUSE);
-  int rc = sqlite3_exec(m_pDB, "BEGIN;", nullptr, nullptr, nullptr);
+  if (!db) return fail(SQLITE_MISUSE);
+  int rc = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   if (!keys.empty()) {
     CSqlStatement stmt(
-        m_pDB, "INSERT OR REPLACE INTO StrokesDataInfo(StrokeID,posX,posY,layerID, getData) VALUES(?,?,?,?,?);");
+        db, "INSERT OR REPLACE INTO StrokesDataInfo(StrokeID,posX,posY,layerID, getData) VALUES(?,?,?,?,?);");
     if (!stmt.IsPrepared()) return fail(stmt.PrepareResult());
     for (size_t i = 0; i < keys.size(); ++i) {
       stmt.Reset();
@@ -214,7 +253,7 @@ bool CDatabase::WriteBatch(const std::vector<STROKE_POS>& keys, const std::vecto
     }
   }
   if (!events.empty()) {
-    CSqlStatement stmt(m_pDB,
+    CSqlStatement stmt(db,
                        "INSERT OR REPLACE INTO EventDataInfo(EventIndex, Time, EventClass, StrokeID , FileName, "
                        "Para1, Para2, Para3, Para4, Para5, Para6, Para7, Para8,Para9, FileNameFrom) "
                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
@@ -234,7 +273,7 @@ bool CDatabase::WriteBatch(const std::vector<STROKE_POS>& keys, const std::vecto
       if (rc != SQLITE_DONE) return fail(rc);
     }
   }
-  rc = sqlite3_exec(m_pDB, "COMMIT;", nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   return true;
 }
@@ -262,4 +301,12 @@ bool CDatabase::PendingCellExact(int x, int y, int stroke, unsigned char* pictur
   if (cell == m_mapPendingCells.end()) return false;
   if (picture) std::memcpy(picture, cell->second.picture.get(), kCellBytes);
   return true;
+}
+
+std::vector<std::pair<STROKE_POS, int>> CDatabase::PendingCellKeys() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  std::vector<std::pair<STROKE_POS, int>> keys;
+  keys.reserve(m_mapPendingCells.size());
+  for (const auto& entry : m_mapPendingCells) keys.emplace_back(entry.first, entry.second.layer);
+  return keys;
 }

@@ -36,6 +36,10 @@ struct qv_layer_info {
 
 enum { QV_LAYER_PAINT = 0, QV_LAYER_TEXT = 1, QV_LAYER_IMAGE = 2, QV_LAYER_SELECTION = 3 };
 
+// The largest stroke id (and event index) a document may hold: far beyond a lifetime of painting, and far
+// enough below the int range that every step and comparison on stroke ids stays exact.
+constexpr int kMaxStrokeID = 1 << 30;
+
 // The selection mask layer's fixed id; ordinary layer ids stay below it.
 constexpr int kSelectionMaskLayerID = 99999;
 

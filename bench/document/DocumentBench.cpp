@@ -15,14 +15,19 @@ namespace {
 
 using doctest::TempDir;
 
-// Cells queued by a painting thread and written by the save thread, measured until all are in the file.
+// Cells queued by a painting thread and written by the save thread, measured until all are in the file. The
+// second argument is the file's sync mode: 1 the document's own (FULL, every commit on the disk), 0 the former
+// OFF, for comparison.
 void BM_SaveThreadCells(benchmark::State& state) {
   const TempDir folder;
   const int cells = static_cast<int>(state.range(0));
+  const bool fullSync = state.range(1) != 0;
+  state.SetLabel(fullSync ? "synchronous=FULL" : "synchronous=OFF");
   std::vector<unsigned char> picture(kCellBytes, 0x5A);
   int stroke = 0;
   {
     CDatabase db(folder.File("save.qvdb").c_str(), 8000);
+    if (!fullSync) db.ExecuteStatement("PRAGMA synchronous = OFF");
     for (auto _ : state) {
       ++stroke;
       for (int i = 0; i < cells; ++i) db.SaveCellInfo(picture.data(), i % 64, i / 64, stroke, 1);
@@ -32,7 +37,7 @@ void BM_SaveThreadCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * cells);
   state.SetBytesProcessed(state.iterations() * cells * static_cast<int64_t>(kCellBytes));
 }
-BENCHMARK(BM_SaveThreadCells)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveThreadCells)->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A document of 10,000 strokes over a 32 x 32 block of cells on one layer (each cell drawn about ten times).
 class HistoryFixture : public benchmark::Fixture {

@@ -165,3 +165,20 @@ TEST_F(CellCache, PaintingAndRefreshingThreadsShareTheCache) {
   EXPECT_EQ(fresh.size(), cached.size());
   for (const auto& entry : fresh) EXPECT_EQ(entry.second, cache.GetCellMaxStroke(entry.first.x, entry.first.y));
 }
+
+// Cells at the far ends of the coordinate range are ordered around the centre without overflow.
+TEST_F(CellCache, FarCellsKeepTheirOwnBuffers) {
+  CCellBufferCache cache(db.get(), 1, 1, 256, 0, 0);
+  cache.SetCacheForPainting(1);
+  const STROKE_POSXY cells[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX}, {0, 0}, {1, -1}};
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    unsigned char* tile = DWD_GetTileMemory(&cache, cells[i].x, cells[i].y, 0);
+    ASSERT_NE(nullptr, tile);
+    tile[0] = static_cast<unsigned char>(i + 1);
+  }
+  cache.SetCacheCenter(INT32_MAX, INT32_MIN);
+  EXPECT_EQ(std::size(cells), cache.GetCachedCellCount());
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    EXPECT_EQ(i + 1, DWD_GetTileMemory(&cache, cells[i].x, cells[i].y, 1)[0]) << i;
+  }
+}

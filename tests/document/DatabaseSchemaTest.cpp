@@ -182,7 +182,7 @@ TEST(DocumentFile, ForeignOrDamagedFilesFailTheOpenWithAReason) {
     // A closed database refuses work instead of crashing.
     std::vector<unsigned char> cell(kCellBytes);
     EXPECT_EQ(-1, db.SaveCellInfo(cell.data(), 0, 0, 1, 1)) << c.name;
-    EXPECT_EQ(-1, db.GetCellInfo(cell.data(), 0, 0, 1, 1, nullptr)) << c.name;
+    EXPECT_EQ(CDatabase::kReadFailed, db.GetCellInfo(cell.data(), 0, 0, 1, 1, nullptr)) << c.name;
     EXPECT_EQ(1, db.WaitFinfishSaving()) << c.name;
   }
 }
