@@ -9,6 +9,7 @@
 #include "engine/platform/CCFileUtils.h"
 #include "kits/appkit/Folders.h"
 #include "kits/appkit/UserDefaults.h"
+#include "kits/fileio/RegularFile.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -120,10 +121,7 @@ void CCUserDefault::initXMLFilePath() {
 const std::string& CCUserDefault::getXMLFilePath() { return m_sFilePath; }
 
 bool CCUserDefault::isXMLFileExist() {
-  FILE* fp = fopen(m_sFilePath.c_str(), "r");
-  if (!fp) return false;
-  fclose(fp);
-  return true;
+  return fileio::isRegularFile(m_sFilePath.c_str());
 }
 
 bool CCUserDefault::createXMLFile() { return false; }
@@ -138,9 +136,9 @@ bool CCUserDefault::takeLegacyValue(const char* pKey, Parse parse, Setter setter
   const char* text = legacyText(node, doc, &handled);
   if (!handled) return false;
   *value = parse(text);
+  // The setter removes the legacy key once the value is on disk in the new file.
   (this->*setter)(pKey, *value);
-  flush();
-  deleteNode(doc, node);
+  delete doc;
   return true;
 }
 
@@ -198,32 +196,32 @@ std::string CCUserDefault::getStringForKey(const char* pKey, const std::string& 
 
 void CCUserDefault::setBoolForKey(const char* pKey, bool value) {
   if (!pKey) return;
-  deleteNodeByKey(pKey);
-  store().setBool(pKey, value);
+  // A legacy key is removed only after the new file holds the value: a failed write loses nothing.
+  if (store().setBool(pKey, value)) deleteNodeByKey(pKey);
 }
 
 void CCUserDefault::setIntegerForKey(const char* pKey, int value) {
   if (!pKey) return;
-  deleteNodeByKey(pKey);
-  store().setInteger(pKey, value);
+  // A legacy key is removed only after the new file holds the value: a failed write loses nothing.
+  if (store().setInteger(pKey, value)) deleteNodeByKey(pKey);
 }
 
 void CCUserDefault::setFloatForKey(const char* pKey, float value) {
   if (!pKey) return;
-  deleteNodeByKey(pKey);
-  store().setFloat(pKey, value);
+  // A legacy key is removed only after the new file holds the value: a failed write loses nothing.
+  if (store().setFloat(pKey, value)) deleteNodeByKey(pKey);
 }
 
 void CCUserDefault::setDoubleForKey(const char* pKey, double value) {
   if (!pKey) return;
-  deleteNodeByKey(pKey);
-  store().setDouble(pKey, value);
+  // A legacy key is removed only after the new file holds the value: a failed write loses nothing.
+  if (store().setDouble(pKey, value)) deleteNodeByKey(pKey);
 }
 
 void CCUserDefault::setStringForKey(const char* pKey, const std::string& value) {
   if (!pKey) return;
-  deleteNodeByKey(pKey);
-  store().setString(pKey, value);
+  // A legacy key is removed only after the new file holds the value: a failed write loses nothing.
+  if (store().setString(pKey, value)) deleteNodeByKey(pKey);
 }
 
 }  // namespace stage2d

@@ -112,29 +112,29 @@ float UserDefaults::floatForKey(const std::string& key, float fallback) const {
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const { return raw(key); }
 
-void UserDefaults::store(const std::string& key, const std::string& text) {
+bool UserDefaults::store(const std::string& key, const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   g_key_file_set_string(file_, kGroup, escapeKey(key).c_str(), text.c_str());
-  save();
+  return save();
 }
 
-void UserDefaults::setBool(const std::string& key, bool value) { store(key, value ? "true" : "false"); }
+bool UserDefaults::setBool(const std::string& key, bool value) { return store(key, value ? "true" : "false"); }
 
-void UserDefaults::setInteger(const std::string& key, long long value) { store(key, std::to_string(value)); }
+bool UserDefaults::setInteger(const std::string& key, long long value) { return store(key, std::to_string(value)); }
 
-void UserDefaults::setDouble(const std::string& key, double value) {
+bool UserDefaults::setDouble(const std::string& key, double value) {
   char buf[G_ASCII_DTOSTR_BUF_SIZE];
-  store(key, g_ascii_dtostr(buf, sizeof buf, value));  // shortest text that reads back exactly
+  return store(key, g_ascii_dtostr(buf, sizeof buf, value));  // shortest text that reads back exactly
 }
 
-void UserDefaults::setFloat(const std::string& key, float value) {
+bool UserDefaults::setFloat(const std::string& key, float value) {
   char buf[64];
   // Nine significant digits read back to the same float.
   g_ascii_formatd(buf, sizeof buf, "%.9g", static_cast<double>(value));
-  store(key, buf);
+  return store(key, buf);
 }
 
-void UserDefaults::setString(const std::string& key, const std::string& value) { store(key, value); }
+bool UserDefaults::setString(const std::string& key, const std::string& value) { return store(key, value); }
 
 bool UserDefaults::save() {
   gchar* dir = g_path_get_dirname(path_.c_str());

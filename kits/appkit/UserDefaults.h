@@ -32,11 +32,12 @@ class UserDefaults {
   float floatForKey(const std::string& key, float fallback = 0) const;
   std::optional<std::string> stringForKey(const std::string& key) const;
 
-  void setBool(const std::string& key, bool value);
-  void setInteger(const std::string& key, long long value);
-  void setDouble(const std::string& key, double value);
-  void setFloat(const std::string& key, float value);
-  void setString(const std::string& key, const std::string& value);
+  // Each setter writes the file at once: true when the value is on disk (it is kept in memory either way).
+  bool setBool(const std::string& key, bool value);
+  bool setInteger(const std::string& key, long long value);
+  bool setDouble(const std::string& key, double value);
+  bool setFloat(const std::string& key, float value);
+  bool setString(const std::string& key, const std::string& value);
 
   // Writes the store to its file now. True on success.
   bool synchronize();
@@ -44,7 +45,7 @@ class UserDefaults {
 
  private:
   std::optional<std::string> raw(const std::string& key) const;
-  void store(const std::string& key, const std::string& text);
+  bool store(const std::string& key, const std::string& text);
   bool save();
 
   std::string path_;

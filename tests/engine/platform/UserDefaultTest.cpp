@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -99,5 +100,31 @@ TEST(CCUserDefault, UnreadableLegacyFileIsIgnored) {
   ud->setIntegerForKey("k", 3);
   EXPECT_EQ(ud->getIntegerForKey("k"), 3);
   EXPECT_TRUE(CCUserDefault::isXMLFileExist());  // left alone
+  std::remove(legacyPath().c_str());
+}
+
+TEST(CCUserDefault, LegacyKeysStayWhileTheNewFileCannotBeWritten) {
+  CCUserDefault* ud = CCUserDefault::sharedUserDefault();
+  // A directory where the defaults file should be: every write of the new file fails.
+  const std::string ini = home().path() + "/config/quellane/defaults.ini";
+  std::remove(ini.c_str());
+  ASSERT_EQ(0, g_mkdir_with_parents(ini.c_str(), 0700));
+  writeLegacy("<brushSize>9</brushSize><theme>dark</theme>");
+
+  EXPECT_EQ(ud->getIntegerForKey("brushSize"), 9);  // read from the legacy file...
+  ud->setStringForKey("theme", "light");
+  const std::string legacy = readFile(legacyPath());
+  EXPECT_NE(legacy.find("brushSize"), std::string::npos);  // ...and left there, as is the written key
+  EXPECT_NE(legacy.find("<theme>dark</theme>"), std::string::npos);
+
+  // Once the file can be written the values move over and the legacy keys go.
+  ASSERT_EQ(0, g_rmdir(ini.c_str()));
+  EXPECT_EQ(ud->getIntegerForKey("brushSize"), 9);
+  ud->setStringForKey("theme", "light");
+  EXPECT_EQ(readFile(legacyPath()).find("brushSize"), std::string::npos);
+  EXPECT_EQ(readFile(legacyPath()).find("theme"), std::string::npos);
+  appkit::UserDefaults reopened(ini);
+  EXPECT_EQ(reopened.integerForKey("brushSize"), 9);
+  EXPECT_EQ(reopened.stringForKey("theme").value_or(""), "light");
   std::remove(legacyPath().c_str());
 }
