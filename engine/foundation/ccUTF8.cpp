@@ -55,13 +55,19 @@ long cc_utf8_strlen(const char* p, int max)
     }
     if (max == 0 || !*p)
         return 0;
-    const char* start = p;
-    while (p - start < max && *p) {
-        const char* next = p + stepLength(p);
-        if (next - start > max)
+    // The buffer may end at max without a terminator: no byte at or past max is read.
+    const char* const end = p + max;
+    while (p < end && *p) {
+        const long remaining = end - p;
+        const int skip = g_utf8_skip[static_cast<unsigned char>(*p)];
+        const long limit = skip < remaining ? skip : remaining;
+        int step = 1;
+        while (step < limit && p[step] != '\0')
+            ++step;
+        if (step == limit && limit < skip)
             break;  // this character is cut by max
         ++len;
-        p = next;
+        p += step;
     }
     return len;
 }

@@ -28,6 +28,13 @@ TEST(Utf8, LengthsAndCharacters)
     EXPECT_EQ(cc_utf8_strlen(text, 5), 2) << "the euro sign is cut by the limit";
     EXPECT_EQ(cc_utf8_strlen(nullptr, -1), 0);
 
+    // A buffer that ends at max without a terminator: nothing past it is read (ASan watches the heap copy).
+    for (int max = 1; max <= 6; ++max) {
+        std::unique_ptr<char[]> exact(new char[max]);
+        std::memcpy(exact.get(), text, static_cast<size_t>(max));
+        EXPECT_EQ(cc_utf8_strlen(exact.get(), max), max < 3 ? 1 : (max < 6 ? 2 : 3)) << max;
+    }
+
     EXPECT_EQ(cc_utf8_get_char("\xE2\x82\xAC"), 0x20ACu);
     EXPECT_EQ(cc_utf8_get_char("\xF0\x9F\x98\x80"), 0x1F600u);
     EXPECT_EQ(cc_utf8_get_char("\xC3\x41"), 0xFFFFFFFFu) << "second byte without the 10 prefix";
