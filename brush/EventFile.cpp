@@ -29,23 +29,54 @@ long long bytesLeft(FILE* file) {
   return static_cast<long long>(status.st_size) - position;
 }
 
-// Splits a decompressed payload into its records; false when any length disagrees.
-bool parsePayload(const unsigned char* payload, size_t length, std::vector<std::string>& records) {
-  if (length < 8 || getLittleEndian(payload) != length) return false;
-  const uint32_t count = getLittleEndian(payload + 4);
-  size_t offset = 8;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (length - offset < 4) return false;
-    const uint32_t size = getLittleEndian(payload + offset);
-    offset += 4;
-    if (size < 1 || size > static_cast<uint32_t>(DW_EVENT_CAPACITY) || length - offset < size) return false;
-    const char* text = reinterpret_cast<const char*>(payload + offset);
-    if (text[size - 1] != '\0' || std::strlen(text) + 1 != size) return false;
-    records.emplace_back(text);
-    offset += size;
+// Reads a payload as it is decompressed, so that the memory used stays that of the records it holds: a small
+// file that inflates to gigabytes is refused at its first byte that does not fit, not once it is all in memory.
+class PayloadReader {
+ public:
+  bool take(const unsigned char* bytes, size_t count) {
+    m_consumed += count;
+    if (m_headerRead && m_consumed > m_total) return false;  // longer than it says
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
+    size_t offset = 0;
+    bool ok = true;
+    while (ok) {
+      const size_t left = m_pending.size() - offset;
+      if (!m_headerRead) {
+        if (left < 8) break;
+        m_total = getLittleEndian(m_pending.data() + offset);
+        m_count = getLittleEndian(m_pending.data() + offset + 4);
+        m_headerRead = true;
+        offset += 8;
+        // Every record takes at least five bytes.
+        ok = m_total >= 8 && m_count <= (m_total - 8) / 5 && m_consumed <= m_total;
+        continue;
+      }
+      if (left < 4) break;
+      const uint32_t size = getLittleEndian(m_pending.data() + offset);
+      if (size < 1 || size > static_cast<uint32_t>(DW_EVENT_CAPACITY) || m_records.size() >= m_count) return false;
+      if (left - 4 < size) break;
+      const char* text = reinterpret_cast<const char*>(m_pending.data() + offset + 4);
+      if (text[size - 1] != '\0' || std::strlen(text) + 1 != size) return false;
+      m_records.emplace_back(text);
+      offset += 4 + size;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(offset));
+    return ok;
   }
-  return offset == length;
-}
+  // True when the payload was whole: every record read and nothing left over.
+  bool complete() const {
+    return m_headerRead && m_consumed == m_total && m_records.size() == m_count && m_pending.empty();
+  }
+  std::vector<std::string>& records() { return m_records; }
+
+ private:
+  std::vector<unsigned char> m_pending;  // bytes of a record not yet whole
+  std::vector<std::string> m_records;
+  uint64_t m_consumed = 0;
+  uint32_t m_total = 0;
+  uint32_t m_count = 0;
+  bool m_headerRead = false;
+};
 }  // namespace
 
 int SaveEvents(void* handle, FILE* file) {
@@ -81,10 +112,12 @@ int GetEventsFromFile(void* handle, FILE* file) {
   if (length > INT32_MAX || (left >= 0 && length > left)) return -1;
   std::vector<unsigned char> compressed(length);
   if (length > 0 && std::fread(compressed.data(), 1, length, file) != length) return -1;
-  CGZIP2AT payload(compressed.data(), compressed.size());
-  if (!payload.ok() || payload.transparent()) return -1;
-  std::vector<std::string> records;
-  if (!parsePayload(payload.data(), payload.size(), records)) return -1;
-  for (std::string& record : records) canvas->HistoryRecord.push_back(std::move(record));
+  PayloadReader reader;
+  bool transparent = false;
+  const bool read = GunzipStream(
+      compressed.data(), compressed.size(),
+      [&reader](const unsigned char* bytes, size_t count) { return reader.take(bytes, count); }, &transparent);
+  if (!read || transparent || !reader.complete()) return -1;
+  for (std::string& record : reader.records()) canvas->HistoryRecord.push_back(std::move(record));
   return 0;
 }

@@ -81,27 +81,28 @@ CA2GZIPT::CA2GZIPT(const char* data, int length) {
   deflateEnd(&stream);
 }
 
-CGZIP2AT::CGZIP2AT(const unsigned char* input, size_t length) {
+bool GunzipStream(const unsigned char* input, size_t length, const GunzipSink& sink, bool* transparent) {
+  if (transparent) *transparent = false;
   size_t pos = 0;
   bool first = true;
   z_stream stream{};
-  bool streamReady = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-  if (!streamReady) m_ok = false;
-  while (m_ok) {
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  bool ok = true;
+  while (ok) {
     Header header = input ? readHeader(input, length, pos) : Header::End;
     if (header == Header::NotGzip && first) {
-      m_transparent = true;
-      m_output.assign(input + pos, input + length);
+      if (transparent) *transparent = true;
+      ok = length == pos || sink(input + pos, length - pos);
       break;
     }
     if (header == Header::End || header == Header::NotGzip) break;  // anything after the last member is ignored
     if (header == Header::Error) {
-      m_ok = false;
+      ok = false;
       break;
     }
     first = false;
     inflateReset(&stream);
-    const size_t memberStart = m_output.size();
+    uLong crc = crc32(0L, Z_NULL, 0);
     stream.next_in = const_cast<Bytef*>(input + pos);
     stream.avail_in = static_cast<uInt>(length - pos);
     unsigned char work[kChunk];
@@ -110,27 +111,38 @@ CGZIP2AT::CGZIP2AT(const unsigned char* input, size_t length) {
       stream.next_out = work;
       stream.avail_out = kChunk;
       result = inflate(&stream, Z_NO_FLUSH);
-      m_output.insert(m_output.end(), work, work + (kChunk - stream.avail_out));
+      const size_t produced = kChunk - stream.avail_out;
+      crc = crc32(crc, work, static_cast<uInt>(produced));
+      // The sink sees every chunk as it comes, so a reader can refuse a stream long before it is whole.
+      if (produced > 0 && !sink(work, produced)) {
+        ok = false;
+        break;
+      }
       if (result == Z_STREAM_END) break;
       if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0)) {
-        m_ok = false;  // broken data, or the member ends before its deflate stream does
+        ok = false;  // broken data, or the member ends before its deflate stream does
         break;
       }
     }
-    if (!m_ok) break;
+    if (!ok) break;
     pos = static_cast<size_t>(stream.next_in - input);
-    if (length - pos < 8) {
-      m_ok = false;
-      break;
-    }
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), m_output.data() + memberStart,
-                            static_cast<uInt>(m_output.size() - memberStart));
-    if (crc != readLittleEndian(input + pos)) {
-      m_ok = false;
+    if (length - pos < 8 || crc != readLittleEndian(input + pos)) {
+      ok = false;
       break;
     }
     pos += 8;  // the stored CRC and length
   }
-  if (streamReady) inflateEnd(&stream);
+  inflateEnd(&stream);
+  return ok;
+}
+
+CGZIP2AT::CGZIP2AT(const unsigned char* input, size_t length) {
+  m_ok = GunzipStream(
+      input, length,
+      [this](const unsigned char* bytes, size_t count) {
+        m_output.insert(m_output.end(), bytes, bytes + count);
+        return true;
+      },
+      &m_transparent);
   m_output.push_back(0);
 }

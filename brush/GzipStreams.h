@@ -2,6 +2,7 @@
 // In-memory gzip (RFC 1952) on top of zlib's raw deflate and inflate.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // Compresses at construction into one gzip member: the 10-byte header (deflate, no flags, time 0, OS 3), the
@@ -18,6 +19,14 @@ class CA2GZIPT {
   std::vector<unsigned char> m_output;
   bool m_ok = false;
 };
+
+// Receives decompressed bytes chunk by chunk; returning false stops the decompression.
+using GunzipSink = std::function<bool(const unsigned char* bytes, size_t count)>;
+
+// Decompresses input into sink as it goes, by the rules of CGZIP2AT below (transparent tells whether the
+// input was not gzip and passed through). True when everything was read without a data error and the sink
+// took every chunk.
+bool GunzipStream(const unsigned char* input, size_t length, const GunzipSink& sink, bool* transparent = nullptr);
 
 // Decompresses at construction. Concatenated members are joined; input that does not start with the gzip magic
 // passes through unchanged (transparent). A data error (bad header, broken deflate data, CRC mismatch, a member
