@@ -14,6 +14,9 @@ constexpr float kMinRadius = 0.2f;
 constexpr float kMaxRadius = 800.0f;
 // Positions at or beyond this size (and anything not a finite number) are insane input.
 constexpr float kInsaneCoordinate = 1e8f;
+// Dabs one motion event may make. A brush file is outside input: a dab density like 1e30 per radius is finite
+// but would keep the loop below busy for ever; far more than any sane brush makes in one event.
+constexpr int kMaxDabsPerEvent = 10000;
 
 float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
 
@@ -178,7 +181,17 @@ bool Brush::stroke_to(Surface* surface, float x, float y, float pressure, double
   enum { UNKNOWN, YES, NO } painted = UNKNOWN;
   double dtime_left = dtime;
   // A count that overflowed to infinity would never shrink; such a step draws nothing.
+  int dabs = 0;
   while (std::isfinite(dist_todo) && dist_moved + dist_todo >= 1.0f) {
+    if (dabs++ == kMaxDabsPerEvent) {
+      if (!dab_limit_logged) {
+        DW_Log("brush: more than %d dabs for one motion event (insane brush settings); the rest is skipped",
+               kMaxDabsPerEvent);
+        dab_limit_logged = true;
+      }
+      dist_todo = INFINITY;  // the event ends where it is, as for a count that overflowed
+      break;
+    }
     float frac;
     if (dist_moved > 0.0f) {
       frac = (1.0f - dist_moved) / dist_todo;

@@ -95,6 +95,7 @@ class Brush {
 
   double painting_time = 0.0;
   double idling_time = 0.0;
+  bool dab_limit_logged = false;  // the dab bound of one motion event is reported once per brush
   char m_name[BRUSH_NAME_CAPACITY] = {};
   float states[STATE_COUNT] = {};
   GRand* rng;
