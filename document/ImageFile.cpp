@@ -1,6 +1,7 @@
 #include "document/ImageFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -125,6 +126,10 @@ int GetImageInfo(const char* path, int fromBundle, int* width, int* height, unsi
       image.height <= 0 || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
     return -1;
   }
+  // The picture is scaled to the size asked for (a smaller copy keeps its shape up to rounding); a size of
+  // another shape comes from a size query that disagreed with the decoder and would squeeze the picture.
+  const long long skew = static_cast<long long>(w) * image.height - h * image.width;
+  if (std::llabs(skew) >= std::max(image.width, image.height)) return -1;
   *height = static_cast<int>(h);
   std::memset(buffer, 0, bytes);
   std::vector<unsigned char*> rows(static_cast<size_t>(h));

@@ -79,6 +79,10 @@ bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha
   if (format == ImageFormat::Bmp && !plausibleBmpHeader(MemoryByteSource(data, size))) {
     return fail(error, "damaged BMP header");
   }
+  // The JPEG decoder fills the rows of a file cut short with grey and calls it a success.
+  if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(MemoryByteSource(data, size))) {
+    return fail(error, "image data is incomplete");
+  }
   Bitmap decoded;
   std::string why;
   const bool ok = format == ImageFormat::Webp ? decodeWebp(data, size, decoded, why)

@@ -1,5 +1,6 @@
 #include "kits/imageio/ImageHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace imageio {
@@ -8,8 +9,12 @@ namespace {
 constexpr uint16_t kTagImageWidth = 0x0100;
 constexpr uint16_t kTagImageLength = 0x0101;
 constexpr uint16_t kTagOrientation = 0x0112;
+constexpr uint16_t kTypeByte = 1;
 constexpr uint16_t kTypeShort = 3;
 constexpr uint16_t kTypeLong = 4;
+constexpr uint16_t kTypeSByte = 6;
+constexpr uint16_t kTypeSShort = 8;
+constexpr uint16_t kTypeSLong = 9;
 // A directory of more entries than this is damage, not an image.
 constexpr unsigned kMaxDirectoryEntries = 4096;
 
@@ -44,6 +49,21 @@ class TiffReader {
     return little_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
                    : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
   }
+  // The single value of a 12-byte directory entry of one of the six integer types, sign kept; false for a
+  // count other than one or any other type. A single value sits left-justified in the value field.
+  bool integer(const uint8_t* entry, int64_t& value) const {
+    if (u32(entry + 4) != 1) return false;
+    const uint8_t* v = entry + 8;
+    switch (u16(entry + 2)) {
+      case kTypeByte: value = v[0]; return true;
+      case kTypeSByte: value = int8_t(v[0]); return true;
+      case kTypeShort: value = u16(v); return true;
+      case kTypeSShort: value = int16_t(u16(v)); return true;
+      case kTypeLong: value = u32(v); return true;
+      case kTypeSLong: value = int32_t(u32(v)); return true;
+      default: return false;
+    }
+  }
 
  private:
   const ByteSource& src_;
@@ -55,6 +75,9 @@ class TiffReader {
 }  // namespace
 
 bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffHeader& out) {
+  // The rules of the TIFF decoder (libtiff), so that the size told here is the size decoded: the first of
+  // duplicated tags counts; width and length are single integers of any of the six integer types and must be
+  // positive; an orientation that is not a single integer from 1 to 8 is no orientation.
   TiffReader reader(src, base, length);
   uint32_t directory = 0;
   if (!reader.begin(directory)) return false;
@@ -62,22 +85,28 @@ bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffH
   if (!reader.bytes(directory, countBytes, 2)) return false;
   unsigned count = reader.u16(countBytes);
   if (count > kMaxDirectoryEntries) return false;
+  bool widthSeen = false, heightSeen = false, orientationSeen = false;
+  int64_t width = 0, height = 0;
   TiffHeader header;
-  uint32_t width = 0, height = 0;
   for (unsigned i = 0; i < count; ++i) {
     uint8_t entry[12];
     if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return false;
-    uint16_t tag = reader.u16(entry);
-    uint16_t type = reader.u16(entry + 2);
-    uint32_t n = reader.u32(entry + 4);
-    if (n != 1 || (type != kTypeShort && type != kTypeLong)) continue;
-    // A single value sits left-justified in the entry's value field.
-    uint32_t value = type == kTypeShort ? reader.u16(entry + 8) : reader.u32(entry + 8);
-    if (tag == kTagImageWidth) width = value;
-    if (tag == kTagImageLength) height = value;
-    if (tag == kTagOrientation && value >= 1 && value <= 8) header.orientation = int(value);
+    const uint16_t tag = reader.u16(entry);
+    int64_t value = 0;
+    if (tag == kTagImageWidth && !widthSeen) {
+      widthSeen = true;
+      if (!reader.integer(entry, value)) return false;
+      width = value;
+    } else if (tag == kTagImageLength && !heightSeen) {
+      heightSeen = true;
+      if (!reader.integer(entry, value)) return false;
+      height = value;
+    } else if (tag == kTagOrientation && !orientationSeen) {
+      orientationSeen = true;
+      if (reader.integer(entry, value) && value >= 1 && value <= 8) header.orientation = int(value);
+    }
   }
-  if (width > 0x7fffffffu || height > 0x7fffffffu) return false;
+  if (width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff) return false;
   header.width = int(width);
   header.height = int(height);
   out = header;
@@ -96,36 +125,98 @@ bool plausibleBmpHeader(const ByteSource& src) {
   return infoSize >= 12 && infoSize <= 124 && pixelsAt >= 14 + infoSize && pixelsAt <= src.size();
 }
 
+namespace {
+// The orientation an "Exif" block sets by the JPEG decoder's rules (gdk-pixbuf): every orientation entry of
+// the first directory that is a single SHORT or SLONG counts, the last one wins, and a value above 8 clears
+// it (0). Entries are read until the block ends; `orientation` keeps its value when the block sets none.
+void exifBlockOrientation(const ByteSource& src, uint64_t base, uint64_t length, int& orientation) {
+  TiffReader reader(src, base, length);
+  uint32_t directory = 0;
+  if (!reader.begin(directory)) return;
+  uint8_t countBytes[2];
+  if (!reader.bytes(directory, countBytes, 2)) return;
+  const unsigned count = std::min(unsigned(reader.u16(countBytes)), kMaxDirectoryEntries);
+  for (unsigned i = 0; i < count; ++i) {
+    uint8_t entry[12];
+    if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return;
+    const uint16_t type = reader.u16(entry + 2);
+    if (reader.u16(entry) != kTagOrientation || reader.u32(entry + 4) != 1) continue;
+    uint32_t value = 0;
+    if (type == kTypeShort) {
+      value = reader.u16(entry + 8);
+    } else if (type == kTypeSLong) {
+      value = reader.u32(entry + 8);
+    } else {
+      continue;
+    }
+    orientation = value <= 8 ? int(value) : 0;
+  }
+}
+}  // namespace
+
 int jpegExifOrientation(const ByteSource& src) {
   uint8_t soi[2];
   if (!src.read(0, soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8) return 1;
+  // Every "Exif" segment before the scan data counts, the last setting one winning.
+  int orientation = 0;
   uint64_t pos = 2;
   for (;;) {
     uint8_t marker[2];
-    if (!src.read(pos, marker, 2) || marker[0] != 0xFF) return 1;
+    if (!src.read(pos, marker, 2) || marker[0] != 0xFF) break;
     if (marker[1] == 0xFF) {  // fill byte before a marker
       ++pos;
       continue;
     }
     pos += 2;
     uint8_t code = marker[1];
-    if (code == 0xDA || code == 0xD9) return 1;  // scan data or end: no EXIF came before it
+    if (code == 0xDA || code == 0xD9) break;  // scan data or end
     if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // markers without a length
     uint8_t lengthBytes[2];
-    if (!src.read(pos, lengthBytes, 2)) return 1;
+    if (!src.read(pos, lengthBytes, 2)) break;
     uint64_t length = uint64_t(lengthBytes[0]) << 8 | lengthBytes[1];
-    if (length < 2) return 1;
+    if (length < 2) break;
     if (code == 0xE1 && length >= 2 + 6 + 8) {
       uint8_t ident[6];
       if (src.read(pos + 2, ident, 6) && std::memcmp(ident, "Exif\0\0", 6) == 0) {
-        TiffHeader header;
-        // The EXIF block has no image size of its own; only the orientation is wanted here.
-        if (readTiffHeader(src, pos + 8, length - 8, header)) return header.orientation;
-        return 1;
+        exifBlockOrientation(src, pos + 8, length - 8, orientation);
       }
     }
     pos += length;
   }
+  return orientation >= 1 ? orientation : 1;
+}
+
+bool jpegHasEndOfImage(const ByteSource& src) {
+  // Walk the segments to the first scan; in scan data a 0xFF byte is always followed by 0x00 or a restart
+  // marker, so an end-of-image marker after it can only be the real end.
+  uint64_t pos = 2;
+  for (;;) {
+    uint8_t marker[2];
+    if (!src.read(pos, marker, 2) || marker[0] != 0xFF) return false;
+    if (marker[1] == 0xFF) {
+      ++pos;
+      continue;
+    }
+    pos += 2;
+    if (marker[1] == 0xD9) return false;  // ends before any picture
+    if (marker[1] == 0xDA) break;
+    if (marker[1] == 0x01 || (marker[1] >= 0xD0 && marker[1] <= 0xD7)) continue;
+    uint8_t lengthBytes[2];
+    if (!src.read(pos, lengthBytes, 2)) return false;
+    pos += uint64_t(lengthBytes[0]) << 8 | lengthBytes[1];
+  }
+  uint8_t chunk[4096];
+  bool previousFF = false;
+  for (uint64_t at = pos; at < src.size();) {
+    const size_t n = size_t(std::min<uint64_t>(sizeof chunk, src.size() - at));
+    if (!src.read(at, chunk, n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+      if (previousFF && chunk[i] == 0xD9) return true;
+      previousFF = chunk[i] == 0xFF;
+    }
+    at += n;
+  }
+  return false;
 }
 
 }  // namespace imageio

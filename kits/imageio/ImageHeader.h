@@ -6,9 +6,12 @@
 
 namespace imageio {
 
-// EXIF orientation 1..8 of the first "Exif" APP1 segment before the scan data; 1 when there is none or it is
-// unreadable.
+// EXIF orientation 1..8 of a JPEG as its decoder sees it (the last orientation set by the "Exif" APP1
+// segments before the scan data); 1 when there is none or it is unreadable.
 int jpegExifOrientation(const ByteSource& src);
+
+// True when the JPEG's scan data is followed by its end-of-image marker; a file cut short has none.
+bool jpegHasEndOfImage(const ByteSource& src);
 
 struct TiffHeader {
   int width = 0;
@@ -16,8 +19,8 @@ struct TiffHeader {
   int orientation = 1;
 };
 
-// Reads the first image directory of the TIFF structure at base (a TIFF file, or the block inside an EXIF
-// segment, which carries no image size: width and height stay 0). False when the structure is damaged.
+// Reads the first image directory of the TIFF file at base by the TIFF decoder's rules. False when the
+// structure is damaged or the decoder would refuse the size tags.
 bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffHeader& out);
 
 // A BMP file header whose structure sizes are sane: gdk-pixbuf's BMP module would otherwise buffer whatever

@@ -64,8 +64,8 @@ TEST(ImageFile, ScalesToTheBufferAndPremultiplies) {
   const std::string half = WritePng(dir, "half.png", 100, 50, [](int, int) {
     return std::array<unsigned char, 4>{255, 0, 0, 128};
   });
-  int w = 10, h = -10;
-  std::vector<unsigned char> buffer(10 * 10 * 4);
+  int w = 10, h = -5;
+  std::vector<unsigned char> buffer(10 * 5 * 4);
   ASSERT_EQ(0, GetImageInfo(half.c_str(), 0, &w, &h, buffer.data(), 0));
   for (size_t i = 0; i < buffer.size(); i += 4) {
     ASSERT_NEAR(128, buffer[i], 1) << i;
@@ -78,8 +78,8 @@ TEST(ImageFile, ScalesToTheBufferAndPremultiplies) {
     return std::array<unsigned char, 4>{v, v, v, 255};
   });
   w = 16;
-  h = -2;
-  std::vector<unsigned char> wide(16 * 2 * 4);
+  h = -8;
+  std::vector<unsigned char> wide(16 * 8 * 4);
   ASSERT_EQ(0, GetImageInfo(split.c_str(), 0, &w, &h, wide.data(), 0));
   EXPECT_EQ(0, wide[0]);
   EXPECT_EQ(255, wide[15 * 4]);
@@ -103,7 +103,8 @@ TEST(ImageFile, UnreadableFilesAndUnusableSizesAreRefused) {
   w = 4;
   h = 4;
   EXPECT_EQ(-1, GetImageInfo(junk.c_str(), 0, &w, &h, buffer.data(), 0));
-  const int sizes[][2] = {{0, 4}, {4, 0}, {-4, 4}, {INT_MAX, INT_MAX}, {4, INT_MIN}, {70000, 1}};
+  // A size of another shape than the picture's would squeeze it: the size query and the decoder disagreed.
+  const int sizes[][2] = {{0, 4}, {4, 0}, {-4, 4}, {INT_MAX, INT_MAX}, {4, INT_MIN}, {70000, 1}, {4, 8}, {2, -1}};
   for (const auto& s : sizes) {
     w = s[0];
     h = s[1];
