@@ -14,6 +14,9 @@ namespace stage2d {
 
 namespace {
 
+// Containers nested deeper than this are refused: releasing a deeper tree would recurse beyond the stack.
+constexpr size_t kMaxNesting = 512;
+
 // One open container of the parse.
 struct Frame {
   CCDictionary* dict = nullptr;
@@ -69,13 +72,17 @@ std::string numberText(const std::string& tag, const std::string& raw) {
   return g_ascii_dtostr(buf, sizeof buf, d);
 }
 
-void onStart(GMarkupParseContext*, const gchar* name, const gchar**, const gchar**, gpointer data, GError**) {
+void onStart(GMarkupParseContext*, const gchar* name, const gchar**, const gchar**, gpointer data, GError** error) {
   auto* p = static_cast<Parser*>(data);
   if (p->skipDepth > 0) {
     ++p->skipDepth;
     return;
   }
   if (!strcmp(name, "plist")) return;
+  if ((!strcmp(name, "dict") || !strcmp(name, "array")) && p->stack.size() >= kMaxNesting) {
+    g_set_error(error, G_MARKUP_ERROR, G_MARKUP_ERROR_INVALID_CONTENT, "containers nested too deeply");
+    return;
+  }
   if (!strcmp(name, "dict")) {
     Frame f;
     f.dict = new CCDictionary();

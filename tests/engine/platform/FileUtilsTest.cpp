@@ -228,3 +228,19 @@ TEST(TypeInfo, HashIgnoresCaseAndIsStable) {
   EXPECT_EQ(CCFileUtils::sharedFileUtils()->getClassTypeInfo(), CCFileUtils::sharedFileUtils()->getClassTypeInfo());
   CCFileUtils::purgeFileUtils();
 }
+
+// Nesting is limited: releasing a deeper tree would recurse beyond the stack, so such a file is refused.
+TEST_F(FileUtilsTest, DeeplyNestedPropertyListsAreRefused) {
+  for (int depth : {512, 513, 200000}) {
+    SCOPED_TRACE(depth);
+    std::string body = "<plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i) body += "<array>";
+    for (int i = 0; i < depth; ++i) body += "</array>";
+    body += "</plist>";
+    const std::string path = disk.write("deep.plist", body);
+    CCArray* array = fu->createCCArrayWithContentsOfFile(path);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->count(), depth <= 512 ? 1u : 0u);
+    array->release();
+  }
+}
