@@ -1,6 +1,5 @@
 #include "document/Database.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 
 #include "document/SqlStatement.h"
 #include "kits/appkit/Folders.h"
+#include "kits/fileio/RegularFile.h"
 
 namespace {
 
@@ -110,6 +110,11 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
   }
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   m_strFileName = path;
+  // A new document is created; an existing path must be a regular file (a named pipe would block SQLite).
+  if (::access(path, F_OK) == 0 && !fileio::isRegularFile(path)) {
+    m_strOpenError = "not a regular file";
+    return -1;
+  }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -377,9 +382,7 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
 int CDatabase::ApplyRecoveryFile() {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   for (const std::string& place : {RecoveryPathBeside(m_strFileName), RecoveryPathInCaches(m_strFileName)}) {
-    struct stat info;
-    if (place.empty() || ::stat(place.c_str(), &info) != 0) continue;
-    if (!S_ISREG(info.st_mode)) continue;
+    if (place.empty() || !fileio::isRegularFile(place.c_str())) continue;
     if (m_bReadOnly) {
       std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
                    m_strFileName.c_str());

@@ -4,6 +4,7 @@
 #include "kits/imageio/DecodeSupport.h"
 #include "kits/imageio/ImageFormat.h"
 #include "kits/imageio/ImageHeader.h"
+#include "kits/fileio/RegularFile.h"
 #include "kits/imageio/PixbufDecoder.h"
 #include "kits/imageio/WebpDecoder.h"
 
@@ -28,18 +29,18 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// An open regular file; non-blocking open so a named pipe or device given as a path cannot hang us.
+// An open regular file (a named pipe or a device given as a path is refused without blocking).
 class OpenFile {
  public:
   explicit OpenFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd_ = fileio::openRegularFile(path.c_str());
     if (fd_ < 0) {
-      error_ = "cannot open " + path + ": " + std::strerror(errno);
+      error_ = errno == EINVAL ? path + " is not a regular file" : "cannot open " + path + ": " + std::strerror(errno);
       return;
     }
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      error_ = path + " is not a regular file";
+    if (::fstat(fd_, &st) != 0) {
+      error_ = "cannot open " + path + ": " + std::strerror(errno);
       ::close(fd_);
       fd_ = -1;
       return;
