@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <fstream>
 
 #include "brush/BrushEngine.h"
 #include "brush/GzipStreams.h"
@@ -191,6 +196,59 @@ TEST_F(EventFileTest, DamagedFilesAreRejectedWithoutAppendingRecords) {
   replace(good);
   EXPECT_EQ(GetEventsFromFile(canvas, file), 0);
   EXPECT_EQ(records->HistoryRecord.size(), 3u);
+}
+
+
+// An event file of a quarter megabyte whose payload inflates to 256 MiB: its first record is already wrong, so
+// it is refused long before the payload is in memory. The reading runs in a child whose data may grow by 64 MiB.
+TEST_F(EventFileTest, InflationBombIsRefusedWithinASmallMemoryLimit) {
+  constexpr uint32_t kInflated = 256u << 20;
+  std::vector<unsigned char> member;
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);  // 16: a gzip member
+  std::vector<unsigned char> chunk(1 << 20, 0), out(1 << 16);
+  // The payload claims its real length and a thousand records; every byte after that is zero.
+  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<unsigned char>(kInflated >> (8 * i));
+  chunk[4] = 1000 & 0xFF;
+  chunk[5] = 1000 >> 8;
+  for (uint32_t done = 0; done < kInflated; done += static_cast<uint32_t>(chunk.size())) {
+    z.next_in = chunk.data();
+    z.avail_in = static_cast<uInt>(chunk.size());
+    const int flush = done + chunk.size() >= kInflated ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      member.insert(member.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+    std::fill(chunk.begin(), chunk.begin() + 6, 0);
+  }
+  deflateEnd(&z);
+  ASSERT_LT(member.size(), 1u << 20);
+  std::vector<unsigned char> bytes = {static_cast<unsigned char>(member.size()), static_cast<unsigned char>(member.size() >> 8),
+                                      static_cast<unsigned char>(member.size() >> 16), 0};
+  bytes.insert(bytes.end(), member.begin(), member.end());
+  replace(bytes);
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long long dataKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmData:", 0) == 0) dataKb = std::atoll(line.c_str() + 7);
+    }
+    const rlim_t limit = static_cast<rlim_t>(dataKb + (64 << 10)) * 1024;
+    struct rlimit data = {limit, limit};
+    if (dataKb <= 0 || setrlimit(RLIMIT_DATA, &data) != 0) _exit(2);
+    auto* records = static_cast<PAINT_CANVAS*>(canvas);
+    const size_t before = records->HistoryRecord.size();
+    _exit(GetEventsFromFile(canvas, file) == -1 && records->HistoryRecord.size() == before ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reading ran out of memory";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -288,3 +288,69 @@ TEST(ImageDecoder, RefusesWhatIsNotAnImageFile) {
   EXPECT_FALSE(decodeMemory(&one, 0, b, AlphaMode::Straight));
   expectUntouched(b);
 }
+
+// Crafted headers where the size query used to disagree with the decoder: each now gives the decoded size.
+// A truncated JPEG is refused rather than decoded with grey rows.
+TEST(ImageDecoder, SizeQueryFollowsTheDecodersRulesOnCraftedHeaders) {
+  TempDir dir;
+  const Bytes tiff = encodeTiff(halvesPicture(6, 2), 0);  // entries from byte 10: width, length, ... (LONG)
+  auto patched = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    Bytes b = tiff;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+    return b;
+  };
+  const Bytes jpeg = encodeWithPixbuf("jpeg", halvesPicture(16, 8), false);
+  Bytes longOrientation = withExifOrientation(jpeg, 6);
+  // The entry (big-endian) 0112 0003 00000001 0006 0000 becomes a LONG 6, which the JPEG decoder ignores.
+  for (size_t i = 0; i + 12 < longOrientation.size(); ++i) {
+    if (longOrientation[i] == 0x01 && longOrientation[i + 1] == 0x12 && longOrientation[i + 3] == 3) {
+      longOrientation[i + 3] = 4;
+      longOrientation[i + 8] = 0;
+      longOrientation[i + 9] = 0;
+      longOrientation[i + 11] = 6;
+      break;
+    }
+  }
+  struct Case {
+    const char* name;
+    Bytes file;
+    int width, height;
+  };
+  const Case cases[] = {
+      // A second width entry in place of the compression tag: the first one counts.
+      {"duplicate TIFF width", patched(10 + 3 * 12, {0x00, 0x01, 4, 0, 1, 0, 0, 0, 3, 0, 0, 0}), 6, 2},
+      {"TIFF length of type BYTE", patched(10 + 12 + 2, {1}), 6, 2},
+      {"TIFF width of type SLONG", patched(10 + 2, {9}), 6, 2},
+      {"JPEG orientation of type LONG", longOrientation, 16, 8},
+      // Two EXIF blocks: the decoder takes the last orientation (1), not the first (6).
+      {"two EXIF blocks", withExifOrientation(withExifOrientation(jpeg, 1), 6), 16, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("crafted", c.file);
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+    EXPECT_EQ(c.width, b.width);
+    EXPECT_EQ(c.height, b.height);
+    int w = 0, h = 0;
+    ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+    EXPECT_EQ(b.width, w);
+    EXPECT_EQ(b.height, h);
+  }
+
+  // Busy pixels, so that half the file ends inside the scan data (the decoder then fills the rest with grey).
+  Picture busy;
+  busy.width = 64;
+  busy.height = 48;
+  busy.rgba.resize(size_t(busy.width) * busy.height * 4);
+  for (size_t i = 0; i < busy.rgba.size(); ++i) busy.rgba[i] = i % 4 == 3 ? 255 : uint8_t((i * 2654435761u) >> 13);
+  const Bytes photo = encodeWithPixbuf("jpeg", busy, false);
+  const Bytes cut(photo.begin(), photo.begin() + long(photo.size() / 2));
+  Bitmap b = sentinel();
+  std::string error;
+  EXPECT_FALSE(decodeMemory(cut.data(), cut.size(), b, AlphaMode::Straight, &error));
+  EXPECT_FALSE(error.empty());
+  expectUntouched(b);
+  ASSERT_TRUE(decodeMemory(photo.data(), photo.size(), b, AlphaMode::Straight));
+}
