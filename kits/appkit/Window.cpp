@@ -59,6 +59,9 @@ void Window::setContentView(View* view) {
 void Window::setTitle(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
 
 void Window::makeKeyAndOrderFront() {
+  // Keys go to the content view from the start: without a focus of its own the toolkit would give the first
+  // focusable child of the content (an edit box over a GL view) the keyboard focus when the window shows.
+  if (content_ && !gtk_window_get_focus(window_)) content_->makeFirstResponder();
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
   g_mainWindow = this;
