@@ -148,6 +148,8 @@ TEST_F(DisplayTextureTest, AnEngineSpriteDrawnAfterACopyOrAGlyphBlendsAndBindsAs
 
   auto source = SolidSurface(4, 4, kRed);
   CDisplayTexture into(4, 4);
+  // Blending off, in GL and in the cache alike (a different function first forces the cache to apply it).
+  stage2d::ccGLBlendFunc(GL_SRC_ALPHA, GL_ONE);
   stage2d::ccGLBlendFunc(GL_ONE, GL_ZERO);
   into.UpdateTextureToFBOInRect(source.get(), 0, 0, 4, 4, 1, 1, true, nullptr);
   EXPECT_TRUE(Near(drawSpriteOverRed(), blended)) << "after a surface copy";

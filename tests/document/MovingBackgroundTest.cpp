@@ -142,6 +142,16 @@ TEST_F(MovingBackgroundTest, TilesStartAtTheComputedColumnAndRunOneColumnBeyondT
   const std::pair<int, RGBA> along[] = {{0, kBlue},   {23, kBlue},  {24, kRed},   {73, kRed},
                                         {74, kBlue},  {424, kRed},  {473, kRed},  {474, kBlue}, {511, kBlue}};
   for (const auto& p : along) EXPECT_TRUE(Near(At(background, p.first, 300), p.second, 8)) << "x " << p.first;
+
+  // From canvas x 150, 64 wide (8 frame-buffer pixels a canvas pixel): columns 0 and 1 of the span end at 200;
+  // the column beyond them covers the rest.
+  background.SetRectMovingTo(DW_RECT{150, 0, 64, 64});
+  rect = background.GetVisibleRect();
+  background.ConvertRectToCellRect(rect, tiles);
+  EXPECT_EQ(tiles.left, 0);
+  EXPECT_EQ(tiles.width, 2);
+  EXPECT_TRUE(Near(At(background, 392, 300), kBlue, 8)) << "canvas 199, column 1";
+  EXPECT_TRUE(Near(At(background, 511, 300), kRed, 8)) << "canvas 213, column 2";
 }
 
 TEST_F(MovingBackgroundTest, SubPixelTilesAreAtLeastOnePixelAndGoOutInOneDraw) {

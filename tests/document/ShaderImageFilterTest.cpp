@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -156,6 +158,38 @@ TEST_F(ShaderImageFilterTest, UnknownFiltersAndMissingShaderFilesGiveInvalidFilt
   unsetenv("QUELLANE_RESOURCES");
   stage2d::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
   rmdir(folder);
+}
+
+TEST_F(ShaderImageFilterTest, ShaderFilesThatDropAParameterOrDoNotCompileAreHandled) {
+  // A resource folder whose brightness shader never uses "brightness" (GLSL drops the uniform) and whose
+  // contrast shader is not GLSL at all.
+  char folder[] = "/tmp/quellane-shaders-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string root = folder;
+  std::ofstream(root + "/normal.vsh") << std::ifstream(QUELLANE_RESOURCES_BUILD_DIR "/normal.vsh").rdbuf();
+  std::ofstream(root + "/OpacityFilter.fsh")
+      << std::ifstream(QUELLANE_RESOURCES_BUILD_DIR "/OpacityFilter.fsh").rdbuf();
+  std::ofstream(root + "/BrightnessFilter.fsh") << "varying vec2 v_texCoord;\n"
+                                                   "uniform sampler2D CC_Texture0;\n"
+                                                   "uniform float opacity;\n"
+                                                   "uniform float brightness;\n"
+                                                   "void main() { gl_FragColor = texture2D(CC_Texture0, "
+                                                   "v_texCoord) * opacity; }\n";
+  std::ofstream(root + "/ContrastFilter.fsh") << "this is not a shader\n";
+  setenv("QUELLANE_RESOURCES", folder, 1);
+  stage2d::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+  {
+    EXPECT_FALSE(CImageFilter(0, std::string("Contrast")).IsValid());
+    CImageFilter brightness(0, std::string("Brightness"));
+    ASSERT_TRUE(brightness.IsValid());
+    SetFloat(brightness, 1, 0.5f);  // skipped: no uniform to take it
+    SetFloat(brightness, 0, 0.5f);
+    EXPECT_TRUE(Near(Filtered(brightness, {200, 100, 0, 200})[0], {100, 50, 0, 100}, 3));
+    CQVContextInfo::GetCQVContextInfo()->FreeAll(nullptr);
+  }
+  unsetenv("QUELLANE_RESOURCES");
+  stage2d::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(ShaderImageFilterTest, GlyphQuadsGrowTheContextRectangleFromTheFirstTransformedVertex) {
