@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/foundation/CreateInitialised.h"
+#include "engine/foundation/ccMacros.h"
 #include "engine/gui/CCControlUtils.h"
+#include "engine/gui/RetainedSlot.h"
 #include "engine/render/CCSprite.h"
 #include "engine/scene/CCTouch.h"
 
@@ -15,13 +17,6 @@ namespace {
 
 // The part of [0, 1] that `offset` covers of `span`; 0 when the span is empty or not a number.
 float fractionOf(float offset, float span) { return span > 0.0f ? offset / span : 0.0f; }
-
-template <typename T>
-void replaceRetained(T*& slot, T* value) {
-    if (value) value->retain();
-    if (slot) slot->release();
-    slot = value;
-}
 
 }  // namespace
 
@@ -35,9 +30,9 @@ CCControlSlider* CCControlSlider::create(CCSprite* backgroundSprite, CCSprite* p
 CCControlSlider::CCControlSlider() = default;
 
 CCControlSlider::~CCControlSlider() {
-    replaceRetained<CCSprite>(m_thumbSprite, nullptr);
-    replaceRetained<CCSprite>(m_progressSprite, nullptr);
-    replaceRetained<CCSprite>(m_backgroundSprite, nullptr);
+    CC_SAFE_RELEASE(m_thumbSprite);
+    CC_SAFE_RELEASE(m_progressSprite);
+    CC_SAFE_RELEASE(m_backgroundSprite);
 }
 
 bool CCControlSlider::initWithSprites(CCSprite* backgroundSprite, CCSprite* progressSprite,
@@ -112,9 +107,9 @@ void CCControlSlider::setMaximumAllowedValue(float value) {
     if (std::isfinite(value)) m_maximumAllowedValue = value;
 }
 
-void CCControlSlider::setThumbSprite(CCSprite* sprite) { replaceRetained(m_thumbSprite, sprite); }
-void CCControlSlider::setProgressSprite(CCSprite* sprite) { replaceRetained(m_progressSprite, sprite); }
-void CCControlSlider::setBackgroundSprite(CCSprite* sprite) { replaceRetained(m_backgroundSprite, sprite); }
+void CCControlSlider::setThumbSprite(CCSprite* sprite) { assignRetained(m_thumbSprite, sprite); }
+void CCControlSlider::setProgressSprite(CCSprite* sprite) { assignRetained(m_progressSprite, sprite); }
+void CCControlSlider::setBackgroundSprite(CCSprite* sprite) { assignRetained(m_backgroundSprite, sprite); }
 
 bool CCControlSlider::isTouchInside(CCTouch* touch) {
     CCPoint location = touch->getLocation();

@@ -362,7 +362,10 @@ void CCSprite::draw() {
     ccGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
     ccGLBindTexture2D(m_pobTexture != nullptr ? m_pobTexture->getName() : 0);
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
+    drawQuad();
+}
 
+void CCSprite::drawQuad() {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     const unsigned char* base = reinterpret_cast<const unsigned char*>(&m_sQuad);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,

@@ -108,6 +108,8 @@ public:
 
 protected:
     void updateColor();
+    // Feeds the quad (positions, texture coordinates, colours) to the bound program and draws it.
+    void drawQuad();
     // Quad positions from the offset and the rectangle, in the sprite's own space.
     void setSelfRenderedVertices();
     // Marks a batched sprite (and its sprite children) for a new quad at the next batch draw.
