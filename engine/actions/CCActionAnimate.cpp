@@ -1,6 +1,7 @@
 #include "engine/actions/CCActionAnimate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/actions/ActionParts.h"
@@ -93,7 +94,8 @@ void CCAnimate::update(float t) {
     // t = 1 is left as it is, so the last loop ends with all its frames shown.
     if (t < 1.0f) {
         t *= static_cast<float>(m_pAnimation->getLoops());
-        const auto loopNumber = static_cast<unsigned int>(t);
+        // With the largest loop counts the product can round up past what an unsigned int holds.
+        const unsigned int loopNumber = t < 4294967296.0f ? static_cast<unsigned int>(t) : UINT_MAX;
         if (loopNumber > m_uExecutedLoops) {
             m_nNextFrame = 0;
             ++m_uExecutedLoops;
