@@ -53,8 +53,10 @@ class CCellBufferCache {
     int centerY = 0;
     bool operator()(const STROKE_POSXY& a, const STROKE_POSXY& b) const {
       // 64-bit: cells at opposite ends of the int range are still ordered.
-      const long long da = std::llabs(static_cast<long long>(a.x) - centerX) + std::llabs(static_cast<long long>(a.y) - centerY);
-      const long long db = std::llabs(static_cast<long long>(b.x) - centerX) + std::llabs(static_cast<long long>(b.y) - centerY);
+      const long long da =
+          std::llabs(static_cast<long long>(a.x) - centerX) + std::llabs(static_cast<long long>(a.y) - centerY);
+      const long long db =
+          std::llabs(static_cast<long long>(b.x) - centerX) + std::llabs(static_cast<long long>(b.y) - centerY);
       if (da != db) return da > db;
       if (a.y != b.y) return a.y > b.y;
       return a.x > b.x;

@@ -135,8 +135,8 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
   // A file we may not write (or whose folder cannot take the journal) opens for reading and says so.
   const std::filesystem::path file(path);
   const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
-  m_bReadOnly = sqlite3_db_readonly(m_pDB, "main") == 1 || ::access(path, W_OK) != 0 ||
-                ::access(folder.c_str(), W_OK) != 0;
+  m_bReadOnly =
+      sqlite3_db_readonly(m_pDB, "main") == 1 || ::access(path, W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0;
   // The version check, the creation and the upgrade are one transaction: a file that fails half-way is left
   // as it was.
   if (!ExecChecked("BEGIN;")) return -1;
@@ -161,7 +161,8 @@ int CDatabase::CheckForeignContent() {
     const std::string type = stmt.ColumnText(0);
     const std::string name = stmt.ColumnText(1);
     if (!IsOwnSchemaObject(type, name, stmt.ColumnText(2), stmt.ColumnText(3))) {
-      m_strOpenError = "not a paint document: it holds the " + type + " \"" + name + "\", which this program never creates";
+      m_strOpenError =
+          "not a paint document: it holds the " + type + " \"" + name + "\", which this program never creates";
       return -1;
     }
   }
@@ -365,8 +366,8 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     int rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     bool ok = rc == SQLITE_OK;
-    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL", kCreateStatements[1],
-                            kCreateStatements[5]}) {
+    for (const char* sql :
+         {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL", kCreateStatements[1], kCreateStatements[5]}) {
       ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     int code = 0;

@@ -59,7 +59,8 @@ int CDatabase::GetCellInfo(unsigned char* picture, int x, int y, int stroke, int
   const int rc = stmt.Step();
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     // The file may hold a newer picture than the queue: nothing is known about this cell.
-    std::fprintf(stderr, "document: cell (%d, %d) cannot be read: %s\n", x, y, m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    std::fprintf(stderr, "document: cell (%d, %d) cannot be read: %s\n", x, y,
+                 m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
     return kReadFailed;
   }
   if (rc == SQLITE_ROW) {
@@ -87,7 +88,8 @@ int CDatabase::GetCellInfoDirect(unsigned char* picture, int x, int y, int strok
   const int rc = stmt.Step();
   if (rc == SQLITE_DONE) return kNoCell;
   if (rc != SQLITE_ROW) {
-    std::fprintf(stderr, "document: cell (%d, %d) cannot be read: %s\n", x, y, m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
+    std::fprintf(stderr, "document: cell (%d, %d) cannot be read: %s\n", x, y,
+                 m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
     return kReadFailed;
   }
   return CopyCellBlob(stmt, 0, picture, x, y) ? kCellFound : kNoCell;
@@ -258,11 +260,12 @@ int CDatabase::GetStrokeBoundRect(int stroke, int& left, int& top, int& right, i
 int CDatabase::GetMaxStroke(int layer) {
   WaitFinfishSaving();
   const auto pending = PendingCellKeys();
-  int maxStroke =
-      layer == -1 ? QueryInt("SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo", nullptr, 0, 0, -2)
-                  : QueryInt("SELECT StrokeID FROM  StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS MAXVALUE "
-                             "FROM StrokesDataInfo where layerID = ?)",
-                             &layer, 1, -1, -2);
+  int maxStroke = layer == -1
+                      ? QueryInt("SELECT MAX(StrokeID) AS MAXVALUE FROM StrokesDataInfo", nullptr, 0, 0, -2)
+                      : QueryInt(
+                            "SELECT StrokeID FROM  StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) AS MAXVALUE "
+                            "FROM StrokesDataInfo where layerID = ?)",
+                            &layer, 1, -1, -2);
   if (maxStroke == -2) return -1;
   // Cells still queued (writes failing) count like rows of the file.
   for (const auto& [key, cellLayer] : pending) {

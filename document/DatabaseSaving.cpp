@@ -66,9 +66,9 @@ int CDatabase::CloseDB() {
     const std::string where = WriteRecoveryFile(&error);
     const std::string what = std::to_string(cells) + " cells and " + std::to_string(events) +
                              " events could not be written to " + m_strFileName + " (" + reason + ")";
-    m_strCloseError = where.empty() ? what + "; they could not be kept elsewhere either: " + error
-                                    : what + "; they are kept in " + where +
-                                          " and go into the document the next time it is opened";
+    m_strCloseError =
+        where.empty() ? what + "; they could not be kept elsewhere either: " + error
+                      : what + "; they are kept in " + where + " and go into the document the next time it is opened";
     std::fprintf(stderr, "document: %s\n", m_strCloseError.c_str());
     std::lock_guard<std::mutex> lock(m_mutexData);
     m_mapPendingCells.clear();

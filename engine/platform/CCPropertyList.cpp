@@ -150,7 +150,9 @@ void onText(GMarkupParseContext*, const gchar* text, gsize len, gpointer data, G
 CCObject* readPropertyList(const std::string& path) {
   gchar* contents = nullptr;
   gsize length = 0;
-  if (path.empty() || !fileio::isRegularFile(path.c_str()) || !g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return nullptr;
+  if (path.empty() || !fileio::isRegularFile(path.c_str()) ||
+      !g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+    return nullptr;
   Parser parser;
   GMarkupParser callbacks = {onStart, onEnd, onText, nullptr, nullptr};
   GMarkupParseContext* ctx = g_markup_parse_context_new(&callbacks, G_MARKUP_IGNORE_QUALIFIED, &parser, nullptr);

@@ -120,9 +120,7 @@ void CCUserDefault::initXMLFilePath() {
 
 const std::string& CCUserDefault::getXMLFilePath() { return m_sFilePath; }
 
-bool CCUserDefault::isXMLFileExist() {
-  return fileio::isRegularFile(m_sFilePath.c_str());
-}
+bool CCUserDefault::isXMLFileExist() { return fileio::isRegularFile(m_sFilePath.c_str()); }
 
 bool CCUserDefault::createXMLFile() { return false; }
 

@@ -1,10 +1,10 @@
 #include "kits/imageio/ImageDecoder.h"
 
+#include "kits/fileio/RegularFile.h"
 #include "kits/imageio/ByteSource.h"
 #include "kits/imageio/DecodeSupport.h"
 #include "kits/imageio/ImageFormat.h"
 #include "kits/imageio/ImageHeader.h"
-#include "kits/fileio/RegularFile.h"
 #include "kits/imageio/PixbufDecoder.h"
 #include "kits/imageio/WebpDecoder.h"
 
@@ -35,7 +35,8 @@ class OpenFile {
   explicit OpenFile(const std::string& path) {
     fd_ = fileio::openRegularFile(path.c_str());
     if (fd_ < 0) {
-      error_ = errno == EINVAL ? path + " is not a regular file" : "cannot open " + path + ": " + std::strerror(errno);
+      error_ =
+          errno == EINVAL ? path + " is not a regular file" : "cannot open " + path + ": " + std::strerror(errno);
       return;
     }
     struct stat st;

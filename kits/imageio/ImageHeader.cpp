@@ -55,13 +55,26 @@ class TiffReader {
     if (u32(entry + 4) != 1) return false;
     const uint8_t* v = entry + 8;
     switch (u16(entry + 2)) {
-      case kTypeByte: value = v[0]; return true;
-      case kTypeSByte: value = int8_t(v[0]); return true;
-      case kTypeShort: value = u16(v); return true;
-      case kTypeSShort: value = int16_t(u16(v)); return true;
-      case kTypeLong: value = u32(v); return true;
-      case kTypeSLong: value = int32_t(u32(v)); return true;
-      default: return false;
+      case kTypeByte:
+        value = v[0];
+        return true;
+      case kTypeSByte:
+        value = int8_t(v[0]);
+        return true;
+      case kTypeShort:
+        value = u16(v);
+        return true;
+      case kTypeSShort:
+        value = int16_t(u16(v));
+        return true;
+      case kTypeLong:
+        value = u32(v);
+        return true;
+      case kTypeSLong:
+        value = int32_t(u32(v));
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -169,7 +182,7 @@ int jpegExifOrientation(const ByteSource& src) {
     }
     pos += 2;
     uint8_t code = marker[1];
-    if (code == 0xDA || code == 0xD9) break;  // scan data or end
+    if (code == 0xDA || code == 0xD9) break;                       // scan data or end
     if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // markers without a length
     uint8_t lengthBytes[2];
     if (!src.read(pos, lengthBytes, 2)) break;

@@ -137,14 +137,14 @@ TEST(BrushFile, RandomTextNeverBreaksTheReader) {
   }
 }
 
-
 // A brush file is outside input: a finite but absurd dab density (or speed) must not keep one motion event
 // painting for ever. Each event stops at its bound, and the brush keeps following the pointer.
 TEST(BrushFile, AbsurdDabDensitiesPaintInBoundedSteps) {
   for (const char* density : {"dabs_per_actual_radius 1e30", "dabs_per_actual_radius 2e6", "dabs_per_second 1e30"}) {
     SCOPED_TRACE(density);
     Brush brush;
-    const std::string text = std::string("opaque 1\nopaque_multiply 1\nhardness 1\nradius_logarithmic 1\n") + density + "\n";
+    const std::string text =
+        std::string("opaque 1\nopaque_multiply 1\nhardness 1\nradius_logarithmic 1\n") + density + "\n";
     ASSERT_EQ(ParseBrushText(text.c_str(), &brush), 0);
     RecordingSurface surface;
     brush.stroke_to(&surface, 0, 0, 1, 6.0);

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "brush/BrushEngine.h"
 #include "brush/GzipStreams.h"
@@ -198,7 +196,6 @@ TEST_F(EventFileTest, DamagedFilesAreRejectedWithoutAppendingRecords) {
   EXPECT_EQ(records->HistoryRecord.size(), 3u);
 }
 
-
 // An event file of a quarter megabyte whose payload inflates to 256 MiB: its first record is already wrong, so
 // it is refused long before the payload is in memory. The reading runs in a child whose data may grow by 64 MiB.
 TEST_F(EventFileTest, InflationBombIsRefusedWithinASmallMemoryLimit) {
@@ -225,7 +222,8 @@ TEST_F(EventFileTest, InflationBombIsRefusedWithinASmallMemoryLimit) {
   }
   deflateEnd(&z);
   ASSERT_LT(member.size(), 1u << 20);
-  std::vector<unsigned char> bytes = {static_cast<unsigned char>(member.size()), static_cast<unsigned char>(member.size() >> 8),
+  std::vector<unsigned char> bytes = {static_cast<unsigned char>(member.size()),
+                                      static_cast<unsigned char>(member.size() >> 8),
                                       static_cast<unsigned char>(member.size() >> 16), 0};
   bytes.insert(bytes.end(), member.begin(), member.end());
   replace(bytes);

@@ -170,7 +170,8 @@ TEST_F(CellCache, PaintingAndRefreshingThreadsShareTheCache) {
 TEST_F(CellCache, FarCellsKeepTheirOwnBuffers) {
   CCellBufferCache cache(db.get(), 1, 1, 256, 0, 0);
   cache.SetCacheForPainting(1);
-  const STROKE_POSXY cells[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX}, {0, 0}, {1, -1}};
+  const STROKE_POSXY cells[] = {
+      {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX}, {0, 0}, {1, -1}};
   for (size_t i = 0; i < std::size(cells); ++i) {
     unsigned char* tile = DWD_GetTileMemory(&cache, cells[i].x, cells[i].y, 0);
     ASSERT_NE(nullptr, tile);

@@ -33,24 +33,57 @@ TEST(NamedPipe, EveryReaderRefusesAPipeAtOnce) {
     std::function<bool()> refuses;
   };
   const Reader readers[] = {
-      {"file data", [&] { unsigned long n = 0; return !CCFileUtils::sharedFileUtils()->getFileData(p, "rb", &n); }},
-      {"zip entry", [&] { unsigned long n = 0; return !CCFileUtils::sharedFileUtils()->getFileDataFromZip(p, "a", &n); }},
-      {"property list", [&] {
+      {"file data",
+       [&] {
+         unsigned long n = 0;
+         return !CCFileUtils::sharedFileUtils()->getFileData(p, "rb", &n);
+       }},
+      {"zip entry",
+       [&] {
+         unsigned long n = 0;
+         return !CCFileUtils::sharedFileUtils()->getFileDataFromZip(p, "a", &n);
+       }},
+      {"property list",
+       [&] {
          CCDictionary* d = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(pipe);
          const bool empty = d && d->count() == 0;
          if (d) d->release();
          return empty;
        }},
-      {"gzip file", [&] { unsigned char* out = nullptr; return ZipUtils::ccInflateGZipFile(p, &out) < 0 && !out; }},
-      {"ccz file", [&] { unsigned char* out = nullptr; return ZipUtils::ccInflateCCZFile(p, &out) < 0 && !out; }},
-      {"zip file", [&] { ZipFile zip(pipe); return !zip.fileExists("a"); }},
+      {"gzip file",
+       [&] {
+         unsigned char* out = nullptr;
+         return ZipUtils::ccInflateGZipFile(p, &out) < 0 && !out;
+       }},
+      {"ccz file",
+       [&] {
+         unsigned char* out = nullptr;
+         return ZipUtils::ccInflateCCZFile(p, &out) < 0 && !out;
+       }},
+      {"zip file",
+       [&] {
+         ZipFile zip(pipe);
+         return !zip.fileExists("a");
+       }},
       {"brush package", [&] { return DW_Init(p) != 0; }},
       {"brush file", [&] { return DW_CreateBrush(nullptr, p) == nullptr; }},
       {"contents of file", [&] { return getContentOfFile(pipe).empty(); }},
       {"file copy", [&] { return CopyFile(p, dir.File("copy").c_str()) != 0; }},
-      {"image", [&] { imageio::Bitmap b; return !imageio::decodeFile(pipe, b, imageio::AlphaMode::Straight); }},
-      {"image size", [&] { int w = 0, h = 0; return !imageio::readImageSize(pipe, w, h); }},
-      {"document", [&] { CDatabase db(p, 100); return !db.IsOpen(); }},
+      {"image",
+       [&] {
+         imageio::Bitmap b;
+         return !imageio::decodeFile(pipe, b, imageio::AlphaMode::Straight);
+       }},
+      {"image size",
+       [&] {
+         int w = 0, h = 0;
+         return !imageio::readImageSize(pipe, w, h);
+       }},
+      {"document",
+       [&] {
+         CDatabase db(p, 100);
+         return !db.IsOpen();
+       }},
   };
   for (const Reader& reader : readers) {
     SCOPED_TRACE(reader.name);

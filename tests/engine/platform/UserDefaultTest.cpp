@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
