@@ -382,6 +382,29 @@ TEST_F(WindowTest, EscapeLeavesFullScreenOnTheSameWindow) {
   EXPECT_EQ(view.events.back().keyCode, kKeyCodeEscape);
 }
 
+TEST_F(WindowTest, TheViewTakesTheFocusAndLeavesWhateverHoldsItAlive) {
+  view.makeFirstResponder();
+  EXPECT_TRUE(gtk_widget_has_focus(view.eventWidget()));
+
+  // Out of its window: the window is left without content, the view lives on.
+  view.removeFromSuperview();
+  EXPECT_EQ(window->contentView(), nullptr);
+  EXPECT_EQ(view.window(), nullptr);
+  EXPECT_EQ(gtk_widget_get_parent(view.widget()), nullptr);
+
+  // Out of a plain container.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_ref_sink(box);
+  gtk_container_add(GTK_CONTAINER(box), view.widget());
+  view.removeFromSuperview();
+  EXPECT_EQ(gtk_widget_get_parent(view.widget()), nullptr);
+  view.removeFromSuperview();  // held by nothing: nothing happens
+  g_object_unref(box);
+
+  window->setContentView(&view);
+  EXPECT_EQ(gtk_widget_get_parent(view.widget()), GTK_WIDGET(window->gtkWindow()));
+}
+
 TEST(Screen, PrimaryMonitorGeometry) {
   ASSERT_TRUE(Application::shared().initialize());
   Rect f = screenFrame(), v = screenVisibleFrame();
