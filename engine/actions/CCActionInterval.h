@@ -25,8 +25,9 @@ public:
     CCFiniteTimeAction* reverse() override;
 
     float getElapsed() const { return m_elapsed; }
-    void setAmplitudeRate(float) {}
-    float getAmplitudeRate() const { return 0.0f; }
+    // Kept only by the grid effects that carry an amplitude; the amplitude actions reach them through these.
+    virtual void setAmplitudeRate(float) {}
+    virtual float getAmplitudeRate() const { return 0.0f; }
 
 protected:
     float m_elapsed = 0.0f;
