@@ -229,9 +229,10 @@ void InitMyProgram() {
                       {OBJECT_TEXTSTYLE11_PROGRAM, "textstyle11.vsh", "textstyle11.fsh"}};
   for (const auto& text : textPrograms) {
     if (registry->GetObject(text.id)) continue;
-    if (CCGLProgram* program = CreateProgramFromShaderFiles(text.vertex, text.fragment)) {
-      registry->Save({text.id, nullptr, program, FreeCCGLProgram});
-    }
+    CCGLProgram* program = CreateProgramFromShaderFiles(text.vertex, text.fragment);
+    // A program that did not build is registered empty, so that it is tried (and logged) once per canvas rather
+    // than on every glyph.
+    registry->Save({text.id, nullptr, program ? program : new CCGLProgram(), FreeCCGLProgram});
   }
 }
 
@@ -249,7 +250,7 @@ void myDrawTexture(GLuint texture, float* vertices, float* texCoords, void* cont
   CQVContextInfo* registry = CQVContextInfo::GetCQVContextInfo();
   if (render->style == 11) program = static_cast<CCGLProgram*>(registry->GetObject(OBJECT_TEXTSTYLE11_PROGRAM));
   if (render->style == 0) program = static_cast<CCGLProgram*>(registry->GetObject(OBJECT_TEXTSTYLE0_PROGRAM));
-  if (program) {
+  if (program && program->getProgram() != 0) {
     program->use();
     program->setUniformsForBuiltins();
     program->setUniformLocationWith4fv(program->getUniformLocationForName(kGlyphColourUniform), sm_tColor, 1);

@@ -201,3 +201,26 @@ TEST_F(MovingBackgroundTest, AnImageThatCannotBeReadKeepsThePreviousBackground) 
 }
 
 }  // namespace
+
+namespace {
+
+using TextureFileTest = MovingBackgroundTest;
+
+TEST_F(TextureFileTest, TextureFromAnImageFileHoldsItsPixelsAndAnUnreadableFileGivesNone) {
+  std::string path = WriteColumnsPng(dir.File("stripes.png"), 4, 2, [](int x) { return x < 2 ? kRed : kBlue; });
+  CTexture2D texture(&path[0], false);
+  ASSERT_TRUE(texture.IsValid());
+  EXPECT_EQ(texture.GetWidth(), 4);
+  EXPECT_EQ(texture.GetHeight(), 2);
+  CDisplayTexture surface(4, 2);
+  surface.UpdateTextureToFBOInRect(&texture, 0, 0, 4, 2, 1, 1, false);
+  EXPECT_EQ(PixelAt(surface, 0, 0), kRed);
+  EXPECT_EQ(PixelAt(surface, 3, 1), kBlue);
+
+  std::string missing = dir.File("missing.png");
+  CTexture2D none(&missing[0], false);
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(none.GetWidth(), 0);
+}
+
+}  // namespace

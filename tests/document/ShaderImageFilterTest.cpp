@@ -180,6 +180,14 @@ TEST_F(ShaderImageFilterTest, ShaderFilesThatDropAParameterOrDoNotCompileAreHand
   stage2d::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
   {
     EXPECT_FALSE(CImageFilter(0, std::string("Contrast")).IsValid());
+    // The text programs' files are missing too: glyphs draw with the program in use, and nothing is rebuilt.
+    InitMyProgram();
+    rendertest::GLCallCounter calls;
+    TEXT_RENDER_CONTEXT context = {{1, 0, 0, 1, 0, 0}, 0xFFFFFFFFu, {0, 0, 0, 0}, 0};
+    float quad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    myDrawTexture(0, quad, quad, &context);
+    EXPECT_EQ(calls.count("glUseProgram"), 0);
+    EXPECT_EQ(calls.count("glDrawArrays"), 1);
     CImageFilter brightness(0, std::string("Brightness"));
     ASSERT_TRUE(brightness.IsValid());
     SetFloat(brightness, 1, 0.5f);  // skipped: no uniform to take it
