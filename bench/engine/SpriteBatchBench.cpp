@@ -1,6 +1,6 @@
 // Frame time of N sprites of 16 x 16 from one texture on a 1024 x 768 target, drawn batched (one batch node)
 // against separately (each sprite its own draw), static and all moving; glFinish closes every frame. The
-// "draws" counter is the draw calls of one frame.
+// "draws" counter is the draw calls of one frame; n = 0 is the empty frame (clear and finish) for reference.
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +62,7 @@ void spriteFrames(benchmark::State& state) {
 
 BENCHMARK(spriteFrames)
     ->ArgNames({"n", "batched", "moving"})
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 100, 1000, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

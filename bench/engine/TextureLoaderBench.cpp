@@ -1,7 +1,8 @@
 // 64 PNG files of 512 x 512 loaded through the texture cache, with addImage on the main thread against
 // addImageAsync with scheduler ticks back to back. Reported: the whole load (iteration time), decodes per
 // second, the longest tick (for addImage: the longest single call) and the main thread's busy time (for the
-// asynchronous load: the requests plus every tick, not the waits between ticks).
+// asynchronous load: the requests plus the ticks that made a texture; a tick that finds nothing ready costs a
+// lock, and its mean is reported apart, since ticks back to back are a busy wait no program frame has).
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,8 @@ void loadAsync(benchmark::State& state) {
     enginebench::GLStage stage(64, 64);
     double longest = 0;
     double busy = 0;
+    double idle = 0;
+    long idleTicks = 0;
     Sink* sink = new Sink();
     for (auto _ : state) {
         CCTextureCache* cache = CCTextureCache::sharedTextureCache();
@@ -98,17 +101,24 @@ void loadAsync(benchmark::State& state) {
         }
         busy += millisecondsSince(start);
         while (cache->pendingAsyncRequests() > 0) {
+            const int before = sink->count;
             start = Clock::now();
             scheduler->update(1.0f / 60);
             glFinish();
             const double tick = millisecondsSince(start);
-            busy += tick;
+            if (sink->count != before) {
+                busy += tick;
+            } else {
+                idle += tick;
+                ++idleTicks;
+            }
             longest = std::max(longest, tick);
         }
     }
     state.counters["decodes_per_s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["longest_tick_ms"] = longest;
     state.counters["main_busy_ms"] = busy / static_cast<double>(state.iterations());
+    state.counters["idle_tick_us"] = idleTicks > 0 ? idle * 1000 / static_cast<double>(idleTicks) : 0;
     sink->release();
 }
 BENCHMARK(loadAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
