@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/foundation/CCAffineTransform.h"
+
 namespace {
 
 int FloorDiv64(long long v) { return static_cast<int>(v >= 0 ? v / kCellSide : -((-v + kCellSide - 1) / kCellSide)); }
@@ -58,21 +60,19 @@ bool Finite(const QVAffineTransform& t) {
          std::isfinite(t.tx) && std::isfinite(t.ty);
 }
 
+// The axis-aligned box around the four corners of a rectangle mapped through t.
+stage2d::CCRect MappedBox(float x, float y, float width, float height, const QVAffineTransform& t) {
+  const stage2d::CCAffineTransform engine = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+  return stage2d::CCRectApplyAffineTransform(stage2d::CCRect(x, y, width, height), engine);
+}
+
 // The transformed bounds in double, before they are turned into integers.
 void TransformedBounds(const DW_RECT& in, const QVAffineTransform& t, double& left, double& top, double& width,
                        double& height) {
-  const qvpoint corners[4] = {{static_cast<float>(in.left), static_cast<float>(in.top)},
-                              {static_cast<float>(in.left + in.width), static_cast<float>(in.top)},
-                              {static_cast<float>(in.left + in.width), static_cast<float>(in.top + in.height)},
-                              {static_cast<float>(in.left), static_cast<float>(in.top + in.height)}};
-  double minX = 0, maxX = 0, minY = 0, maxY = 0;
-  for (int i = 0; i < 4; ++i) {
-    const qvpoint p = QVPointApplyAffineTransform(corners[i], t);
-    if (i == 0 || p.x < minX) minX = p.x;
-    if (i == 0 || p.x > maxX) maxX = p.x;
-    if (i == 0 || p.y < minY) minY = p.y;
-    if (i == 0 || p.y > maxY) maxY = p.y;
-  }
+  const stage2d::CCRect box = MappedBox(static_cast<float>(in.left), static_cast<float>(in.top),
+                                        static_cast<float>(in.width), static_cast<float>(in.height), t);
+  const double minX = box.origin.x, minY = box.origin.y;
+  const double maxX = minX + box.size.width, maxY = minY + box.size.height;
   left = std::trunc(minX - 0.5);
   top = std::trunc(minY - 0.5);
   width = std::trunc(maxX - left + 0.5);
@@ -204,17 +204,11 @@ int GetTransformedRect(const DW_RECT& in, DW_RECT& out, const QVAffineTransform&
 }
 
 bool CellHasData(int cellX, int cellY, const QVAffineTransform& inverse, const CELL_STROKE_MAP& cells) {
-  const float x0 = static_cast<float>(cellX) * kCellSide;
-  const float y0 = static_cast<float>(cellY) * kCellSide;
-  const qvpoint corners[4] = {{x0, y0}, {x0 + kCellSide, y0}, {x0 + kCellSide, y0 + kCellSide}, {x0, y0 + kCellSide}};
-  float minX = 0, maxX = 0, minY = 0, maxY = 0;
-  for (int i = 0; i < 4; ++i) {
-    const qvpoint p = QVPointApplyAffineTransform(corners[i], inverse);
-    if (i == 0 || p.x < minX) minX = p.x;
-    if (i == 0 || p.x > maxX) maxX = p.x;
-    if (i == 0 || p.y < minY) minY = p.y;
-    if (i == 0 || p.y > maxY) maxY = p.y;
-  }
+  const stage2d::CCRect box = MappedBox(static_cast<float>(cellX) * kCellSide, static_cast<float>(cellY) * kCellSide,
+                                        kCellSide, kCellSide, inverse);
+  const float minX = box.origin.x, minY = box.origin.y;
+  const float maxX = minX + box.size.width, maxY = minY + box.size.height;
+  if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) return false;
   const float xs[4] = {minX, maxX, maxX, minX};
   const float ys[4] = {minY, minY, maxY, maxY};
   for (const auto& entry : cells) {

@@ -8,11 +8,15 @@
 // flips. A surface of size 0, negative, above GL's largest or made without a current GL context has no frame
 // buffer: IsValid() is false, it draws nothing and reads back zeros.
 
+#include <string>
+
 #include "document/AffineTransform.h"
 #include "document/DocumentTypes.h"
 
 class CImageFilter;
+class CRenderFont;
 class CTexture2D;
+struct DRAWING_TEXT_FORMAT;
 namespace stage2d {
 class CCRenderTexture;
 class CCTexture2D;
@@ -69,6 +73,11 @@ class CDisplayTexture {
   // The view transform: canvas coordinates inside `view` to this surface's pixels (y up).
   QVAffineTransform GetViewTransform(DW_RECT view) const;
 
+  // Draws a text layer's text (UTF-8) with `format` into this surface, which shows the canvas rectangle `view`,
+  // and sets bounds to the canvas rectangle the drawn glyphs cover. 0, or -1 (nothing drawn, bounds kept) for
+  // empty text, a missing font or a surface without a frame buffer. The first flag has no effect.
+  int UpdateTextToFBO(const std::string& text, DRAWING_TEXT_FORMAT* format, DW_RECT view, CRenderFont* font,
+                      DW_RECT& bounds, bool, bool showBezier);
   // Reads `rect` (GL coordinates: y from the bottom), or the whole valid area when null, as RGBA rows bottom
   // first into buffer (width x height x 4 bytes). Without a frame buffer the buffer is zeroed. 0, or -1 then.
   int GetPixelData(unsigned char* buffer, DW_RECT* rect);

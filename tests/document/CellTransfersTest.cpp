@@ -8,28 +8,15 @@
 #include <memory>
 
 #include "document/CellTransfers.h"
+#include "tests/document/CellPictures.h"
 #include "tests/document/DocumentTestSupport.h"
 
+using doctest::PositionImage;
 using doctest::TempDir;
 
 namespace {
 
 constexpr int kLayer = 3;
-
-// A picture whose every pixel tells its own position: R = column, G = row (both mod 256), B = 7, A = 255.
-std::vector<unsigned char> PositionImage(int width, int height) {
-  std::vector<unsigned char> image(static_cast<size_t>(width) * height * 4);
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      unsigned char* p = &image[(static_cast<size_t>(row) * width + col) * 4];
-      p[0] = static_cast<unsigned char>(col);
-      p[1] = static_cast<unsigned char>(row);
-      p[2] = 7;
-      p[3] = 255;
-    }
-  }
-  return image;
-}
 
 class CellTransfers : public ::testing::Test {
  protected:

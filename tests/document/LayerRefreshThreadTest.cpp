@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <set>
@@ -147,4 +148,44 @@ TEST_F(RefreshThread, DestroyingMidRefreshJoinsTheThread) {
     refresh.reset();  // the cache goes right after: the thread must be gone
   }
   EXPECT_EQ(5, exits.load());
+}
+
+TEST_F(RefreshThread, CellsRewrittenUnderThePixelLockAreNeverTakenHalfWritten) {
+  StoreCells(0, 0, 16, 16);
+  CCellBufferCache cache(db.get(), 1, 0, 256, 0, 0);
+  cache.SetCacheForPainting(1);
+  auto refresh = MakeThread(cache);
+  std::vector<CELL_ITEM> batch;
+  int mixed = 0, seen = 0;
+  // What the main thread does for a fill: rewrite lent cell memory under the pixel lock.
+  int fill = 0;
+  auto fillAll = [&] {
+    std::lock_guard<std::mutex> pixels(pixelMutex);
+    const unsigned char value = fill++ % 2 ? 0x11 : 0xEE;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) std::memset(DWD_GetTileMemory(&cache, x, y, 0), value, kCellBytes);
+    }
+  };
+  fillAll();  // from here every cell is in the cache, uniform
+  for (int round = 0; round < 20; ++round) {
+    refresh->Start(DW_RECT{0, 0, 15, 15});
+    bool ended = false;
+    while (!ended) {
+      fillAll();
+      refresh->TakeQueue(batch);
+      for (const CELL_ITEM& item : batch) {
+        if (item.status == CLayerRefreshThread::kEndMarker) ended = true;
+        if (item.status != 0) continue;
+        ++seen;
+        for (size_t i = 1; i < kCellBytes; ++i) {
+          if (item.pixels[i] != item.pixels[0]) {
+            ++mixed;
+            break;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(0, mixed);
 }
