@@ -7,48 +7,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "document/ContextInfo.h"
+#include "bench/document/HeadlessDisplayFixture.h"
 #include "document/DisplayTexture.h"
 #include "document/DocumentTypes.h"
 #include "document/Texture2D.h"
-#include "engine/foundation/CCAutoreleasePool.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
-#include "engine/scene/CCDirector.h"
-#include "kits/gl/HeadlessContext.h"
 
 namespace {
 
-constexpr int kSide = 2048;
+constexpr int kSide = docbench::kDisplaySide;
 
-// The director with a GL view of the display size on a current headless context, as the canvas has it.
-class DisplayFixture : public benchmark::Fixture {
- public:
-  void SetUp(const benchmark::State&) override {
-    if (!context.create() || !context.makeCurrent()) {
-      std::fprintf(stderr, "headless GL: %s\n", context.error().c_str());
-      std::abort();
-    }
-    stage2d::ccGLInvalidateStateCache();
-    stage2d::CCEGLView* view = stage2d::CCEGLView::sharedOpenGLView();
-    view->setFrameSize(kSide, kSide);
-    stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
-    director->setOpenGLView(view);
-    view->setDesignResolutionSize(kSide, kSide, kResolutionExactFit);
-    director->setProjection(stage2d::kCCDirectorProjection2D);
-  }
-  void TearDown(const benchmark::State&) override {
-    CQVContextInfo::GetCQVContextInfo()->FreeAll(nullptr);
-    stage2d::CCDirector::sharedDirector()->setOpenGLView(nullptr);
-    stage2d::CCPoolManager::sharedPoolManager()->pop();
-    stage2d::CCShaderCache::purgeSharedShaderCache();
-    stage2d::ccGLUseProgram(0);
-    context.destroy();
-  }
-
-  glkit::HeadlessContext context;
-};
+using DisplayFixture = docbench::HeadlessDisplayFixture;
 
 BENCHMARK_DEFINE_F(DisplayFixture, DisplayTextureCopy2048)(benchmark::State& state) {
   CDisplayTexture source(kSide, kSide);

@@ -14,54 +14,34 @@
 #include <memory>
 #include <vector>
 
+#include "bench/document/HeadlessDisplayFixture.h"
 #include "brush/BrushEngine.h"
 #include "brush/BrushSettings.h"
 #include "document/CellBufferCache.h"
-#include "document/ContextInfo.h"
 #include "document/Database.h"
 #include "document/DisplayTexture.h"
 #include "document/PaintLayer.h"
-#include "engine/foundation/CCAutoreleasePool.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
-#include "engine/scene/CCDirector.h"
-#include "kits/gl/HeadlessContext.h"
 #include "tests/document/DocumentTestSupport.h"
 
 namespace {
 
-constexpr int kSide = 2048;
+constexpr int kSide = docbench::kDisplaySide;
 const std::string kBrushPackage = QUELLANE_RESOURCES_BUILD_DIR "/brush.dat";
 
-// The director with a GL view of the display size on a current headless context, and a fresh document.
-class LayerFixture : public benchmark::Fixture {
+// The headless display and a fresh document.
+class LayerFixture : public docbench::HeadlessDisplayFixture {
  public:
-  void SetUp(const benchmark::State&) override {
-    if (!context.create() || !context.makeCurrent()) {
-      std::fprintf(stderr, "headless GL: %s\n", context.error().c_str());
-      std::abort();
-    }
-    stage2d::ccGLInvalidateStateCache();
-    stage2d::CCEGLView* view = stage2d::CCEGLView::sharedOpenGLView();
-    view->setFrameSize(kSide, kSide);
-    stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
-    director->setOpenGLView(view);
-    view->setDesignResolutionSize(kSide, kSide, kResolutionExactFit);
-    director->setProjection(stage2d::kCCDirectorProjection2D);
+  void SetUp(const benchmark::State& state) override {
+    HeadlessDisplayFixture::SetUp(state);
     folder = std::make_unique<doctest::TempDir>();
     db = std::make_unique<CDatabase>(folder->File("bench.qvdb").c_str(), 8000);
     if (DW_Init(kBrushPackage.c_str()) != 0) std::abort();
   }
-  void TearDown(const benchmark::State&) override {
+  void TearDown(const benchmark::State& state) override {
     db.reset();
     folder.reset();
-    CQVContextInfo::GetCQVContextInfo()->FreeAll(nullptr);
-    stage2d::CCDirector::sharedDirector()->setOpenGLView(nullptr);
-    stage2d::CCPoolManager::sharedPoolManager()->pop();
-    stage2d::CCShaderCache::purgeSharedShaderCache();
-    stage2d::ccGLUseProgram(0);
-    context.destroy();
+    HeadlessDisplayFixture::TearDown(state);
   }
 
   static qv_layer_info Row(int id, bool active) {
@@ -86,7 +66,6 @@ class LayerFixture : public benchmark::Fixture {
     y = 124 + (row * 97) % 1800;
   }
 
-  glkit::HeadlessContext context;
   std::unique_ptr<doctest::TempDir> folder;
   std::unique_ptr<CDatabase> db;
 };
