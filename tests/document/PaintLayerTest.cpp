@@ -137,7 +137,8 @@ TEST_F(PaintLayerTest, CancelsLeaveTheStatusTheCanvasExpectsAndTeardownMidRefres
   layer->StartRefresh(true);
   ASSERT_TRUE(notices.WaitFor(2));
   layer->PostCancelRefreshing();
-  layer->WaitForRefreshed(&target);
+  layer->WaitForRefreshed(nullptr);
+  EXPECT_EQ(LAYER_NEEDS_REFRESH, layer->GetStatus());
 
   // Cells are keyed by stroke and position: each layer's cells go under a stroke of their own.
   for (int round = 1; round <= 3; ++round) {
