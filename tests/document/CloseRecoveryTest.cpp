@@ -89,43 +89,61 @@ TEST(CloseRecovery, QueuedItemsOfAFullDiskComeBackAtTheNextOpen) {
   EXPECT_EQ(0, db.CloseDB());
 }
 
-// A read-only document says so at open; what was queued into it waits in a recovery file (its folder is
-// writable) until the document can be written again.
+// A read-only document says so at open; what was queued into it waits in a recovery file until the document
+// can be written again: beside it when its folder takes files, else in the caches folder.
 TEST(CloseRecovery, ReadOnlyDocumentReportsItselfAndKeepsItsWork) {
-  TempDir dir;
-  setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
-  ASSERT_EQ(0, chmod(dir.Path().c_str(), 0777));
-  const std::string path = dir.File("locked.qvdb");
-  {
-    CDatabase db(path.c_str(), 8000);
-    ASSERT_TRUE(db.IsOpen());
-  }
-  ASSERT_EQ(0, chmod(path.c_str(), 0444));
-  const int failures = RunUnprivileged([&] {
-    CDatabase db(path.c_str(), 8000);
-    int failed = !db.IsOpen() + !db.IsReadOnly();
-    auto cell = MakeCell(4, 2, 3);
-    myeventinfo event = MakeEvent(1, 4);
-    failed += db.SaveCellInfo(cell.data(), 2, 3, 4, 1) != 0;
-    failed += db.SaveEventInfo(&event) != 0;
-    failed += db.CloseDB() != -1;
-    return failed;
-  });
-  EXPECT_EQ(0, failures);
-  ASSERT_TRUE(Exists(CDatabase::RecoveryPathBeside(path)));
-  // Still read-only: the recovery file stays.
-  EXPECT_EQ(0, RunUnprivileged([&] {
-              CDatabase db(path.c_str(), 8000);
-              return !db.IsOpen() + !db.IsReadOnly() + !Exists(CDatabase::RecoveryPathBeside(path));
-            }));
+  struct Case {
+    const char* name;
+    mode_t fileMode, folderMode;
+    bool besideTheDocument;
+  };
+  const Case cases[] = {{"read-only file", 0444, 0777, true}, {"read-only folder", 0666, 0555, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    ASSERT_EQ(0, chmod(dir.Path().c_str(), 0777));
+    const std::string folder = dir.File("docs");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0777));
+    const std::string path = folder + "/locked.qvdb";
+    {
+      CDatabase db(path.c_str(), 8000);
+      ASSERT_TRUE(db.IsOpen());
+    }
+    ASSERT_EQ(0, chmod(path.c_str(), c.fileMode));
+    ASSERT_EQ(0, chmod(folder.c_str(), c.folderMode));
+    const std::string recovery =
+        c.besideTheDocument ? CDatabase::RecoveryPathBeside(path) : CDatabase::RecoveryPathInCaches(path);
+    // Asking for the caches path made the caches folder here, as root: the unprivileged child must write in it.
+    for (const char* made : {"cache", "cache/quellane"}) chmod(dir.File(made).c_str(), 0777);
+    const int failures = RunUnprivileged([&] {
+      CDatabase db(path.c_str(), 8000);
+      int failed = !db.IsOpen() + !db.IsReadOnly();
+      auto cell = MakeCell(4, 2, 3);
+      myeventinfo event = MakeEvent(1, 4);
+      failed += db.SaveCellInfo(cell.data(), 2, 3, 4, 1) != 0;
+      failed += db.SaveEventInfo(&event) != 0;
+      failed += db.CloseDB() != -1;
+      failed += db.GetCloseError().find(recovery) == std::string::npos;
+      return failed;
+    });
+    EXPECT_EQ(0, failures);
+    ASSERT_TRUE(Exists(recovery));
+    // Still read-only: the recovery file stays.
+    EXPECT_EQ(0, RunUnprivileged([&] {
+                CDatabase db(path.c_str(), 8000);
+                return !db.IsOpen() + !db.IsReadOnly() + !Exists(recovery);
+              }));
 
-  ASSERT_EQ(0, chmod(path.c_str(), 0666));
-  CDatabase db(path.c_str(), 8000);
-  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
-  EXPECT_FALSE(db.IsReadOnly());
-  std::vector<unsigned char> picture(kCellBytes);
-  ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 2, 3, 4));
-  EXPECT_EQ(MakeCell(4, 2, 3), picture);
-  EXPECT_EQ(1, db.GetMaxEventIndex());
-  EXPECT_FALSE(Exists(CDatabase::RecoveryPathBeside(path)));
+    ASSERT_EQ(0, chmod(path.c_str(), 0666));
+    ASSERT_EQ(0, chmod(folder.c_str(), 0777));
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    EXPECT_FALSE(db.IsReadOnly());
+    std::vector<unsigned char> picture(kCellBytes);
+    ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 2, 3, 4));
+    EXPECT_EQ(MakeCell(4, 2, 3), picture);
+    EXPECT_EQ(1, db.GetMaxEventIndex());
+    EXPECT_FALSE(Exists(recovery));
+  }
 }
