@@ -1,5 +1,6 @@
 #include "engine/actions/CCTransitionScene.h"
 
+#include "engine/actions/CCActionInstant.h"
 #include "engine/foundation/CreateInitialised.h"
 #include "engine/scene/CCCamera.h"
 #include "engine/scene/CCDirector.h"
@@ -23,10 +24,12 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
     if (!CCScene::init()) return false;
     // The incoming scene is entered and later run; without one there is nothing to switch to.
     if (!scene) return false;
+    CCDirector* director = CCDirector::sharedDirector();
+    if (scene == director->getRunningScene()) return false;
     m_fDuration = t;
     m_pInScene = scene;
     m_pInScene->retain();
-    m_pOutScene = CCDirector::sharedDirector()->getRunningScene();
+    m_pOutScene = director->getRunningScene();
     if (!m_pOutScene) m_pOutScene = CCScene::create();
     m_pOutScene->retain();
     sceneOrder();
@@ -73,6 +76,19 @@ void CCTransitionScene::hideOutShowIn() {
     m_pOutScene->setVisible(false);
 }
 
+CCFiniteTimeAction* CCTransitionScene::finishAction() {
+    return CCCallFunc::create(this, callfunc_selector(CCTransitionScene::finish));
+}
+
+CCFiniteTimeAction* CCTransitionScene::hideOutShowInAction() {
+    return CCCallFunc::create(this, callfunc_selector(CCTransitionScene::hideOutShowIn));
+}
+
+void CCTransitionScene::finishAtOnce() {
+    hideOutShowIn();
+    finish();
+}
+
 void CCTransitionScene::onEnter() {
     CCScene::onEnter();
     CCDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(false);
@@ -95,14 +111,13 @@ void CCTransitionScene::cleanup() {
 CCTransitionSceneOriented::~CCTransitionSceneOriented() = default;
 
 CCTransitionSceneOriented* CCTransitionSceneOriented::create(float t, CCScene* scene, tOrientation orientation) {
-    CCTransitionSceneOriented* transition = new CCTransitionSceneOriented();
-    transition->initWithDuration(t, scene, orientation);
-    transition->autorelease();
-    return transition;
+    return createInitialised<CCTransitionSceneOriented>(
+        [&](CCTransitionSceneOriented* transition) { return transition->initWithDuration(t, scene, orientation); });
 }
 
 bool CCTransitionSceneOriented::initWithDuration(float t, CCScene* scene, tOrientation orientation) {
-    if (CCTransitionScene::initWithDuration(t, scene)) m_eOrientation = orientation;
+    if (!CCTransitionScene::initWithDuration(t, scene)) return false;
+    m_eOrientation = orientation;
     return true;
 }
 

@@ -3,11 +3,13 @@
 #ifndef QUELLANE_ENGINE_ACTIONS_CCTRANSITIONSCENE_H
 #define QUELLANE_ENGINE_ACTIONS_CCTRANSITIONSCENE_H
 
+#include "engine/foundation/CreateInitialised.h"
 #include "engine/scene/CCScene.h"
 
 namespace stage2d {
 
 class CCActionInterval;
+class CCFiniteTimeAction;
 
 typedef int tOrientation;
 
@@ -29,11 +31,15 @@ public:
     void onExit() override;
     void cleanup() override;
 
+    // Refuses a missing incoming scene and the director's running scene (it would be entered twice and later
+    // cleaned up as the outgoing one).
     virtual bool initWithDuration(float t, CCScene* scene);
     virtual void sceneOrder();
 
     void finish();
     void hideOutShowIn();
+    // For a transition whose effect cannot be made: shows the incoming scene and ends at once.
+    void finishAtOnce();
     void setNewScene(float dt);
 
     CCScene* getInScene() const { return m_pInScene; }
@@ -42,6 +48,10 @@ public:
     bool isInSceneOnTop() const { return m_bIsInSceneOnTop; }
 
 protected:
+    // Call-function actions that end the transition or swap the scenes' visibility.
+    CCFiniteTimeAction* finishAction();
+    CCFiniteTimeAction* hideOutShowInAction();
+
     CCScene* m_pInScene = nullptr;
     CCScene* m_pOutScene = nullptr;
     float m_fDuration = 0.0f;
@@ -54,6 +64,7 @@ public:
     CCTransitionSceneOriented() = default;
     ~CCTransitionSceneOriented() override;
 
+    // Null when the scenes are refused.
     static CCTransitionSceneOriented* create(float t, CCScene* scene, tOrientation orientation);
     using CCTransitionScene::initWithDuration;
     virtual bool initWithDuration(float t, CCScene* scene, tOrientation orientation);
@@ -62,6 +73,15 @@ public:
 
 protected:
     tOrientation m_eOrientation = 0;
+};
+
+// The create(t, scene) of a concrete transition.
+template <typename Self, typename Base>
+class TransitionForm : public Base {
+public:
+    static Self* create(float t, CCScene* scene) {
+        return createInitialised<Self>([&](Self* transition) { return transition->initWithDuration(t, scene); });
+    }
 };
 
 }  // namespace stage2d
