@@ -45,7 +45,8 @@ function(quellane_add_test)
   endif()
   # gtest_discover_tests flattens a list-valued ENVIRONMENT into separate properties (only the first variable
   # would arrive); running each test through env(1) hands every variable over.
-  set_target_properties(${QT_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${QUELLANE_TEST_ENV}")
+  set_target_properties(${QT_NAME} PROPERTIES
+                        CROSSCOMPILING_EMULATOR "env;${QUELLANE_TEST_ENV};${PROJECT_SOURCE_DIR}/cmake/RunTest.sh")
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
