@@ -98,6 +98,14 @@ TEST_F(TextLayerTest, GlyphsLieInsideTheReportedBoundsAlongThePath) {
   // Alignment 3 draws nothing; an empty text draws nothing and keeps the bounds.
   Draw(*layer, [](DRAWING_TEXT_FORMAT& f) { f.Align = 3; });
   EXPECT_EQ((RGBA{0, 0, 0, 0}), FromTop(*surface, bounds.left + bounds.width / 2, 90));
+  // Showing the path draws it in orange whether or not any character fits.
+  layer->SetShowBezier(true);
+  Draw(*layer, [](DRAWING_TEXT_FORMAT& f) { f.Align = 3; });
+  const RGBA path = FromTop(*surface, 400, 100);
+  EXPECT_GT(path.r, 200);
+  EXPECT_GT(path.g, 90);
+  EXPECT_LT(path.b, 30);
+  layer->SetShowBezier(false);
   layer->Clear(nullptr, 0);
   const DW_RECT before = layer->GetBoundRect();
   Draw(*layer, nullptr);
@@ -187,4 +195,33 @@ TEST_F(TextLayerTest, MissingAndMacFontPathsStillLoadAndAreReportedAsGiven) {
   ASSERT_NE(nullptr, fresh.GetRenderFont());
   EXPECT_EQ(imageio::defaultFontPath(), fresh.GetRenderFont()->GetFontPath());
   EXPECT_EQ(72, fresh.GetRenderFont()->GetFaceSize());
+}
+
+TEST_F(TextLayerTest, BlockModeWrapsLinesBelowTheOrigin) {
+  auto layer = MakeLayer();
+  layer->SetText("Quellane wraps this text");
+  const auto pixels = Draw(*layer, [](DRAWING_TEXT_FORMAT& f) {
+    f.TxtMode = 1;
+    f.LineW = 300;
+    f.BPx0 = 20;
+    f.BPy0 = 60;
+  });
+  // Rows that hold glyph pixels: the first line's glyphs stand above y = 60, later lines further down.
+  int top = 256, bottom = -1, left = 1024;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      if (pixels[static_cast<size_t>(y) * 1024 + x].a == 0) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      left = std::min(left, x);
+    }
+  }
+  EXPECT_GE(left, 20);
+  EXPECT_LT(left, 30);
+  EXPECT_LT(top, 60);
+  EXPECT_GT(top, 10);
+  EXPECT_GT(bottom, 60 + 48);  // at least one more line of a 48-pixel font
+  const DW_RECT bounds = layer->GetBoundRect();
+  EXPECT_LE(bounds.left, left);
+  EXPECT_GE(bounds.top + bounds.height + 1, bottom);
 }
