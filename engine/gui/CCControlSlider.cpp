@@ -20,6 +20,10 @@ float fractionOf(float offset, float span) { return span > 0.0f ? offset / span 
 
 }  // namespace
 
+CCControlSlider* CCControlSlider::create(const char* bgFile, const char* progressFile, const char* thumbFile) {
+    return create(CCSprite::create(bgFile), CCSprite::create(progressFile), CCSprite::create(thumbFile));
+}
+
 CCControlSlider* CCControlSlider::create(CCSprite* backgroundSprite, CCSprite* progressSprite,
                                          CCSprite* thumbSprite) {
     return createInitialised<CCControlSlider>([&](CCControlSlider* s) {

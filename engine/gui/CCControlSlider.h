@@ -13,6 +13,8 @@ namespace extension {
 
 class CCControlSlider : public CCControl {
 public:
+    // Null when an image cannot be loaded.
+    static CCControlSlider* create(const char* bgFile, const char* progressFile, const char* thumbFile);
     // Null when a sprite is missing.
     static CCControlSlider* create(CCSprite* backgroundSprite, CCSprite* progressSprite, CCSprite* thumbSprite);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/CCSprite.h"
+
 namespace stage2d {
 namespace extension {
 
@@ -63,6 +65,16 @@ CCRect CCControlUtils::CCRectUnion(const CCRect& src1, const CCRect& src2) {
     const float x2 = std::max(src1.getMaxX(), src2.getMaxX());
     const float y2 = std::max(src1.getMaxY(), src2.getMaxY());
     return CCRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+CCSprite* CCControlUtils::addSpriteToTargetWithPosAndAnchor(const char* spriteFrameName, CCNode* target, CCPoint pos,
+                                                             CCPoint anchor) {
+    CCSprite* sprite = CCSprite::createWithSpriteFrameName(spriteFrameName);
+    if (!sprite) return nullptr;
+    sprite->setPosition(pos);
+    sprite->setAnchorPoint(anchor);
+    if (target) target->addChild(sprite);
+    return sprite;
 }
 
 }  // namespace extension
