@@ -1,10 +1,121 @@
 #pragma once
-// The flat interface of the paint document (DWD_ functions). The functions without a document handle live
-// here: the brush engine's tile callback and the queries of the image filter catalogue.
+// The flat interface of the paint document (DWD_ functions): a document handle (a heap box holding the canvas)
+// first, forwarded to one canvas operation; and the functions without a handle: the brush engine's tile
+// callback and the queries of the image filter catalogue.
+//
+// A null handle is no document: functions answer -1 (or zero, null, an empty rectangle) and do nothing.
+// The host may set a GL context guard on a handle; every function that may draw takes it around the call.
 
 #include "document/CellBufferCache.h"
 #include "document/DocumentTypes.h"
 #include "document/ImageFilterInfo.h"
+#include "document/PluginModule.h"
+
+typedef void* DWD_HANDLE;
+typedef int (*DWD_NOTIFY)(int, int);
+
+// ---- opening and closing ----
+// Null (with the reason printed) when the file is no document or the display textures cannot be made.
+DWD_HANDLE DWD_OpenDatabaseAndTable2(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height,
+                                     int displayWidth, int displayHeight);
+DWD_HANDLE DWD_OpenDatabaseAndTable(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height);
+void DWD_CloseDatabase(DWD_HANDLE h);
+// lock(context) and unlock(context) are called around every call on h that may touch GL.
+void DWD_SetContextGuard(DWD_HANDLE h, void (*lock)(void*), void (*unlock)(void*), void* context);
+int DWD_GetCanvasSize(DWD_HANDLE h, int* width, int* height);
+// 0, or the SQLite code of a write still failing with its message (at most capacity - 1 bytes and a NUL).
+int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity);
+// 1 once every finished action is in the file, else -1.
+int DWD_WaitFinishSaving(DWD_HANDLE h);
+
+// ---- brushes and strokes ----
+void* DWD_CreateBrushFromPackage(DWD_HANDLE h, const char* entry);
+void* DWD_CreateBrush(DWD_HANDLE h, const char* path);
+void DWD_DestroyBursh(DWD_HANDLE h, void* brush);
+void DWD_SetBrushParam(DWD_HANDLE h, void* brush, int setting, float value);
+float DWD_GetBrushParam(DWD_HANDLE h, void* brush, int setting);
+void DWD_BeginOneStroke(DWD_HANDLE h);
+void DWD_StrokeTo(DWD_HANDLE h, void* brush, unsigned int colour, int x, int y, float pressure, float interval);
+int DWD_EndOneStroke(DWD_HANDLE h);
+void DWD_LayerBeginOneStroke(DWD_HANDLE h, int layer);
+int DWD_LayerEndOneStroke(DWD_HANDLE h, int layer);
+int DWD_UndoStroke(DWD_HANDLE h);
+int DWD_RedoStroke(DWD_HANDLE h);
+int DWD_RecordEvent(DWD_HANDLE h, void* event);
+
+// ---- refresh and display ----
+int DWD_CanvasDisplayPrepare(DWD_HANDLE h);
+void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3);
+int DWD_StartRefreshing(DWD_HANDLE h);
+int DWD_StartRefreshingActiveLayer(DWD_HANDLE h);
+int DWD_WaitRefreshed2(DWD_HANDLE h);
+int DWD_WaitRefreshed(DWD_HANDLE h);
+int DWD_CancelRefreshing(DWD_HANDLE h);
+int DWD_RefreshFrameBuffer(DWD_HANDLE h);
+
+// ---- view ----
+int DWD_GetPos(DWD_HANDLE h, int* left, int* top, int* width, int* height);
+int DWD_MoivingToPos(DWD_HANDLE h, int left, int top, int width, int height);
+int DWD_ConvertLogicalToView(DWD_HANDLE h, qvpoint* point);
+int DWD_ConvertViewToLogical(DWD_HANDLE h, qvpoint* point);
+void DWD_SetTransformContorllerPoints(DWD_HANDLE h, int show, qvpoint* corners, qvpoint* point, int selected);
+int DWD_GetBoundRect(DWD_HANDLE h, int layer, int* left, int* top, int* width, int* height);
+
+// ---- background ----
+int DWD_SetBackground(DWD_HANDLE h, const char* name, bool resource, bool tile);
+// Copies the name (at most 511 bytes and a NUL) when buffer is not null.
+int DWD_GetBackground(DWD_HANDLE h, char* buffer);
+int DWD_SetBackgroundRatio(DWD_HANDLE h, float ratio, bool record);
+float DWD_GetBackgroundRatio(DWD_HANDLE h);
+int DWD_PaintLayer_CopyToContinuousMemory(DWD_HANDLE h, int layer, DW_RECT rect, unsigned char* buffer);
+
+// ---- layers ----
+int DWD_Layer_Add(DWD_HANDLE h, int position);
+int DWD_Layer_Add2(DWD_HANDLE h, int position, int type);
+int DWD_Layer_Add_ImageData(DWD_HANDLE h, int type, int position, unsigned char* rgba, int width, int height, int x,
+                            int y);
+int DWD_LayerPaint_ImportImageData(DWD_HANDLE h, int layer, unsigned char* rgba, int width, int height, int x, int y);
+int DWD_Layer_GetType(DWD_HANDLE h, int layer);
+int DWD_Layer_Copy(DWD_HANDLE h, int layer);
+int DWD_Layer_Convert(DWD_HANDLE h, int layer, int type);
+int DWD_Layer_ChangeOrder(DWD_HANDLE h, int layer, int position);
+int DWD_Layer_Delete(DWD_HANDLE h, int layer, bool flag);
+int DWD_Layer_GetActive(DWD_HANDLE h);
+int DWD_Layer_SetActive(DWD_HANDLE h, int layer);
+int DWD_Layer_GetOrder(DWD_HANDLE h, int layer);
+int DWD_Layer_GetIDWithOrder(DWD_HANDLE h, int position);
+int DWD_Layer_GetCount(DWD_HANDLE h);
+int DWD_Layer_GetOffset(DWD_HANDLE h, int layer, int* x, int* y);
+int DWD_Layer_SetOffset(DWD_HANDLE h, int layer, int x, int y);
+int DWD_Layer_PreviewMovingOffset(DWD_HANDLE h, int layer, int x, int y);
+int DWD_Layer_Combine(DWD_HANDLE h, int a, int b, int c);
+int DWD_Layer_SetVisible(DWD_HANDLE h, int layer, bool visible);
+bool DWD_Layer_IsVisible(DWD_HANDLE h, int layer);
+int DWD_Layer_SetAlpha(DWD_HANDLE h, int layer, int alpha, bool record);
+int DWD_Layer_GetAlpha(DWD_HANDLE h, int layer);
+int DWD_Layer_GetThumbSize(DWD_HANDLE h, int layer, int* width, int* height);
+int DWD_Layer_GetThumbData(DWD_HANDLE h, int layer, unsigned char* rgba);
+int DWD_Layer_Clear(DWD_HANDLE h, int layer);
+int DWD_SetCellsColor(DWD_HANDLE h, int layer, int cellX, int cellY, unsigned int colour, int across, int down);
+int DWD_EnableSeletionLayerOperation(DWD_HANDLE h, bool enable);
+unsigned char* DWD_Layer_GetCellBuffer(DWD_HANDLE h, int layer, int cellX, int cellY, int flag);
+int DWD_Layer_UpdateCell(DWD_HANDLE h, int layer, int cellX, int cellY, bool flag);
+int DWD_Layer_SaveCellInfo(DWD_HANDLE h, int layer, int cellX, int cellY);
+int DWD_Layer_AddPaintingFromText(DWD_HANDLE h, ...);
+int DWD_Layer_PasteImage(DWD_HANDLE h, ...);
+int DWD_Layer_EnableLayer(DWD_HANDLE h, ...);
+
+// ---- plug-ins ----
+int DWD_RegisterPlugin(DWD_HANDLE h, QV_PLUGIN_MODULE module, void* parentWindow);
+int DWD_RunPlugin(DWD_HANDLE h, QV_PLUGIN_ID id);
+int DWD_StopPlugin(DWD_HANDLE h, QV_PLUGIN_ID id);
+int DWD_UnregisterPlugin(DWD_HANDLE h, QV_PLUGIN_ID id);
+
+// ---- brush package and colours ----
+void DWD_Init(const char* packagePath);
+void DWD_Exit();
+void DWD_RGBtoHSVf(float* r, float* g, float* b);
+void DWD_HSVtoRGBf(float* h, float* s, float* v);
 
 // Filter catalogue. Rows and parameters out of range give -1, an empty name or a zeroed parameter.
 int DWD_GetSupportedCount();

@@ -1,0 +1,523 @@
+// The document handle and the DWD_ functions on it: each unwraps the canvas, takes the host's GL context guard
+// where the call may draw, marks the start of a user action where the call is one, and forwards.
+
+#include "document/DocumentInterface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "brush/BrushEngine.h"
+#include "document/PaintCanvas.h"
+
+namespace {
+
+struct DocumentHandle {
+  CPaintCanvas* canvas = nullptr;
+  void (*lock)(void*) = nullptr;
+  void (*unlock)(void*) = nullptr;
+  void* context = nullptr;
+};
+
+constexpr size_t kNameCapacity = 512;
+
+CPaintCanvas* CanvasOf(DWD_HANDLE h) { return h ? static_cast<DocumentHandle*>(h)->canvas : nullptr; }
+
+// Holds the host's GL context guard for the scope of a call that may draw.
+class GLGuard {
+ public:
+  explicit GLGuard(DWD_HANDLE h) : m_box(static_cast<DocumentHandle*>(h)) {
+    if (m_box && m_box->lock) m_box->lock(m_box->context);
+  }
+  ~GLGuard() {
+    if (m_box && m_box->lock && m_box->unlock) m_box->unlock(m_box->context);
+  }
+  GLGuard(const GLGuard&) = delete;
+  GLGuard& operator=(const GLGuard&) = delete;
+
+ private:
+  DocumentHandle* m_box;
+};
+
+// A user action starts: recording on (the redo branch is cut by its first write).
+CPaintCanvas* UserAction(DWD_HANDLE h) {
+  CPaintCanvas* canvas = CanvasOf(h);
+  if (canvas) canvas->setPaintingStatus(PAINTING_USER);
+  return canvas;
+}
+
+void CopyName(const std::string& name, char* buffer) {
+  if (!buffer) return;
+  const size_t n = std::min(name.size(), kNameCapacity - 1);
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = '\0';
+}
+
+}  // namespace
+
+// ---- opening and closing ----
+
+DWD_HANDLE DWD_OpenDatabaseAndTable2(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height,
+                                     int displayWidth, int displayHeight) {
+  if (!path || width <= 0 || height <= 0 || displayWidth <= 0 || displayHeight <= 0) return nullptr;
+  DW_RECT rect{x, y, width, height};
+  auto* canvas = new CPaintCanvas(path, rect, notify, displayWidth, displayHeight, 0);
+  if (!canvas->IsOpen()) {
+    delete canvas;
+    return nullptr;
+  }
+  auto* box = new DocumentHandle;
+  box->canvas = canvas;
+  return box;
+}
+
+DWD_HANDLE DWD_OpenDatabaseAndTable(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height) {
+  return DWD_OpenDatabaseAndTable2(path, notify, x, y, width, height, 1024, 1024);
+}
+
+void DWD_CloseDatabase(DWD_HANDLE h) {
+  if (!h) return;
+  auto* box = static_cast<DocumentHandle*>(h);
+  {
+    GLGuard gl(h);
+    delete box->canvas;
+    box->canvas = nullptr;
+  }
+  delete box;
+}
+
+void DWD_SetContextGuard(DWD_HANDLE h, void (*lock)(void*), void (*unlock)(void*), void* context) {
+  if (!h) return;
+  auto* box = static_cast<DocumentHandle*>(h);
+  box->lock = lock;
+  box->unlock = unlock;
+  box->context = context;
+}
+
+int DWD_GetCanvasSize(DWD_HANDLE h, int* width, int* height) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->GetCanvasSize(width, height) : -1;
+}
+
+int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c || !c->GetDatabase()) return -1;
+  std::string text;
+  const int code = c->GetDatabase()->GetSaveError(&text);
+  if (message && capacity > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+    std::memcpy(message, text.data(), n);
+    message[n] = '\0';
+  }
+  return code;
+}
+
+int DWD_WaitFinishSaving(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c || !c->GetDatabase()) return -1;
+  return c->GetDatabase()->WaitFinfishSaving() == 1 ? 1 : -1;
+}
+
+// ---- brushes and strokes ----
+
+void* DWD_CreateBrushFromPackage(DWD_HANDLE h, const char* entry) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->CreateBrushFromPackage(entry) : nullptr;
+}
+
+void* DWD_CreateBrush(DWD_HANDLE h, const char* path) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->CreateBrush(path) : nullptr;
+}
+
+void DWD_DestroyBursh(DWD_HANDLE h, void* brush) {
+  if (CPaintCanvas* c = CanvasOf(h)) c->DestroyBursh(brush);
+}
+
+void DWD_SetBrushParam(DWD_HANDLE h, void* brush, int setting, float value) {
+  if (CPaintCanvas* c = CanvasOf(h)) c->SetBrushParam(brush, setting, value);
+}
+
+float DWD_GetBrushParam(DWD_HANDLE h, void* brush, int setting) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->GetBrushParam(brush, setting) : 0.0f;
+}
+
+void DWD_BeginOneStroke(DWD_HANDLE h) {
+  GLGuard gl(h);
+  if (CPaintCanvas* c = UserAction(h)) c->BeginOneStroke();
+}
+
+void DWD_StrokeTo(DWD_HANDLE h, void* brush, unsigned int colour, int x, int y, float pressure, float interval) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c || !brush) return;
+  // A point outside a stroke opens one: that is a user action of its own.
+  if (!c->IsInStroke()) c->setPaintingStatus(PAINTING_USER);
+  std::map<STROKE_POS, void*, stroke_cmp> changed;
+  c->StrokeTo(brush, colour, x, y, pressure, interval, changed);
+}
+
+int DWD_EndOneStroke(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->EndOneStroke() : -1;
+}
+
+void DWD_LayerBeginOneStroke(DWD_HANDLE h, int layer) {
+  GLGuard gl(h);
+  if (CPaintCanvas* c = UserAction(h)) c->LayerBeginOneStroke(layer);
+}
+
+int DWD_LayerEndOneStroke(DWD_HANDLE h, int layer) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->LayerEndOneStroke(layer) : -1;
+}
+
+int DWD_UndoStroke(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->UndoStroke() : -1;
+}
+
+int DWD_RedoStroke(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->RedoStroke() : -1;
+}
+
+int DWD_RecordEvent(DWD_HANDLE h, void* event) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->RecordEvent(event) : -1;
+}
+
+// ---- refresh and display ----
+
+int DWD_CanvasDisplayPrepare(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->ContinueRefresh() : -1;
+}
+
+void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
+  GLGuard gl(h);
+  if (CPaintCanvas* c = CanvasOf(h)) c->Display2(p0, p1, p2, p3);
+}
+
+int DWD_StartRefreshing(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->StartRefreshing(false) : -1;
+}
+
+int DWD_StartRefreshingActiveLayer(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->StartRefreshing(true) : -1;
+}
+
+int DWD_WaitRefreshed2(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->WaitRefreshedOnly() : -1;
+}
+
+int DWD_WaitRefreshed(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->WaitRefreshed(nullptr) : -1;
+}
+
+int DWD_CancelRefreshing(DWD_HANDLE h) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->CancelRefreshing() : -1;
+}
+
+int DWD_RefreshFrameBuffer(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->RefreshFrameBuffer() : -1;
+}
+
+// ---- view ----
+
+int DWD_GetPos(DWD_HANDLE h, int* left, int* top, int* width, int* height) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  const DW_RECT r = c->GetPos();
+  if (left) *left = r.left;
+  if (top) *top = r.top;
+  if (width) *width = r.width;
+  if (height) *height = r.height;
+  return 0;
+}
+
+int DWD_MoivingToPos(DWD_HANDLE h, int left, int top, int width, int height) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->MoivingToPos(DW_RECT{left, top, width, height}) : -1;
+}
+
+int DWD_ConvertLogicalToView(DWD_HANDLE h, qvpoint* point) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->ConvertLogicalToView(point) : -1;
+}
+
+int DWD_ConvertViewToLogical(DWD_HANDLE h, qvpoint* point) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->ConvertViewToLogical(point) : -1;
+}
+
+void DWD_SetTransformContorllerPoints(DWD_HANDLE h, int show, qvpoint* corners, qvpoint* point, int selected) {
+  if (CPaintCanvas* c = CanvasOf(h)) c->SetContorllerPoints(show != 0, corners, point, selected);
+}
+
+int DWD_GetBoundRect(DWD_HANDLE h, int layer, int* left, int* top, int* width, int* height) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  const DW_RECT r = c->GetBoundRect(layer);
+  if (left) *left = r.left;
+  if (top) *top = r.top;
+  if (width) *width = r.width;
+  if (height) *height = r.height;
+  return 0;
+}
+
+// ---- background ----
+
+int DWD_SetBackground(DWD_HANDLE h, const char* name, bool resource, bool tile) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->SetBackground(name, resource, tile, true) : -1;
+}
+
+int DWD_GetBackground(DWD_HANDLE h, char* buffer) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  CopyName(c->getCurrentBackground(), buffer);
+  return 0;
+}
+
+int DWD_SetBackgroundRatio(DWD_HANDLE h, float ratio, bool record) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->SetBackgroundRatio(ratio, record) : -1;
+}
+
+float DWD_GetBackgroundRatio(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->GetBackgroundRatio() : 0.0f;
+}
+
+int DWD_PaintLayer_CopyToContinuousMemory(DWD_HANDLE h, int layer, DW_RECT rect, unsigned char* buffer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->PaintLayer_CopyToContinuousMemory(layer, rect, buffer) : -1;
+}
+
+// ---- layers ----
+
+int DWD_Layer_Add(DWD_HANDLE h, int position) { return DWD_Layer_Add2(h, position, QV_LAYER_PAINT); }
+
+int DWD_Layer_Add2(DWD_HANDLE h, int position, int type) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_Add(position, type, -1, -1, LAYER_ADD_NEW) : -1;
+}
+
+int DWD_Layer_Add_ImageData(DWD_HANDLE h, int type, int position, unsigned char* rgba, int width, int height, int x,
+                            int y) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  if (!c) return -1;
+  const int id = c->Layer_Add(position, type, -1, -1, LAYER_ADD_NEW);
+  if (id == -1) return -1;
+  c->Layer_SetOffset(id, x, y);
+  c->setPaintingStatus(PAINTING_USER);
+  c->Layer_SetLimited(id, DW_RECT{0, 0, width, height});
+  return c->LayerPaint_ImportImageData(id, rgba, width, height, 0, 0);
+}
+
+int DWD_LayerPaint_ImportImageData(DWD_HANDLE h, int layer, unsigned char* rgba, int width, int height, int x,
+                                   int y) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->LayerPaint_ImportImageData(layer, rgba, width, height, x, y) : -1;
+}
+
+int DWD_Layer_GetType(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetType(layer) : -1;
+}
+
+int DWD_Layer_Copy(DWD_HANDLE h, int layer) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_Copy(layer, -1, -1) : -1;
+}
+
+int DWD_Layer_Convert(DWD_HANDLE h, int layer, int type) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_Convert(layer, type, -1, -1) : -1;
+}
+
+int DWD_Layer_ChangeOrder(DWD_HANDLE h, int layer, int position) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_ChangeOrder(layer, position) : -1;
+}
+
+int DWD_Layer_Delete(DWD_HANDLE h, int layer, bool flag) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_Delete(layer, flag) : -1;
+}
+
+int DWD_Layer_GetActive(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetActive() : -1;
+}
+
+int DWD_Layer_SetActive(DWD_HANDLE h, int layer) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_SetActive(layer) : -1;
+}
+
+int DWD_Layer_GetOrder(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetOrder(layer) : -1;
+}
+
+int DWD_Layer_GetIDWithOrder(DWD_HANDLE h, int position) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetIDWithOrder(position) : -1;
+}
+
+int DWD_Layer_GetCount(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetCountNoMask() : -1;
+}
+
+int DWD_Layer_GetOffset(DWD_HANDLE h, int layer, int* x, int* y) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetOffset(layer, x, y) : -1;
+}
+
+int DWD_Layer_SetOffset(DWD_HANDLE h, int layer, int x, int y) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_SetOffset(layer, x, y) : -1;
+}
+
+int DWD_Layer_PreviewMovingOffset(DWD_HANDLE h, int layer, int x, int y) {
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_PreviewMovingOffset(layer, x, y) : -1;
+}
+
+int DWD_Layer_Combine(DWD_HANDLE h, int a, int b, int d) {
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_Combine(a, b, d) : -1;
+}
+
+int DWD_Layer_SetVisible(DWD_HANDLE h, int layer, bool visible) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_SetVisible(layer, visible) : -1;
+}
+
+bool DWD_Layer_IsVisible(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_IsVisible(layer) : false;
+}
+
+int DWD_Layer_SetAlpha(DWD_HANDLE h, int layer, int alpha, bool record) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_SetAlpha(layer, alpha, record) : -1;
+}
+
+// A getter: it starts no action, so it keeps what undo left to redo.
+int DWD_Layer_GetAlpha(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetAlpha(layer) : -1;
+}
+
+int DWD_Layer_GetThumbSize(DWD_HANDLE h, int layer, int* width, int* height) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetThumbSize(layer, width, height) : -1;
+}
+
+int DWD_Layer_GetThumbData(DWD_HANDLE h, int layer, unsigned char* rgba) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetThumbData(layer, rgba) : -1;
+}
+
+int DWD_Layer_Clear(DWD_HANDLE h, int layer) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_Clear(layer) : -1;
+}
+
+int DWD_SetCellsColor(DWD_HANDLE h, int layer, int cellX, int cellY, unsigned int colour, int across, int down) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->SetCellsColor(layer, cellX, cellY, colour, across, down) : -1;
+}
+
+int DWD_EnableSeletionLayerOperation(DWD_HANDLE h, bool enable) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->EnableSeletionLayerOperation(enable) : -1;
+}
+
+unsigned char* DWD_Layer_GetCellBuffer(DWD_HANDLE h, int layer, int cellX, int cellY, int flag) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetCellBuffer(layer, cellX, cellY, flag) : nullptr;
+}
+
+int DWD_Layer_UpdateCell(DWD_HANDLE h, int layer, int cellX, int cellY, bool flag) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_UpdateCell(layer, cellX, cellY, flag) : -1;
+}
+
+int DWD_Layer_SaveCellInfo(DWD_HANDLE h, int layer, int cellX, int cellY) {
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_SaveCellInfo(layer, cellX, cellY) : -1;
+}
+
+int DWD_Layer_AddPaintingFromText(DWD_HANDLE, ...) { return 0; }
+int DWD_Layer_PasteImage(DWD_HANDLE, ...) { return 0; }
+int DWD_Layer_EnableLayer(DWD_HANDLE, ...) { return 0; }
+
+// ---- plug-ins ----
+
+int DWD_RegisterPlugin(DWD_HANDLE h, QV_PLUGIN_MODULE module, void* parentWindow) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->RegisterPlugin(module, h, parentWindow) : -1;
+}
+
+int DWD_RunPlugin(DWD_HANDLE h, QV_PLUGIN_ID id) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->RunPlugin(id) : -1;
+}
+
+int DWD_StopPlugin(DWD_HANDLE h, QV_PLUGIN_ID id) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->StopPlugin(id) : -1;
+}
+
+int DWD_UnregisterPlugin(DWD_HANDLE h, QV_PLUGIN_ID id) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->UnregisterPlugin(id) : -1;
+}
+
+// ---- brush package and colours ----
+
+void DWD_Init(const char* packagePath) { DW_Init(packagePath); }
+void DWD_Exit() { DW_Exit(); }
+void DWD_RGBtoHSVf(float* r, float* g, float* b) { DW_RGBtoHSVf(r, g, b); }
+void DWD_HSVtoRGBf(float* h, float* s, float* v) { DW_HSVtoRGBf(h, s, v); }

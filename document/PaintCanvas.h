@@ -1,0 +1,272 @@
+#pragma once
+// The spine of an open paint document: the document file, the layer stack, the five display textures the
+// layers are composited through, the background, the temporary overlays and the plug-in modules. Every
+// operation of the flat document interface is a member call on it.
+//
+// Threads, locks and GL:
+// - The canvas's GL objects belong to the context that was current when it was built; every member that draws
+//   runs on the thread that opened it with that context current (the interface takes the host's context
+//   guard around such calls). The canvas is destroyed with its context current.
+// - m_layersLock, the layer-stack lock: the plug-in's worker reads layers (bounds, copy-out) under it shared;
+//   every change of the stack (add, delete, reorder, destruction) holds it exclusively.
+// - Layer refresh threads report through MyNotifyRefreshCB; the application's notify callback is called on
+//   the canvas's own thread only (reports from refresh threads are queued and handed over by ContinueRefresh).
+//   Waits for a refresh sleep on m_refreshCond, which every layer report wakes.
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "document/AffineTransform.h"
+#include "document/Database.h"
+#include "document/DocumentTypes.h"
+#include "document/EventInfo.h"
+#include "document/ImageFilterInfo.h"
+#include "document/PluginModule.h"
+#include "document/TempSignManagerment.h"
+#include "document/TextFormat.h"
+
+class CDisplayTexture;
+class CMovingBackgroundTexture;
+class CVirtualLayer;
+class CPaintLayer;
+class CSelectionLayer;
+class CTextLayer;
+
+typedef int (*CanvasNotifyCallback)(int, int);
+
+enum enumPAINTING_STATUS { PAINTING_USER = 1, PAINTING_UNDO = 2, PAINTING_REDO = 3 };
+
+// The canvas's refresh status.
+enum { CANVAS_REFRESHING = 1, CANVAS_ACTIVE_DONE = 3, CANVAS_REFRESHED = 4, CANVAS_VIEW_MOVED = 6 };
+
+// Event classes the canvas writes.
+enum {
+  EVENT_CREATE_BRUSH = 3,
+  EVENT_STROKE_POINT = 5,
+  EVENT_DESTROY_BRUSH = 7,
+  EVENT_BRUSH_PARAM = 8,
+  EVENT_OLD_BACKGROUND = 9,
+  EVENT_BEGIN_STROKE = 10,
+  EVENT_END_STROKE = 11,
+  EVENT_BACKGROUND = 12,
+  EVENT_BACKGROUND_RATIO = 14,
+  EVENT_SELECTION_OPERATION = 15,
+  EVENT_LAYER_ADD = 30,
+  EVENT_LAYER_COPY = 31,
+  EVENT_LAYER_DELETE = 32,
+  EVENT_LAYER_ACTIVE = 34,
+  EVENT_LAYER_ORDER = 35,
+  EVENT_LAYER_VISIBLE = 36,
+  EVENT_LAYER_OFFSET = 37,
+  EVENT_LAYER_ALPHA = 38,
+  EVENT_LAYER_CLEAR = 40,
+  EVENT_LAYER_CONVERT = 41,
+  EVENT_LAYER_LIMIT = 42,
+  EVENT_SELECTION_MASK = 44,
+  EVENT_TEXT_FONT = 60,
+  EVENT_TEXT_TEXT = 61,
+  EVENT_TEXT_FORMAT = 62,
+  EVENT_FILTERS = 70,
+  EVENT_IMPORT_IMAGE = 80,
+  EVENT_PLUGIN = 90,
+};
+
+// Layer_Add modes.
+enum { LAYER_ADD_NEW = -1, LAYER_ADD_RESTORE = 1 };
+
+class CPaintCanvas {
+ public:
+  // Opens (or creates) the document at path showing canvasRect on a display of displayWidth x displayHeight.
+  // Check IsOpen() afterwards: a file that is no document, or display textures that cannot be made, leave the
+  // canvas closed with the reason in GetOpenError().
+  CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCallback notify, int displayWidth,
+               int displayHeight, int reserved = 0);
+  virtual ~CPaintCanvas();
+  CPaintCanvas(const CPaintCanvas&) = delete;
+  CPaintCanvas& operator=(const CPaintCanvas&) = delete;
+
+  bool IsOpen() const { return m_bOpen; }
+  const std::string& GetOpenError() const { return m_strOpenError; }
+  CDatabase* GetDatabase() { return m_pDatabase.get(); }
+  int GetCanvasSize(int* width, int* height);
+
+  // ---- layer stack and layer operations ----
+  int Layer_Add(int position, int type, int layerId, int stroke, int mode);
+  int Layer_Delete(int layerId, bool flag);
+  int Layer_SetActive(int layerId);
+  int Layer_ChangeOrder(int layerId, int position);
+  int Layer_SetVisible(int layerId, bool visible);
+  int Layer_SetAlpha(int layerId, int alpha, bool record);
+  int Layer_SetOffset(int layerId, int x, int y);
+  int Layer_PreviewMovingOffset(int layerId, int dx, int dy);
+  int Layer_GetOffset(int layerId, int* x, int* y);
+  int Layer_Copy(int layerId, int newLayerId, int stroke);
+  int Layer_Convert(int layerId, int type, int newLayerId, int stroke);
+  int Layer_CreateSelectionMask(int stroke);
+  int EnableSeletionLayerOperation(bool on);
+  int Layer_SetLimited(int layerId, DW_RECT limit);
+  DW_RECT Layer_GetLimited(int layerId);
+  int Layer_GetOrder(int layerId);
+  int Layer_GetIDWithOrder(int position);
+  int Layer_GetType(int layerId);
+  int Layer_GetCountNoMask();
+  int Layer_GetActive();
+  bool Layer_IsVisible(int layerId);
+  int Layer_GetAlpha(int layerId);
+  int Layer_GetThumbSize(int layerId, int* width, int* height);
+  int Layer_GetThumbData(int layerId, unsigned char* rgba);
+  int Layer_EnableLayer(int, int) { return 0; }
+  int Layer_Combine(int, int, int) { return 0; }
+  int Layer_Split(int, int, int) { return 0; }
+
+  // ---- cells ----
+  unsigned char* Layer_GetCellBuffer(int layerId, int cx, int cy, int flag);
+  int Layer_UpdateCell(int layerId, int cx, int cy, bool flag);
+  int Layer_SaveCellInfo(int layerId, int cx, int cy);
+  int SetCellsColor(int layerId, int cx, int cy, unsigned int colour, int countX, int countY);
+  // Safe on another thread (holds the layer-stack lock shared).
+  int PaintLayer_CopyToContinuousMemory(int layerId, DW_RECT rect, unsigned char* rgba);
+
+  // ---- background ----
+  int SetBackground(const char* name, bool fromBundle, bool tile, bool record);
+  int SetBackgroundRatio(float ratio, bool record);
+  float GetBackgroundRatio();
+  std::string getCurrentBackground();
+
+  // ---- strokes, events, undo and redo ----
+  void setPaintingStatus(enumPAINTING_STATUS status);
+  enumPAINTING_STATUS GetPaintingStatus() const { return m_ePaintingStatus; }
+  void BeginOneStroke();
+  void StrokeTo(void* brush, unsigned int colour, int x, int y, float pressure, float timeInterval,
+                std::map<STROKE_POS, void*, stroke_cmp>& changed);
+  int EndOneStroke();
+  int LayerBeginOneStroke(int layerId);
+  int LayerEndOneStroke(int layerId);
+  void PrepareForNextStroke();
+  void* CreateBrush(const char* path);
+  void* CreateBrushFromPackage(const char* entryName);
+  void SetBrushParam(void* brush, int setting, float value);
+  float GetBrushParam(void* brush, int setting);
+  void DestroyBursh(void* brush);
+  int Layer_Clear(int layerId);
+  int LayerPaint_ImportImageData(int layerId, unsigned char* rgba, int width, int height, int x, int y);
+  int UndoStroke();
+  int RedoStroke();
+  int GetCurStroke() const { return m_nCurStroke; }
+  int GetCurEventIndex() const { return m_nCurEventIndex; }
+  int GetMaxEventIndex() const { return m_nMaxEventIndex; }
+  bool IsInStroke() const { return m_bInStroke; }
+
+  // ---- refresh and display ----
+  int StartRefreshing(bool activeOnly);
+  int ContinueRefresh();
+  int CancelRefreshing();
+  // Drives the refresh until it completes: 0, or -1 when no layer can progress any more.
+  int WaitRefreshedOnly();
+  int WaitRefreshed(CDisplayTexture* target);
+  int RefreshFrameBuffer();
+  int MoivingToPos(DW_RECT rect);
+  DW_RECT GetPos();
+  void Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3);
+  int GetRefreshStatus() const { return m_nRefreshStatus; }
+  DW_RECT GetShownRect() const { return m_rectShown; }
+
+  // ---- view ----
+  QVAffineTransform TransformConvertLogicalToView(bool noOffset);
+  QVAffineTransform TransformConvertViewToLogical(bool noOffset);
+  int ConvertLogicalToView(qvpoint* p);
+  int ConvertViewToLogical(qvpoint* p);
+  void SetContorllerPoints(bool show, qvpoint* corners, qvpoint* centre, int selected);
+  // A layer's content rectangle, or the union of all for -1; empty for an unknown id. Safe on another thread.
+  DW_RECT GetBoundRect(int layerId);
+
+  // ---- plug-ins ----
+  int RegisterPlugin(QV_PLUGIN_MODULE module, void* context, void* parentWindow);
+  int RunPlugin(QV_PLUGIN_ID id);
+  int StopPlugin(QV_PLUGIN_ID id);
+  int UnregisterPlugin(QV_PLUGIN_ID id);
+  int RecordEvent(void* record);
+
+  // Display textures and layers, for the interface's tests and the playback canvas.
+  CDisplayTexture* GetActiveTexture() { return m_pActiveTexture.get(); }
+  CDisplayTexture* GetCompositeTexture() { return m_pCompositeTexture.get(); }
+  CDisplayTexture* GetBelowTexture() { return m_pBelowTexture.get(); }
+  CDisplayTexture* GetAboveTexture() { return m_pAboveTexture.get(); }
+  CVirtualLayer* GetLayerFromLayerID(int layerId);
+
+  static int MyNotifyRefreshCB(int layerId, int a, int b, void* canvas);
+  int NotifyRefreshCB(int layerId, int a, int b);
+
+ protected:
+  CVirtualLayer* GetActiveLayer();
+  CVirtualLayer* GetRealActiveLayer();
+  CSelectionLayer* GetSelectionMask();
+  double GetInsertValueForNewLayer(int position);
+  void SortLayers();
+  // A layer object for a row, by type; null for an unknown type.
+  std::unique_ptr<CVirtualLayer> MakeLayer(qv_layer_info* row, int stroke);
+  void InsertLayer(std::unique_ptr<CVirtualLayer> layer);
+  // The first recorded write of an action: cuts the redo branch a former undo left (once per action).
+  // false when the cut failed (the action must not write).
+  bool BeginAction();
+  // Writes an event of this class with the canvas's counters (index rule of the event list); false when
+  // nothing is recorded or the cut failed.
+  bool WriteEvent(myeventinfo& event);
+  myeventinfo NewEvent(int eventClass);
+  // Refreshes after an undo or redo: only the active layer when it is the one concerned.
+  void RefreshFor(CVirtualLayer* layer);
+  int UndoOne(const myeventinfo& event, bool* walkOn);
+  int RedoOne(const myeventinfo& event, bool* walkOn);
+  // Ends a stroke on layer (shared by EndOneStroke and LayerEndOneStroke).
+  int FinishStroke(CVirtualLayer* layer, bool restartHidden);
+  void StartStrokeOn(CVirtualLayer* layer);
+  void CopyOnto(CDisplayTexture* target, CDisplayTexture* source, float x = 0, float y = 0,
+                QVAffineTransform* transform = nullptr);
+  void SnapshotToComposite();
+  void CompleteRefresh();
+  void DeliverQueuedNotices();
+  void ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffineTransform* t, bool* hasTransform);
+  void CloseCanvas();
+
+  bool m_bOpen = false;
+  std::string m_strOpenError;
+  std::unique_ptr<CDatabase> m_pDatabase;
+  std::vector<CVirtualLayer*> m_vectorPaintLayer;  // owning; sorted by order value, bottom first
+  mutable std::shared_mutex m_layersLock;
+  std::unique_ptr<CMovingBackgroundTexture> m_pMovingBackgroundTexture;
+  std::unique_ptr<CDisplayTexture> m_pActiveTexture, m_pAboveTexture, m_pBelowTexture, m_pScratchTexture,
+      m_pCompositeTexture;
+  int m_nCanvasWidth = 0;
+  int m_nCanvasHeight = 0;
+  DW_RECT m_rectShown{};
+  DW_RECT m_rectView{};
+  CanvasNotifyCallback m_pfnNotify = nullptr;
+  std::thread::id m_ownerThread;
+
+  int m_nCurStroke = 0;
+  int m_nCurEventIndex = 0;
+  int m_nMaxEventIndex = 0;
+  bool m_bRecordEvents = false;
+  enumPAINTING_STATUS m_ePaintingStatus = PAINTING_USER;
+  bool m_bCutPending = false;
+  bool m_bInStroke = false;
+  int m_nStrokeLayer = -1;
+  std::map<void*, std::string> m_mapBrushName;
+
+  int m_nRefreshStatus = CANVAS_REFRESHED;
+  int m_nLastLayer = -1;
+  std::mutex m_refreshMutex;  // guards the two members below; refresh threads report under it
+  std::condition_variable m_refreshCond;
+  unsigned long m_nRefreshReports = 0;
+  std::vector<std::pair<int, int>> m_queuedNotices;
+
+  CTempSignManagerment m_TempSignManager;
+  std::map<QV_PLUGIN_ID, QV_PLUGIN_MODULE> m_mapPlugin;
+};

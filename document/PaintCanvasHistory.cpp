@@ -1,0 +1,509 @@
+// Strokes, the event log the canvas writes, brushes, and undo and redo walking that log.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "brush/BrushEngine.h"
+#include "document/DisplayTexture.h"
+#include "document/PaintCanvas.h"
+#include "document/PaintLayer.h"
+#include "document/SelectionLayer.h"
+#include "document/TextLayer.h"
+
+// ---- recording ----
+
+void CPaintCanvas::setPaintingStatus(enumPAINTING_STATUS status) {
+  if (status == PAINTING_UNDO || status == PAINTING_REDO) {
+    m_bRecordEvents = false;
+  } else {
+    m_bRecordEvents = true;
+    // The branch undo left behind is cut by the first write of the new action, not here: a call that changes
+    // nothing (a getter, re-activating the active layer) keeps redo.
+    if (m_ePaintingStatus != PAINTING_USER) m_bCutPending = true;
+  }
+  m_ePaintingStatus = status;
+}
+
+bool CPaintCanvas::BeginAction() {
+  if (!m_bCutPending) return true;
+  if (m_nCurEventIndex < m_nMaxEventIndex) {
+    const int stroke = m_nCurEventIndex > 0 ? m_pDatabase->GetStrokeFromEventIndex(m_nCurEventIndex) : 0;
+    const int kept = m_pDatabase->GetMaxStrokeClassFromEventIndex(m_nCurEventIndex);
+    if (stroke < 0 || kept < 0) return false;
+    if (m_pDatabase->DeleteAboveStrokes(kept) != 0) return false;
+    if (m_pDatabase->DeleteAboveEvents(m_nCurEventIndex) != 0) return false;
+    const int top = m_pDatabase->GetMaxEventIndex();
+    if (top < 0) return false;
+    // Cells of undone strokes are gone: the next stroke continues above the newest one kept.
+    m_nCurStroke = std::max(stroke, kept);
+    m_nCurEventIndex = m_nMaxEventIndex = top;
+  }
+  m_nCurStroke += 1;
+  m_bCutPending = false;
+  return true;
+}
+
+myeventinfo CPaintCanvas::NewEvent(int eventClass) {
+  myeventinfo event;
+  event.EventClass = eventClass;
+  return event;
+}
+
+bool CPaintCanvas::WriteEvent(myeventinfo& event) {
+  if (!m_bRecordEvents || !m_pDatabase) return false;
+  if (!BeginAction()) return false;
+  event.StrokeID = m_nCurStroke;
+  event.EventIndex = m_nCurEventIndex + 1;
+  if (m_pDatabase->SaveEventInfo(&event) != 0) return false;
+  m_nCurEventIndex = event.EventIndex;
+  if (event.EventClass != EVENT_STROKE_POINT) m_nMaxEventIndex = m_nCurEventIndex;
+  return true;
+}
+
+// ---- strokes ----
+
+void CPaintCanvas::StartStrokeOn(CVirtualLayer* layer) {
+  if (m_bInStroke) {
+    // A begin inside a stroke ends it first: no cell goes under an earlier stroke's id.
+    if (CVirtualLayer* open = GetLayerFromLayerID(m_nStrokeLayer)) FinishStroke(open, true);
+    m_bInStroke = false;
+  }
+  if (m_bRecordEvents && !BeginAction()) return;
+  if (m_nRefreshStatus != CANVAS_REFRESHED) {
+    for (CVirtualLayer* each : m_vectorPaintLayer) each->PostCancelRefreshing();
+  }
+  // The refresh threads of the painted layer and its mask leave before the stroke touches their cells.
+  layer->StopRefreshing();
+  if (CSelectionLayer* mask = GetSelectionMask()) mask->StopRefreshing();
+  static_cast<CPaintLayer*>(layer)->BeginOneStroke(m_nCurStroke);
+  m_bInStroke = true;
+  m_nStrokeLayer = layer->GetLayerID();
+  myeventinfo event = NewEvent(EVENT_BEGIN_STROKE);
+  event.Para1 = layer->GetLayerID();
+  WriteEvent(event);
+}
+
+void CPaintCanvas::BeginOneStroke() {
+  CVirtualLayer* layer = GetRealActiveLayer();
+  if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) return;
+  StartStrokeOn(layer);
+}
+
+int CPaintCanvas::LayerBeginOneStroke(int layerId) {
+  CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+  if (!layer) return -1;
+  if (layer->GetLayerType() == QV_LAYER_TEXT) return 1;
+  StartStrokeOn(layer);
+  return 0;
+}
+
+void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, float pressure, float timeInterval,
+                            std::map<STROKE_POS, void*, stroke_cmp>& changed) {
+  CVirtualLayer* layer = m_bInStroke ? GetLayerFromLayerID(m_nStrokeLayer) : GetRealActiveLayer();
+  if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) return;
+  // A point outside a stroke opens one, so that its cells get a stroke id of their own.
+  if (!m_bInStroke) {
+    StartStrokeOn(layer);
+    if (!m_bInStroke) return;
+  }
+  CPaintLayer* paint = static_cast<CPaintLayer*>(layer);
+  paint->SetMask(GetSelectionMask());
+  if (m_nRefreshStatus != CANVAS_REFRESHED) {
+    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+    paint->StrokeTo(m_pScratchTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
+    CopyOnto(m_pCompositeTexture.get(), m_pScratchTexture.get());
+  } else {
+    paint->StrokeTo(m_pActiveTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
+  }
+  myeventinfo event = NewEvent(EVENT_STROKE_POINT);
+  event.Para2 = colour;
+  event.Para3 = x;
+  event.Para4 = y;
+  event.Para5 = pressure;
+  event.Para6 = timeInterval;
+  WriteEvent(event);
+}
+
+int CPaintCanvas::FinishStroke(CVirtualLayer* layer, bool restartHidden) {
+  static_cast<CPaintLayer*>(layer)->EndOneStroke();
+  myeventinfo event = NewEvent(EVENT_END_STROKE);
+  event.Para1 = layer->GetLayerID();
+  WriteEvent(event);
+  m_bInStroke = false;
+  m_nCurStroke += 1;
+  m_ePaintingStatus = PAINTING_USER;
+  if (m_nRefreshStatus != CANVAS_REFRESHED) {
+    if (!restartHidden && !layer->bVisible()) return 0;
+    StartRefreshing(false);
+    return 0;
+  }
+  return m_nCurStroke;
+}
+
+int CPaintCanvas::EndOneStroke() {
+  CVirtualLayer* layer = m_bInStroke ? GetLayerFromLayerID(m_nStrokeLayer) : GetRealActiveLayer();
+  if (!layer) return -1;
+  if (layer->GetLayerType() == QV_LAYER_TEXT) return 1;
+  if (!m_bInStroke) return -1;
+  return FinishStroke(layer, true);
+}
+
+int CPaintCanvas::LayerEndOneStroke(int layerId) {
+  CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+  if (!layer) return -1;
+  if (layer->GetLayerType() == QV_LAYER_TEXT) return 1;
+  if (!m_bInStroke || layerId != m_nStrokeLayer) return -1;
+  return FinishStroke(layer, false);
+}
+
+void CPaintCanvas::PrepareForNextStroke() {
+  m_nCurStroke += 1;
+  m_ePaintingStatus = PAINTING_USER;
+}
+
+// ---- brushes ----
+
+void* CPaintCanvas::CreateBrush(const char* path) {
+  if (!path) return nullptr;
+  myeventinfo event = NewEvent(EVENT_CREATE_BRUSH);
+  event.FileName = path;
+  WriteEvent(event);
+  void* brush = DW_CreateBrush(nullptr, path);
+  if (brush) m_mapBrushName[brush] = path;
+  return brush;
+}
+
+void* CPaintCanvas::CreateBrushFromPackage(const char* entryName) {
+  if (!entryName) return nullptr;
+  myeventinfo event = NewEvent(EVENT_CREATE_BRUSH);
+  event.FileName = entryName;
+  WriteEvent(event);
+  void* brush = DW_CreateBrushFromPackage(nullptr, entryName);
+  if (brush) m_mapBrushName[brush] = entryName;
+  return brush;
+}
+
+void CPaintCanvas::SetBrushParam(void* brush, int setting, float value) {
+  if (!brush || m_mapBrushName.find(brush) == m_mapBrushName.end()) return;
+  if (m_bRecordEvents) {
+    myeventinfo event = NewEvent(EVENT_BRUSH_PARAM);
+    event.Para1 = setting;
+    event.Para2 = value;
+    event.Para3 = DW_GetBrushParam(nullptr, brush, setting);
+    event.FileName = m_mapBrushName[brush];
+    WriteEvent(event);
+  }
+  DW_SetBrushParam(nullptr, brush, setting, value);
+}
+
+float CPaintCanvas::GetBrushParam(void* brush, int setting) {
+  if (!brush || m_mapBrushName.find(brush) == m_mapBrushName.end()) return 0.0f;
+  return DW_GetBrushParam(nullptr, brush, setting);
+}
+
+void CPaintCanvas::DestroyBursh(void* brush) {
+  auto found = m_mapBrushName.find(brush);
+  if (found == m_mapBrushName.end()) return;
+  myeventinfo event = NewEvent(EVENT_DESTROY_BRUSH);
+  event.FileName = found->second;
+  m_mapBrushName.erase(found);
+  event.Para1 = DW_GetBrushParam(nullptr, brush, 0);
+  event.Para2 = DW_GetBrushParam(nullptr, brush, 1);
+  event.Para3 = DW_GetBrushParam(nullptr, brush, 2);
+  event.Para4 = DW_GetBrushParam(nullptr, brush, 3);
+  WriteEvent(event);
+  DW_DestroyBursh(nullptr, brush);
+}
+
+// ---- operations recorded as a stroke ----
+
+int CPaintCanvas::Layer_Clear(int layerId) {
+  CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+  if (!layer) return -1;
+  if (layer->GetLayerType() == QV_LAYER_TEXT) {
+    CTextLayer* text = static_cast<CTextLayer*>(layer);
+    const std::string old = text->GetText();
+    text->SetText("");
+    myeventinfo event = NewEvent(EVENT_TEXT_TEXT);
+    event.Para1 = layerId;
+    event.FileNameFrom = old;
+    WriteEvent(event);
+    return 0;
+  }
+  CVirtualLayer* active = GetRealActiveLayer();
+  if (!active || active->GetLayerType() == QV_LAYER_TEXT) return -1;
+  BeginOneStroke();
+  if (!m_bInStroke) return -1;
+  if (layer == active) {
+    layer->Clear(m_pActiveTexture.get(), m_nCurStroke);
+    if (m_pfnNotify) m_pfnNotify(1, 0);
+  } else {
+    layer->StopRefreshing();
+    layer->Clear(nullptr, m_nCurStroke);
+    StartRefreshing(false);
+  }
+  myeventinfo event = NewEvent(EVENT_LAYER_CLEAR);
+  event.Para1 = layerId;
+  WriteEvent(event);
+  EndOneStroke();
+  return 0;
+}
+
+int CPaintCanvas::LayerPaint_ImportImageData(int layerId, unsigned char* rgba, int width, int height, int x, int y) {
+  CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+  if (!layer) return -1;
+  if (layer->GetLayerType() != QV_LAYER_PAINT && layer->GetLayerType() != QV_LAYER_IMAGE) return -2;
+  CVirtualLayer* active = GetRealActiveLayer();
+  if (!active || active->GetLayerType() == QV_LAYER_TEXT || !rgba || width <= 0 || height <= 0) return -1;
+  BeginOneStroke();
+  if (!m_bInStroke) return -1;
+  layer->StopRefreshing();
+  static_cast<CPaintLayer*>(layer)->ImportImageData(m_pActiveTexture.get(), rgba, width, height, x, y, m_nCurStroke);
+  if (layer != active) StartRefreshing(false);
+  myeventinfo event = NewEvent(EVENT_IMPORT_IMAGE);
+  event.Para1 = layerId;
+  event.Para2 = width;
+  event.Para3 = height;
+  event.Para4 = x;
+  event.Para5 = y;
+  WriteEvent(event);
+  EndOneStroke();
+  return 0;
+}
+
+// ---- undo and redo ----
+
+void CPaintCanvas::RefreshFor(CVirtualLayer* layer) { StartRefreshing(layer && layer == GetRealActiveLayer()); }
+
+int CPaintCanvas::UndoStroke() {
+  if (!m_bOpen || m_nCurEventIndex < 3) return -1;
+  if (m_bInStroke) EndOneStroke();
+  if (m_ePaintingStatus == PAINTING_USER) m_bRecordEvents = false;
+  m_ePaintingStatus = PAINTING_UNDO;
+  m_bCutPending = false;
+  // One call reverts a whole bracket (end, inner events, begin): walk until an action's first event.
+  for (;;) {
+    if (m_nCurEventIndex < 1) return 0;
+    myeventinfo event;
+    const int index = m_pDatabase->GetLastEventInfo(&event, m_nCurEventIndex + 1, true);
+    if (index < 0) return -1;  // the log cannot be read: the counters stay
+    if (index == 0) return 0;
+    m_nCurEventIndex = index - 1;
+    bool walkOn = false;
+    const int result = UndoOne(event, &walkOn);
+    if (!walkOn) return result;
+  }
+}
+
+int CPaintCanvas::RedoStroke() {
+  if (!m_bOpen || m_nCurEventIndex <= 0 || m_nCurEventIndex >= m_nMaxEventIndex) return -1;
+  if (m_bInStroke) return -1;
+  m_ePaintingStatus = PAINTING_REDO;
+  for (;;) {
+    if (m_nCurEventIndex >= m_nMaxEventIndex) return 0;
+    myeventinfo event;
+    const int index = m_pDatabase->GetNextEventInfo(&event, m_nCurEventIndex, true);
+    if (index < 0) return -1;
+    if (index == 0 || index > m_nMaxEventIndex) return -1;
+    m_nCurEventIndex = index;
+    bool walkOn = false;
+    const int result = RedoOne(event, &walkOn);
+    if (!walkOn) return result;
+  }
+}
+
+namespace {
+int Id(double value) { return static_cast<int>(value); }
+}  // namespace
+
+int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
+  CVirtualLayer* layer = nullptr;
+  switch (e.EventClass) {
+    case EVENT_CREATE_BRUSH:
+    case EVENT_DESTROY_BRUSH:
+    case EVENT_BRUSH_PARAM:
+    case EVENT_END_STROKE:
+    case EVENT_LAYER_CLEAR:
+      *walkOn = true;
+      return 0;
+    case EVENT_OLD_BACKGROUND:
+      SetBackground(e.FileName.c_str(), e.Para1 != 0, e.Para2 != 0, false);
+      return 0;
+    case EVENT_BEGIN_STROKE:
+      layer = GetLayerFromLayerID(Id(e.Para1));
+      if (!layer) {
+        std::printf("undo for END_ONE_STROKE error\n");
+        return -32;
+      }
+      if (layer->GetLayerType() == QV_LAYER_TEXT) return -1;  // a damaged log: text layers have no strokes
+      layer->StopRefreshing();
+      static_cast<CPaintLayer*>(layer)->UndoOneStroke(m_pActiveTexture.get(), e.StrokeID - 1);
+      RefreshFor(layer);
+      return 0;
+    case EVENT_BACKGROUND:
+      SetBackground(e.FileNameFrom.c_str(), e.Para5 != 0, e.Para6 != 0, false);
+      return 0;
+    case EVENT_BACKGROUND_RATIO:
+      SetBackgroundRatio(static_cast<float>(e.Para3), false);
+      return 0;
+    case EVENT_SELECTION_OPERATION:
+      EnableSeletionLayerOperation(e.Para2 == 0);
+      return 0;
+    case EVENT_LAYER_ADD:
+      Layer_Delete(Id(e.Para1), false);
+      return 0;
+    case EVENT_LAYER_COPY:
+    case EVENT_LAYER_CONVERT:
+      Layer_Delete(Id(e.Para2), false);
+      return 0;
+    case EVENT_LAYER_DELETE:
+      Layer_Add(Id(e.Para2), Id(e.Para5), Id(e.Para1), -1, LAYER_ADD_RESTORE);
+      return 0;
+    case EVENT_LAYER_ACTIVE:
+      Layer_SetActive(Id(e.Para2));
+      return 0;
+    case EVENT_LAYER_ORDER:
+      Layer_ChangeOrder(Id(e.Para1), Id(e.Para3));
+      return 0;
+    case EVENT_LAYER_VISIBLE:
+      Layer_SetVisible(Id(e.Para1), e.Para2 == 0);
+      return 0;
+    case EVENT_LAYER_OFFSET:
+      Layer_SetOffset(Id(e.Para1), Id(e.Para4), Id(e.Para5));
+      RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+      return 0;
+    case EVENT_LAYER_ALPHA:
+      Layer_SetAlpha(Id(e.Para1), Id(e.Para3), true);
+      return 0;
+    case EVENT_SELECTION_MASK:
+      Layer_Delete(Id(e.Para1), false);
+      return 0;
+    case EVENT_PLUGIN: {
+      auto found = m_mapPlugin.find(Id(e.Para2));
+      if (found != m_mapPlugin.end() && found->second.pfnUndo) {
+        myeventinfo copy = e;
+        found->second.pfnUndo(found->second.hPlugin, &copy);
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int CPaintCanvas::RedoOne(const myeventinfo& e, bool* walkOn) {
+  CVirtualLayer* layer = nullptr;
+  switch (e.EventClass) {
+    case EVENT_CREATE_BRUSH:
+    case EVENT_DESTROY_BRUSH:
+    case EVENT_BRUSH_PARAM:
+    case EVENT_BEGIN_STROKE:
+    case EVENT_LAYER_CLEAR:
+      *walkOn = true;
+      return 0;
+    case EVENT_END_STROKE:
+      layer = GetLayerFromLayerID(Id(e.Para1));
+      if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) {
+        std::printf("undo for END_ONE_STROKE error\n");
+        return -10;
+      }
+      layer->StopRefreshing();
+      static_cast<CPaintLayer*>(layer)->RedoOneStroke(m_pActiveTexture.get(), e.StrokeID);
+      RefreshFor(layer);
+      return 0;
+    case EVENT_BACKGROUND:
+      SetBackground(e.FileName.c_str(), e.Para2 != 0, e.Para3 != 0, false);
+      return 0;
+    case EVENT_BACKGROUND_RATIO:
+      SetBackgroundRatio(static_cast<float>(e.Para2), false);
+      return 0;
+    case EVENT_SELECTION_OPERATION:
+      EnableSeletionLayerOperation(e.Para2 != 0);
+      return 0;
+    case EVENT_LAYER_ADD:
+      Layer_Add(Id(e.Para2), Id(e.Para3), Id(e.Para1), e.StrokeID - 1, LAYER_ADD_NEW);
+      return 0;
+    case EVENT_LAYER_COPY:
+      Layer_Copy(Id(e.Para1), Id(e.Para2), e.StrokeID);
+      return 0;
+    case EVENT_LAYER_DELETE:
+      Layer_Delete(Id(e.Para1), false);
+      return 0;
+    case EVENT_LAYER_ACTIVE:
+      Layer_SetActive(Id(e.Para1));
+      return 0;
+    case EVENT_LAYER_ORDER:
+      Layer_ChangeOrder(Id(e.Para1), Id(e.Para2));
+      return 0;
+    case EVENT_LAYER_VISIBLE:
+      Layer_SetVisible(Id(e.Para1), e.Para2 != 0);
+      return 0;
+    case EVENT_LAYER_OFFSET:
+      Layer_SetOffset(Id(e.Para1), Id(e.Para2), Id(e.Para3));
+      RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+      return 0;
+    case EVENT_LAYER_ALPHA:
+      Layer_SetAlpha(Id(e.Para1), Id(e.Para2), true);
+      return 0;
+    case EVENT_LAYER_CONVERT:
+      Layer_Convert(Id(e.Para1), Id(e.Para3), Id(e.Para2), e.StrokeID);
+      return 0;
+    case EVENT_SELECTION_MASK:
+      Layer_CreateSelectionMask(e.StrokeID - 1);
+      return 0;
+    case EVENT_PLUGIN: {
+      auto found = m_mapPlugin.find(Id(e.Para2));
+      if (found != m_mapPlugin.end() && found->second.pfnRedo) {
+        myeventinfo copy = e;
+        found->second.pfnRedo(found->second.hPlugin, &copy);
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---- plug-ins ----
+
+int CPaintCanvas::RegisterPlugin(QV_PLUGIN_MODULE module, void* context, void* parentWindow) {
+  if (!module.pfnCreate || !module.pfnGetPluginID) return -1;
+  void* instance = module.pfnCreate(context, parentWindow);
+  const QV_PLUGIN_ID id = module.pfnGetPluginID(instance);
+  auto found = m_mapPlugin.find(id);
+  // The instance it replaces would otherwise never be released.
+  if (found != m_mapPlugin.end() && found->second.pfnDestroy) found->second.pfnDestroy(found->second.hPlugin);
+  module.hPlugin = instance;
+  m_mapPlugin[id] = module;
+  return 0;
+}
+
+int CPaintCanvas::RunPlugin(QV_PLUGIN_ID id) {
+  auto found = m_mapPlugin.find(id);
+  if (found != m_mapPlugin.end() && found->second.pfnRun) found->second.pfnRun(found->second.hPlugin);
+  return 0;
+}
+
+int CPaintCanvas::StopPlugin(QV_PLUGIN_ID id) {
+  auto found = m_mapPlugin.find(id);
+  if (found != m_mapPlugin.end() && found->second.pfnStop) found->second.pfnStop(found->second.hPlugin);
+  return 0;
+}
+
+int CPaintCanvas::UnregisterPlugin(QV_PLUGIN_ID id) {
+  auto found = m_mapPlugin.find(id);
+  if (found == m_mapPlugin.end()) return 0;
+  QV_PLUGIN_MODULE module = found->second;
+  m_mapPlugin.erase(found);
+  if (module.pfnDestroy) module.pfnDestroy(module.hPlugin);
+  return 0;
+}
+
+int CPaintCanvas::RecordEvent(void* record) {
+  if (!record || !m_bRecordEvents) return 0;
+  // A plug-in event is an action: it cuts the redo branch and becomes the newest event.
+  myeventinfo& event = *static_cast<myeventinfo*>(record);
+  event.EventClass = EVENT_PLUGIN;
+  WriteEvent(event);
+  return 0;
+}

@@ -1,0 +1,321 @@
+// The layer refresh (layers reload their visible cells on their own threads; the canvas draws them into the
+// below, active and above textures frame by frame), the composite, the view move and the display.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "document/DisplayTexture.h"
+#include "document/MovingBackgroundTexture.h"
+#include "document/PaintCanvas.h"
+#include "document/Texture2D.h"
+#include "document/VirtualLayer.h"
+
+int CPaintCanvas::MyNotifyRefreshCB(int layerId, int a, int b, void* canvas) {
+  return canvas ? static_cast<CPaintCanvas*>(canvas)->NotifyRefreshCB(layerId, a, b) : 0;
+}
+
+int CPaintCanvas::NotifyRefreshCB(int, int a, int b) {
+  if (std::this_thread::get_id() == m_ownerThread) {
+    if (m_pfnNotify) m_pfnNotify(a, b);
+    return 0;
+  }
+  // A refresh thread: the application hears of it on the canvas's thread, and a waiting refresh wakes.
+  {
+    std::lock_guard<std::mutex> lock(m_refreshMutex);
+    m_queuedNotices.emplace_back(a, b);
+    ++m_nRefreshReports;
+  }
+  m_refreshCond.notify_all();
+  return 0;
+}
+
+void CPaintCanvas::DeliverQueuedNotices() {
+  std::vector<std::pair<int, int>> notices;
+  {
+    std::lock_guard<std::mutex> lock(m_refreshMutex);
+    notices.swap(m_queuedNotices);
+  }
+  if (!m_pfnNotify) return;
+  for (const auto& notice : notices) m_pfnNotify(notice.first, notice.second);
+}
+
+void CPaintCanvas::CopyOnto(CDisplayTexture* target, CDisplayTexture* source, float x, float y,
+                            QVAffineTransform* transform) {
+  target->UpdateTextureToFBOInRect(source, x, y, static_cast<float>(source->GetValidWidth()),
+                                   static_cast<float>(source->GetValidHeight()), 1.0f, 1.0f, true, transform);
+  source->SetImageFilter(nullptr, 1.0f);
+}
+
+int CPaintCanvas::StartRefreshing(bool activeOnly) {
+  if (!m_bOpen || !m_pActiveTexture) return -1;
+  if (!activeOnly) {
+    // A refresh under way (its active layer done or not) stops loading the old view before the new one starts.
+    if (m_nRefreshStatus == CANVAS_REFRESHING || m_nRefreshStatus == CANVAS_ACTIVE_DONE) CancelRefreshing();
+    m_nRefreshStatus = CANVAS_REFRESHING;
+    m_pActiveTexture->ClearFBO(0, 0, 0, 0);
+    m_pAboveTexture->ClearFBO(0, 0, 0, 0);
+    m_pBelowTexture->ClearFBO(0, 0, 0, 0);
+    for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetNeedRefresh();
+    m_nLastLayer = -1;
+    if (!m_vectorPaintLayer.empty()) m_vectorPaintLayer.front()->StartRefresh(true);
+  } else {
+    if (m_nRefreshStatus != CANVAS_REFRESHED && m_nRefreshStatus != CANVAS_VIEW_MOVED) WaitRefreshedOnly();
+    m_nRefreshStatus = CANVAS_REFRESHING;
+    m_pActiveTexture->ClearFBO(0, 0, 0, 0);
+    if (CVirtualLayer* active = GetRealActiveLayer()) {
+      active->SetNeedRefresh();
+      active->StartRefresh(true);
+    }
+  }
+  // Nothing to load (no layer, or none active): the refresh completes at once.
+  if (!GetRealActiveLayer()) CompleteRefresh();
+  return 0;
+}
+
+int CPaintCanvas::ContinueRefresh() {
+  DeliverQueuedNotices();
+  if (m_nRefreshStatus == CANVAS_REFRESHED || m_nRefreshStatus == CANVAS_VIEW_MOVED) return 0;
+  CVirtualLayer* active = GetRealActiveLayer();
+  if (!active) {
+    CompleteRefresh();
+    return 0;
+  }
+  const int a = Layer_GetOrder(active->GetLayerID());
+  const int count = static_cast<int>(m_vectorPaintLayer.size());
+  for (int i = 0; i < count; ++i) {
+    CVirtualLayer* layer = m_vectorPaintLayer[i];
+    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+    const int r = layer->UpdateInfoToTexture(m_pScratchTexture.get(), true);
+    CDisplayTexture* target = i < a ? m_pBelowTexture.get() : i > a ? m_pAboveTexture.get() : m_pActiveTexture.get();
+    CopyOnto(target, m_pScratchTexture.get());
+    if (i == a && r == LAYER_REFRESH_COMPLETED) m_nRefreshStatus = CANVAS_ACTIVE_DONE;
+    if (r == LAYER_REFRESH_COMPLETED) {
+      if (i > 0 && i != m_nLastLayer + 1) std::printf("its not continuous refresh error!\n");
+      m_nLastLayer = i;
+      for (int j = i + 1; j < count; ++j) {
+        if (m_vectorPaintLayer[j]->GetStatus() == LAYER_NEEDS_REFRESH) {
+          m_vectorPaintLayer[j]->StartRefresh(true);
+          break;
+        }
+      }
+      continue;
+    }
+    if (r == LAYER_ALREADY_REFRESHED) continue;
+    DeliverQueuedNotices();
+    return 0;
+  }
+  for (CVirtualLayer* layer : m_vectorPaintLayer) {
+    if (layer->GetStatus() != LAYER_REFRESHED) return 0;
+  }
+  CompleteRefresh();
+  DeliverQueuedNotices();
+  return 0;
+}
+
+void CPaintCanvas::CompleteRefresh() {
+  m_rectShown = m_rectView;
+  m_nRefreshStatus = CANVAS_REFRESHED;
+  if (m_pfnNotify) m_pfnNotify(1, 0);
+  m_pCompositeTexture->ClearFBO(0, 0, 0, 0);
+  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
+    CopyOnto(m_pCompositeTexture.get(), part);
+    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  }
+}
+
+int CPaintCanvas::CancelRefreshing() {
+  for (CVirtualLayer* layer : m_vectorPaintLayer) layer->CancelRefreshing();
+  return 0;
+}
+
+int CPaintCanvas::WaitRefreshedOnly() {
+  while (m_nRefreshStatus != CANVAS_REFRESHED) {
+    unsigned long reports;
+    {
+      std::lock_guard<std::mutex> lock(m_refreshMutex);
+      reports = m_nRefreshReports;
+    }
+    const int before = m_nRefreshStatus;
+    ContinueRefresh();
+    if (m_nRefreshStatus == CANVAS_REFRESHED) break;
+    if (m_nRefreshStatus == CANVAS_VIEW_MOVED) return -1;
+    // A layer still loading reports when its batch waits or its cells are all queued: sleep until then.
+    bool running = false;
+    for (CVirtualLayer* layer : m_vectorPaintLayer) running = running || layer->GetStatus() == LAYER_REFRESH_STARTED;
+    if (!running) {
+      if (m_nRefreshStatus == before) return -1;  // no layer can progress
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(m_refreshMutex);
+    m_refreshCond.wait_for(lock, std::chrono::milliseconds(200), [&] { return m_nRefreshReports != reports; });
+  }
+  return 0;
+}
+
+int CPaintCanvas::WaitRefreshed(CDisplayTexture* target) {
+  if (!target) target = m_pActiveTexture.get();
+  for (CVirtualLayer* layer : m_vectorPaintLayer) {
+    if (!layer->bVisible() || layer->GetLayerType() == QV_LAYER_SELECTION) continue;
+    layer->SetNeedRefresh();
+    layer->StartRefresh(true);
+    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+    layer->WaitForRefreshed(m_pScratchTexture.get());
+    CopyOnto(target, m_pScratchTexture.get());
+  }
+  return 0;
+}
+
+int CPaintCanvas::RefreshFrameBuffer() {
+  if (m_pfnNotify) m_pfnNotify(1, 0);
+  return 0;
+}
+
+DW_RECT CPaintCanvas::GetPos() {
+  std::shared_lock<std::shared_mutex> stack(m_layersLock);
+  return m_rectView;
+}
+
+void CPaintCanvas::ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffineTransform* t, bool* hasTransform) {
+  *dx = *dy = 0;
+  *hasTransform = false;
+  if (!layer) return;
+  int px = 0, py = 0;
+  if (layer->GetPreviewMovingOffset(px, py) == 0 && m_rectShown.width > 0 && m_rectShown.height > 0) {
+    *dx = px * m_nCanvasWidth / m_rectShown.width;
+    *dy = py * m_nCanvasHeight / m_rectShown.height;
+  }
+  QVAffineTransform m;
+  if (layer->GetPreviewMovingTransform(m) == 0) {
+    *t = QVAffineTransformConcat(QVAffineTransformConcat(TransformConvertViewToLogical(true), m),
+                                 TransformConvertLogicalToView(true));
+    *hasTransform = true;
+  }
+}
+
+void CPaintCanvas::SnapshotToComposite() {
+  m_pCompositeTexture->ClearFBO(0, 0, 0, 0);
+  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  CopyOnto(m_pCompositeTexture.get(), m_pBelowTexture.get());
+  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  int dx = 0, dy = 0;
+  bool hasTransform = false;
+  QVAffineTransform t{};
+  ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
+  CopyOnto(m_pCompositeTexture.get(), m_pActiveTexture.get(), static_cast<float>(dx), static_cast<float>(dy),
+           hasTransform ? &t : nullptr);
+  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  CopyOnto(m_pCompositeTexture.get(), m_pAboveTexture.get());
+  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+}
+
+int CPaintCanvas::MoivingToPos(DW_RECT rect) {
+  if (!m_bOpen || rect.width <= 0 || rect.height <= 0) return -1;
+  if (m_nRefreshStatus == CANVAS_REFRESHED) SnapshotToComposite();
+  const int before = m_nRefreshStatus;
+  m_nRefreshStatus = CANVAS_VIEW_MOVED;
+  // A refresh under way, its active layer done or not, stops loading the old view.
+  if (before == CANVAS_REFRESHING || before == CANVAS_ACTIVE_DONE) CancelRefreshing();
+  {
+    std::unique_lock<std::shared_mutex> stack(m_layersLock);
+    m_rectView = rect;
+  }
+  for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetViewPos(rect);
+  if (m_pMovingBackgroundTexture) m_pMovingBackgroundTexture->SetRectMovingTo(rect);
+  return 0;
+}
+
+void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
+  if (!m_bOpen) return;
+  const float W = static_cast<float>(m_pActiveTexture->GetValidWidth());
+  const float H = static_cast<float>(m_pActiveTexture->GetValidHeight());
+  if (!GetActiveLayer() || W <= 0 || H <= 0) return;
+  if (m_pMovingBackgroundTexture) m_pMovingBackgroundTexture->Display2(p0, p1, p2, p3);
+  const float x = p2.x, y = p2.y, w = p3.x - p2.x, h = p3.y - p2.y;
+  const float s0 = p0.x / W, s1 = p1.x / W, t0 = p0.y / H, t1 = p1.y / H;
+  if (m_nRefreshStatus == CANVAS_REFRESHED) {
+    m_pBelowTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
+    int dx = 0, dy = 0;
+    bool hasTransform = false;
+    QVAffineTransform t{};
+    ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
+    m_pActiveTexture->Draw(static_cast<float>(static_cast<int>(x) + dx), static_cast<float>(static_cast<int>(y) + dy),
+                           w, h, s0, s1, t0, t1, hasTransform ? &t : nullptr);
+    m_pAboveTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
+    m_TempSignManager.Show(m_rectShown);
+    return;
+  }
+  const DW_RECT& R = m_rectShown;
+  const DW_RECT& V = m_rectView;
+  if (V.width <= 0 || V.height <= 0) return;
+  const long long Wi = static_cast<long long>(W), Hi = static_cast<long long>(H);
+  const long long width = R.width * Wi / V.width;
+  const long long height = R.height * Hi / V.height;
+  const long long offsetX = (R.left + R.width / 2 - V.left - V.width / 2) * Wi / V.width;
+  const long long offsetY = (R.top + R.height / 2 - V.top - V.height / 2) * Hi / V.height;
+  const long long left = offsetX + static_cast<int>(x) - width / 2 + static_cast<int>(w) / 2;
+  const long long top = offsetY + static_cast<int>(y) - height / 2 + static_cast<int>(h) / 2;
+  m_pCompositeTexture->Draw(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+                            static_cast<float>(height), 0, 1, 0, 1, nullptr);
+  m_TempSignManager.Show(m_rectView);
+}
+
+// ---- view ----
+
+QVAffineTransform CPaintCanvas::TransformConvertLogicalToView(bool noOffset) {
+  const DW_RECT& R = m_rectShown;
+  const float W = static_cast<float>(m_nCanvasWidth), H = static_cast<float>(m_nCanvasHeight);
+  QVAffineTransform m = QVAffineTransformMake(
+      W / R.width, 0, 0, -H / R.height, -static_cast<float>(static_cast<long long>(m_nCanvasWidth) * R.left) / R.width,
+      static_cast<float>(static_cast<long long>(R.top) * m_nCanvasHeight) / R.height + H);
+  if (noOffset) return m;
+  const qvpoint offset = CTexture2D::ScreenViewToCanvasView(m_nCanvasWidth, m_nCanvasHeight);
+  return QVAffineTransformConcat(m, QVAffineTransformMake(1, 0, 0, 1, offset.x, offset.y));
+}
+
+QVAffineTransform CPaintCanvas::TransformConvertViewToLogical(bool noOffset) {
+  const QVAffineTransform inverse = QVAffineTransformInvert(TransformConvertLogicalToView(true));
+  if (noOffset) return inverse;
+  const qvpoint offset = CTexture2D::ScreenViewToCanvasView(m_nCanvasWidth, m_nCanvasHeight);
+  return QVAffineTransformConcat(QVAffineTransformMake(1, 0, 0, 1, -offset.x, -offset.y), inverse);
+}
+
+int CPaintCanvas::ConvertLogicalToView(qvpoint* p) {
+  if (!p || m_rectShown.width <= 0 || m_rectShown.height <= 0) return -1;
+  *p = QVPointApplyAffineTransform(*p, TransformConvertLogicalToView(false));
+  return 0;
+}
+
+int CPaintCanvas::ConvertViewToLogical(qvpoint* p) {
+  if (!p || m_rectShown.width <= 0 || m_rectShown.height <= 0) return -1;
+  *p = QVPointApplyAffineTransform(*p, TransformConvertViewToLogical(false));
+  return 0;
+}
+
+void CPaintCanvas::SetContorllerPoints(bool show, qvpoint* corners, qvpoint* centre, int selected) {
+  m_TempSignManager.SetContorllerPoints(show, corners, centre, selected);
+}
+
+DW_RECT CPaintCanvas::GetBoundRect(int layerId) {
+  std::shared_lock<std::shared_mutex> stack(m_layersLock);
+  if (layerId != -1) {
+    CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+    return layer ? layer->GetBoundRect() : DW_RECT{0, 0, 0, 0};
+  }
+  bool any = false;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  for (CVirtualLayer* layer : m_vectorPaintLayer) {
+    const DW_RECT r = layer->GetBoundRect();
+    const float l = static_cast<float>(r.left), t = static_cast<float>(r.top);
+    const float rr = l + static_cast<float>(r.width), bb = t + static_cast<float>(r.height);
+    if (!any) {
+      left = l, top = t, right = rr, bottom = bb;
+      any = true;
+    } else {
+      left = std::min(left, l), top = std::min(top, t), right = std::max(right, rr), bottom = std::max(bottom, bb);
+    }
+  }
+  return DW_RECT{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top)};
+}

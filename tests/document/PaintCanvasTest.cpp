@@ -1,0 +1,429 @@
+// The paint canvas on a real document through the flat interface: the layer stack and its operations, strokes
+// with their events, undo and redo with the redo cut, the refresh into the three position textures and the
+// display into the bound frame buffer, the plug-in registry, and handles that are no document.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "brush/BrushEngine.h"
+#include "document/DocumentInterface.h"
+#include "document/PaintCanvas.h"
+#include "document/VirtualLayer.h"
+#include "tests/document/DocumentGLTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
+
+using doctest::Near;
+using rendertest::RGBA;
+
+namespace {
+
+const RGBA kClear = {0, 0, 0, 0};
+
+// The application callback's calls, and the thread each came on.
+std::vector<std::pair<int, int>> g_notices;
+bool g_noticeOffThread = false;
+std::thread::id g_mainThread;
+
+int Notify(int a, int b) {
+  g_notices.emplace_back(a, b);
+  if (std::this_thread::get_id() != g_mainThread) g_noticeOffThread = true;
+  return 0;
+}
+
+class PaintCanvasTest : public doctest::DocumentGLTest {
+ protected:
+  int targetWidth() const override { return 512; }
+  int targetHeight() const override { return 512; }
+
+  void SetUp() override {
+    DocumentGLTest::SetUp();
+    g_notices.clear();
+    g_noticeOffThread = false;
+    g_mainThread = std::this_thread::get_id();
+    path = dir.File("canvas.qvdb");
+    ASSERT_EQ(0, DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat"));
+  }
+  void TearDown() override {
+    Close();
+    DocumentGLTest::TearDown();
+  }
+
+  void Open() {
+    h = DWD_OpenDatabaseAndTable2(path.c_str(), &Notify, -256, -256, 512, 512, 512, 512);
+    ASSERT_NE(nullptr, h);
+    pen = DWD_CreateBrushFromPackage(h, "pen_1.bru");
+    ASSERT_NE(nullptr, pen);
+  }
+  void Close() {
+    if (!h) return;
+    DWD_DestroyBursh(h, pen);
+    DWD_CloseDatabase(h);
+    h = nullptr;
+  }
+  CPaintCanvas* Canvas() { return *static_cast<CPaintCanvas**>(h); }
+
+  // A horizontal stroke of `points` points at document row y.
+  void Stroke(unsigned colour, int x0, int y, int points) {
+    DWD_BeginOneStroke(h);
+    for (int i = 0; i < points; ++i) DWD_StrokeTo(h, pen, colour, x0 + 4 * i, y, 1.0f, i == 0 ? 5.1f : 0.01f);
+    DWD_EndOneStroke(h);
+  }
+  void Refreshed() {
+    DWD_StartRefreshing(h);
+    ASSERT_EQ(0, DWD_WaitRefreshed2(h));
+    ASSERT_EQ(CANVAS_REFRESHED, Canvas()->GetRefreshStatus());
+  }
+  // The document drawn into the target as the shell draws it each frame.
+  void Show() {
+    clearTarget();
+    DWD_CanvasDisplayPrepare(h);
+    DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{512, 512}, qvpoint{0, 0}, qvpoint{512, 512});
+  }
+  // The target pixel that shows document point (x, y).
+  RGBA AtDocument(float x, float y) {
+    qvpoint p{x, y};
+    EXPECT_EQ(0, DWD_ConvertLogicalToView(h, &p));
+    return pixelFromTop(static_cast<int>(p.x), 511 - static_cast<int>(p.y));
+  }
+  // Every pixel of the target, for comparing pictures.
+  std::vector<RGBA> Picture() {
+    Show();
+    std::vector<RGBA> pixels;
+    for (int y = 0; y < 512; y += 2) {
+      for (int x = 0; x < 512; x += 2) pixels.push_back(pixelFromTop(x, y));
+    }
+    return pixels;
+  }
+  int EventCount(int eventClass) {
+    EXPECT_EQ(1, DWD_WaitFinishSaving(h));
+    doctest::RawDb raw(path);
+    return static_cast<int>(raw.Int(("SELECT COUNT(*) FROM EventDataInfo WHERE EventClass = " +
+                                     std::to_string(eventClass)).c_str()));
+  }
+
+  doctest::TempDir dir;
+  std::string path;
+  DWD_HANDLE h = nullptr;
+  void* pen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PaintCanvasTest, NewDocumentHasOnePaintLayerAndOrderValuesFollowTheStack) {
+  Open();
+  ASSERT_EQ(1, DWD_Layer_GetCount(h));
+  const int first = DWD_Layer_GetIDWithOrder(h, 0);
+  EXPECT_EQ(first, DWD_Layer_GetActive(h));
+  EXPECT_EQ(QV_LAYER_PAINT, DWD_Layer_GetType(h, first));
+  EXPECT_EQ(1, EventCount(EVENT_LAYER_ADD));
+
+  // Bottom (x 9/10), top (+1), between (mean): the new layer lands where asked and becomes the active one.
+  const int bottom = DWD_Layer_Add(h, 0);
+  const int top = DWD_Layer_Add(h, 2);
+  const int middle = DWD_Layer_Add(h, 2);
+  ASSERT_GT(bottom, first);
+  EXPECT_EQ(std::vector<int>({bottom, first, middle, top}),
+            std::vector<int>({DWD_Layer_GetIDWithOrder(h, 0), DWD_Layer_GetIDWithOrder(h, 1),
+                              DWD_Layer_GetIDWithOrder(h, 2), DWD_Layer_GetIDWithOrder(h, 3)}));
+  EXPECT_DOUBLE_EQ(0.9, Canvas()->GetLayerFromLayerID(bottom)->GetOrderPara());
+  EXPECT_DOUBLE_EQ(2.0, Canvas()->GetLayerFromLayerID(top)->GetOrderPara());
+  EXPECT_DOUBLE_EQ(1.5, Canvas()->GetLayerFromLayerID(middle)->GetOrderPara());
+  EXPECT_EQ(middle, DWD_Layer_GetActive(h));
+
+  // Moving to the same place records nothing; deleting the top activates the one below it.
+  const int orders = EventCount(EVENT_LAYER_ORDER);
+  EXPECT_EQ(0, DWD_Layer_ChangeOrder(h, top, 3));
+  EXPECT_EQ(orders, EventCount(EVENT_LAYER_ORDER));
+  EXPECT_EQ(-1, DWD_Layer_ChangeOrder(h, top, 4));
+  EXPECT_EQ(0, DWD_Layer_SetActive(h, top));
+  EXPECT_EQ(0, DWD_Layer_Delete(h, top, false));
+  EXPECT_EQ(middle, DWD_Layer_GetActive(h));
+
+  // Reopened, the stack is the same and no layer is added.
+  Close();
+  Open();
+  EXPECT_EQ(3, DWD_Layer_GetCount(h));
+  EXPECT_EQ(middle, DWD_Layer_GetIDWithOrder(h, 2));
+  EXPECT_EQ(1, EventCount(EVENT_LAYER_ADD) - 3);
+}
+
+TEST_F(PaintCanvasTest, OutsideInputGetsAnErrorAndChangesNothing) {
+  Open();
+  const int layer = DWD_Layer_GetActive(h);
+  const int events = Canvas()->GetMaxEventIndex();
+  struct Case {
+    const char* what;
+    int result;
+  } cases[] = {
+      {"a type other than paint, text and image", DWD_Layer_Add2(h, 0, 7)},
+      {"deleting an unknown id", DWD_Layer_Delete(h, 4242, false)},
+      {"activating an unknown id", DWD_Layer_SetActive(h, 4242)},
+      {"re-activating the active layer", DWD_Layer_SetActive(h, layer)},
+      {"the alpha saved last", DWD_Layer_SetAlpha(h, layer, 255, true)},
+      {"cells of an unknown layer", DWD_SetCellsColor(h, 4242, 0, 0, 0xFF0000FFu, 1, 1)},
+      {"clearing an unknown layer", DWD_Layer_Clear(h, 4242)},
+      {"a copy of a layer without cells", DWD_Layer_Copy(h, layer)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(-1, c.result) << c.what;
+  EXPECT_EQ(1, DWD_Layer_GetCount(h));
+  EXPECT_EQ(events, Canvas()->GetMaxEventIndex());
+  int left = 1, top = 1, width = 1, height = 1;
+  EXPECT_EQ(0, DWD_GetBoundRect(h, 4242, &left, &top, &width, &height));
+  EXPECT_EQ(0, width);
+  EXPECT_EQ(0, height);
+}
+
+TEST_F(PaintCanvasTest, StrokeUndoRedoAndTheRedoCut) {
+  Open();
+  Refreshed();
+  const std::vector<RGBA> blank = Picture();
+  const int before = Canvas()->GetMaxEventIndex();
+  Stroke(0x0000FFu, -100, 0, 40);
+  const RGBA background = AtDocument(-200, 200);
+  // A stroke of 40 points writes 42 events, the current index at its end.
+  EXPECT_EQ(before + 42, Canvas()->GetMaxEventIndex());
+  EXPECT_EQ(Canvas()->GetMaxEventIndex(), Canvas()->GetCurEventIndex());
+  Refreshed();
+  const std::vector<RGBA> one = Picture();
+  ASSERT_NE(blank, one);
+  Stroke(0xFF0000u, -100, 40, 40);
+  Refreshed();
+  const std::vector<RGBA> two = Picture();
+
+  // One undo reverts a whole stroke; getters and re-activating the active layer keep redo.
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  Refreshed();
+  EXPECT_EQ(one, Picture());
+  EXPECT_EQ(255, DWD_Layer_GetAlpha(h, DWD_Layer_GetActive(h)));
+  EXPECT_EQ(-1, DWD_Layer_SetActive(h, DWD_Layer_GetActive(h)));
+  ASSERT_EQ(0, DWD_RedoStroke(h));
+  Refreshed();
+  EXPECT_EQ(two, Picture());
+
+  // Undone to the start, then a new stroke: redo has nothing left, and the new stroke's cells stand alone.
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_EQ(-1, DWD_UndoStroke(h));
+  Refreshed();
+  EXPECT_EQ(blank, Picture());
+  Stroke(0x00FF00u, -100, 80, 40);
+  EXPECT_EQ(-1, DWD_RedoStroke(h));
+  Refreshed();
+  const std::vector<RGBA> green = Picture();
+  EXPECT_GT(AtDocument(-50, 80).g, 200);
+  EXPECT_EQ(background, AtDocument(-50, 0));
+  EXPECT_EQ(0, EventCount(EVENT_STROKE_POINT) - 40);
+  // The new history survives a reopen: one undo back to blank.
+  Close();
+  Open();
+  Refreshed();
+  EXPECT_EQ(green, Picture());
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  Refreshed();
+  EXPECT_EQ(blank, Picture());
+}
+
+TEST_F(PaintCanvasTest, LayerOperationsUndoAndRedoInOrder) {
+  Open();
+  const int first = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -100, 0, 20);
+  const int second = DWD_Layer_Add(h, 1);
+  Stroke(0xFF0000u, -100, 0, 20);
+  ASSERT_EQ(0, DWD_Layer_SetVisible(h, first, false));
+  ASSERT_EQ(0, DWD_Layer_SetAlpha(h, second, 128, true));
+  ASSERT_EQ(0, DWD_Layer_ChangeOrder(h, second, 0));
+  Refreshed();
+  const std::vector<RGBA> last = Picture();
+  std::vector<std::vector<RGBA>> pictures;
+  for (int i = 0; i < 5; ++i) {
+    pictures.push_back(Picture());
+    ASSERT_EQ(0, DWD_UndoStroke(h)) << i;
+    Refreshed();
+  }
+  // Undone past the second layer's stroke and its addition: one layer, its stroke shown.
+  EXPECT_EQ(1, DWD_Layer_GetCount(h));
+  EXPECT_TRUE(DWD_Layer_IsVisible(h, first));
+  for (int i = 4; i >= 0; --i) {
+    ASSERT_EQ(0, DWD_RedoStroke(h)) << i;
+    Refreshed();
+    EXPECT_EQ(pictures[i], Picture()) << i;
+  }
+  EXPECT_EQ(last, Picture());
+  EXPECT_EQ(0, DWD_Layer_GetOrder(h, second));
+  EXPECT_EQ(128, DWD_Layer_GetAlpha(h, second));
+}
+
+TEST_F(PaintCanvasTest, RedStrokeShowsWhereTheViewPutsItAndHalvesWithAlpha) {
+  Open();
+  Refreshed();
+  DWD_BeginOneStroke(h);
+  for (int i = 0; i < 50; ++i) DWD_StrokeTo(h, pen, 0x0000FFu, -100 + 4 * i, 30, 1.0f, i == 0 ? 5.1f : 0.01f);
+  DWD_EndOneStroke(h);
+  Refreshed();
+  Show();
+  // The background is opaque: the stroke is red on it, and the background shows everywhere else.
+  const RGBA on = AtDocument(0, 30);
+  const RGBA background = AtDocument(-200, 200);
+  EXPECT_GT(on.r, 200);
+  EXPECT_LT(on.g, 40);
+  EXPECT_FALSE(on == background);
+  EXPECT_EQ(background, AtDocument(0, 90));
+  EXPECT_EQ(background, AtDocument(-200, 30));
+  EXPECT_EQ(background, AtDocument(150, 30));
+
+  ASSERT_EQ(0, DWD_Layer_SetAlpha(h, DWD_Layer_GetActive(h), 128, true));
+  Refreshed();
+  Show();
+  // Half the stroke over the background.
+  auto half = [&](uint8_t stroke, uint8_t under) { return static_cast<uint8_t>(stroke / 2 + under / 2); };
+  EXPECT_TRUE(Near(AtDocument(0, 30), RGBA{half(on.r, background.r), half(on.g, background.g),
+                                            half(on.b, background.b), 255},
+                   3));
+  const RGBA halved = AtDocument(0, 30);
+  Close();
+  Open();
+  Refreshed();
+  Show();
+  EXPECT_TRUE(Near(AtDocument(0, 30), halved));
+}
+
+TEST_F(PaintCanvasTest, RefreshFillsTheThreePositionTexturesAndNotifiesOnce) {
+  Open();
+  const int bottom = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, -100, 30);
+  const int middle = DWD_Layer_Add(h, 1);
+  Stroke(0x00FF00u, -200, 0, 30);
+  const int top = DWD_Layer_Add(h, 2);
+  Stroke(0xFF0000u, -200, 100, 30);
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, middle));
+  ASSERT_NE(bottom, top);
+
+  g_notices.clear();
+  DWD_StartRefreshing(h);
+  bool sawActiveDone = false;
+  while (Canvas()->GetRefreshStatus() != CANVAS_REFRESHED) {
+    DWD_CanvasDisplayPrepare(h);
+    sawActiveDone = sawActiveDone || Canvas()->GetRefreshStatus() == CANVAS_ACTIVE_DONE;
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(sawActiveDone);
+  int completions = 0;
+  for (const auto& n : g_notices) completions += n == std::make_pair(1, 0);
+  EXPECT_EQ(1, completions);
+  EXPECT_FALSE(g_noticeOffThread);
+  // Row y of the document is texture row 256 + y from the top, GL row 255 - y.
+  auto at = [](CDisplayTexture* t, int y) { return PixelAt(*t, 256 - 150, 255 - y); };
+  EXPECT_GT(at(Canvas()->GetBelowTexture(), -100).r, 200);
+  EXPECT_EQ(0, at(Canvas()->GetBelowTexture(), 0).a);
+  EXPECT_GT(at(Canvas()->GetActiveTexture(), 0).g, 200);
+  EXPECT_EQ(0, at(Canvas()->GetActiveTexture(), 100).a);
+  EXPECT_GT(at(Canvas()->GetAboveTexture(), 100).b, 200);
+  EXPECT_GT(at(Canvas()->GetCompositeTexture(), -100).a, 200);
+}
+
+TEST_F(PaintCanvasTest, APanShowsTheSnapshotShiftedUntilTheRefreshCompletes) {
+  Open();
+  Stroke(0x0000FFu, -100, 0, 40);
+  Refreshed();
+  Show();
+  ASSERT_GT(AtDocument(0, 0).r, 200);
+  const RGBA before = pixelFromTop(256, 256);
+  // The view moves 64 document pixels right: until refreshed, the snapshot is drawn 64 pixels to the left.
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -192, -256, 512, 512));
+  clearTarget();
+  DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{512, 512}, qvpoint{0, 0}, qvpoint{512, 512});
+  EXPECT_TRUE(Near(pixelFromTop(256 - 64, 256), before));
+  // Zoomed out twice: the snapshot is drawn at half size around the centre.
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -512, -512, 1024, 1024));
+  clearTarget();
+  DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{512, 512}, qvpoint{0, 0}, qvpoint{512, 512});
+  EXPECT_TRUE(Near(pixelFromTop(256, 256), before, 40));
+  Refreshed();
+  int left = 0, top = 0, width = 0, height = 0;
+  DWD_GetPos(h, &left, &top, &width, &height);
+  EXPECT_EQ(-512, left);
+  EXPECT_EQ(1024, width);
+  EXPECT_EQ(left, Canvas()->GetShownRect().left);
+}
+
+namespace {
+
+struct FakePlugin {
+  int created = 0, destroyed = 0, runs = 0, undos = 0;
+  void* lastDocument = nullptr;
+};
+FakePlugin g_plugin;
+
+QV_PLUGIN_MODULE FakeModule() {
+  QV_PLUGIN_MODULE m{};
+  m.pfnCreate = [](void* document, void*) -> void* {
+    g_plugin.lastDocument = document;
+    ++g_plugin.created;
+    return &g_plugin;
+  };
+  m.pfnDestroy = [](void*) { return ++g_plugin.destroyed, 0; };
+  m.pfnRun = [](void*) { return ++g_plugin.runs, 0; };
+  m.pfnStop = [](void*) { return 0; };
+  m.pfnUndo = [](void*, void* event) {
+    EXPECT_EQ(EVENT_PLUGIN, static_cast<myeventinfo*>(event)->EventClass);
+    return ++g_plugin.undos, 0;
+  };
+  m.pfnRedo = [](void*, void*) { return 0; };
+  m.pfnGetPluginID = [](void*) { return 3; };
+  return m;
+}
+
+}  // namespace
+
+TEST_F(PaintCanvasTest, PluginRegistryDestroysReplacedAndRemainingInstances) {
+  g_plugin = FakePlugin{};
+  Open();
+  ASSERT_EQ(0, DWD_RegisterPlugin(h, FakeModule(), nullptr));
+  EXPECT_EQ(h, g_plugin.lastDocument);
+  DWD_RunPlugin(h, 3);
+  DWD_RunPlugin(h, 2);
+  EXPECT_EQ(1, g_plugin.runs);
+  // A second registration under the same id releases the first instance.
+  ASSERT_EQ(0, DWD_RegisterPlugin(h, FakeModule(), nullptr));
+  EXPECT_EQ(1, g_plugin.destroyed);
+
+  // A plug-in event after an undo is a new action: it cuts the redo branch and is undone through the module.
+  Stroke(0x0000FFu, -100, 0, 10);
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  myeventinfo event;
+  event.EventClass = EVENT_PLUGIN;
+  event.Para2 = 3;
+  Canvas()->setPaintingStatus(PAINTING_USER);
+  DWD_RecordEvent(h, &event);
+  EXPECT_EQ(Canvas()->GetMaxEventIndex(), Canvas()->GetCurEventIndex());
+  EXPECT_EQ(-1, DWD_RedoStroke(h));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_EQ(1, g_plugin.undos);
+
+  // Closing the document releases what is still registered.
+  Close();
+  EXPECT_EQ(2, g_plugin.destroyed);
+  DWD_UnregisterPlugin(nullptr, 3);
+}
+
+TEST_F(PaintCanvasTest, NullHandleAndDamagedFileAreNoDocument) {
+  EXPECT_EQ(-1, DWD_Layer_GetActive(nullptr));
+  EXPECT_EQ(-1, DWD_UndoStroke(nullptr));
+  EXPECT_EQ(-1, DWD_WaitFinishSaving(nullptr));
+  DWD_CloseDatabase(nullptr);
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    const std::string junk(8192, 'x');
+    std::fwrite(junk.data(), 1, junk.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(nullptr, DWD_OpenDatabaseAndTable2(path.c_str(), &Notify, -256, -256, 512, 512, 512, 512));
+  char name[600];
+  std::memset(name, 'z', sizeof name);
+  EXPECT_EQ(-1, DWD_GetBackground(nullptr, name));
+}
