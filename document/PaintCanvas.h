@@ -216,6 +216,8 @@ class CPaintCanvas {
   // The first recorded write of an action: cuts the redo branch a former undo left (once per action).
   // false when the cut failed (the action must not write).
   bool BeginAction();
+  // Event recording and the layers' record flags, on or off together.
+  void SetRecording(bool record);
   // Writes an event of this class with the canvas's counters (index rule of the event list); false when
   // nothing is recorded or the cut failed.
   bool WriteEvent(myeventinfo& event);
@@ -223,6 +225,8 @@ class CPaintCanvas {
   // Refreshes after an undo or redo: only the active layer when it is the one concerned.
   void RefreshFor(CVirtualLayer* layer);
   int UndoOne(const myeventinfo& event, bool* walkOn);
+  // Undo or redo of the layer a clear or an import inside a stroke bracket changed.
+  int StepInnerLayer(const myeventinfo& event, bool redo);
   int RedoOne(const myeventinfo& event, bool* walkOn);
   // Ends a stroke on layer (shared by EndOneStroke and LayerEndOneStroke).
   int FinishStroke(CVirtualLayer* layer, bool restartHidden);

@@ -12,11 +12,17 @@
 
 // ---- recording ----
 
+void CPaintCanvas::SetRecording(bool record) {
+  m_bRecordEvents = record;
+  // Layers made while undo or redo replayed the log were made not recording: they store their cells again.
+  for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetRecord(record);
+}
+
 void CPaintCanvas::setPaintingStatus(enumPAINTING_STATUS status) {
   if (status == PAINTING_UNDO || status == PAINTING_REDO) {
-    m_bRecordEvents = false;
+    SetRecording(false);
   } else {
-    m_bRecordEvents = true;
+    SetRecording(true);
     // The branch undo left behind is cut by the first write of the new action, not here: a call that changes
     // nothing (a getter, re-activating the active layer) keeps redo.
     if (m_ePaintingStatus != PAINTING_USER) m_bCutPending = true;
@@ -278,7 +284,7 @@ void CPaintCanvas::RefreshFor(CVirtualLayer* layer) { StartRefreshing(layer && l
 int CPaintCanvas::UndoStroke() {
   if (!m_bOpen || m_nCurEventIndex < 3) return -1;
   if (m_bInStroke) EndOneStroke();
-  if (m_ePaintingStatus == PAINTING_USER) m_bRecordEvents = false;
+  if (m_ePaintingStatus == PAINTING_USER) SetRecording(false);
   m_ePaintingStatus = PAINTING_UNDO;
   m_bCutPending = false;
   // One call reverts a whole bracket (end, inner events, begin): walk until an action's first event.
@@ -298,6 +304,9 @@ int CPaintCanvas::UndoStroke() {
 int CPaintCanvas::RedoStroke() {
   if (!m_bOpen || m_nCurEventIndex <= 0 || m_nCurEventIndex >= m_nMaxEventIndex) return -1;
   if (m_bInStroke) return -1;
+  // A call since the undo that changed nothing turned recording on; the redo replays, it records nothing.
+  SetRecording(false);
+  m_bCutPending = false;
   m_ePaintingStatus = PAINTING_REDO;
   for (;;) {
     if (m_nCurEventIndex >= m_nMaxEventIndex) return 0;
@@ -316,6 +325,20 @@ namespace {
 int Id(double value) { return static_cast<int>(value); }
 }  // namespace
 
+int CPaintCanvas::StepInnerLayer(const myeventinfo& e, bool redo) {
+  CVirtualLayer* layer = GetLayerFromLayerID(Id(e.Para1));
+  if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) return 0;
+  layer->StopRefreshing();
+  CPaintLayer* paint = static_cast<CPaintLayer*>(layer);
+  if (redo) {
+    paint->RedoOneStroke(m_pActiveTexture.get(), e.StrokeID);
+  } else {
+    paint->UndoOneStroke(m_pActiveTexture.get(), e.StrokeID - 1);
+  }
+  RefreshFor(layer);
+  return 0;
+}
+
 int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
   CVirtualLayer* layer = nullptr;
   switch (e.EventClass) {
@@ -323,9 +346,13 @@ int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
     case EVENT_DESTROY_BRUSH:
     case EVENT_BRUSH_PARAM:
     case EVENT_END_STROKE:
-    case EVENT_LAYER_CLEAR:
       *walkOn = true;
       return 0;
+    case EVENT_LAYER_CLEAR:
+    case EVENT_IMPORT_IMAGE:
+      // The bracket's begin names the active layer; the layer cleared or imported into may be another one.
+      *walkOn = true;
+      return StepInnerLayer(e, false);
     case EVENT_OLD_BACKGROUND:
       SetBackground(e.FileName.c_str(), e.Para1 != 0, e.Para2 != 0, false);
       return 0;
@@ -398,9 +425,12 @@ int CPaintCanvas::RedoOne(const myeventinfo& e, bool* walkOn) {
     case EVENT_DESTROY_BRUSH:
     case EVENT_BRUSH_PARAM:
     case EVENT_BEGIN_STROKE:
-    case EVENT_LAYER_CLEAR:
       *walkOn = true;
       return 0;
+    case EVENT_LAYER_CLEAR:
+    case EVENT_IMPORT_IMAGE:
+      *walkOn = true;
+      return StepInnerLayer(e, true);
     case EVENT_END_STROKE:
       layer = GetLayerFromLayerID(Id(e.Para1));
       if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) {

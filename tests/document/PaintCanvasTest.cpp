@@ -2,9 +2,11 @@
 // with their events, undo and redo with the redo cut, the refresh into the three position textures and the
 // display into the bound frame buffer, the plug-in registry, and handles that are no document.
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,12 +92,11 @@ class PaintCanvasTest : public doctest::DocumentGLTest {
     return pixelFromTop(static_cast<int>(p.x), 511 - static_cast<int>(p.y));
   }
   // Every pixel of the target, for comparing pictures.
-  std::vector<RGBA> Picture() {
+  std::vector<uint8_t> Picture() {
     Show();
-    std::vector<RGBA> pixels;
-    for (int y = 0; y < 512; y += 2) {
-      for (int x = 0; x < 512; x += 2) pixels.push_back(pixelFromTop(x, y));
-    }
+    std::vector<uint8_t> pixels(512 * 512 * 4);
+    target().bind();
+    glReadPixels(0, 0, 512, 512, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
   }
   int EventCount(int eventClass) {
@@ -180,7 +181,7 @@ TEST_F(PaintCanvasTest, OutsideInputGetsAnErrorAndChangesNothing) {
 TEST_F(PaintCanvasTest, StrokeUndoRedoAndTheRedoCut) {
   Open();
   Refreshed();
-  const std::vector<RGBA> blank = Picture();
+  const std::vector<uint8_t> blank = Picture();
   const int before = Canvas()->GetMaxEventIndex();
   Stroke(0x0000FFu, -100, 0, 40);
   const RGBA background = AtDocument(-200, 200);
@@ -188,11 +189,11 @@ TEST_F(PaintCanvasTest, StrokeUndoRedoAndTheRedoCut) {
   EXPECT_EQ(before + 42, Canvas()->GetMaxEventIndex());
   EXPECT_EQ(Canvas()->GetMaxEventIndex(), Canvas()->GetCurEventIndex());
   Refreshed();
-  const std::vector<RGBA> one = Picture();
+  const std::vector<uint8_t> one = Picture();
   ASSERT_NE(blank, one);
   Stroke(0xFF0000u, -100, 40, 40);
   Refreshed();
-  const std::vector<RGBA> two = Picture();
+  const std::vector<uint8_t> two = Picture();
 
   // One undo reverts a whole stroke; getters and re-activating the active layer keep redo.
   ASSERT_EQ(0, DWD_UndoStroke(h));
@@ -213,7 +214,7 @@ TEST_F(PaintCanvasTest, StrokeUndoRedoAndTheRedoCut) {
   Stroke(0x00FF00u, -100, 80, 40);
   EXPECT_EQ(-1, DWD_RedoStroke(h));
   Refreshed();
-  const std::vector<RGBA> green = Picture();
+  const std::vector<uint8_t> green = Picture();
   EXPECT_GT(AtDocument(-50, 80).g, 200);
   EXPECT_EQ(background, AtDocument(-50, 0));
   EXPECT_EQ(0, EventCount(EVENT_STROKE_POINT) - 40);
@@ -237,8 +238,8 @@ TEST_F(PaintCanvasTest, LayerOperationsUndoAndRedoInOrder) {
   ASSERT_EQ(0, DWD_Layer_SetAlpha(h, second, 128, true));
   ASSERT_EQ(0, DWD_Layer_ChangeOrder(h, second, 0));
   Refreshed();
-  const std::vector<RGBA> last = Picture();
-  std::vector<std::vector<RGBA>> pictures;
+  const std::vector<uint8_t> last = Picture();
+  std::vector<std::vector<uint8_t>> pictures;
   for (int i = 0; i < 5; ++i) {
     pictures.push_back(Picture());
     ASSERT_EQ(0, DWD_UndoStroke(h)) << i;
@@ -426,4 +427,97 @@ TEST_F(PaintCanvasTest, NullHandleAndDamagedFileAreNoDocument) {
   char name[600];
   std::memset(name, 'z', sizeof name);
   EXPECT_EQ(-1, DWD_GetBackground(nullptr, name));
+}
+
+// A seeded random walk of user actions, undos and redos. The model is the effective history: the picture after
+// each action in effect. Every undo and redo must show, pixel for pixel, the picture its position had when it
+// was first reached; an action after undos drops the positions above it.
+TEST_F(PaintCanvasTest, RandomWalkNeverLosesAPicture) {
+  Open();
+  std::mt19937 random(1812);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<unsigned char> image(100 * 60 * 4);
+  for (size_t i = 0; i < image.size(); i += 4) {
+    image[i] = 0, image[i + 1] = 200, image[i + 2] = 200, image[i + 3] = 255;
+  }
+  Refreshed();
+  std::vector<std::vector<uint8_t>> history{Picture()};
+  size_t pos = 0;
+  const unsigned colours[] = {0x0000FFu, 0x00FF00u, 0xFF0000u};
+  for (int step = 0; step < 300; ++step) {
+    const int op = pick(12);
+    const int active = DWD_Layer_GetActive(h);
+    const int count = DWD_Layer_GetCount(h);
+    int result = 0;
+    if (op == 0 || op == 1) {
+      result = DWD_UndoStroke(h);
+      if (pos == 0) {
+        EXPECT_EQ(-1, result) << step;
+        continue;
+      }
+      ASSERT_EQ(0, result) << step;
+      --pos;
+      Refreshed();
+      ASSERT_EQ(history[pos], Picture()) << "undo at step " << step;
+      // A getter and re-activating the active layer keep what can be redone.
+      DWD_Layer_GetAlpha(h, DWD_Layer_GetActive(h));
+      DWD_Layer_SetActive(h, DWD_Layer_GetActive(h));
+      continue;
+    }
+    if (op == 2 || op == 3) {
+      result = DWD_RedoStroke(h);
+      if (pos + 1 == history.size()) {
+        EXPECT_EQ(-1, result) << step;
+        continue;
+      }
+      ASSERT_EQ(0, result) << step;
+      ++pos;
+      Refreshed();
+      ASSERT_EQ(history[pos], Picture()) << "redo at step " << step;
+      continue;
+    }
+    switch (op) {
+      case 4:
+      case 5:
+      case 6: {
+        const int x = -200 + pick(300), y = -200 + pick(400), n = 5 + pick(20);
+        Stroke(colours[pick(3)], x, y, n);
+        break;
+      }
+      case 7:
+        result = count < 4 ? (DWD_Layer_Add(h, pick(count + 1)) > 0 ? 0 : -1) : -2;
+        break;
+      case 8:
+        result = count > 1 ? DWD_Layer_Delete(h, active, false) : -2;
+        break;
+      case 9:
+        result = pick(2) ? DWD_Layer_Clear(h, active)
+                         : DWD_LayerPaint_ImportImageData(h, active, image.data(), 100, 60, -200 + pick(300), -200 + pick(300));
+        break;
+      case 10:
+        result = DWD_Layer_SetAlpha(h, active, 60 + pick(196), true);
+        if (result == -1) result = -2;  // the alpha saved last: no action
+        break;
+      default:
+        result = count > 1 ? DWD_Layer_ChangeOrder(h, active, (DWD_Layer_GetOrder(h, active) + 1) % count) : -2;
+        break;
+    }
+    if (result == -2) continue;
+    ASSERT_EQ(0, result) << "action " << op << " at step " << step;
+    Refreshed();
+    history.resize(pos + 1);
+    history.push_back(Picture());
+    ++pos;
+  }
+  // Reopened, the document shows the same picture and undoes as far back.
+  const std::vector<uint8_t> last = history[pos];
+  Close();
+  Open();
+  Refreshed();
+  ASSERT_EQ(last, Picture());
+  size_t undos = 0;
+  while (DWD_UndoStroke(h) == 0) ++undos;
+  EXPECT_EQ(pos, undos);
+  Refreshed();
+  EXPECT_EQ(history[0], Picture());
 }
