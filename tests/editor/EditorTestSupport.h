@@ -1,0 +1,46 @@
+// Test support for the editor widgets: a recorder of bridge notifications and tooltip calls, and a layer
+// below the widgets that records the touches they let through.
+#ifndef QUELLANE_TESTS_EDITOR_EDITORTESTSUPPORT_H
+#define QUELLANE_TESTS_EDITOR_EDITORTESTSUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/CCLayer.h"
+#include "kits/appkit/NotificationCenter.h"
+
+namespace editortest {
+
+struct ToolTipCall {
+    int key;
+    bool show;
+    float x, y, width, height;
+    std::string text;
+};
+
+// Installs itself as the tooltip handler and observes every AppKit notification while it lives.
+class BridgeRecorder {
+public:
+    BridgeRecorder();
+    ~BridgeRecorder();
+    std::vector<appkit::Notification> posts;
+    std::vector<ToolTipCall> toolTips;
+
+private:
+    appkit::NotificationCenter::ObserverId observer_;
+};
+
+// Claims every touch at a priority below the widgets' (asked after them).
+class TouchRecorder : public stage2d::CCLayer {
+public:
+    static TouchRecorder* create(int priority);
+    bool ccTouchBegan(stage2d::CCTouch*, stage2d::CCEvent*) override {
+        ++began;
+        return true;
+    }
+    int began = 0;
+};
+
+}  // namespace editortest
+
+#endif

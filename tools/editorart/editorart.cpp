@@ -1,0 +1,160 @@
+// Draws the editor widgets' images into the bundle at build time: flat shapes, one PNG per name.
+// Usage: editorart <output folder>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Rgba {
+    double r, g, b, a;
+};
+
+enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip };
+
+struct Image {
+    const char* name;
+    int width, height;
+    Shape shape;
+    Rgba fill;
+};
+
+// Sizes are in points; the widgets scale most of them to their layout.
+const Image kImages[] = {
+    {"property_bg.png", 64, 40, kRect, {0.22, 0.22, 0.24, 1}},
+    {"property_separator.png", 2, 40, kRect, {0.45, 0.45, 0.48, 1}},
+    {"property_sliderTrack.png", 120, 6, kRoundRect, {0.55, 0.55, 0.58, 1}},
+    {"property_sliderThumb.png", 14, 14, kCircle, {0.9, 0.9, 0.92, 1}},
+    {"slider.png", 10, 120, kRoundRect, {1, 1, 1, 1}},
+    {"hdt-1.png", 16, 8, kRoundRect, {0.95, 0.95, 0.95, 1}},
+    {"cicolorpicker_sliderbg.png", 12, 122, kRect, {0.3, 0.3, 0.3, 1}},
+    {"colour.png", 256, 256, kHueWheel, {1, 1, 1, 1}},
+    {"dian.png", 10, 10, kHandle, {1, 1, 1, 1}},
+    {"coloritem.png", 18, 18, kRect, {1, 1, 1, 1}},
+    {"layer_cell_normal.png", 32, 32, kRect, {0.8, 0.8, 0.8, 1}},
+    {"layer_cell_selected.png", 32, 32, kRect, {0.35, 0.55, 0.85, 1}},
+    {"layer_cell_move_normal.png", 15, 15, kGrip, {0.4, 0.4, 0.4, 1}},
+    {"layer_cell_move_selected.png", 15, 15, kGrip, {1, 1, 1, 1}},
+    {"cipanel_bar.png", 32, 23, kRect, {0.85, 0.85, 0.85, 1}},
+    {"cipanel_bar2.png", 32, 20, kRect, {0.85, 0.85, 0.85, 1}},
+    {"cipanel_background.png", 160, 160, kRoundRect, {0, 0, 0, 0.35}},
+    {"cipanel_background2.png", 160, 160, kRoundRect, {0, 0, 0, 0.35}},
+    {"cipanel_content.png", 32, 32, kRect, {1, 1, 1, 1}},
+    {"cipanel_content2.png", 32, 32, kRect, {0.9, 0.9, 0.9, 1}},
+    {"cipanel_close.png", 12, 12, kCross, {0.35, 0.35, 0.35, 1}},
+    {"Icon.png", 16, 16, kRoundRect, {0.5, 0.5, 0.5, 1}},
+    {"citabview_bg.png", 32, 32, kRect, {0.93, 0.93, 0.93, 1}},
+    {"bar2.png", 8, 16, kRoundRect, {0.5, 0.5, 0.5, 1}},
+    {"bar2bg.png", 8, 16, kRoundRect, {0.85, 0.85, 0.85, 1}},
+    {"colorpanel_currentcolor.png", 40, 20, kRect, {1, 1, 1, 1}},
+    {"colorpanel_currentcolorbg.png", 40, 20, kRect, {0.2, 0.2, 0.2, 1}},
+    {"colorpanel_separator.png", 32, 1, kRect, {0.6, 0.6, 0.6, 1}},
+    {"colorpanel_addconfigcolor.png", 20, 20, kCross, {0.3, 0.3, 0.3, 1}},
+    {"colorpanel_bottom.png", 32, 25, kRect, {0.8, 0.8, 0.8, 1}},
+};
+
+void setColour(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+// Hue is the counter-clockwise angle from +x with y up, saturation the distance from the centre over the
+// radius, at full brightness. Cairo's rows run downwards, so y flips.
+void drawHueWheel(cairo_surface_t* surface, int w, int h) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const double cx = w / 2.0, cy = h / 2.0, radius = std::fmin(cx, cy);
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const double dx = col + 0.5 - cx, dy = cy - (row + 0.5);
+            const double dist = std::hypot(dx, dy);
+            unsigned char* px = data + row * stride + col * 4;
+            if (dist > radius) {
+                px[0] = px[1] = px[2] = px[3] = 0;
+                continue;
+            }
+            double hue = std::atan2(dy, dx) * 180.0 / M_PI;
+            if (hue < 0) hue += 360.0;
+            const double s = dist / radius;
+            const double sector = hue / 60.0;
+            const int i = static_cast<int>(sector) % 6;
+            const double f = sector - std::floor(sector);
+            const double p = 1 - s, q = 1 - s * f, t = 1 - s * (1 - f);
+            double r = 1, g = 1, b = 1;
+            switch (i) {
+                case 0: r = 1, g = t, b = p; break;
+                case 1: r = q, g = 1, b = p; break;
+                case 2: r = p, g = 1, b = t; break;
+                case 3: r = p, g = q, b = 1; break;
+                case 4: r = t, g = p, b = 1; break;
+                default: r = 1, g = p, b = q; break;
+            }
+            // ARGB32, premultiplied, little-endian: B G R A.
+            px[0] = static_cast<unsigned char>(b * 255);
+            px[1] = static_cast<unsigned char>(g * 255);
+            px[2] = static_cast<unsigned char>(r * 255);
+            px[3] = 255;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void roundRect(cairo_t* cr, double w, double h) {
+    const double r = std::fmin(4.0, std::fmin(w, h) / 2.0);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+bool draw(const Image& image, const std::string& folder) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+    cairo_t* cr = cairo_create(surface);
+    const double w = image.width, h = image.height;
+    setColour(cr, image.fill);
+    switch (image.shape) {
+        case kRect: cairo_paint(cr); break;
+        case kRoundRect: roundRect(cr, w, h); cairo_fill(cr); break;
+        case kCircle: cairo_arc(cr, w / 2, h / 2, std::fmin(w, h) / 2, 0, 2 * M_PI); cairo_fill(cr); break;
+        case kCross:
+            cairo_set_line_width(cr, std::fmax(1.5, w / 6));
+            cairo_move_to(cr, w * 0.2, h * 0.2);
+            cairo_line_to(cr, w * 0.8, h * 0.8);
+            cairo_move_to(cr, w * 0.8, h * 0.2);
+            cairo_line_to(cr, w * 0.2, h * 0.8);
+            cairo_stroke(cr);
+            break;
+        case kHueWheel: drawHueWheel(surface, image.width, image.height); break;
+        case kHandle:
+            cairo_arc(cr, w / 2, h / 2, std::fmin(w, h) / 2 - 1, 0, 2 * M_PI);
+            cairo_set_line_width(cr, 2);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_stroke(cr);
+            break;
+        case kGrip:
+            for (int i = 0; i < 3; ++i) cairo_rectangle(cr, 2, 3 + i * 4, w - 4, 2);
+            cairo_fill(cr);
+            break;
+    }
+    cairo_destroy(cr);
+    const std::string path = folder + "/" + image.name;
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) std::fprintf(stderr, "editorart: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: editorart <output folder>\n");
+        return 2;
+    }
+    for (const Image& image : kImages) {
+        if (!draw(image, argv[1])) return 1;
+    }
+    return 0;
+}
