@@ -135,4 +135,44 @@ inline void flush() {
   appkit::Application::shared().runFor(0.05);
 }
 
+// The deepest visible GDK window under a point (top-left origin) of `parent`: where the X server would
+// deliver a click there. The point in that window's own coordinates comes back in localX, localY.
+inline GdkWindow* windowAt(GdkWindow* parent, int x, int y, int* localX, int* localY) {
+  for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
+    GdkWindow* child = GDK_WINDOW(l->data);
+    if (!gdk_window_is_visible(child)) continue;
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    gdk_window_get_geometry(child, &cx, &cy, &cw, &ch);
+    if (x >= cx && y >= cy && x < cx + cw && y < cy + ch) return windowAt(child, x - cx, y - cy, localX, localY);
+  }
+  *localX = x;
+  *localY = y;
+  return parent;
+}
+
+// A left click at a point of the toplevel's content (top-left origin), delivered to whatever lies there.
+inline void clickAt(GtkWidget* toplevel, int x, int y, guint32 time) {
+  int lx = 0, ly = 0;
+  GdkWindow* target = windowAt(gtk_widget_get_window(toplevel), x, y, &lx, &ly);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(target));
+    e->button.time = time;
+    e->button.x = lx;
+    e->button.y = ly;
+    e->button.button = 1;
+    e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    gdk_event_set_device(e, pointer());
+    put(e);
+  }
+  flush();
+}
+
+// A key pressed and released on the toplevel (it goes to the focus widget), then delivered.
+inline void typeKey(GtkWidget* toplevel, guint keyval, guint32 time) {
+  key(toplevel, GDK_KEY_PRESS, keyval, time);
+  key(toplevel, GDK_KEY_RELEASE, keyval, time + 1);
+  flush();
+}
+
 }  // namespace synth

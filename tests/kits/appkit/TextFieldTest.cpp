@@ -33,45 +33,6 @@ GLogWriterOutput countingWriter(GLogLevelFlags level, const GLogField* fields, g
   return g_log_writer_default(level, fields, n, nullptr);
 }
 
-// The deepest visible GDK window under a point of the toplevel (top-left origin): where the X server would
-// deliver a click there.
-GdkWindow* windowAt(GdkWindow* parent, int x, int y, int* localX, int* localY) {
-  for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
-    GdkWindow* child = GDK_WINDOW(l->data);
-    if (!gdk_window_is_visible(child)) continue;
-    int cx = 0, cy = 0, cw = 0, ch = 0;
-    gdk_window_get_geometry(child, &cx, &cy, &cw, &ch);
-    if (x >= cx && y >= cy && x < cx + cw && y < cy + ch) return windowAt(child, x - cx, y - cy, localX, localY);
-  }
-  *localX = x;
-  *localY = y;
-  return parent;
-}
-
-// A left click at a point of the window's content (top-left origin), through GDK's queue.
-void clickAt(GtkWidget* toplevel, int x, int y, guint32 time) {
-  int lx = 0, ly = 0;
-  GdkWindow* target = windowAt(gtk_widget_get_window(toplevel), x, y, &lx, &ly);
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* e = gdk_event_new(type);
-    e->button.window = GDK_WINDOW(g_object_ref(target));
-    e->button.time = time;
-    e->button.x = lx;
-    e->button.y = ly;
-    e->button.button = 1;
-    e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    gdk_event_set_device(e, synth::pointer());
-    synth::put(e);
-  }
-  synth::flush();
-}
-
-void typeKey(GtkWidget* toplevel, guint keyval, guint32 time) {
-  synth::key(toplevel, GDK_KEY_PRESS, keyval, time);
-  synth::key(toplevel, GDK_KEY_RELEASE, keyval, time + 1);
-  synth::flush();
-}
-
 class TextFieldTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -157,18 +118,18 @@ TEST_F(TextFieldTest, ShowsItsTextFiveBeyondItsLeftEdgeOverTheCanvas) {
 }
 
 TEST_F(TextFieldTest, AClickFocusesItTypingReportsEachChangeAndReturnEndsTheEditOnce) {
-  clickAt(top, 60, 245, 100);
+  synth::clickAt(top, 60, 245, 100);
   ASSERT_TRUE(field->isFirstResponder()) << "the click at the field's place reached the entry";
-  typeKey(top, GDK_KEY_a, 200);
-  typeKey(top, GDK_KEY_b, 210);
+  synth::typeKey(top, GDK_KEY_a, 200);
+  synth::typeKey(top, GDK_KEY_b, 210);
   // A dead acute and an e make one character, committed as one change.
-  typeKey(top, GDK_KEY_dead_acute, 220);
-  typeKey(top, GDK_KEY_e, 230);
-  typeKey(top, GDK_KEY_Return, 240);
+  synth::typeKey(top, GDK_KEY_dead_acute, 220);
+  synth::typeKey(top, GDK_KEY_e, 230);
+  synth::typeKey(top, GDK_KEY_Return, 240);
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"change:a", "change:ab", "change:ab\u00e9", "end"}));
 
   recorder.log.clear();
-  clickAt(top, 300, 50, 300);  // on the canvas
+  synth::clickAt(top, 300, 50, 300);  // on the canvas
   EXPECT_FALSE(field->isFirstResponder());
   EXPECT_TRUE(gtk_widget_has_focus(view.eventWidget())) << "the GL view took the keyboard";
   EXPECT_TRUE(recorder.log.empty()) << "the edit had already ended";
@@ -176,8 +137,8 @@ TEST_F(TextFieldTest, AClickFocusesItTypingReportsEachChangeAndReturnEndsTheEdit
   // A new edit ends with the focus loss instead. Focusing selects the text; typing over it replaces it, and
   // that is one change, though the entry deletes and then inserts.
   ASSERT_TRUE(field->becomeFirstResponder());
-  typeKey(top, GDK_KEY_c, 400);
-  clickAt(top, 300, 50, 500);
+  synth::typeKey(top, GDK_KEY_c, 400);
+  synth::clickAt(top, 300, 50, 500);
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"change:c", "end"}));
 }
 
@@ -205,7 +166,7 @@ TEST_F(TextFieldTest, ATextBeyondWhatTheEntryHoldsIsKeptWholeAndReadOnly) {
   EXPECT_FALSE(field->isEditable());
   ASSERT_TRUE(field->becomeFirstResponder());
   recorder.log.clear();
-  typeKey(top, GDK_KEY_a, 100);
+  synth::typeKey(top, GDK_KEY_a, 100);
   EXPECT_EQ(field->stringValue(), longText);
   EXPECT_TRUE(std::none_of(recorder.log.begin(), recorder.log.end(),
                            [](const std::string& s) { return s.rfind("change", 0) == 0; }));

@@ -1,0 +1,96 @@
+// The platform half of the edit box: the text field the edit box drives, and the delegate interface
+// through which the field reports edits.
+#ifndef QUELLANE_ENGINE_GUI_CCEDITBOXIMPL_H
+#define QUELLANE_ENGINE_GUI_CCEDITBOXIMPL_H
+
+#include <string>
+
+#include "engine/foundation/CCGeometry.h"
+#include "engine/render/ccTypes.h"
+
+namespace stage2d {
+namespace extension {
+
+class CCEditBox;
+
+enum EditBoxInputMode {
+    kEditBoxInputModeAny = 0,
+    kEditBoxInputModeEmailAddr,
+    kEditBoxInputModeNumeric,
+    kEditBoxInputModePhoneNumber,
+    kEditBoxInputModeUrl,
+    kEditBoxInputModeDecimal,
+    kEditBoxInputModeSingleLine,
+};
+
+enum EditBoxInputFlag {
+    kEditBoxInputFlagPassword = 0,
+    kEditBoxInputFlagSensitive,
+    kEditBoxInputFlagInitialCapsWord,
+    kEditBoxInputFlagInitialCapsSentence,
+    kEditBoxInputFlagInitialCapsAllCharacters,
+};
+
+enum KeyboardReturnType {
+    kKeyboardReturnTypeDefault = 0,
+    kKeyboardReturnTypeDone,
+    kKeyboardReturnTypeSend,
+    kKeyboardReturnTypeSearch,
+    kKeyboardReturnTypeGo,
+};
+
+class CCEditBoxDelegate {
+public:
+    virtual ~CCEditBoxDelegate() = default;
+    virtual void editBoxEditingDidBegin(CCEditBox*) {}
+    virtual void editBoxEditingDidEnd(CCEditBox*) {}
+    virtual void editBoxTextChanged(CCEditBox*, const std::string&) {}
+    virtual void editBoxReturn(CCEditBox* editBox) = 0;
+};
+
+class CCEditBoxImpl {
+public:
+    explicit CCEditBoxImpl(CCEditBox* editBox) : m_pEditBox(editBox) {}
+    virtual ~CCEditBoxImpl() = default;
+
+    virtual bool initWithSize(const CCSize& size) = 0;
+    virtual void setFont(const char* fontName, int fontSize) = 0;
+    virtual void setFontColor(const ccColor3B& color) = 0;
+    virtual void setPlaceholderFont(const char* fontName, int fontSize) = 0;
+    virtual void setPlaceholderFontColor(const ccColor3B& color) = 0;
+    virtual void setInputMode(EditBoxInputMode inputMode) = 0;
+    virtual void setInputFlag(EditBoxInputFlag inputFlag) = 0;
+    virtual void setMaxLength(int maxLength) = 0;
+    virtual int getMaxLength() = 0;
+    virtual void setReturnType(KeyboardReturnType returnType) = 0;
+    virtual bool isEditing() = 0;
+    virtual void setText(const char* text) = 0;
+    // Valid until the next call.
+    virtual const char* getText() = 0;
+    virtual void setPlaceHolder(const char* text) = 0;
+    virtual void doAnimationWhenKeyboardMove(float duration, float distance) = 0;
+    virtual void openKeyboard() = 0;
+    virtual void closeKeyboard() = 0;
+    virtual void setPosition(const CCPoint& pos) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void setContentSize(const CCSize& size) = 0;
+    virtual void setAnchorPoint(const CCPoint& anchorPoint) = 0;
+    virtual void visit() = 0;
+    virtual void onEnter() = 0;
+
+    void setDelegate(CCEditBoxDelegate* delegate) { m_pDelegate = delegate; }
+    CCEditBoxDelegate* getDelegate() { return m_pDelegate; }
+    CCEditBox* getCCEditBox() { return m_pEditBox; }
+
+protected:
+    CCEditBoxDelegate* m_pDelegate = nullptr;
+    CCEditBox* m_pEditBox;
+};
+
+// The platform's implementation for a box.
+CCEditBoxImpl* __createSystemEditBox(CCEditBox* editBox);
+
+}  // namespace extension
+}  // namespace stage2d
+
+#endif
