@@ -1,0 +1,104 @@
+#pragma once
+// The scribble view's processing side: the two matting objects (the photo at full size and a reduced working
+// copy), the blur-level map, the newest trimap mask and the worker that runs the command chains on them.
+//
+// Commands (codes 0-11) and what each queues when it ends unstopped:
+//   0 grab cut in the marker rectangle; 1/5 segmentation of the scribbles (GrabCut/OneCut), whose trimap mask,
+//   once kept on the main thread, queues 8; 2 low-resolution matte from the trimap layer -> 3; 3 full matte;
+//   4 full matte from the kept mask -> 6; 6 full watershed levels -> 7; 7 full blur; 8 low-resolution watershed
+//   levels -> 9; 9 low-resolution blur -> 6 (blur mode 2) or 4 (mode 1); 10 low-resolution blur -> 7;
+//   11 low-resolution levels, blur and full levels -> 7.
+// Each command posts "refreshInfoStatus" with its status text when it starts and "" when it ends (user info
+// "text"), on the worker. The queueing operations run on the main thread and capture the document there; results
+// reach the views on the main thread, and none of a command stopped before it could hand them over.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "plugin/BlurLevelMap.h"
+#include "plugin/CommandInputs.h"
+#include "plugin/ProcessingWorker.h"
+
+namespace matting {
+class SharedMatting;
+}
+
+namespace plugin {
+
+class BlurProcessor {
+ public:
+  // Both may be null (no document: nothing captured; no views: the blurs are skipped). Not owned.
+  BlurProcessor(CommandSource* source, ResultViews* views);
+  ~BlurProcessor();  // stops, joins; nothing queued earlier reaches the views afterwards
+  BlurProcessor(const BlurProcessor&) = delete;
+  BlurProcessor& operator=(const BlurProcessor&) = delete;
+
+  // Main thread. Loads a photo (RGBA, bottom row first) into fresh matting objects after the running command
+  // has ended. On failure everything stays as it was and -1 is returned; on success the level map, the kept
+  // mask and the region outlines of the previous photo are dropped.
+  int setPhoto(const unsigned char* rgba, int width, int height);
+
+  // ---- queueing operations (main thread) ----
+  void changeRectangleSegmentMask();                 // 0
+  void grabCutWithScribble();                        // 5 with OneCut, otherwise 1
+  void sharedMatting(bool fast);                     // 2 / 3
+  void watershedSegmentation(bool fast);             // 8 / 6
+  void blurBackground(bool fast);                    // 9 / 7
+  void blurBackgroundSmallAndBig();                  // 10, only with a photo
+  void watershedSegmentAndBlur();                    // 11
+  void queueCommand(int code);                       // any code, stopping first
+  void stopCutOutImageThread() { worker_.stop(); }
+  void cancelCutOutImageThread() { worker_.cancelAndWait(); }
+  bool isEndThreadStatus() const { return worker_.isIdle(); }
+
+  bool photoLoaded() const { return photoLoaded_; }
+  const BlurLevelMap& levelMap() const { return levels_; }
+  // The newest trimap mask (main thread).
+  PixelBlock keptTrimapMask() const { return trimapMask_; }
+
+  static constexpr const char* kStatusNotification = "refreshInfoStatus";
+
+ private:
+  std::shared_ptr<const CommandInputs> capture() const;
+  void dispatch(const Command& command);
+  void runSteps(const Command& command);
+  void postStatus(const std::string& text);
+
+  // steps (worker)
+  void grabCutWithRect(const CommandInputs& in);
+  void segmentScribbles(const CommandInputs& in, int algorithm);
+  void matteFromTrimap(const CommandInputs& in, bool fast, bool fromMask);
+  void watershedLevels(const Command& command, bool fast);
+  void previewBlur(bool fast);
+
+  // hand-offs (worker -> main)
+  void handMatte(const cv::Mat& result);
+  void handTrimapMask(std::vector<unsigned char> rgba, int width, int height);
+  void keepTrimapMask(std::uint64_t serial, PixelBlock mask, int width, int height);
+  std::unique_ptr<matting::SharedMatting> newMatting(bool lowResolution);
+
+  CommandSource* source_;
+  ResultViews* views_;
+  std::atomic<bool> stop_{false};  // mirrors the worker's flag for the level map's passes
+  BlurLevelMap levels_{stop_};
+  // Matting objects: replaced only by setPhoto, on the main thread while the worker is idle.
+  std::unique_ptr<matting::SharedMatting> full_;
+  std::unique_ptr<matting::SharedMatting> low_;
+  // Main-thread state captured into every command.
+  bool photoLoaded_ = false;
+  int imageWidth_ = 0;
+  int imageHeight_ = 0;
+  int smallWidth_ = 0;
+  int smallHeight_ = 0;
+  PixelBlock trimapMask_;
+  int trimapMaskWidth_ = 0;
+  int trimapMaskHeight_ = 0;
+  // Serial of the command now running (worker only).
+  std::uint64_t running_ = 0;
+  // Hand-offs queued to the main thread check this before touching the processor.
+  std::shared_ptr<BlurProcessor*> alive_;
+  ProcessingWorker worker_;  // last: its thread starts once everything above exists, and is joined first
+};
+
+}  // namespace plugin

@@ -1,0 +1,66 @@
+#pragma once
+// What a command of the processing worker reads, captured on the main thread when the command is queued, and
+// the two sides the worker talks to: the document (a source of captures, main thread only) and the views that
+// show its results.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace plugin {
+
+class BlurLevelMap;
+
+using PixelBlock = std::shared_ptr<const std::vector<unsigned char>>;
+
+// One capture. Layer copies cover the photo layer's bounding rectangle, RGBA, top row first.
+struct CommandInputs {
+  int boundLeft = 0;  // the photo layer's bounding rectangle in canvas pixels
+  int boundTop = 0;
+  int boundWidth = 0;
+  int boundHeight = 0;
+  PixelBlock scribbleLayer;  // subject (red 255) and background marks
+  PixelBlock levelLayer;     // blur-level marks
+  float markerX = 0.0f;      // the marker rectangle in photo pixels
+  float markerY = 0.0f;
+  float markerWidth = 0.0f;
+  float markerHeight = 0.0f;
+  int blurMode = 1;  // 1 subject/background marks, 2 blur-level marks
+
+  // Filled by the processor itself: the loaded photo and the newest trimap mask.
+  bool photoLoaded = false;
+  int imageWidth = 0;
+  int imageHeight = 0;
+  int smallWidth = 0;
+  int smallHeight = 0;
+  PixelBlock trimapMask;  // RGBA, photo size, matting rows
+  int trimapMaskWidth = 0;
+  int trimapMaskHeight = 0;
+};
+
+// The document side, asked on the main thread whenever a command is queued there.
+class CommandSource {
+ public:
+  virtual ~CommandSource() = default;
+  virtual CommandInputs captureInputs() = 0;
+};
+
+// The views the results go to. stopThread and blurBackground are called on the worker, the rest on the main
+// thread (never for a command that was stopped).
+class ResultViews {
+ public:
+  virtual ~ResultViews() = default;
+  virtual void stopThread(bool stop) = 0;
+  // 2 for OneCut, anything else GrabCut (main thread).
+  virtual int imageCutAlgorithm() const = 0;
+  // The background blur of the preview; reads its radii from levels (worker).
+  virtual void blurBackground(bool fast, const BlurLevelMap& levels) = 0;
+  // A new matte: the cut-out of the photo, RGBA premultiplied, photo size; the pixels are the view's own.
+  virtual void setMatte(std::shared_ptr<const cv::Mat> rgba) = 0;
+  // The region outlines (RGBA), or an empty matrix to drop them.
+  virtual void setContour(std::shared_ptr<const cv::Mat> rgba) = 0;
+};
+
+}  // namespace plugin

@@ -1,0 +1,49 @@
+#pragma once
+// The scribble view's geometry, kept in register with the document's canvas: window points (origin bottom
+// left) to canvas coordinates (y down) and back, zoom about a canvas point, fitting the photo, the wheel and the
+// eraser cursor's size. Pure arithmetic: the callers read the document's view rectangle and the window's size.
+
+namespace plugin {
+
+struct ViewRect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+struct ViewPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// The largest zoom: beyond it the view rectangle shrinks to a few canvas pixels and the layers' refresh to
+// nothing useful.
+constexpr float kMaxScale = 32.0f;
+
+// view: the document's view rectangle; contentWidth/Height: the window content's size (0 when no window);
+// scale: display pixels per canvas unit. Before a photo is loaded the scale is 0: every point maps to the view
+// rectangle's centre.
+ViewPoint windowToCanvas(ViewPoint p, const ViewRect& view, float contentWidth, float contentHeight, float scale);
+// displayWidth: the canvas display size's width (its scale is displayWidth / view.width).
+ViewPoint canvasToWindow(ViewPoint q, const ViewRect& view, float displayWidth, float contentWidth,
+                         float contentHeight);
+
+// The view rectangle after zooming from oldScale to newScale about the canvas point q (which stays where it is
+// on screen). newScale is clamped to kMaxScale; a scale of 0 or less returns the view unchanged.
+ViewRect zoomedViewRect(const ViewRect& view, ViewPoint q, float oldScale, float newScale, float displayWidth,
+                        float displayHeight);
+float clampedScale(float scale);
+
+// The scale that fits a photo of w x h into a frame of fw x fh, and the view rectangle that puts the canvas
+// origin in the middle of the display at that scale.
+float fitScale(int w, int h, float fw, float fh);
+ViewRect fittedViewRect(float scale, float displayWidth, float displayHeight);
+
+// The scale a wheel step asks for; returns 0 (ignore) when it falls below minScale.
+float wheelScale(float scale, float deltaY, float minScale);
+
+// The eraser cursor's circle diameter for the brush-size slider value v at this scale.
+float eraserCursorDiameter(float scale, float sliderValue);
+
+}  // namespace plugin

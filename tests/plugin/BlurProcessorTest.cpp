@@ -1,0 +1,252 @@
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kits/appkit/NotificationCenter.h"
+#include "plugin/BlurProcessor.h"
+#include "ProcessorFakes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plugin::BlurProcessor;
+using plugintest::FakeSource;
+using plugintest::RecordingViews;
+using plugintest::serveMainThread;
+
+// The status texts the worker posts, in order.
+class StatusLog {
+ public:
+  StatusLog() {
+    appkit::NotificationCenter::defaultCenter().addObserver(
+        this, BlurProcessor::kStatusNotification, nullptr, [this](const appkit::Notification& n) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          texts_.push_back(n.value<std::string>("text"));
+        });
+  }
+  ~StatusLog() { appkit::NotificationCenter::defaultCenter().removeObserversOf(this); }
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+const std::string kBusy = "Image processing is in progress...";
+const std::string kFine = "Fine processing is in progress...";
+
+// A photo with a bright disc (the subject) on a dark textured background; subject marks on the disc, background
+// marks round the border, in the scribble layer's rows (top first).
+struct SyntheticPhoto {
+  static constexpr int w = 200, h = 150, cx = 100, cy = 75, radius = 40;
+  std::vector<unsigned char> rgba;     // bottom row first, for the matting objects
+  std::vector<unsigned char> scribble;  // top row first
+  SyntheticPhoto() : rgba(size_t(w) * h * 4), scribble(size_t(w) * h * 4, 0) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned char* p = &rgba[(size_t(h - 1 - y) * w + x) * 4];
+        const bool in = inside(x, y);
+        p[0] = in ? 235 : static_cast<unsigned char>(20 + (x * 7 + y * 3) % 30);
+        p[1] = in ? 200 : static_cast<unsigned char>(60 + (x * 5) % 25);
+        p[2] = in ? 40 : static_cast<unsigned char>(90 + (y * 11) % 30);
+        p[3] = 255;
+        unsigned char* s = &scribble[(size_t(y) * w + x) * 4];
+        const double d = std::hypot(x - cx, y - cy);
+        if (d < 15 || (std::abs(y - cy) < 3 && d < radius - 8)) {
+          s[0] = 255;
+          s[3] = 255;
+        } else if (x < 8 || x >= w - 8 || y < 8 || y >= h - 8) {
+          s[2] = 255;
+          s[3] = 255;
+        }
+      }
+  }
+  static bool inside(int x, int y) { return std::hypot(x - cx, y - cy) <= radius; }
+};
+
+TEST(BlurProcessor, OnlyTheNewestOfTheCommandsQueuedWhileBusyRunsWithItsChain) {
+  StatusLog status;
+  RecordingViews views;
+  FakeSource source;
+  BlurProcessor processor(&source, &views);
+  views.hold(true);
+  processor.queueCommand(7);
+  views.waitForBlurs(1);
+  processor.queueCommand(1);
+  processor.queueCommand(8);
+  processor.queueCommand(10);
+  views.hold(false);
+  views.waitForBlurs(3);
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  serveMainThread(50ms);
+  EXPECT_EQ(views.events(), (std::vector<std::string>{"blur-full", "blur-fast", "blur-full"}));
+  EXPECT_EQ(status.texts(), (std::vector<std::string>{kFine, "", kBusy, "", kFine, ""}));
+  EXPECT_FALSE(views.offMain);
+}
+
+TEST(BlurProcessor, AStopDuringACommandEndsItWithoutItsSuccessorAndUnknownCodesRunNothing) {
+  StatusLog status;
+  RecordingViews views;
+  BlurProcessor processor(nullptr, &views);
+  views.hold(true);
+  processor.queueCommand(10);
+  views.waitForBlurs(1);
+  processor.stopCutOutImageThread();
+  EXPECT_TRUE(views.stopped);
+  views.hold(false);
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  serveMainThread(50ms);
+  EXPECT_EQ(views.events(), (std::vector<std::string>{"blur-fast"}));  // 7 never queued
+  EXPECT_EQ(status.texts(), (std::vector<std::string>{kBusy, ""}));
+
+  processor.queueCommand(12);
+  serveMainThread(50ms);
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  EXPECT_EQ(status.texts(), (std::vector<std::string>{kBusy, "", ""}));
+  EXPECT_FALSE(views.stopped);  // a command clears the stop it starts with
+}
+
+TEST(BlurProcessor, CancelWaitsForTheRunningCommandAndReturnsAtOnceWhenIdle) {
+  StatusLog status;
+  RecordingViews views;
+  BlurProcessor processor(nullptr, &views);
+  processor.cancelCutOutImageThread();  // idle: nothing to wait for, nothing stopped
+  EXPECT_FALSE(views.stopped);
+
+  views.hold(true);
+  processor.queueCommand(10);
+  views.waitForBlurs(1);
+  std::thread release([&] {
+    std::this_thread::sleep_for(50ms);
+    views.hold(false);
+  });
+  processor.cancelCutOutImageThread();
+  EXPECT_TRUE(processor.isEndThreadStatus());
+  EXPECT_EQ(status.texts().back(), "");
+  release.join();
+}
+
+// The whole subject chain on a real photo: the segmentation's matte and trimap mask come back, the kept mask
+// queues the low-resolution levels, then the quick blur, the full matte from the mask, the full levels with
+// their outlines and the full blur. The last matte covers the subject.
+TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSubject) {
+  SyntheticPhoto photo;
+  RecordingViews views;
+  FakeSource source;
+  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
+  source.inputs.markerX = 1;
+  source.inputs.markerY = 1;
+  source.inputs.markerWidth = photo.w - 2;
+  source.inputs.markerHeight = photo.h - 2;
+  BlurProcessor processor(&source, &views);
+  ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+  processor.grabCutWithScribble();
+  appkit::waitOnMainThread([&] { return views.count("blur-full") == 1; });
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  serveMainThread(50ms);
+  // The outlines go to the main thread without holding the worker, so they may arrive after the last blur began.
+  const std::vector<std::string> events = views.events();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4),
+            (std::vector<std::string>{"no-contour", "matte", "blur-fast", "matte"}));
+  EXPECT_EQ(views.count("contour"), 1u);
+  EXPECT_EQ(views.count("blur-full"), 1u);
+  EXPECT_FALSE(views.offMain);
+  ASSERT_TRUE(processor.keptTrimapMask());
+  EXPECT_EQ(processor.keptTrimapMask()->size(), size_t(photo.w) * photo.h * 4);
+  EXPECT_FALSE(processor.levelMap().levels().empty());
+
+  ASSERT_TRUE(views.lastMatte);
+  const cv::Mat& matte = *views.lastMatte;
+  ASSERT_EQ(matte.size(), cv::Size(photo.w, photo.h));
+  int both = 0, either = 0;
+  for (int y = 0; y < photo.h; ++y)
+    for (int x = 0; x < photo.w; ++x) {
+      // The matte's rows are the matting objects' (bottom first).
+      const bool subject = matte.at<cv::Vec4b>(photo.h - 1 - y, x)[3] >= 128;
+      const bool truth = SyntheticPhoto::inside(x, y);
+      both += subject && truth;
+      either += subject || truth;
+    }
+  EXPECT_GE(double(both) / either, 0.95);
+}
+
+TEST(BlurProcessor, ARefusedPhotoKeepsThePreviousAndANewOneDropsTheOldResults) {
+  SyntheticPhoto photo;
+  RecordingViews views;
+  BlurProcessor processor(nullptr, &views);
+  EXPECT_EQ(processor.setPhoto(nullptr, 10, 10), -1);
+  EXPECT_FALSE(processor.photoLoaded());
+  ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+  processor.watershedSegmentation(true);
+  appkit::waitOnMainThread([&] { return views.count("blur-fast") == 1; });
+  processor.stopCutOutImageThread();
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  ASSERT_FALSE(processor.levelMap().levels().empty());
+
+  EXPECT_EQ(processor.setPhoto(photo.rgba.data(), 0, photo.h), -1);
+  EXPECT_TRUE(processor.photoLoaded());
+  EXPECT_FALSE(processor.levelMap().levels().empty());
+
+  std::vector<unsigned char> other(size_t(40) * 30 * 4, 128);
+  ASSERT_EQ(processor.setPhoto(other.data(), 40, 30), 0);
+  EXPECT_TRUE(processor.levelMap().levels().empty());
+  EXPECT_EQ(views.events().back(), "no-contour");
+  std::vector<unsigned char> radii(40 * 30, 7);
+  processor.levelMap().fullRadiusMap(10, radii.data(), 40, 30);
+  EXPECT_EQ(radii[0], 7);
+}
+
+// A stop while the segmentation's matte waits for the main thread: the cancel serves that wait instead of
+// deadlocking, and the stopped command's results never reach the views.
+TEST(BlurProcessor, CancelWhileAMatteWaitsForTheMainThreadNeitherBlocksNorShowsIt) {
+  SyntheticPhoto photo;
+  RecordingViews views;
+  FakeSource source;
+  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
+  source.inputs.markerWidth = photo.w;
+  source.inputs.markerHeight = photo.h;
+  BlurProcessor processor(&source, &views);
+  ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+  processor.grabCutWithScribble();
+  // The main thread serves nothing meanwhile: the worker ends up blocked in the matte's hand-off.
+  std::this_thread::sleep_for(1500ms);
+  processor.cancelCutOutImageThread();
+  EXPECT_TRUE(processor.isEndThreadStatus());
+  serveMainThread(100ms);
+  EXPECT_EQ(views.events(), (std::vector<std::string>{"no-contour"}));  // only the import's
+}
+
+// Destroyed while each kind of command runs or waits: the worker is joined and nothing arrives afterwards.
+TEST(BlurProcessor, DestroyingItInAnyStageJoinsTheWorkerAndNothingReachesTheViewsAfter) {
+  SyntheticPhoto photo;
+  FakeSource source;
+  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
+  source.inputs.markerWidth = photo.w;
+  source.inputs.markerHeight = photo.h;
+  for (int code : {1, 4, 6, 8, 10, 11}) {
+    for (auto delay : {0ms, 20ms, 300ms}) {
+      RecordingViews views;
+      size_t before = 0;
+      {
+        BlurProcessor processor(&source, &views);
+        ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+        processor.queueCommand(code);
+        serveMainThread(delay);
+      }
+      before = views.events().size();
+      serveMainThread(30ms);
+      EXPECT_EQ(views.events().size(), before) << code << " after " << delay.count() << " ms";
+    }
+  }
+}
+
+}  // namespace
