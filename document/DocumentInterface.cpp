@@ -9,6 +9,7 @@
 
 #include "brush/BrushEngine.h"
 #include "document/PaintCanvas.h"
+#include "document/TextLayer.h"
 
 namespace {
 
@@ -521,3 +522,121 @@ void DWD_Init(const char* packagePath) { DW_Init(packagePath); }
 void DWD_Exit() { DW_Exit(); }
 void DWD_RGBtoHSVf(float* r, float* g, float* b) { DW_RGBtoHSVf(r, g, b); }
 void DWD_HSVtoRGBf(float* h, float* s, float* v) { DW_HSVtoRGBf(h, s, v); }
+
+// ---- transforms ----
+
+int DWD_Layer_PreviewMovingTransform(DWD_HANDLE h, int layer, float a, float b, float c, float d, float tx, float ty) {
+  CPaintCanvas* c0 = CanvasOf(h);
+  if (!c0) return -1;
+  QVAffineTransform t = QVAffineTransformMake(a, b, c, d, tx, ty);
+  return c0->Layer_PreviewMovingTransform(layer, t);
+}
+
+int DWD_Layer_CancelPreviewTransform(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_CancelPreviewTransform(layer) : -1;
+}
+
+int DWD_Layer_ApplyTransform(DWD_HANDLE h, int layer, float a, float b, float c, float d, float tx, float ty) {
+  GLGuard gl(h);
+  CPaintCanvas* c0 = UserAction(h);
+  if (!c0) return -1;
+  QVAffineTransform t = QVAffineTransformMake(a, b, c, d, tx, ty);
+  return c0->Layer_ApplyTransform(layer, t);
+}
+
+// ---- text layers ----
+
+int DWD_LayerText_SetFont(DWD_HANDLE h, int layer, const char* font, int size, int second) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c && font ? c->LayerText_SetFont(layer, font, size, second) : -1;
+}
+
+int DWD_LayerText_SetText(DWD_HANDLE h, int layer, const char* utf8) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c && utf8 ? c->LayerText_SetText(layer, utf8) : -1;
+}
+
+int DWD_LayerText_SetDrawingTextFormat(DWD_HANDLE h, int layer, DRAWING_TEXT_FORMAT* format, bool record) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->LayerText_SetDrawingTextFormat(layer, format, record) : -1;
+}
+
+int DWD_LayerText_SetShowBezier(DWD_HANDLE h, int layer, bool show) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->LayerText_SetShowBezier(layer, show) : -1;
+}
+
+int DWD_LayerText_GetFont(DWD_HANDLE h, int layer, char* buffer, int& size, int& second) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  std::string font;
+  const int result = c->LayerText_GetFont(layer, font, size, second);
+  if (result < 0) return result;
+  CopyName(font, buffer);
+  return 0;
+}
+
+int DWD_LayerText_GetText(DWD_HANDLE h, int layer, char* buffer, int n) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  std::string text;
+  const int result = c->LayerText_GetText(layer, text);
+  if (result < 0) return result;
+  if (buffer && n >= 0) {
+    const size_t count = std::min(text.size(), static_cast<size_t>(n));
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+  }
+  return static_cast<int>(text.size());
+}
+
+DRAWING_TEXT_FORMAT DWD_LayerText_GetDrawingTextFormat(DWD_HANDLE h, int layer) {
+  DRAWING_TEXT_FORMAT format{};
+  CTextLayer::InitTextFormat(&format);
+  if (CPaintCanvas* c = CanvasOf(h)) c->LayerText_GetDrawingTextFormat(layer, &format);
+  return format;
+}
+
+// ---- image filters ----
+
+int DWD_Layer_GetImageFiltersCount(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_GetImageFiltersCount(layer) : -1;
+}
+
+int DWD_Layer_AddImageFilter(DWD_HANDLE h, int layer, const char* name) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c && name ? c->Layer_AddImageFilter(layer, name) : -1;
+}
+
+int DWD_Layer_RemoveImageFilter(DWD_HANDLE h, int layer, int filter) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_RemoveImageFilter(layer, filter) : -1;
+}
+
+int DWD_Layer_GetFilterName(DWD_HANDLE h, int layer, int filter, char* buffer) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  CopyName(c->Layer_GetFilterName(layer, filter), buffer);
+  return 0;
+}
+
+int DWD_Layer_SetFilterParam(DWD_HANDLE h, int layer, int filter, int p, VARIABLE_VALUE value, bool record) {
+  GLGuard gl(h);
+  CPaintCanvas* c = UserAction(h);
+  return c ? c->Layer_SetFilterParam(layer, filter, p + 1, value, record) : -1;
+}
+
+VARIABLE_VALUE DWD_Layer_GetFilterParam(DWD_HANDLE h, int layer, int filter, int p) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (c) return c->Layer_GetFilterParam(layer, filter, p + 1);
+  VARIABLE_VALUE none{};
+  none.nValue = -1;
+  return none;
+}

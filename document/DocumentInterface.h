@@ -10,6 +10,7 @@
 #include "document/DocumentTypes.h"
 #include "document/ImageFilterInfo.h"
 #include "document/PluginModule.h"
+#include "document/TextFormat.h"
 
 typedef void* DWD_HANDLE;
 typedef int (*DWD_NOTIFY)(int, int);
@@ -104,6 +105,31 @@ int DWD_Layer_SaveCellInfo(DWD_HANDLE h, int layer, int cellX, int cellY);
 int DWD_Layer_AddPaintingFromText(DWD_HANDLE h, ...);
 int DWD_Layer_PasteImage(DWD_HANDLE h, ...);
 int DWD_Layer_EnableLayer(DWD_HANDLE h, ...);
+
+int DWD_Layer_PreviewMovingTransform(DWD_HANDLE h, int layer, float a, float b, float c, float d, float tx, float ty);
+int DWD_Layer_CancelPreviewTransform(DWD_HANDLE h, int layer);
+int DWD_Layer_ApplyTransform(DWD_HANDLE h, int layer, float a, float b, float c, float d, float tx, float ty);
+
+// ---- text layers (-1 no such layer, -2 not a text layer) ----
+int DWD_LayerText_SetFont(DWD_HANDLE h, int layer, const char* font, int size, int second);
+int DWD_LayerText_SetText(DWD_HANDLE h, int layer, const char* utf8);
+int DWD_LayerText_SetDrawingTextFormat(DWD_HANDLE h, int layer, DRAWING_TEXT_FORMAT* format, bool record);
+int DWD_LayerText_SetShowBezier(DWD_HANDLE h, int layer, bool show);
+// Copies the font path (at most 511 bytes and a NUL) when buffer is not null.
+int DWD_LayerText_GetFont(DWD_HANDLE h, int layer, char* buffer, int& size, int& second);
+// The byte length of the text, or -1/-2; copies at most n bytes and a NUL when buffer is not null.
+int DWD_LayerText_GetText(DWD_HANDLE h, int layer, char* buffer, int n);
+// The layer's format; the default format when the layer is missing or not a text layer.
+DRAWING_TEXT_FORMAT DWD_LayerText_GetDrawingTextFormat(DWD_HANDLE h, int layer);
+
+// ---- image filters on layers (parameter p counts after the leading opacity) ----
+int DWD_Layer_GetImageFiltersCount(DWD_HANDLE h, int layer);
+int DWD_Layer_AddImageFilter(DWD_HANDLE h, int layer, const char* name);
+int DWD_Layer_RemoveImageFilter(DWD_HANDLE h, int layer, int filter);
+// Copies the name (at most 511 bytes and a NUL) when buffer is not null.
+int DWD_Layer_GetFilterName(DWD_HANDLE h, int layer, int filter, char* buffer);
+int DWD_Layer_SetFilterParam(DWD_HANDLE h, int layer, int filter, int p, VARIABLE_VALUE value, bool record);
+VARIABLE_VALUE DWD_Layer_GetFilterParam(DWD_HANDLE h, int layer, int filter, int p);
 
 // ---- plug-ins ----
 int DWD_RegisterPlugin(DWD_HANDLE h, QV_PLUGIN_MODULE module, void* parentWindow);

@@ -187,6 +187,34 @@ class CPaintCanvas {
   // A layer's content rectangle, or the union of all for -1; empty for an unknown id. Safe on another thread.
   DW_RECT GetBoundRect(int layerId);
 
+  // ---- text layers (-1 no such layer, -2 not a text layer) ----
+  int LayerText_SetText(int layerId, const std::string& text);
+  int LayerText_SetFont(int layerId, const std::string& font, int size, int second);
+  int LayerText_SetDrawingTextFormat(int layerId, DRAWING_TEXT_FORMAT* format, bool record);
+  int LayerText_SetShowBezier(int layerId, bool show);
+  int LayerText_GetFont(int layerId, std::string& font, int& size, int& second);
+  int LayerText_GetText(int layerId, std::string& text);
+  int LayerText_GetDrawingTextFormat(int layerId, DRAWING_TEXT_FORMAT* format);
+  bool EventSave_SetText(const std::string& after, const std::string& before, int layerId);
+  bool EventSave_SetFontInfo(const std::string& path, int size, int second, const std::string& oldPath, int oldSize,
+                             int oldSecond, int layerId);
+  bool EventSave_SetFormat(DRAWING_TEXT_FORMAT& after, DRAWING_TEXT_FORMAT& before, int layerId);
+
+  // ---- image filters ----
+  int Layer_GetImageFiltersCount(int layerId);
+  int Layer_AddImageFilter(int layerId, const std::string& name);
+  int Layer_RemoveImageFilter(int layerId, int index);
+  int Layer_SetFilterParam(int layerId, int filter, int parameter, VARIABLE_VALUE value, bool record);
+  std::string Layer_GetFilterName(int layerId, int index);
+  VARIABLE_VALUE Layer_GetFilterParam(int layerId, int filter, int parameter);
+  bool EventSave_SetFilter(const std::string& after, const std::string& before, int layerId);
+
+  // ---- transforms ----
+  int Layer_PreviewMovingTransform(int layerId, QVAffineTransform& t);
+  int Layer_GetPreviewMovingTransform(int layerId, QVAffineTransform& t);
+  int Layer_CancelPreviewTransform(int layerId);
+  int Layer_ApplyTransform(int layerId, QVAffineTransform& t);
+
   // ---- plug-ins ----
   int RegisterPlugin(QV_PLUGIN_MODULE module, void* context, void* parentWindow);
   int RunPlugin(QV_PLUGIN_ID id);
@@ -206,6 +234,8 @@ class CPaintCanvas {
 
  protected:
   CVirtualLayer* GetActiveLayer();
+  // The text layer with this id; null with error -1 (no such layer) or -2 (another type).
+  CTextLayer* TextLayerOf(int layerId, int* error);
   CVirtualLayer* GetRealActiveLayer();
   CSelectionLayer* GetSelectionMask();
   double GetInsertValueForNewLayer(int position);
@@ -227,6 +257,8 @@ class CPaintCanvas {
   int UndoOne(const myeventinfo& event, bool* walkOn);
   // Undo or redo of the layer a clear or an import inside a stroke bracket changed.
   int StepInnerLayer(const myeventinfo& event, bool redo);
+  int StepTextFormat(const myeventinfo& event, const std::string& serial);
+  int StepFilters(const myeventinfo& event, const std::string& serial);
   int RedoOne(const myeventinfo& event, bool* walkOn);
   // Ends a stroke on layer (shared by EndOneStroke and LayerEndOneStroke).
   int FinishStroke(CVirtualLayer* layer, bool restartHidden);

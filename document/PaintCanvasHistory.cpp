@@ -339,6 +339,23 @@ int CPaintCanvas::StepInnerLayer(const myeventinfo& e, bool redo) {
   return 0;
 }
 
+int CPaintCanvas::StepTextFormat(const myeventinfo& e, const std::string& serial) {
+  DRAWING_TEXT_FORMAT format{};
+  // A string that does not decode leaves the format as it is.
+  if (CDatabase::DecodeStringToDrawingTextFormat(serial, &format) != 0) return 0;
+  LayerText_SetDrawingTextFormat(Id(e.Para1), &format, true);
+  RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+  return 0;
+}
+
+int CPaintCanvas::StepFilters(const myeventinfo& e, const std::string& serial) {
+  CVirtualLayer* layer = GetLayerFromLayerID(Id(e.Para1));
+  if (!layer) return 0;
+  layer->SetImageFiltersFromSerialString(serial);
+  RefreshFor(layer);
+  return 0;
+}
+
 int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
   CVirtualLayer* layer = nullptr;
   switch (e.EventClass) {
@@ -405,6 +422,18 @@ int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
     case EVENT_SELECTION_MASK:
       Layer_Delete(Id(e.Para1), false);
       return 0;
+    case EVENT_TEXT_FONT:
+      LayerText_SetFont(Id(e.Para1), e.FileNameFrom, Id(e.Para4), Id(e.Para5));
+      RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+      return 0;
+    case EVENT_TEXT_TEXT:
+      LayerText_SetText(Id(e.Para1), e.FileNameFrom);
+      RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+      return 0;
+    case EVENT_TEXT_FORMAT:
+      return StepTextFormat(e, e.FileNameFrom);
+    case EVENT_FILTERS:
+      return StepFilters(e, e.FileNameFrom);
     case EVENT_PLUGIN: {
       auto found = m_mapPlugin.find(Id(e.Para2));
       if (found != m_mapPlugin.end() && found->second.pfnUndo) {
@@ -481,6 +510,18 @@ int CPaintCanvas::RedoOne(const myeventinfo& e, bool* walkOn) {
     case EVENT_SELECTION_MASK:
       Layer_CreateSelectionMask(e.StrokeID - 1);
       return 0;
+    case EVENT_TEXT_FONT:
+      LayerText_SetFont(Id(e.Para1), e.FileName, Id(e.Para2), Id(e.Para3));
+      RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+      return 0;
+    case EVENT_TEXT_TEXT:
+      LayerText_SetText(Id(e.Para1), e.FileName);
+      RefreshFor(GetLayerFromLayerID(Id(e.Para1)));
+      return 0;
+    case EVENT_TEXT_FORMAT:
+      return StepTextFormat(e, e.FileName);
+    case EVENT_FILTERS:
+      return StepFilters(e, e.FileName);
     case EVENT_PLUGIN: {
       auto found = m_mapPlugin.find(Id(e.Para2));
       if (found != m_mapPlugin.end() && found->second.pfnRedo) {

@@ -14,6 +14,7 @@
 #include "brush/BrushEngine.h"
 #include "document/DocumentInterface.h"
 #include "document/PaintCanvas.h"
+#include "document/TextLayer.h"
 #include "document/VirtualLayer.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -29,9 +30,13 @@ const RGBA kClear = {0, 0, 0, 0};
 std::vector<std::pair<int, int>> g_notices;
 bool g_noticeOffThread = false;
 std::thread::id g_mainThread;
+// The canvas's refresh status each time a layer's completed refresh was taken (notice (2, 2)).
+CPaintCanvas* g_canvas = nullptr;
+std::vector<int> g_statusAtLayerDone;
 
 int Notify(int a, int b) {
   g_notices.emplace_back(a, b);
+  if (g_canvas && a == 2 && b == 2) g_statusAtLayerDone.push_back(g_canvas->GetRefreshStatus());
   if (std::this_thread::get_id() != g_mainThread) g_noticeOffThread = true;
   return 0;
 }
@@ -304,14 +309,16 @@ TEST_F(PaintCanvasTest, RefreshFillsTheThreePositionTexturesAndNotifiesOnce) {
   ASSERT_NE(bottom, top);
 
   g_notices.clear();
+  g_canvas = Canvas();
+  g_statusAtLayerDone.clear();
   DWD_StartRefreshing(h);
-  bool sawActiveDone = false;
   while (Canvas()->GetRefreshStatus() != CANVAS_REFRESHED) {
     DWD_CanvasDisplayPrepare(h);
-    sawActiveDone = sawActiveDone || Canvas()->GetRefreshStatus() == CANVAS_ACTIVE_DONE;
     std::this_thread::yield();
   }
-  EXPECT_TRUE(sawActiveDone);
+  g_canvas = nullptr;
+  // Bottom and middle are taken while running (1); the top after the active layer finished (3).
+  EXPECT_EQ(std::vector<int>({CANVAS_REFRESHING, CANVAS_REFRESHING, CANVAS_ACTIVE_DONE}), g_statusAtLayerDone);
   int completions = 0;
   for (const auto& n : g_notices) completions += n == std::make_pair(1, 0);
   EXPECT_EQ(1, completions);
@@ -520,4 +527,44 @@ TEST_F(PaintCanvasTest, RandomWalkNeverLosesAPicture) {
   EXPECT_EQ(pos, undos);
   Refreshed();
   EXPECT_EQ(history[0], Picture());
+}
+
+TEST_F(PaintCanvasTest, TextAndFilterChangesAreRecordedAndUndone) {
+  Open();
+  const int paint = DWD_Layer_GetActive(h);
+  const int text = DWD_Layer_Add2(h, 1, QV_LAYER_TEXT);
+  ASSERT_GT(text, paint);
+  ASSERT_EQ(0, DWD_LayerText_SetText(h, text, "hello"));
+  char buffer[8];
+  std::memset(buffer, 'z', sizeof buffer);
+  EXPECT_EQ(5, DWD_LayerText_GetText(h, text, buffer, 3));
+  EXPECT_STREQ("hel", buffer);
+  // The getters answer with numbers, not with texts that look like them.
+  EXPECT_EQ(-2, DWD_LayerText_GetText(h, paint, buffer, 3));
+  EXPECT_EQ(-1, DWD_LayerText_GetText(h, 4242, nullptr, 0));
+  EXPECT_EQ(-2, DWD_LayerText_SetText(h, paint, "x"));
+  DRAWING_TEXT_FORMAT defaults{};
+  CTextLayer::InitTextFormat(&defaults);
+  const DRAWING_TEXT_FORMAT missing = DWD_LayerText_GetDrawingTextFormat(h, 4242);
+  EXPECT_EQ(0, std::memcmp(&defaults, &missing, sizeof defaults));
+
+  char name[512] = {};
+  ASSERT_EQ(0, DWD_GetAlgorithmName(0, name));
+  ASSERT_EQ(0, DWD_Layer_AddImageFilter(h, paint, name));
+  EXPECT_EQ(1, DWD_Layer_GetImageFiltersCount(h, paint));
+  char filter[512] = {};
+  EXPECT_EQ(0, DWD_Layer_GetFilterName(h, paint, 0, filter));
+  EXPECT_STREQ(name, filter);
+  EXPECT_EQ(0, DWD_Layer_GetFilterName(h, paint, 0, nullptr));
+  const int filterEvents = EventCount(EVENT_FILTERS);
+
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_EQ(0, DWD_Layer_GetImageFiltersCount(h, paint));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_EQ(0, DWD_LayerText_GetText(h, text, buffer, 7));
+  ASSERT_EQ(0, DWD_RedoStroke(h));
+  EXPECT_EQ(5, DWD_LayerText_GetText(h, text, nullptr, 0));
+  ASSERT_EQ(0, DWD_RedoStroke(h));
+  EXPECT_EQ(1, DWD_Layer_GetImageFiltersCount(h, paint));
+  EXPECT_EQ(filterEvents, EventCount(EVENT_FILTERS));
 }
