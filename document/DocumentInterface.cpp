@@ -640,3 +640,24 @@ VARIABLE_VALUE DWD_Layer_GetFilterParam(DWD_HANDLE h, int layer, int filter, int
   none.nValue = -1;
   return none;
 }
+
+// ---- export ----
+
+int DWD_ExportAllToImageBuf(DWD_HANDLE h, unsigned char* buffer, int* width, int* height) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->ExportAllToImageBuf(buffer, width, height) : -1;
+}
+
+int DWD_GetExprotImageCount(DWD_HANDLE h, int* countX, int* countY, int width, int height) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c || !countX || !countY) return -1;
+  return c->GetExprotImageCount(*countX, *countY, width, height);
+}
+
+int DWD_ExportToImageBuf(DWD_HANDLE h, unsigned char* buffer, int width, int height, int* outWidth, int* outHeight,
+                         int i, int j) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->ExportToImageBuf(buffer, i, j, outWidth, outHeight, width, height) : -1;
+}

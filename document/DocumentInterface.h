@@ -68,6 +68,10 @@ int DWD_SetBackground(DWD_HANDLE h, const char* name, bool resource, bool tile);
 int DWD_GetBackground(DWD_HANDLE h, char* buffer);
 int DWD_SetBackgroundRatio(DWD_HANDLE h, float ratio, bool record);
 float DWD_GetBackgroundRatio(DWD_HANDLE h);
+int DWD_ExportAllToImageBuf(DWD_HANDLE h, unsigned char* buffer, int* width, int* height);
+int DWD_GetExprotImageCount(DWD_HANDLE h, int* countX, int* countY, int width, int height);
+int DWD_ExportToImageBuf(DWD_HANDLE h, unsigned char* buffer, int width, int height, int* outWidth, int* outHeight,
+                         int i, int j);
 int DWD_PaintLayer_CopyToContinuousMemory(DWD_HANDLE h, int layer, DW_RECT rect, unsigned char* buffer);
 
 // ---- layers ----

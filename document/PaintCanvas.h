@@ -187,6 +187,16 @@ class CPaintCanvas {
   // A layer's content rectangle, or the union of all for -1; empty for an unknown id. Safe on another thread.
   DW_RECT GetBoundRect(int layerId);
 
+  // ---- export ----
+  int GetExprotImageCount(int& countX, int& countY, int tileWidth, int tileHeight);
+  // Tile (tileX, tileY) of the content with a margin of one cell, one document pixel per pixel; the buffer holds
+  // tileWidth x tileHeight pixels, the size written is at most that.
+  int ExportToImageBuf(unsigned char* rgba, int tileX, int tileY, int* width, int* height, int tileWidth,
+                       int tileHeight);
+  // All content into a square of *width x *height (a multiple of the display size), reduced when it does not
+  // fit; -1 for another size or no content.
+  int ExportAllToImageBuf(unsigned char* rgba, int* width, int* height);
+
   // ---- text layers (-1 no such layer, -2 not a text layer) ----
   int LayerText_SetText(int layerId, const std::string& text);
   int LayerText_SetFont(int layerId, const std::string& font, int size, int second);
@@ -270,6 +280,9 @@ class CPaintCanvas {
   void DeliverQueuedNotices();
   void ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffineTransform* t, bool* hasTransform);
   void CloseCanvas();
+  // Moves the view to `view`, refreshes every visible layer over the background into the active texture and
+  // reads it back (bottom row first) into work.
+  void RenderViewInto(DW_RECT view, std::vector<unsigned char>& work);
 
   bool m_bOpen = false;
   std::string m_strOpenError;

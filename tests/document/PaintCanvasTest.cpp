@@ -568,3 +568,61 @@ TEST_F(PaintCanvasTest, TextAndFilterChangesAreRecordedAndUndone) {
   EXPECT_EQ(1, DWD_Layer_GetImageFiltersCount(h, paint));
   EXPECT_EQ(filterEvents, EventCount(EVENT_FILTERS));
 }
+
+// Content wider than the export square and a tile at the content's edge: the output holds the content where
+// it lies, rows top first, and nothing is written past the output's last row and column (ASan checks).
+TEST_F(PaintCanvasTest, ExportClipsToTheOutputAndKeepsRowsTopFirst) {
+  Open();
+  const int layer = DWD_Layer_GetActive(h);
+  // Cells -6 .. 5 across (768 pixels) on cell row 1 (document rows 64 .. 127), opaque red.
+  std::vector<unsigned char> band(768 * 64 * 4);
+  for (size_t i = 0; i < band.size(); i += 4) band[i] = 255, band[i + 3] = 255;
+  ASSERT_EQ(0, DWD_LayerPaint_ImportImageData(h, layer, band.data(), 768, 64, -384, 64));
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(0, DWD_GetBoundRect(h, -1, &left, &top, &width, &height));
+  ASSERT_EQ(768, width);
+
+  // The whole content into a 512 square: reduced, full width, the height in proportion.
+  std::vector<unsigned char> square(512 * 512 * 4, 7);
+  int w = 512, hh = 512;
+  ASSERT_EQ(0, DWD_ExportAllToImageBuf(h, square.data(), &w, &hh));
+  EXPECT_EQ(512, w);
+  EXPECT_LT(hh, 512);
+  auto pixel = [&](const std::vector<unsigned char>& image, int width, int x, int y) {
+    const unsigned char* p = &image[(static_cast<size_t>(y) * width + x) * 4];
+    return RGBA{p[0], p[1], p[2], p[3]};
+  };
+  // The red band lies below the top margin row and above the bottom margin, across the middle.
+  int redRows = 0, firstRed = -1;
+  for (int y = 0; y < hh; ++y) {
+    const RGBA p = pixel(square, w, w / 2, y);
+    if (p.r > 200 && p.g < 40) {
+      ++redRows;
+      if (firstRed < 0) firstRed = y;
+    }
+  }
+  EXPECT_GT(redRows, 0);
+  EXPECT_GT(firstRed, 0);
+  EXPECT_EQ(7, square.back());  // rows past the output were left alone
+
+  // A 256 x 256 tile whose cells run past the content: clipped to what it covers.
+  int countX = 0, countY = 0;
+  ASSERT_EQ(0, DWD_GetExprotImageCount(h, &countX, &countY, 256, 256));
+  EXPECT_EQ((768 + 256 + 191) / 256, countX);
+  std::vector<unsigned char> tile(256 * 256 * 4, 7);
+  int tw = 0, th = 0;
+  ASSERT_EQ(0, DWD_ExportToImageBuf(h, tile.data(), 256, 256, &tw, &th, countX - 1, 0));
+  EXPECT_LE(tw, 256);
+  EXPECT_LE(th, 256);
+  // Row 0 is the margin cell above the content (document row 0), rows 64 .. 127 the red band.
+  EXPECT_GT(pixel(tile, tw, 0, 64 + 10).r, 200);
+  EXPECT_LT(pixel(tile, tw, 0, 64 + 10).g, 40);
+  EXPECT_GT(pixel(tile, tw, 0, 10).g, 200);
+
+  // Sizes that are no square multiple of the display are refused.
+  w = 500, hh = 500;
+  EXPECT_EQ(-1, DWD_ExportAllToImageBuf(h, square.data(), &w, &hh));
+  w = 512, hh = 1024;
+  EXPECT_EQ(-1, DWD_ExportAllToImageBuf(h, square.data(), &w, &hh));
+}
