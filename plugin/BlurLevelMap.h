@@ -21,9 +21,10 @@ namespace plugin {
 // The level that a mark of this red byte stands for (0 = no level, the subject colour).
 int markLevelOfRed(unsigned char red);
 
-// Seed markers of the level marks: rgba is the level layer's copy, width x height pixels, top row first. A
-// marked pixel is kept only when its red byte equals that of one of its four neighbours (anti-aliased edges are
-// dropped); it becomes level + 1 in an 8-bit matrix flipped to the matting images' row order (bottom row first).
+// Seed markers of the level marks: rgba is the level layer's copy, width x height pixels, bottom row first as
+// the document copies layers out. A marked pixel is kept only when its red byte equals that of one of its four
+// neighbours (anti-aliased edges are dropped); it becomes level + 1 in an 8-bit matrix flipped to the matting
+// images' row order (top row first).
 // Pixels of level 0 give no seed. Returns an empty matrix when stopped.
 cv::Mat seedMarkersFromLevelLayer(const unsigned char* rgba, int width, int height, const std::atomic<bool>& stop);
 

@@ -28,7 +28,7 @@ const char* statusOf(int code) {
 }
 
 // A trimap from an RGBA picture of one: first byte set = background, else second byte set = subject, else
-// unknown. flip: the picture's rows are top first and the trimap's bottom first.
+// unknown. flip: the picture's rows run the other way round from the trimap's.
 std::vector<unsigned char> trimapOf(const unsigned char* rgba, int w, int h, bool flip, const std::atomic<bool>& stop) {
   std::vector<unsigned char> trimap(size_t(w) * h, 128);
   if (!rgba) return trimap;

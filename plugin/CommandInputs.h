@@ -15,7 +15,8 @@ class BlurLevelMap;
 
 using PixelBlock = std::shared_ptr<const std::vector<unsigned char>>;
 
-// One capture. Layer copies cover the photo layer's bounding rectangle, RGBA, top row first.
+// One capture. Layer copies cover the photo layer's bounding rectangle, RGBA, in the order the document copies
+// layers out (bottom row first); the steps flip them into the matting images' order (top row first).
 struct CommandInputs {
   int boundLeft = 0;  // the photo layer's bounding rectangle in canvas pixels
   int boundTop = 0;

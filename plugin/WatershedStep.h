@@ -15,7 +15,7 @@ class SharedMatting;
 namespace plugin {
 
 struct WatershedInput {
-  const unsigned char* levelLayer = nullptr;  // the level layer inside the photo's rectangle, RGBA, top row first
+  const unsigned char* levelLayer = nullptr;  // the level layer inside the photo's rectangle, RGBA, bottom row first
   int width = 0;                              // photo size
   int height = 0;
   int workingWidth = 0;  // the low-resolution working size

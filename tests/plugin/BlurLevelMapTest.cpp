@@ -37,13 +37,13 @@ TEST(BlurLevelSeeds, ColoursGiveTheirLevelFlippedToMattingRowsAndLoneOrSubjectPi
 
   const int w = 12, h = 6;
   auto layer = blankLayer(w, h);
-  paintRect(layer, w, {0, 0, 3, 2}, 153);    // level 2, top-left in layer rows
+  paintRect(layer, w, {0, 0, 3, 2}, 153);    // level 2 in the first layer rows
   paintRect(layer, w, {5, 0, 3, 2}, 255);    // subject colour: no seed
   paintRect(layer, w, {10, 4, 1, 1}, 51);    // a lone pixel unlike all its neighbours: an edge, no seed
   std::atomic<bool> stop{false};
   cv::Mat seeds = plugin::seedMarkersFromLevelLayer(layer.data(), w, h, stop);
   ASSERT_EQ(seeds.size(), cv::Size(w, h));
-  EXPECT_EQ(seeds.at<unsigned char>(h - 1, 0), 3);  // level 2 -> marker 3, bottom row in matting order
+  EXPECT_EQ(seeds.at<unsigned char>(h - 1, 0), 3);  // level 2 -> marker 3; layer row 0 is the photo's bottom: the last matting row
   EXPECT_EQ(seeds.at<unsigned char>(h - 2, 2), 3);
   EXPECT_EQ(seeds.at<unsigned char>(0, 0), 0);
   EXPECT_EQ(cv::countNonZero(seeds), 6);

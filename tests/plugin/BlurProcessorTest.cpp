@@ -43,12 +43,13 @@ class StatusLog {
 const std::string kBusy = "Image processing is in progress...";
 const std::string kFine = "Fine processing is in progress...";
 
-// A photo with a bright disc (the subject) on a dark textured background; subject marks on the disc, background
-// marks round the border, in the scribble layer's rows (top first).
+// A photo with a bright disc (the subject, off-centre so that a flipped row order shows) on a dark textured
+// background; subject marks on the disc, background marks round the border. Photo and scribble layer are bottom
+// row first, as the document and the image reader hand them over.
 struct SyntheticPhoto {
-  static constexpr int w = 200, h = 150, cx = 100, cy = 75, radius = 40;
+  static constexpr int w = 200, h = 150, cx = 100, cy = 55, radius = 40;
   std::vector<unsigned char> rgba;     // bottom row first, for the matting objects
-  std::vector<unsigned char> scribble;  // top row first
+  std::vector<unsigned char> scribble;
   SyntheticPhoto() : rgba(size_t(w) * h * 4), scribble(size_t(w) * h * 4, 0) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -58,7 +59,7 @@ struct SyntheticPhoto {
         p[1] = in ? 200 : static_cast<unsigned char>(60 + (x * 5) % 25);
         p[2] = in ? 40 : static_cast<unsigned char>(90 + (y * 11) % 30);
         p[3] = 255;
-        unsigned char* s = &scribble[(size_t(y) * w + x) * 4];
+        unsigned char* s = &scribble[(size_t(h - 1 - y) * w + x) * 4];
         const double d = std::hypot(x - cx, y - cy);
         if (d < 15 || (std::abs(y - cy) < 3 && d < radius - 8)) {
           s[0] = 255;
@@ -170,8 +171,8 @@ TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSu
   int both = 0, either = 0;
   for (int y = 0; y < photo.h; ++y)
     for (int x = 0; x < photo.w; ++x) {
-      // The matte's rows are the matting objects' (bottom first).
-      const bool subject = matte.at<cv::Vec4b>(photo.h - 1 - y, x)[3] >= 128;
+      // The matte's rows are the matting objects' (top first).
+      const bool subject = matte.at<cv::Vec4b>(y, x)[3] >= 128;
       const bool truth = SyntheticPhoto::inside(x, y);
       both += subject && truth;
       either += subject || truth;
