@@ -72,45 +72,78 @@ ImageFormat sniff(const ByteSource& src) {
   return sniffImageFormat(head, n);
 }
 
-}  // namespace
-
-bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error) {
+// Decodes to the target size (0 x 0: the picture's own size).
+bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, int width, int height,
+                 std::string* error) {
   if (data == nullptr || size == 0) return fail(error, "no image data");
   const ImageFormat format = sniffImageFormat(data, size);
   if (format == ImageFormat::Unknown) return fail(error, "unrecognised image format");
-  if (format == ImageFormat::Bmp && !plausibleBmpHeader(MemoryByteSource(data, size))) {
-    return fail(error, "damaged BMP header");
-  }
+  const MemoryByteSource src(data, size);
+  if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) return fail(error, "damaged BMP header");
   // The JPEG decoder fills the rows of a file cut short with grey and calls it a success.
-  if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(MemoryByteSource(data, size))) {
-    return fail(error, "image data is incomplete");
+  if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) return fail(error, "image data is incomplete");
+  DecodeTarget target;
+  target.width = width;
+  target.height = height;
+  if (width > 0 && format == ImageFormat::Jpeg) target.turned = orientationSwapsSides(jpegExifOrientation(src));
+  if (width > 0 && format == ImageFormat::Tiff) {
+    TiffHeader header;
+    target.turned = readTiffHeader(src, 0, src.size(), header) && orientationSwapsSides(header.orientation);
   }
   Bitmap decoded;
   std::string why;
-  const bool ok = format == ImageFormat::Webp ? decodeWebp(data, size, decoded, why)
-                                              : decodeWithPixbuf(data, size, format, decoded, why);
+  bool ok = format == ImageFormat::Webp ? decodeWebp(data, size, decoded, why)
+                                        : decodeWithPixbuf(data, size, format, decoded, why, target);
+  if (ok && width > 0) ok = scaleBitmap(decoded, width, height, why);
   if (!ok) return fail(error, why);
   finishBitmap(decoded, alpha);
   out = std::move(decoded);
   return true;
 }
 
-bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error) {
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
   OpenFile file(path);
   if (!file.ok()) return fail(error, file.error());
   FileByteSource src(file.fd(), file.size());
   if (sniff(src) == ImageFormat::Unknown) return fail(error, path + ": unrecognised image format");
   if (file.size() > kMaxEncodedBytes) return fail(error, path + ": file is too large to open");
-  std::vector<uint8_t> bytes;
   try {
     bytes.resize(size_t(file.size()));
   } catch (const std::bad_alloc&) {
     return fail(error, path + ": not enough memory to read the file");
   }
   if (!src.read(0, bytes.data(), bytes.size())) return fail(error, path + ": cannot read the file");
-  std::string why;
-  if (!decodeMemory(bytes.data(), bytes.size(), out, alpha, &why)) return fail(error, path + ": " + why);
   return true;
+}
+
+bool decodeFileBytes(const std::string& path, Bitmap& out, AlphaMode alpha, int width, int height,
+                     std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes, error)) return false;
+  std::string why;
+  if (!decodeBytes(bytes.data(), bytes.size(), out, alpha, width, height, &why)) {
+    return fail(error, path + ": " + why);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error) {
+  return decodeBytes(data, size, out, alpha, 0, 0, error);
+}
+
+bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error) {
+  return decodeFileBytes(path, out, alpha, 0, 0, error);
+}
+
+bool decodeFileToSize(const std::string& path, int width, int height, Bitmap& out, AlphaMode alpha,
+                      std::string* error) {
+  std::string why;
+  if (width < 1 || height < 1 || !acceptImageSize(width, height, 0, why)) {
+    return fail(error, path + ": cannot decode to " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  return decodeFileBytes(path, out, alpha, width, height, error);
 }
 
 bool readImageSize(const std::string& path, int& width, int& height, std::string* error) {

@@ -33,6 +33,12 @@ constexpr long long kMaxImagePixels = 1LL << 28;
 bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);
 bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);
 
+// Decodes the file scaled to width x height (upright), scaling while decoding where the format allows (a
+// JPEG is decoded at a fraction of its size), so a large photo is never held at full size. Fails like
+// decodeFile, and for a size below 1 x 1.
+bool decodeFileToSize(const std::string& path, int width, int height, Bitmap& out, AlphaMode alpha,
+                      std::string* error = nullptr);
+
 // The size decodeFile would give (orientation applied), read from the header without decoding the pixels; a
 // file whose pixel data is damaged may still answer here and then fail to decode.
 bool readImageSize(const std::string& path, int& width, int& height, std::string* error = nullptr);

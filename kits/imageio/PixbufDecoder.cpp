@@ -21,6 +21,9 @@ struct LoadWatch {
   size_t encodedBytes = 0;
   bool refused = false;
   std::string refusal;
+  // When set, the stored size the loader scales to while decoding.
+  int targetWidth = 0;
+  int targetHeight = 0;
   // Rows the format module reported as decoded: a file cut short leaves some out, and several modules
   // then close without an error, handing back a partly blank picture.
   std::vector<uint8_t> rowsDone;
@@ -54,7 +57,11 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer use
     watch->refused = true;
   }
   // A zero size tells the format module to stop before it allocates the picture.
-  if (watch->sizeOnly || watch->refused) gdk_pixbuf_loader_set_size(loader, 0, 0);
+  if (watch->sizeOnly || watch->refused) {
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  } else if (watch->targetWidth > 0 && watch->targetHeight > 0) {
+    gdk_pixbuf_loader_set_size(loader, watch->targetWidth, watch->targetHeight);
+  }
 }
 
 // Owns a loader and always closes it before dropping it, as gdk-pixbuf requires.
@@ -163,9 +170,12 @@ bool copyPixels(const GdkPixbuf* pixbuf, bool unpremultiply, Bitmap& out, std::s
 
 }  // namespace
 
-bool decodeWithPixbuf(const uint8_t* data, size_t size, ImageFormat format, Bitmap& out, std::string& error) {
+bool decodeWithPixbuf(const uint8_t* data, size_t size, ImageFormat format, Bitmap& out, std::string& error,
+                      const DecodeTarget& target) {
   LoadWatch watch;
   watch.encodedBytes = size;
+  watch.targetWidth = target.turned ? target.height : target.width;
+  watch.targetHeight = target.turned ? target.width : target.height;
   Loader loader(format, watch, error);
   if (!loader) return false;
   std::string loadError;
@@ -189,12 +199,35 @@ bool decodeWithPixbuf(const uint8_t* data, size_t size, ImageFormat format, Bitm
     return false;
   }
   GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(pixbuf);
+  if (upright != nullptr && target.width > 0 && target.height > 0 &&
+      (gdk_pixbuf_get_width(upright) != target.width || gdk_pixbuf_get_height(upright) != target.height)) {
+    // A loader that cannot scale while decoding hands back the stored size.
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(upright, target.width, target.height, GDK_INTERP_BILINEAR);
+    g_object_unref(upright);
+    upright = scaled;
+  }
   if (upright == nullptr) {
     error = "not enough memory for the image";
     return false;
   }
   bool copied = copyPixels(upright, format == ImageFormat::Tiff, out, error);
   g_object_unref(upright);
+  return copied;
+}
+
+bool scaleBitmap(Bitmap& bitmap, int width, int height, std::string& error) {
+  if (bitmap.width == width && bitmap.height == height) return true;
+  GdkPixbuf* source = gdk_pixbuf_new_from_data(bitmap.rgba.data(), GDK_COLORSPACE_RGB, true, 8, bitmap.width,
+                                               bitmap.height, bitmap.width * 4, nullptr, nullptr);
+  GdkPixbuf* scaled =
+      source != nullptr ? gdk_pixbuf_scale_simple(source, width, height, GDK_INTERP_BILINEAR) : nullptr;
+  if (source != nullptr) g_object_unref(source);
+  if (scaled == nullptr) {
+    error = "not enough memory for the image";
+    return false;
+  }
+  const bool copied = copyPixels(scaled, false, bitmap, error);
+  g_object_unref(scaled);
   return copied;
 }
 

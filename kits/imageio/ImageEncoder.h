@@ -1,0 +1,27 @@
+#pragma once
+// Encoding a picture into a file format in memory, for saving and the clipboard. Writing the bytes to disk is
+// the caller's (see kits/fileio/AtomicWrite.h), so a failed encode never touches an existing file.
+
+#include "kits/imageio/ImageDecoder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imageio {
+
+enum class EncodeFormat { Png, Jpeg, Bmp, Tiff, Gif };
+
+// Quality of the JPEG encoder (0-100).
+constexpr int kJpegQuality = 90;
+
+// The format a save picks from the file name's extension, compared exactly in lower case: "png", "jpg",
+// "bmp", "tiff", "gif"; anything else (including "JPG") is PNG.
+EncodeFormat encodeFormatForPath(const std::string& path);
+
+// Encodes bitmap (premultiplied or not, as it says) into out. PNG, TIFF and GIF keep transparency (GIF as
+// fully transparent where alpha is below 128, in at most 256 colours); JPEG and BMP have no alpha and get the
+// picture over black. On failure returns false, leaves out untouched and puts the cause into error.
+bool encodeImage(const Bitmap& bitmap, EncodeFormat format, std::vector<uint8_t>& out, std::string* error = nullptr);
+
+}  // namespace imageio
