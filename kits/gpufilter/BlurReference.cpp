@@ -31,30 +31,38 @@ void blurPixel(const cv::Mat& photo, const cv::Mat& radius, const cv::Mat& matte
     return;
   }
   float step = 1.0f;
-  if (r > 6.0f) {
-    const float c = tw > th ? std::floor(th * 1472.0f * 6.0f) : std::floor(tw * 1472.0f * 6.0f);
+  const bool spread = r > 6.0f;
+  if (spread) {
+    const float c = std::min(tw > th ? std::floor(th * 1472.0f * 6.0f) : std::floor(tw * 1472.0f * 6.0f), 120.0f);
     step = r / c;
     r = c;
   }
-  const float n = 2.0f * r + 1.0f;
-  const float nn = n * n;
-  const int whole = int(n);
-  const bool integral = float(whole) == n;
   float sr = 0, sg = 0, sb = 0, total = 0;
-  for (int i = 0; float(i) < nn; ++i) {
-    const float oy = integral ? float(i / whole) : std::floor(float(i) / n);
-    const float ox = float(i) - oy * n;
-    const float dx = ox - r;
-    const float dy = oy - r;
-    if (dx * dx + dy * dy <= r * r) {
-      const float qu = u + tw * dx * step;
-      const float qv = v + th * dy * step;
-      const float g = 1.0f - texel(matte, qu, qv)[3] / 255.0f;
-      const uint8_t* s = texel(photo, qu, qv);
-      sr += g * (s[0] / 255.0f);
-      sg += g * (s[1] / 255.0f);
-      sb += g * (s[2] / 255.0f);
-      total += g;
+  const auto sample = [&](float dx, float dy) {
+    const float qu = u + tw * dx * step;
+    const float qv = v + th * dy * step;
+    const float g = 1.0f - texel(matte, qu, qv)[3] / 255.0f;
+    const uint8_t* s = texel(photo, qu, qv);
+    sr += g * (s[0] / 255.0f);
+    sg += g * (s[1] / 255.0f);
+    sb += g * (s[2] / 255.0f);
+    total += g;
+  };
+  if (spread) {
+    // r is the whole number c here: the rule's single walk over n^2 points is these rows and columns.
+    const int c = int(r);
+    for (int dy = -c; dy <= c; ++dy) {
+      for (int dx = -c; dx <= c; ++dx) {
+        if (dx * dx + dy * dy <= c * c) sample(float(dx), float(dy));
+      }
+    }
+  } else {
+    const float n = 2.0f * r + 1.0f;
+    for (int i = 0; float(i) < n * n; ++i) {
+      const float oy = std::floor(float(i) / n);
+      const float dx = float(i) - oy * n - r;
+      const float dy = oy - r;
+      if (dx * dx + dy * dy <= r * r) sample(dx, dy);
     }
   }
   if (total > 0.0f) {

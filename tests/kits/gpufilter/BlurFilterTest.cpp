@@ -135,9 +135,9 @@ TEST_F(BlurFilterTest, EveryPassMakesNewObjectsOverOneCompiledProgram) {
     FilterContext::releaseForThisThread();
   }).join();
   EXPECT_NE(otherThreadsProgram, 0u);
-  // Tiny pictures run too.
-  for (cv::Size size : {cv::Size(1, 1), cv::Size(1, 9), cv::Size(3, 2)}) {
-    BlurInputs in = randomBlurInputs(size.width, size.height, 3, 2);
+  // Tiny pictures with large radii: their disc grid is the largest a fragment may walk.
+  for (cv::Size size : {cv::Size(1, 1), cv::Size(1, 9), cv::Size(3, 2), cv::Size(73, 40)}) {
+    BlurInputs in = randomBlurInputs(size.width, size.height, 255, 2);
     EXPECT_LE(largestDifference(gpu(in), blurOnCpu(in.photo, in.radius, in.matte)), 1) << size;
   }
 }
