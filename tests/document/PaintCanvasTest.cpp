@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <random>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -625,4 +628,31 @@ TEST_F(PaintCanvasTest, ExportClipsToTheOutputAndKeepsRowsTopFirst) {
   EXPECT_EQ(-1, DWD_ExportAllToImageBuf(h, square.data(), &w, &hh));
   w = 512, hh = 1024;
   EXPECT_EQ(-1, DWD_ExportAllToImageBuf(h, square.data(), &w, &hh));
+}
+
+// Writes that the file system refuses (a file size limit, its signal ignored) are reported through the
+// interface: the wait says the actions are not all in the file, with SQLite's code and message.
+TEST_F(PaintCanvasTest, AFailingWriteIsReported) {
+  Open();
+  Stroke(0x0000FFu, -100, 0, 20);
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  char message[256] = "unchanged";
+  EXPECT_EQ(0, DWD_GetSaveError(h, message, sizeof message));
+
+  struct rlimit old {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct stat st {};
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  struct rlimit limited = old;
+  limited.rlim_cur = static_cast<rlim_t>(st.st_size);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+  for (int i = 0; i < 8; ++i) Stroke(0x00FF00u, -250, -250 + 60 * i, 120);
+  const int waited = DWD_WaitFinishSaving(h);
+  const int code = DWD_GetSaveError(h, message, sizeof message);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old));
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(-1, waited);
+  EXPECT_NE(0, code);
+  EXPECT_STRNE("", message);
 }
