@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 
 #include "kits/appkit/NotificationCenter.h"
 #include "plugin/BlurProcessor.h"
@@ -39,6 +40,10 @@ class StatusLog {
   std::mutex mutex_;
   std::vector<std::string> texts_;
 };
+
+// OpenCV's thread pool (TBB) is not built for ThreadSanitizer, which then cannot see its synchronisation: the
+// OpenCV calls of these tests run on the calling thread.
+const int kOpenCvSequential = (cv::setNumThreads(0), 0);
 
 const std::string kBusy = "Image processing is in progress...";
 const std::string kFine = "Fine processing is in progress...";
