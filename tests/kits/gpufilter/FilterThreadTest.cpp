@@ -14,6 +14,10 @@ namespace {
 
 using namespace gpufilter;
 
+// OpenCV's thread pool (TBB) is not instrumented, so ThreadSanitizer cannot see its hand-offs; the reference
+// runs on the calling thread here, the workers' own threads are what this test is about.
+const int kOpenCvSequential = (cv::setNumThreads(0), 0);
+
 // Workers filter at once, each in the context it made at its first pass and destroys when it ends, while the
 // main thread keeps a context of its own current.
 TEST(FilterThreads, WorkersFilterInTheirOwnContexts) {
