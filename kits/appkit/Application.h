@@ -8,6 +8,7 @@
 #include <vector>
 
 struct _GMainLoop;
+struct _GApplication;
 
 namespace appkit {
 
@@ -37,6 +38,19 @@ class Application {
   void setOpenFilesHandler(std::function<void(const std::vector<std::string>&)> handler);
   void setLaunchFiles(std::vector<std::string> files) { launchFiles_ = std::move(files); }
 
+  // Single instance (ApplicationInstance.cpp). registerInstance claims kApplicationId on the D-Bus user bus
+  // (a GtkApplication when there is a display). When another process already holds it, files go to that
+  // process ("open", or "activate" when there are none) and the answer is HandedOver: this process should
+  // exit 0. Without a user bus the program runs non-unique (Primary). Main thread, after initialize().
+  enum class Instance { Primary, HandedOver, Failed };
+  static constexpr const char* kApplicationId = "org.quellane.Quellane";
+  Instance registerInstance(const std::vector<std::string>& files, std::string* error = nullptr);
+  // Called when a later start of the program is run without files: the window should come to the front.
+  void setActivateHandler(std::function<void()> handler) { activate_ = std::move(handler); }
+  // True when the registration holds the name on a user bus (false when non-unique or not registered).
+  bool isUnique() const;
+  ::_GApplication* gApplication() const { return gapp_; }
+
  private:
   Application() = default;
   bool initialized_ = false;
@@ -45,6 +59,8 @@ class Application {
   ::_GMainLoop* loop_ = nullptr;
   std::function<void(const std::vector<std::string>&)> openFiles_;
   std::vector<std::string> launchFiles_;
+  ::_GApplication* gapp_ = nullptr;
+  std::function<void()> activate_;
 };
 
 // True on the thread that runs (or will run) the main loop: the thread that loaded the program, or the one

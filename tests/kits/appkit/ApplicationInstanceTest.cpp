@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/WorkingCopyLock.h"
+#include "tests/support/TempFolder.h"
+
+using appkit::Application;
+
+namespace {
+
+// A session bus of the test's own, so the name is never shared with a desktop or another test.
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus() {
+    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    gint out = -1;
+    GError* err = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                  nullptr, &pid_, nullptr, &out, nullptr, &err)) {
+      error_ = err ? err->message : "spawn failed";
+      if (err) g_error_free(err);
+      return;
+    }
+    std::string line;
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') line += c;
+    close(out);
+    address_ = line;
+  }
+  ~PrivateSessionBus() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& address() const { return address_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  GPid pid_ = 0;
+  std::string address_, error_;
+};
+
+struct ProbeResult {
+  int exitCode = -1;
+  std::string out, err;
+  double seconds = 0;
+};
+
+class ApplicationInstanceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new std::string(testsupport::makeTempFolder("app-instance-XXXXXX"));
+    setenv("XDG_CACHE_HOME", (*root_ + "/cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (*root_ + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (*root_ + "/data").c_str(), 1);
+    bus_ = new PrivateSessionBus();
+    ASSERT_FALSE(bus_->address().empty()) << bus_->error();
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    Application& app = Application::shared();
+    ASSERT_TRUE(app.initialize()) << "needs a display";
+    std::string error;
+    lock_ = appkit::WorkingCopyLock::acquire("", &error).release();
+    ASSERT_TRUE(lock_) << error;
+    ASSERT_EQ(app.registerInstance({}, &error), Application::Instance::Primary) << error;
+    ASSERT_TRUE(app.isUnique());
+  }
+  static void TearDownTestSuite() {
+    delete lock_;
+    delete bus_;
+    testsupport::removeTree(*root_);
+    delete root_;
+  }
+
+  // Starts the probe as a second start would, with extra environment entries, and runs this process's main
+  // loop (which answers the probe's D-Bus calls) until it ends.
+  static ProbeResult runProbe(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                              const std::string& cwd = "") {
+    std::vector<gchar*> argv{const_cast<gchar*>(QUELLANE_INSTANCE_PROBE)};
+    for (const std::string& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
+    argv.push_back(nullptr);
+    gchar** envp = g_get_environ();
+    // The probe's own leaks are not under test.
+    envp = g_environ_setenv(envp, "ASAN_OPTIONS", "detect_leaks=0", TRUE);
+    for (const std::string& e : env) {
+      size_t eq = e.find('=');
+      envp = g_environ_setenv(envp, e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), TRUE);
+    }
+    struct Child {
+      bool done = false;
+      int status = 0;
+    } child;
+    GPid pid = 0;
+    gint out = -1, err = -1;
+    ProbeResult r;
+    gint64 start = g_get_monotonic_time();
+    if (!g_spawn_async_with_pipes(cwd.empty() ? nullptr : cwd.c_str(), argv.data(), envp, G_SPAWN_DO_NOT_REAP_CHILD,
+                                  nullptr, nullptr, &pid, nullptr, &out, &err, nullptr)) {
+      g_strfreev(envp);
+      return r;
+    }
+    g_strfreev(envp);
+    g_child_watch_add(pid, +[](GPid p, gint status, gpointer data) {
+      auto* c = static_cast<Child*>(data);
+      c->status = status;
+      c->done = true;
+      g_spawn_close_pid(p);
+    }, &child);
+    Application::shared().runUntil([&] { return child.done; }, 20);
+    r.seconds = (g_get_monotonic_time() - start) / 1e6;
+    auto drain = [](gint fd) {
+      std::string s;
+      char buf[512];
+      ssize_t n;
+      while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+      close(fd);
+      return s;
+    };
+    r.out = drain(out);
+    r.err = drain(err);
+    if (child.done && WIFEXITED(child.status)) r.exitCode = WEXITSTATUS(child.status);
+    return r;
+  }
+
+  static std::string* root_;
+  static PrivateSessionBus* bus_;
+  static appkit::WorkingCopyLock* lock_;
+};
+
+std::string* ApplicationInstanceTest::root_ = nullptr;
+PrivateSessionBus* ApplicationInstanceTest::bus_ = nullptr;
+appkit::WorkingCopyLock* ApplicationInstanceTest::lock_ = nullptr;
+
+TEST_F(ApplicationInstanceTest, ASecondStartHandsItsFilesToTheFirstAndExits) {
+  std::vector<std::string> opened;
+  int activations = 0;
+  Application::shared().setOpenFilesHandler([&](const std::vector<std::string>& f) { opened = f; });
+  Application::shared().setActivateHandler([&] { ++activations; });
+
+  // A relative name is the second start's own: it resolves against that process's folder.
+  std::string work = *root_ + "/work";
+  g_mkdir_with_parents(work.c_str(), 0700);
+  ProbeResult r = runProbe({"photo one.png", *root_ + "/b.qvdb"}, {}, work);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_LT(r.seconds, 5.0);
+  EXPECT_EQ(r.out, "handed over\n");
+  Application::shared().runUntil([&] { return !opened.empty(); }, 5);
+  EXPECT_EQ(opened, (std::vector<std::string>{work + "/photo one.png", *root_ + "/b.qvdb"}));
+  EXPECT_EQ(activations, 0);
+
+  // Without files the first instance is only asked to come to the front.
+  opened.clear();
+  r = runProbe({});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  Application::shared().runUntil([&] { return activations > 0; }, 5);
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(opened.empty());
+  Application::shared().setOpenFilesHandler(nullptr);
+  Application::shared().setActivateHandler(nullptr);
+}
+
+TEST_F(ApplicationInstanceTest, WithoutABusASecondStartRunsNonUniqueAndTheLockStopsIt) {
+  std::string lockFile = lock_->path();
+  auto read = [&] { return testsupport::readFile(lockFile); };
+  std::string before = read();
+  ProbeResult r = runProbe({*root_ + "/c.png"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + *root_ + "/no-bus"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_NE(r.err.find("Another Quellane is running"), std::string::npos) << r.err;
+  EXPECT_EQ(read(), before);
+}
+
+TEST_F(ApplicationInstanceTest, AloneWithoutABusTheStartIsTheFirstButNotUnique) {
+  // A caches folder of its own, so the probe is the only holder of its lock.
+  ProbeResult r = runProbe({}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + *root_ + "/no-bus",
+                                "XDG_CACHE_HOME=" + *root_ + "/other-cache"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "primary unique=0\n");
+}
+
+}  // namespace
