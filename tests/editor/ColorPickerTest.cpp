@@ -16,13 +16,7 @@ using namespace stage2d;
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& os, const Colour& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using editortest::Colour;
 
 class Reports : public CIColorPickerDelegate {
 public:

@@ -3,6 +3,7 @@
 #ifndef QUELLANE_TESTS_EDITOR_EDITORTESTSUPPORT_H
 #define QUELLANE_TESTS_EDITOR_EDITORTESTSUPPORT_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@
 #include "kits/appkit/NotificationCenter.h"
 
 namespace editortest {
+
+// A colour as red, green and blue bytes, comparable and printable in expectations.
+struct Colour {
+    int r, g, b;
+    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+inline std::ostream& operator<<(std::ostream& os, const Colour& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 struct ToolTipCall {
     int key;
