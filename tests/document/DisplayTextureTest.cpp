@@ -15,11 +15,11 @@
 
 using doctest::Near;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kClear = {0, 0, 0, 0};
 
 class DisplayTextureTest : public doctest::DocumentGLTest {
  protected:

@@ -12,11 +12,11 @@
 
 using doctest::Near;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kClear = {0, 0, 0, 0};
 const RGBA kOrange = {255, 128, 0, 204};
 const RGBA kGreen = {0, 255, 0, 204};
 const RGBA kWhite = {255, 255, 255, 204};

@@ -16,12 +16,12 @@
 using doctest::Near;
 using doctest::TempDir;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kBlue;
+using rendertest::kWhite;
 
 namespace {
 
-const RGBA kWhite = {255, 255, 255, 255};
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kBlue = {0, 0, 255, 255};
 
 // An opaque PNG whose pixel (x, y) is colour(x).
 std::string WriteColumnsPng(const std::string& path, int w, int h, const std::function<RGBA(int)>& colour) {

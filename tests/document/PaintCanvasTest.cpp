@@ -24,10 +24,10 @@
 
 using doctest::Near;
 using rendertest::RGBA;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kClear = {0, 0, 0, 0};
 
 // The application callback's calls, and the thread each came on.
 std::vector<std::pair<int, int>> g_notices;

@@ -16,10 +16,10 @@ using doctest::LayerRow;
 using doctest::Near;
 using doctest::SolidCell;
 using rendertest::RGBA;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kClear = {0, 0, 0, 0};
 
 class PaintLayerTest : public doctest::LayerGLTest {
  protected:

@@ -8,6 +8,9 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kGreen;
+using rendertest::kClear;
 
 namespace {
 
@@ -33,9 +36,6 @@ protected:
     }
 };
 
-const RGBA kClear = {0, 0, 0, 0};
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kGreen = {0, 255, 0, 255};
 
 TEST_F(DrawingPrimitivesTest, RectOutlineIsFourLinesInTheDrawColour) {
     ccDrawColor4B(255, 0, 0, 255);

@@ -12,11 +12,11 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kClear = {0, 0, 0, 0};
 
 class GridTest : public rendertest::RenderTest {
 protected:

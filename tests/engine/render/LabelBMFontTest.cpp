@@ -12,12 +12,12 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kGreen;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kGreen = {0, 255, 0, 255};
-const RGBA kClear = {0, 0, 0, 0};
 
 // Line height 10; 'A' red and 'V' green, 4 x 8 each, advancing 5; a space advancing 3; "W" 12 wide; the
 // pair A,V kerned by -2. Lines that cannot be read sit among them and must be skipped.

@@ -21,6 +21,13 @@ struct RGBA {
 };
 std::ostream& operator<<(std::ostream& out, const RGBA& c);
 
+// The plain colours the pixel tests paint and expect.
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+constexpr RGBA kBlue{0, 0, 255, 255};
+constexpr RGBA kWhite{255, 255, 255, 255};
+constexpr RGBA kClear{0, 0, 0, 0};
+
 // A GL test whose engine-wide GL state (state cache, shared programs) starts afresh with each test's
 // context and is let go before that context goes away.
 class RenderTest : public testgl::GLTestFixture {

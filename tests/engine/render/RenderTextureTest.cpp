@@ -17,11 +17,11 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kClear;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kClear = {0, 0, 0, 0};
 
 class RenderTextureTest : public rendertest::RenderTest {
 protected:

@@ -14,13 +14,13 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kGreen;
+using rendertest::kBlue;
+using rendertest::kWhite;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kBlue = {0, 0, 255, 255};
-const RGBA kGreen = {0, 255, 0, 255};
-const RGBA kWhite = {255, 255, 255, 255};
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 

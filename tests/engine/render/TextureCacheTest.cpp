@@ -9,11 +9,11 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kBlue;
 
 namespace {
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kBlue = {0, 0, 255, 255};
 
 class TextureCacheTest : public rendertest::RenderTest {
 protected:

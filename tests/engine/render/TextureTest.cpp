@@ -11,15 +11,15 @@
 
 using namespace stage2d;
 using rendertest::RGBA;
+using rendertest::kRed;
+using rendertest::kGreen;
+using rendertest::kBlue;
+using rendertest::kWhite;
 
 namespace {
 
 class TextureTest : public rendertest::RenderTest {};
 
-const RGBA kRed = {255, 0, 0, 255};
-const RGBA kGreen = {0, 255, 0, 255};
-const RGBA kBlue = {0, 0, 255, 255};
-const RGBA kWhite = {255, 255, 255, 255};
 
 TEST_F(TextureTest, DrawInRectPutsTheFirstRowOnTop) {
     // 4 x 4: the first row red, the last blue, the middle ones green.
