@@ -251,6 +251,15 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
     bool lineStarted = false;
     bool wordStarted = false;
     int lineStartSprite = -1;
+    // The word gathered so far closes the current line.
+    auto endLineAfterWord = [&] {
+        cc_utf8_trim_ws(&word);
+        word.push_back('\n');
+        output.insert(output.end(), word.begin(), word.end());
+        word.clear();
+        wordStarted = lineStarted = false;
+        startOfWord = startOfLine = -1;
+    };
     const unsigned int childCount = m_pChildren != nullptr ? m_pChildren->count() : 0;
     int highestTag = -1;
     for (unsigned int k = 0; k < childCount; ++k) {
@@ -287,12 +296,7 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
             lineStartSprite = static_cast<int>(j);
         }
         if (c == '\n') {
-            cc_utf8_trim_ws(&word);
-            word.push_back('\n');
-            output.insert(output.end(), word.begin(), word.end());
-            word.clear();
-            wordStarted = lineStarted = false;
-            startOfWord = startOfLine = -1;
+            endLineAfterWord();
             i += justSkipped;
             if (i >= length) {
                 break;
@@ -330,12 +334,7 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
             }
             // A glyph wider than the width by itself can never fit: it stays alone on its line.
             if (lineStartSprite != static_cast<int>(j)) {
-                cc_utf8_trim_ws(&word);
-                word.push_back('\n');
-                output.insert(output.end(), word.begin(), word.end());
-                word.clear();
-                wordStarted = lineStarted = false;
-                startOfWord = startOfLine = -1;
+                endLineAfterWord();
                 if (i >= length) {
                     break;
                 }
