@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "kits/appkit/KeyCodes.h"
+#include "kits/appkit/Menu.h"
 #include "kits/appkit/Screen.h"
 #include "kits/appkit/View.h"
 
@@ -15,8 +16,10 @@ Window* g_mainWindow = nullptr;
 Window* Window::mainWindow() { return g_mainWindow; }
 
 Window::Window(const Rect& contentRect, unsigned style, const std::string& title)
-    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
   g_object_ref_sink(window_);
+  gtk_container_add(GTK_CONTAINER(window_), box_);
+  gtk_widget_show(box_);
   gtk_window_set_title(window_, title.c_str());
   gtk_window_set_decorated(window_, (style & kWindowTitled) != 0);
   gtk_window_set_deletable(window_, (style & kWindowClosable) != 0);
@@ -35,24 +38,41 @@ Window::~Window() {
   g_signal_handlers_disconnect_by_data(window_, this);
   if (content_) {
     content_->window_ = nullptr;
-    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_container_remove(GTK_CONTAINER(window_), child);
+    gtk_container_remove(GTK_CONTAINER(box_), content_->widget());
   }
+  setMenuBar(nullptr);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
 }
 
 void Window::setContentView(View* view) {
   if (content_ == view) return;
-  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_container_remove(GTK_CONTAINER(window_), child);
-  if (content_) content_->window_ = nullptr;
+  if (content_) {
+    gtk_container_remove(GTK_CONTAINER(box_), content_->widget());
+    content_->window_ = nullptr;
+  }
   content_ = view;
   if (view) {
     if (GtkWidget* parent = gtk_widget_get_parent(view->widget())) {
       gtk_container_remove(GTK_CONTAINER(parent), view->widget());
     }
-    gtk_container_add(GTK_CONTAINER(window_), view->widget());
+    gtk_box_pack_end(GTK_BOX(box_), view->widget(), TRUE, TRUE, 0);
     view->window_ = this;
     gtk_widget_show_all(view->widget());
+  }
+}
+
+void Window::setMenuBar(Menu* menu) {
+  if (menu == menuBar_) return;
+  if (menuBar_) {
+    gtk_container_remove(GTK_CONTAINER(box_), menuBar_->widget());
+    gtk_window_remove_accel_group(window_, Menu::acceleratorGroup());
+  }
+  menuBar_ = menu && menu->kind() == Menu::Kind::MenuBar ? menu : nullptr;
+  if (menuBar_) {
+    gtk_box_pack_start(GTK_BOX(box_), menuBar_->widget(), FALSE, FALSE, 0);
+    gtk_widget_show_all(menuBar_->widget());
+    gtk_window_add_accel_group(window_, Menu::acceleratorGroup());
   }
 }
 
@@ -118,6 +138,13 @@ void Window::keyDown(const Event& event) {
 int Window::onKeyPress(GtkWidget*, void* ev, void* data) {
   auto* self = static_cast<Window*>(data);
   auto* k = static_cast<GdkEventKey*>(ev);
+  // Key equivalents come before the views, as the menus take them first on the Mac; a text being edited
+  // keeps its own editing keys (Ctrl+C, Ctrl+V, Ctrl+Z).
+  GtkWidget* focus = gtk_window_get_focus(self->window_);
+  const bool editing = focus && GTK_IS_EDITABLE(focus);
+  if (!editing && (k->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) && gtk_window_activate_key(self->window_, k)) {
+    return TRUE;
+  }
   // Focus widgets (the views) see the key first.
   if (gtk_window_propagate_key_event(self->window_, k)) return TRUE;
   Event e;

@@ -13,6 +13,7 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace appkit {
 
+class Menu;
 class View;
 
 enum WindowStyle : unsigned {
@@ -36,6 +37,11 @@ class Window {
   // The view fills the window's content area (not owned; it must outlive its place in the window).
   void setContentView(View* view);
   View* contentView() const { return content_; }
+
+  // Shows the menu (a menu bar, not owned) above the content and lets its key equivalents work in this window;
+  // null takes the menu bar away.
+  void setMenuBar(Menu* menu);
+  Menu* menuBar() const { return menuBar_; }
 
   void setTitle(const std::string& title);
   void makeKeyAndOrderFront();
@@ -68,7 +74,9 @@ class Window {
   static int onFocusOut(GtkWidget*, void* event, void* self);
 
   GtkWindow* window_;
+  GtkWidget* box_;  // the window's one child: the menu bar (if any) above the content
   View* content_ = nullptr;
+  Menu* menuBar_ = nullptr;
   bool fullScreen_ = false;
   std::function<void()> onClose_;
   std::function<void()> onFocusLost_;

@@ -402,7 +402,7 @@ TEST_F(WindowTest, TheViewTakesTheFocusAndLeavesWhateverHoldsItAlive) {
   g_object_unref(box);
 
   window->setContentView(&view);
-  EXPECT_EQ(gtk_widget_get_parent(view.widget()), GTK_WIDGET(window->gtkWindow()));
+  EXPECT_EQ(gtk_widget_get_toplevel(view.widget()), GTK_WIDGET(window->gtkWindow()));
 }
 
 TEST(Screen, PrimaryMonitorGeometry) {

@@ -1,0 +1,118 @@
+#include "kits/appkit/FilePanel.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "kits/appkit/Control.h"
+#include "kits/appkit/Window.h"
+
+namespace appkit {
+
+namespace {
+std::vector<std::weak_ptr<FilePanel>>& visiblePanels() {
+  static std::vector<std::weak_ptr<FilePanel>> panels;
+  return panels;
+}
+}  // namespace
+
+FilePanel::FilePanel(int action, const char* acceptLabel)
+    : dialog_(gtk_file_chooser_dialog_new("", nullptr, GtkFileChooserAction(action), "_Cancel",
+                                          GTK_RESPONSE_CANCEL, acceptLabel, GTK_RESPONSE_ACCEPT, nullptr)) {
+  g_object_ref_sink(dialog_);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog_), TRUE);
+  g_signal_connect(dialog_, "response", G_CALLBACK(onResponse), this);
+}
+
+FilePanel::~FilePanel() {
+  g_signal_handlers_disconnect_by_data(dialog_, this);
+  setAccessoryView(nullptr);
+  gtk_widget_destroy(dialog_);
+  g_object_unref(dialog_);
+}
+
+void FilePanel::setTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(dialog_), title.c_str()); }
+
+void FilePanel::setAllowedFileTypes(const std::vector<std::string>& types) {
+  allowedTypes_ = types;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_);
+  GSList* old = gtk_file_chooser_list_filters(chooser);
+  for (GSList* l = old; l; l = l->next) gtk_file_chooser_remove_filter(chooser, GTK_FILE_FILTER(l->data));
+  g_slist_free(old);
+  if (types.empty()) return;
+  GtkFileFilter* filter = gtk_file_filter_new();
+  std::string name;
+  for (const auto& t : types) {
+    gtk_file_filter_add_pattern(filter, ("*." + t).c_str());
+    name += (name.empty() ? "*." : ", *.") + t;
+  }
+  gtk_file_filter_set_name(filter, name.c_str());
+  gtk_file_chooser_add_filter(chooser, filter);
+  gtk_file_chooser_set_filter(chooser, filter);
+}
+
+void FilePanel::setDirectory(const std::string& path) {
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_), path.c_str());
+}
+
+void FilePanel::setAccessoryView(Control* view) {
+  if (view == accessory_) return;
+  if (accessory_) gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(dialog_), nullptr);
+  accessory_ = view;
+  if (accessory_) {
+    gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(dialog_), accessory_->widget());
+    gtk_widget_show_all(accessory_->widget());
+  }
+}
+
+void FilePanel::beginSheetModalForWindow(Window* parent, std::function<void(int)> completion) {
+  completion_ = std::move(completion);
+  path_.clear();
+  keepAlive_ = shared_from_this();
+  gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent ? parent->gtkWindow() : nullptr);
+  gtk_window_set_modal(GTK_WINDOW(dialog_), TRUE);
+  auto& panels = visiblePanels();
+  panels.erase(std::remove_if(panels.begin(), panels.end(), [](auto& w) { return w.expired(); }), panels.end());
+  panels.push_back(keepAlive_);
+  gtk_widget_show_all(dialog_);
+  gtk_window_present(GTK_WINDOW(dialog_));
+}
+
+bool FilePanel::isVisible() const { return gtk_widget_get_visible(dialog_); }
+
+std::shared_ptr<FilePanel> FilePanel::visiblePanel() {
+  auto& panels = visiblePanels();
+  for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+    if (auto p = it->lock()) {
+      if (p->isVisible()) return p;
+    }
+  }
+  return nullptr;
+}
+
+void FilePanel::onResponse(GtkWidget*, int response, void* data) {
+  auto* self = static_cast<FilePanel*>(data);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    std::string path = self->acceptedPath();
+    if (path.empty()) return;  // refused: the panel stays up
+    self->path_ = path;
+    self->finish(kModalResponseOK);
+  } else {
+    self->finish(kModalResponseCancel);
+  }
+}
+
+void FilePanel::finish(int result) {
+  gtk_widget_hide(dialog_);
+  auto& panels = visiblePanels();
+  panels.erase(std::remove_if(panels.begin(), panels.end(),
+                              [this](auto& w) { auto p = w.lock(); return !p || p.get() == this; }),
+               panels.end());
+  // The completion may drop the owner's last reference: keep this panel until the call is over.
+  std::shared_ptr<FilePanel> self = std::move(keepAlive_);
+  std::function<void(int)> completion = std::move(completion_);
+  if (completion) completion(result);
+}
+
+}  // namespace appkit

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Menu.h"
+#include "kits/appkit/MenuItem.h"
+#include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/Window.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+
+using namespace appkit;
+
+namespace {
+
+std::vector<std::string> titlesOf(const Menu& menu) {
+  std::vector<std::string> t;
+  for (int i = 0; i < menu.numberOfItems(); ++i) {
+    auto item = menu.itemAtIndex(i);
+    t.push_back(item->isSeparatorItem() ? "-" : item->title());
+  }
+  return t;
+}
+
+// The toolkit's own order of the menu's widgets, which is what the user sees.
+std::vector<std::string> shownTitlesOf(const Menu& menu) {
+  std::vector<std::string> t;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu.widget()));
+  for (GList* l = children; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    t.push_back(GTK_IS_SEPARATOR_MENU_ITEM(w) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(w)));
+  }
+  g_list_free(children);
+  return t;
+}
+
+class MenuTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
+};
+
+TEST_F(MenuTest, ItemsGoInByIndexAndBadInsertsChangeNothing) {
+  Menu menu("Edit");
+  menu.addItem("A", {});
+  menu.addItem("B", {});
+  EXPECT_TRUE(menu.insertItem(std::make_shared<MenuItem>("first"), 0));
+  EXPECT_TRUE(menu.insertItem(MenuItem::separatorItem(), 2));
+  EXPECT_TRUE(menu.insertItem(std::make_shared<MenuItem>("last"), menu.numberOfItems()));
+  EXPECT_FALSE(menu.insertItem(std::make_shared<MenuItem>("far"), menu.numberOfItems() + 1));
+  EXPECT_FALSE(menu.insertItem(std::make_shared<MenuItem>("neg"), -1));
+  EXPECT_FALSE(menu.insertItem(menu.itemAtIndex(1), 0)) << "an item lives in one menu";
+  const std::vector<std::string> expected{"first", "A", "-", "B", "last"};
+  EXPECT_EQ(titlesOf(menu), expected);
+  EXPECT_EQ(shownTitlesOf(menu), expected);
+  menu.removeItemAtIndex(2);
+  EXPECT_EQ(shownTitlesOf(menu), (std::vector<std::string>{"first", "A", "B", "last"}));
+  EXPECT_EQ(menu.itemAtIndex(9), nullptr);
+}
+
+// Key equivalents through the toolkit's own event delivery, into a window whose GL view has the focus (the
+// view takes every key it gets, so the menus must see Ctrl keys first).
+TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
+  std::vector<std::string> ran;
+  auto bar = std::make_shared<Menu>("", Menu::Kind::MenuBar);
+  auto edit = std::make_shared<Menu>("Edit");
+  edit->addItem("Undo", [&] { ran.push_back("undo"); }, "z");
+  edit->addItem("Redo", [&] { ran.push_back("redo"); }, "Z");
+  auto zoomIn = edit->addItem("Zoom In", [&] { ran.push_back("zoomIn"); }, "+");
+  auto off = edit->addItem("Off", [&] { ran.push_back("off"); }, "k");
+  off->setEnabled(false);
+  auto editItem = std::make_shared<MenuItem>("Edit");
+  editItem->setSubmenu(edit);
+  bar->addItem(editItem);
+
+  OpenGLView view(300, 200);
+  Window window(Rect(100, 100, 300, 240), kWindowTitled, "menus");
+  window.setContentView(&view);
+  window.setMenuBar(bar.get());
+  window.makeKeyAndOrderFront();
+  ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 10));
+  view.makeFirstResponder();
+  synth::flush();
+  GtkWidget* top = GTK_WIDGET(window.gtkWindow());
+
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 10, GDK_CONTROL_MASK);
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_Z, 20, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 30, 0);  // no Ctrl: the view's key, no command
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_plus, 40, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_k, 50, GDK_CONTROL_MASK);  // disabled
+  synth::flush();
+  EXPECT_EQ(ran, (std::vector<std::string>{"undo", "redo", "zoomIn"}));
+  EXPECT_EQ(zoomIn->acceleratorKey(), static_cast<unsigned>(GDK_KEY_plus));
+
+  // Without the menu bar its keys are gone.
+  window.setMenuBar(nullptr);
+  ran.clear();
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 60, GDK_CONTROL_MASK);
+  synth::flush();
+  EXPECT_TRUE(ran.empty());
+}
+
+}  // namespace
