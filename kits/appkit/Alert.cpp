@@ -44,8 +44,7 @@ void onResponse(GtkDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingAlert*>(data);
   int index = response >= 0 ? response : -1;
   std::function<void(int)> onEnd = std::move(pending->onEnd);
-  delete pending;
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  gtk_widget_destroy(GTK_WIDGET(dialog));  // frees pending
   if (onEnd) onEnd(index);
 }
 
@@ -57,7 +56,10 @@ void showAlert(const AlertOptions& alert, GtkWindow* parent, std::function<void(
     return;
   }
   GtkWidget* dialog = makeDialog(alert, parent);
-  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), new PendingAlert{std::move(onEnd)});
+  // The record goes with the dialog: also when its parent window is destroyed before any answer.
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(onResponse), new PendingAlert{std::move(onEnd)},
+      [](gpointer data, GClosure*) { delete static_cast<PendingAlert*>(data); }, GConnectFlags(0));
   gtk_widget_show_all(dialog);
 }
 

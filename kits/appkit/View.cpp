@@ -74,7 +74,8 @@ View::View(GtkWidget* widget, GtkWidget* eventWidget)
 
 View::~View() {
   for (unsigned long id : handlerIds_) {
-    if (id) g_signal_handler_disconnect(eventWidget_, id);
+    // A subclass may have disconnected everything it and this view connected with this object as data.
+    if (id && g_signal_handler_is_connected(eventWidget_, id)) g_signal_handler_disconnect(eventWidget_, id);
   }
   g_object_unref(eventWidget_);
   g_object_unref(widget_);

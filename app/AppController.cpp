@@ -1,0 +1,265 @@
+#include "app/AppController.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "document/DocumentFiles.h"
+#include "engine/scene/CCDirector.h"
+#include "kits/appkit/Alert.h"
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Desktop.h"
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/Screen.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kProgramName[] = "Quellane";
+constexpr int kMaxViewSide = 2048;
+
+// The document's GL calls take the view's context lock. Only the main thread draws: a worker reading the
+// document goes through calls that do not touch GL.
+void LockViewContext(void* view) {
+  if (appkit::isMainThread()) static_cast<CIEAGLView*>(view)->lockContext();
+}
+void UnlockViewContext(void* view) {
+  if (appkit::isMainThread()) static_cast<CIEAGLView*>(view)->unlockContext();
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+WindowLayout layoutForWorkArea(const appkit::Rect& visible, int titleBarHeight) {
+  WindowLayout layout;
+  const double vx = visible.origin.x, vy = visible.origin.y;
+  const double vw = visible.size.width, vh = visible.size.height;
+  int w = static_cast<int>(static_cast<float>(vw * 4) / 5.0);
+  int h = static_cast<int>(static_cast<float>(vh * 4) / 5.0);
+  // The display texture is 2048 x 2048: a larger view would show what lies outside it.
+  layout.viewWidth = std::max(0, std::min(w, kMaxViewSide));
+  layout.viewHeight = std::max(0, std::min(h - titleBarHeight, kMaxViewSide));
+  w = layout.viewWidth;
+  h = layout.viewHeight + titleBarHeight;
+  const int x = static_cast<int>(vw * 0.5 + vx - w * 0.5);
+  const int y = static_cast<int>(vh * 0.5 + vy - h * 0.5);
+  layout.frame = appkit::Rect(x, y, w, h);
+  return layout;
+}
+
+std::string titleForPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+AppController::AppController() = default;
+
+AppController::~AppController() { shutdown(); }
+
+void AppController::buildWindow() {
+  // The strip's height is known before the window exists; the window's place follows from it.
+  const int titleHeight = [] {
+    appkit::Window probe(appkit::Rect(0, 0, 1, 1), appkit::kWindowTitled);
+    return appkit::TitleBar(probe, kProgramName).height();
+  }();
+  const WindowLayout layout = layoutForWorkArea(appkit::screenVisibleFrame(), titleHeight);
+  // Titled, closable and miniaturizable, not resizable: the window takes the GL view's size and keeps it, so
+  // the director's frame stays the view's. The window is asked for no size of its own (1 x 1, with its top
+  // edge where the frame's is); its children's sizes make it.
+  const appkit::Rect& f = layout.frame;
+  m_window = std::make_unique<appkit::Window>(
+      appkit::Rect(f.origin.x, f.origin.y + f.size.height - 1, 1, 1),
+      appkit::kWindowTitled | appkit::kWindowClosable | appkit::kWindowMiniaturizable, kProgramName);
+  m_titleBar = std::make_unique<appkit::TitleBar>(*m_window, kProgramName);
+  m_glView = std::make_unique<CIEAGLView>(appkit::Rect(0, 0, layout.viewWidth, layout.viewHeight));
+  m_window->setContentView(m_glView.get());
+  m_window->setCloseHandler([this] { requestTerminate(); });
+  setDocumentTitle("Untitled");
+}
+
+bool AppController::launch(WorkingCopyStart start, std::string* error) {
+  if (m_launched) return true;
+  buildWindow();
+  m_window->makeKeyAndOrderFront();
+  // The director gets the view only once its context exists and is current.
+  if (!appkit::Application::shared().runUntil([this] { return m_glView->hasContext(); }, 20)) {
+    if (error) *error = "The window got no OpenGL context.";
+    return false;
+  }
+  DrawView::ContextGuard guard{&LockViewContext, &UnlockViewContext, m_glView.get()};
+  m_delegate = std::make_unique<AppDelegate>(guard, start);
+  m_glView->lockContext();
+  const bool launched = m_delegate->launch();
+  m_glView->unlockContext();
+  if (!launched) {
+    if (error) *error = "The working document could not be opened in " + std::string("the Caches folder") + ".";
+    return false;
+  }
+  m_launched = true;
+  return true;
+}
+
+bool AppController::shutdown() {
+  if (m_shutDown || !m_glView) return true;
+  m_shutDown = true;
+  bool clean = true;
+  const bool locked = m_glView->lockContext();
+  if (DrawView* view = drawView()) {
+    // Everything the user did must be in the file before the document closes; a write that keeps failing
+    // leaves the lock unmarked, so the next start recovers what the file holds.
+    if (view->document() && DWD_WaitFinishSaving(view->document()) != 1) clean = false;
+  }
+  if (m_delegate) m_delegate->closeDocument();
+  if (m_launched) {
+    stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
+    director->end();
+    director->mainLoop();
+  }
+  if (locked) m_glView->unlockContext();
+  m_delegate.reset();
+  if (m_window) m_window->setContentView(nullptr);
+  m_glView.reset();
+  m_titleBar.reset();
+  m_window.reset();
+  return clean;
+}
+
+void AppController::requestTerminate() {
+  if (m_terminate) m_terminate();
+}
+
+void AppController::raiseWindow() {
+  if (m_window) m_window->makeKeyAndOrderFront();
+}
+
+void AppController::setDocumentTitle(const std::string& title) {
+  m_documentTitle = title;
+  if (m_window) m_window->setTitle(title);
+  if (m_titleBar) m_titleBar->setSubtitle(title);
+}
+
+void AppController::showError(const std::string& message, const std::string& detail) {
+  m_lastError = message + (detail.empty() ? "" : " " + detail);
+  std::fprintf(stderr, "quellane: %s\n", m_lastError.c_str());
+  appkit::AlertOptions alert;
+  alert.messageText = message;
+  alert.informativeText = detail;
+  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr);
+}
+
+void AppController::undo() {
+  if (m_delegate) m_delegate->undo();
+}
+
+void AppController::redo() {
+  if (m_delegate) m_delegate->redo();
+}
+
+bool AppController::saveDocumentTo(const std::string& target) {
+  DrawView* view = drawView();
+  if (!view || !view->document()) return false;
+  DWD_HANDLE doc = view->document();
+  char why[512] = "";
+  // The copy must hold every finished action: the save thread's queue is drained first.
+  if (DWD_WaitFinishSaving(doc) != 1) {
+    DWD_GetSaveError(doc, why, sizeof why);
+    showError("The document could not be saved.", std::string("Its changes cannot be written: ") + why);
+    return false;
+  }
+  if (DWD_SaveCopyTo(doc, target.c_str(), why, sizeof why) != 0) {
+    showError("The document could not be saved.", why);
+    return false;
+  }
+  view->setNeedSave(false);
+  view->setSaveFilePath(target.c_str());
+  setDocumentTitle(titleForPath(target));
+  appkit::noteNewRecentDocument(target);
+  return true;
+}
+
+void AppController::saveButtonPressed() {
+  DrawView* view = drawView();
+  if (!view) return;
+  const std::string path = view->getSaveFilePath();
+  if (!path.empty() && IsRegularFile(path)) {
+    saveDocumentTo(path);
+    return;
+  }
+  saveAsButtonPressed();
+}
+
+void AppController::saveAsButtonPressed() {
+  if (!m_chooseSavePath) return;
+  std::string target = m_chooseSavePath();
+  if (target.empty()) return;
+  if (Lower(target).size() < 5 || Lower(target).compare(Lower(target).size() - 5, 5, ".qvdb") != 0) target += ".qvdb";
+  saveDocumentTo(target);
+}
+
+void AppController::openFiles(const std::vector<std::string>& files) {
+  std::vector<std::string> pictures;
+  for (const std::string& f : files) {
+    if (Lower(f).size() > 5 && Lower(f).compare(Lower(f).size() - 5, 5, ".qvdb") == 0) {
+      openFile(f);
+    } else {
+      pictures.push_back(f);
+    }
+  }
+  if (pictures.empty()) return;
+  DrawView* view = drawView();
+  if (view && view->isPluginRegistered()) {
+    appkit::NotificationCenter::defaultCenter().post("openImage", nullptr, {{"paths", pictures}});
+    return;
+  }
+  // Without the plug-in nothing takes pictures: they come in as layers, as a drop would bring them.
+  for (const std::string& p : pictures) openFile(p);
+}
+
+bool AppController::openFile(const std::string& path) {
+  MainView* main = mainView();
+  if (!main) return false;
+  if (!IsRegularFile(path)) return false;
+  const std::string lower = Lower(path);
+  const size_t slash = lower.find_last_of('/');
+  const size_t dot = lower.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  const std::string ext = lower.substr(dot + 1);
+  static const char* const kPictureTypes[] = {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "gif", "webp", "pnm",
+                                              "ppm", "pgm", "pbm"};
+  bool picture = false;
+  for (const char* t : kPictureTypes) picture = picture || ext == t;
+  if (picture) {
+    OpenResult r = main->importImage(path.c_str());
+    if (!r.ok) showError("The picture could not be imported.", r.error);
+    return r.ok;
+  }
+  if (ext == "qvdb") {
+    OpenResult r = main->openImage(path.c_str());
+    if (!r.ok) {
+      showError("The document could not be opened.", r.error);
+      return false;
+    }
+    setDocumentTitle(titleForPath(path));
+    appkit::noteNewRecentDocument(path);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#pragma once
+// The application controller: owns the main window with its title strip and OpenGL view, starts the engine
+// with the working document, hosts the plug-in, answers the menu actions and brings files in and out.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/CIEAGLView.h"
+#include "kits/appkit/TitleBar.h"
+#include "kits/appkit/Window.h"
+
+namespace app {
+
+// The window's place and the GL view's size for a screen work area (bottom-left origin): four fifths of the
+// area in each direction, centred in it, with the GL view at most the display texture's 2048 x 2048.
+struct WindowLayout {
+  appkit::Rect frame;  // the whole window, title strip included
+  int viewWidth = 0;
+  int viewHeight = 0;
+};
+WindowLayout layoutForWorkArea(const appkit::Rect& visible, int titleBarHeight);
+
+// The window title for a document path: the file name up to its first dot.
+std::string titleForPath(const std::string& path);
+
+class AppController {
+ public:
+  AppController();
+  ~AppController();
+  AppController(const AppController&) = delete;
+  AppController& operator=(const AppController&) = delete;
+
+  // Builds the window, makes its GL context current and launches the engine with the working document.
+  // False with *error when there is no GL context or no document.
+  bool launch(WorkingCopyStart start, std::string* error);
+  bool isLaunched() const { return m_launched; }
+
+  // Called when the program should end (window closed, Quit).
+  void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
+
+  // The orderly end: the plug-in stops (its worker joined), the document closes (its save thread drained),
+  // the brush engine closes, the director ends with the GL context current. Returns false when the document
+  // could not write everything it held (the working copy then keeps what it has for the next start).
+  bool shutdown();
+
+  // Files handed to the program (command line, a later start, the file manager).
+  void openFiles(const std::vector<std::string>& files);
+  // One file dropped on the GL view: a picture becomes a layer, a document replaces the working document.
+  bool openFile(const std::string& path);
+
+  // Writes the working document to target (see DWD_SaveCopyTo). On success the need-save flag clears, the
+  // save path and the title follow target; on failure nothing changes and an alert says why.
+  bool saveDocumentTo(const std::string& target);
+  // Save: to the save path while a file is there, else through the save panel. Save As: always the panel.
+  void saveButtonPressed();
+  void saveAsButtonPressed();
+  // The save panel's stand-in for tests and for builds without file panels: returns the chosen path or "".
+  void setSavePathChooser(std::function<std::string()> chooser) { m_chooseSavePath = std::move(chooser); }
+
+  void undo();
+  void redo();
+  void raiseWindow();
+  void setDocumentTitle(const std::string& title);
+  std::string documentTitle() const { return m_documentTitle; }
+
+  appkit::Window* window() const { return m_window.get(); }
+  CIEAGLView* glView() const { return m_glView.get(); }
+  AppDelegate* appDelegate() const { return m_delegate.get(); }
+  MainView* mainView() const { return m_delegate ? m_delegate->mainView() : nullptr; }
+  DrawView* drawView() const { return mainView() ? mainView()->drawView() : nullptr; }
+
+  // The message of the last failure shown to the user (for tests and logs).
+  const std::string& lastError() const { return m_lastError; }
+
+ private:
+  void buildWindow();
+  void showError(const std::string& message, const std::string& detail);
+  void requestTerminate();
+
+  std::unique_ptr<appkit::Window> m_window;
+  std::unique_ptr<appkit::TitleBar> m_titleBar;
+  std::unique_ptr<CIEAGLView> m_glView;
+  std::unique_ptr<AppDelegate> m_delegate;
+  std::function<void()> m_terminate;
+  std::function<std::string()> m_chooseSavePath;
+  std::string m_documentTitle;
+  std::string m_lastError;
+  bool m_launched = false;
+  bool m_shutDown = false;
+};
+
+}  // namespace app

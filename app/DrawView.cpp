@@ -1,0 +1,270 @@
+#include "app/DrawView.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "brush/BrushEngine.h"
+#include "document/DocumentFiles.h"
+#include "document/FileHelpers.h"
+#include "editor/ManageFile.h"
+#include "engine/foundation/CCFloat.h"
+#include "engine/foundation/CCNotificationCenter.h"
+#include "engine/foundation/CCString.h"
+#include "engine/scene/CCDirector.h"
+
+namespace app {
+
+using namespace stage2d;
+
+namespace {
+
+// The document reports refresh progress and completion here; the view needs neither.
+int NotifyRefreshCallback(int, int) { return 0; }
+
+constexpr int kDisplaySize = 2048;
+constexpr char kFirstBrush[] = "brush_1.bru";
+
+std::string TimeNamedDocument(const std::string& folder, double seconds) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/%f.qvdb", seconds);
+  return folder + name;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+void LockGuard(const DrawView::ContextGuard& g) {
+  if (g.lock) g.lock(g.context);
+}
+void UnlockGuard(const DrawView::ContextGuard& g) {
+  if (g.unlock) g.unlock(g.context);
+}
+
+}  // namespace
+
+DrawView::DrawView(const ContextGuard& guard, WorkingCopyStart start) : m_guard(guard), m_start(start) {
+  const std::string caches = ManageFile::getCachesPath();
+  m_workingCopyPath = TimeNamedDocument(caches, 123123.0012);
+  m_replayEditPath = TimeNamedDocument(caches, 1374142160.0);
+}
+
+DrawView* DrawView::create(const ContextGuard& guard, WorkingCopyStart start) {
+  auto* view = new DrawView(guard, start);
+  if (!view->init()) {
+    view->release();
+    return nullptr;
+  }
+  return view;
+}
+
+DrawView::~DrawView() { releaseData(); }
+
+bool DrawView::init() {
+  if (!CCLayer::init()) return false;
+  setTouchEnabled(true);
+  if (m_start == WorkingCopyStart::Recover && Exists(m_workingCopyPath)) {
+    // The last run ended without closing its document: the copy holds the user's unsaved work. A copy that
+    // fails the check is kept aside for the user instead of being deleted.
+    char why[512] = "";
+    if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) putWorkingCopyAside(why);
+    if (openWorkingCopy()) {
+      m_bNeedSave = true;  // what was recovered has not been saved anywhere
+      return true;
+    }
+    putWorkingCopyAside("it does not open as a document");
+  } else if (Exists(m_workingCopyPath)) {
+    // After an orderly end the copy holds nothing that is not saved: each run starts a new document.
+    RemoveFile(m_workingCopyPath.c_str());
+    RemoveFile((m_workingCopyPath + "-journal").c_str());
+  }
+  return openWorkingCopy();
+}
+
+void DrawView::putWorkingCopyAside(const char* why) {
+  if (!Exists(m_workingCopyPath)) return;
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".damaged-%.0f", ManageFile::getTimeSince1970());
+  m_damagedCopyPath = m_workingCopyPath + suffix;
+  std::fprintf(stderr, "quellane: the working copy left behind is damaged (%s); kept as %s\n", why,
+               m_damagedCopyPath.c_str());
+  if (std::rename(m_workingCopyPath.c_str(), m_damagedCopyPath.c_str()) != 0) RemoveFile(m_workingCopyPath.c_str());
+  RemoveFile((m_workingCopyPath + "-journal").c_str());
+}
+
+bool DrawView::openWorkingCopy() {
+  m_bNeedSave = false;
+  m_savePath.clear();
+  DW_Init(ManageFile::getPathForResource("brush", "dat").c_str());
+  std::printf("%s\n", m_replayEditPath.c_str());
+  std::fflush(stdout);
+
+  LockGuard(m_guard);
+  m_hDocument = DWD_OpenDatabaseAndTable2(m_workingCopyPath.c_str(), &NotifyRefreshCallback, -1024, -1024,
+                                          kDisplaySize, kDisplaySize, kDisplaySize, kDisplaySize);
+  UnlockGuard(m_guard);
+  if (!m_hDocument) {
+    DW_Exit();
+    return false;
+  }
+  DWD_SetContextGuard(m_hDocument, m_guard.lock, m_guard.unlock, m_guard.context);
+  m_pBrush = DWD_CreateBrushFromPackage(m_hDocument, kFirstBrush);
+
+  storeViewRect();
+  m_initialViewWidth = static_cast<int>(m_viewRect[2]);
+  m_initialViewHeight = static_cast<int>(m_viewRect[3]);
+  m_backgroundName = "null";
+
+  // The transform controller starts hidden.
+  qvpoint corners[4] = {};
+  qvpoint centre{};
+  DWD_SetTransformContorllerPoints(m_hDocument, 0, corners, &centre, -1);
+  CCNotificationCenter::sharedNotificationCenter()->postNotification("notificationSetTransformBar");
+
+  refreshLayerCache();
+  m_dragging = false;
+  if (m_hDocument) DWD_WaitFinishSaving(m_hDocument);
+  setNeedSave(false);
+
+  // Every document gets the plug-in, not only the first one.
+  if (m_hasPluginModule) {
+    DWD_RegisterPlugin(m_hDocument, m_pluginModule, m_pluginParentWindow);
+    m_pluginRegistered = true;
+    if (m_pluginRunning) DWD_RunPlugin(m_hDocument, m_pluginId);
+  }
+  return true;
+}
+
+void DrawView::releaseData() {
+  if (!m_hDocument) return;
+  unschedule(schedule_selector(DrawView::startRefreshing));
+  // The plug-in's worker reads the document: it is stopped and joined before the document goes.
+  if (m_pluginRegistered) {
+    DWD_StopPlugin(m_hDocument, m_pluginId);
+    DWD_UnregisterPlugin(m_hDocument, m_pluginId);
+    m_pluginRegistered = false;
+  }
+  DWD_DestroyBursh(m_hDocument, m_pBrush);
+  DWD_CloseDatabase(m_hDocument);
+  DW_Exit();
+  m_hDocument = nullptr;
+  m_pBrush = nullptr;
+}
+
+void DrawView::draw() {
+  CCLayer::draw();
+  if (!m_hDocument) return;
+  const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
+  const CCSize content = getContentSize();
+  const float vw = visible.width, vh = visible.height;
+  const float d = static_cast<float>(kDisplaySize);
+  DWD_CanvasDisplayPrepare(m_hDocument);
+  qvpoint p1{(d - vw) / 2, (d - vh) / 2};
+  qvpoint p2{vw + (d - vw) / 2, vh + (d - vh) / 2};
+  qvpoint p3{0, vh - content.height};
+  qvpoint p4{content.width, vh};
+  DWD_CanvasDisplay2(m_hDocument, p1, p2, p3, p4);
+}
+
+// ---- plug-in ----
+
+int DrawView::registPlugin(const QV_PLUGIN_MODULE* module, void* parentWindow) {
+  if (!module) return -1;
+  m_pluginModule = *module;
+  m_hasPluginModule = true;
+  m_pluginParentWindow = parentWindow;
+  if (!m_hDocument || m_pluginRegistered) return 0;
+  const int rc = DWD_RegisterPlugin(m_hDocument, m_pluginModule, parentWindow);
+  m_pluginRegistered = true;
+  return rc;
+}
+
+int DrawView::runPlugin(QV_PLUGIN_ID id) {
+  m_pluginId = id;
+  m_pluginRunning = true;
+  if (m_hDocument) DWD_RunPlugin(m_hDocument, id);
+  return 0;
+}
+
+// ---- undo and refresh ----
+
+void DrawView::refreshLayerCache() {
+  m_activeLayerId = DWD_Layer_GetActive(m_hDocument);
+  m_activeLayerOrder = DWD_Layer_GetOrder(m_hDocument, m_activeLayerId);
+  m_layerCount = DWD_Layer_GetCount(m_hDocument);
+}
+
+void DrawView::announceBackground(bool always) {
+  char name[512] = "";
+  DWD_GetBackground(m_hDocument, name);
+  if (!always && m_backgroundName == name) return;
+  m_backgroundName = name;
+  CCNotificationCenter::sharedNotificationCenter()->postNotification("notificationSetBackgroundCell",
+                                                                     CCString::create(name));
+}
+
+void DrawView::onUndo() {
+  if (!m_hDocument) return;
+  DWD_UndoStroke(m_hDocument);
+  m_bNeedSave = true;
+  refreshLayerCache();
+  announceBackground(false);
+}
+
+void DrawView::onRedo() {
+  if (!m_hDocument) return;
+  DWD_RedoStroke(m_hDocument);
+  m_bNeedSave = true;
+  refreshLayerCache();
+  announceBackground(false);
+}
+
+void DrawView::startRefreshing(float) {
+  if (m_hDocument) DWD_StartRefreshing(m_hDocument);
+}
+
+void DrawView::getPos(int* left, int* top, int* width, int* height) {
+  DWD_GetPos(m_hDocument, left, top, width, height);
+}
+
+void DrawView::getBoundsRect(int* left, int* top, int* width, int* height) {
+  DWD_GetBoundRect(m_hDocument, -1, left, top, width, height);
+}
+
+void DrawView::pushPressure(CCObject* pressure) {
+  if (auto* value = dynamic_cast<CCFloat*>(pressure)) m_pressures.push_back(value->getValue());
+}
+
+namespace {
+void FileStamp(const std::string& path, long long stamp[2]) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    stamp[0] = stamp[1] = -1;
+    return;
+  }
+  stamp[0] = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp[1] = static_cast<long long>(st.st_size);
+}
+}  // namespace
+
+bool DrawView::doesNeedSave() const {
+  if (m_bNeedSave) return true;
+  long long now[2];
+  FileStamp(m_workingCopyPath, now);
+  return now[0] != m_savedStamp[0] || now[1] != m_savedStamp[1];
+}
+
+void DrawView::setNeedSave(bool need) {
+  m_bNeedSave = need;
+  if (!need) FileStamp(m_workingCopyPath, m_savedStamp);
+}
+
+void DrawView::setCurrentColor(int r, int g, int b) {
+  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return;
+  m_currentColor = r | g << 8 | b << 16;
+}
+
+}  // namespace app

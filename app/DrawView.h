@@ -1,0 +1,146 @@
+#pragma once
+// The engine layer that hosts the working paint document and shows it: it owns the document and brush
+// handles, keeps the working copy in the Caches folder, draws the canvas every frame, carries the plug-in's
+// module record to every document it opens, and turns undo, redo, zoom, panning and files into document calls.
+
+#include <string>
+#include <vector>
+
+#include "document/DocumentInterface.h"
+#include "engine/scene/CCLayer.h"
+
+namespace app {
+
+// What a document open did not manage, for the caller to tell the user.
+struct OpenResult {
+  bool ok = false;
+  std::string error;
+};
+
+// How the first document of a run treats a working copy left behind.
+enum class WorkingCopyStart {
+  Fresh,    // the last run ended in order: the copy holds nothing unsaved and is replaced by a new document
+  Recover,  // the last run did not end in order: the copy is opened when it passes the open checks
+};
+
+class DrawView : public stage2d::CCLayer {
+ public:
+  // The GL context lock of the view the document draws into; taken around every document call that may draw.
+  struct ContextGuard {
+    void (*lock)(void*) = nullptr;
+    void (*unlock)(void*) = nullptr;
+    void* context = nullptr;
+  };
+
+  // Opens the working document (a new one, or the one left behind for Recover). Not autoreleased; null
+  // when the layer cannot be made or no document opens.
+  static DrawView* create(const ContextGuard& guard, WorkingCopyStart start = WorkingCopyStart::Fresh);
+  ~DrawView() override;
+
+  bool init() override;
+  void draw() override;
+
+  // ---- the document ----
+  DWD_HANDLE document() const { return m_hDocument; }
+  void* brush() const { return m_pBrush; }
+  // Closes the plug-in (when registered), the brush, the document and the brush engine, in this order.
+  void releaseData();
+  // True when the working copy left behind by an unclean end was damaged and put aside under this name.
+  const std::string& damagedCopyPath() const { return m_damagedCopyPath; }
+
+  // ---- plug-in hosting: the module is kept and registered with every document this view opens ----
+  int registPlugin(const QV_PLUGIN_MODULE* module, void* parentWindow);
+  int runPlugin(QV_PLUGIN_ID id);
+  bool isPluginRegistered() const { return m_pluginRegistered; }
+
+  // ---- undo, refresh, view ----
+  void onUndo();
+  void onRedo();
+  void startRefreshing(float dt = 0);
+  void getPos(int* left, int* top, int* width, int* height);
+  void getBoundsRect(int* left, int* top, int* width, int* height);
+  void zoom(stage2d::CCObject* value);
+  void onZoomIn();
+  void onZoomOut();
+  void canvasZoomLeft();
+  void canvasZoomRight();
+  void canvasZoomUp();
+  void canvasZoomDown();
+  void rightMouseDown(stage2d::CCObject* touches);
+  void rightMouseMove(stage2d::CCObject* touches);
+  void rightMouseUp(stage2d::CCObject* touches);
+  void pushPressure(stage2d::CCObject* pressure);
+  const std::vector<float>& pressures() const { return m_pressures; }
+
+  // ---- files ----
+  // Opens a copy of the document at path in place of the working document. The file is copied aside and
+  // opened there first: a file that is no sound document leaves the current document as it is.
+  OpenResult openImage(const char* path);
+  // Adds the picture as an image layer above the active layer, centred on the view.
+  OpenResult importImage(const char* path, bool fromBundle);
+  void newImage();
+
+  // ---- need-save flag and paths ----
+  // True after any change since the document was opened or last saved: a change the view made itself, or
+  // any write of the document (the plug-in's scribbles) to the working copy.
+  bool doesNeedSave() const;
+  void setNeedSave(bool need);
+  const char* getTempFilePath() const { return m_workingCopyPath.c_str(); }
+  const char* getSaveFilePath() const { return m_savePath.c_str(); }
+  void setSaveFilePath(const char* path) { m_savePath = path ? path : ""; }
+  const std::string& replayEditPath() const { return m_replayEditPath; }
+
+  void setCurrentColor(int r, int g, int b);
+  int currentColor() const { return m_currentColor; }
+  const std::string& backgroundName() const { return m_backgroundName; }
+
+ private:
+  DrawView(const ContextGuard& guard, WorkingCopyStart start);
+  // Opens whatever lies at the working-copy path (a new empty document when nothing does); false when the
+  // document cannot be opened.
+  bool openWorkingCopy();
+  // Checks the document at path as an open does: a sound SQLite file that the canvas opens.
+  // Renames a damaged working copy left behind so that the user can still reach it.
+  void putWorkingCopyAside(const char* why);
+  void afterOpen();
+  void announceBackground(bool always);
+  void refreshLayerCache();
+  void applyViewRect(int left, int top, int width, int height);
+  // The document's view rectangle into m_viewRect.
+  void storeViewRect();
+  void dragCanvas(stage2d::CCObject* touches, int phase);
+
+  ContextGuard m_guard;
+  WorkingCopyStart m_start;
+  DWD_HANDLE m_hDocument = nullptr;
+  void* m_pBrush = nullptr;
+  bool m_bNeedSave = false;
+  int m_initialViewWidth = 2048;
+  int m_initialViewHeight = 2048;
+  float m_viewRect[4] = {0, 0, 0, 0};  // left, top, width, height
+  stage2d::CCPoint m_touchPoint;
+  stage2d::CCPoint m_dragStart;
+  bool m_dragging = false;
+  int m_layerCount = 0;
+  int m_activeLayerOrder = 0;
+  int m_activeLayerId = -1;
+  int m_currentColor = 0;
+  std::vector<float> m_pressures;
+  std::string m_workingCopyPath;
+  std::string m_replayEditPath;
+  std::string m_savePath;
+  std::string m_backgroundName;
+  std::string m_damagedCopyPath;
+  // The working copy's modification time (ns) and size when it last held no unsaved change.
+  long long m_savedStamp[2] = {0, 0};
+
+  // The plug-in module record handed to every document, and the window its views belong to.
+  QV_PLUGIN_MODULE m_pluginModule{};
+  bool m_hasPluginModule = false;
+  void* m_pluginParentWindow = nullptr;
+  bool m_pluginRegistered = false;
+  QV_PLUGIN_ID m_pluginId = -1;
+  bool m_pluginRunning = false;
+};
+
+}  // namespace app

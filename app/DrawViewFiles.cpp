@@ -1,0 +1,231 @@
+// The drawing view's document files (open, new, picture import) and its navigation of the canvas (zoom, pan
+// steps, right-button drag).
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/DrawView.h"
+#include "document/DocumentFiles.h"
+#include "document/FileHelpers.h"
+#include "document/ImageFile.h"
+#include "engine/foundation/CCInteger.h"
+#include "engine/foundation/CCNotificationCenter.h"
+#include "engine/foundation/CCSet.h"
+#include "engine/scene/CCDirector.h"
+#include "engine/scene/CCTouch.h"
+
+namespace app {
+
+using namespace stage2d;
+
+namespace {
+
+constexpr int kImageLayer = 2;
+// A picture beyond this many pixels is refused before its pixels are allocated.
+constexpr long long kMaxImagePixels = 16384LL * 16384LL;
+
+OpenResult Failed(std::string why) {
+  OpenResult r;
+  r.error = std::move(why);
+  return r;
+}
+
+OpenResult Succeeded() {
+  OpenResult r;
+  r.ok = true;
+  return r;
+}
+
+}  // namespace
+
+// ---- files ----
+
+OpenResult DrawView::openImage(const char* path) {
+  if (!path || !*path) return Failed("No file was given.");
+  struct stat st {};
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return Failed(std::string(path) + " is not a file.");
+
+  // The file is copied beside the working copy and checked there; only a copy that opens as a document
+  // replaces the working document, so a bad file costs the user nothing.
+  const std::string aside = m_workingCopyPath + ".opening";
+  RemoveFile(aside.c_str());
+  if (CopyFile(path, aside.c_str()) != 0) return Failed(std::string("Cannot copy ") + path + ".");
+  char why[512] = "";
+  if (DWD_CheckDocumentFile(aside.c_str(), why, sizeof why) != 0) {
+    RemoveFile(aside.c_str());
+    return Failed(std::string(path) + ": " + why + ".");
+  }
+  {
+    if (m_guard.lock) m_guard.lock(m_guard.context);
+    DWD_HANDLE trial = DWD_OpenDatabaseAndTable2(aside.c_str(), +[](int, int) { return 0; }, -1024, -1024, 2048, 2048, 2048, 2048);
+    DWD_CloseDatabase(trial);
+    if (m_guard.unlock) m_guard.unlock(m_guard.context);
+    if (!trial) {
+      RemoveFile(aside.c_str());
+      return Failed(std::string(path) + " is not a Quellane document.");
+    }
+  }
+
+  releaseData();
+  RemoveFile((m_workingCopyPath + "-journal").c_str());
+  if (std::rename(aside.c_str(), m_workingCopyPath.c_str()) != 0 || !openWorkingCopy()) {
+    // Nothing sensible is left to show: start over with an empty document rather than none.
+    RemoveFile(aside.c_str());
+    RemoveFile(m_workingCopyPath.c_str());
+    openWorkingCopy();
+    afterOpen();
+    return Failed(std::string("Cannot open ") + path + " as the working document.");
+  }
+  afterOpen();
+  return Succeeded();
+}
+
+void DrawView::newImage() {
+  releaseData();
+  RemoveFile(m_workingCopyPath.c_str());
+  RemoveFile((m_workingCopyPath + "-journal").c_str());
+  openWorkingCopy();
+  afterOpen();
+}
+
+void DrawView::afterOpen() {
+  if (!m_hDocument) return;
+  DWD_StartRefreshing(m_hDocument);
+  announceBackground(true);
+  CCNotificationCenter::sharedNotificationCenter()->postNotification("notificationSetZoomBar");
+}
+
+OpenResult DrawView::importImage(const char* path, bool fromBundle) {
+  if (!m_hDocument) return Failed("No document is open.");
+  if (!path) return Failed("No picture was given.");
+  int width = 0, height = 0;
+  if (GetImageInfo(path, fromBundle ? 1 : 0, &width, &height, nullptr, 1) != 0 || width <= 0 || height <= 0)
+    return Failed(std::string(path) + " is not a picture that can be read.");
+  if (static_cast<long long>(width) * height > kMaxImagePixels)
+    return Failed(std::string(path) + " is too large to import.");
+
+  std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4]);
+  if (!pixels) return Failed(std::string(path) + " is too large to import.");
+  int rows = -height;  // top row first
+  if (GetImageInfo(path, fromBundle ? 1 : 0, &width, &rows, pixels.get(), 1) != 0)
+    return Failed(std::string(path) + " could not be read.");
+
+  int left = 0, top = 0, viewWidth = 0, viewHeight = 0;
+  DWD_GetPos(m_hDocument, &left, &top, &viewWidth, &viewHeight);
+  // Above the active layer, as every other layer the user adds.
+  const int active = DWD_Layer_GetActive(m_hDocument);
+  const int position = active >= 0 ? DWD_Layer_GetOrder(m_hDocument, active) + 1 : DWD_Layer_GetCount(m_hDocument);
+  const int x = viewWidth / 2 + left - width / 2;
+  const int y = viewHeight / 2 + top - height / 2;
+  if (DWD_Layer_Add_ImageData(m_hDocument, kImageLayer, position, pixels.get(), width, height, x, y) < 0)
+    return Failed(std::string("The picture ") + path + " could not be added as a layer.");
+  m_bNeedSave = true;
+  refreshLayerCache();
+  CCNotificationCenter::sharedNotificationCenter()->postNotification("notificationTableViewAddLayer");
+  return Succeeded();
+}
+
+// ---- navigation ----
+
+void DrawView::applyViewRect(int left, int top, int width, int height) {
+  DWD_MoivingToPos(m_hDocument, left, top, width, height);
+}
+
+void DrawView::zoom(CCObject* value) {
+  auto* percent = dynamic_cast<CCInteger*>(value);
+  if (!m_hDocument || !percent || percent->getValue() <= 0) return;
+  const float z = static_cast<float>(percent->getValue() / 100.0);
+  int left = 0, top = 0, width = 0, height = 0;
+  DWD_GetPos(m_hDocument, &left, &top, &width, &height);
+  const float w = m_initialViewWidth / z;
+  const float h = m_initialViewHeight / z;
+  const float newLeft = std::trunc(left + (width - w) * 0.5f);
+  const float newTop = std::trunc(top + (height - h) * 0.5f);
+  m_viewRect[0] = newLeft;
+  m_viewRect[1] = newTop;
+  m_viewRect[2] = w;
+  m_viewRect[3] = h;
+  applyViewRect(static_cast<int>(newLeft), static_cast<int>(newTop), static_cast<int>(w), static_cast<int>(h));
+  // A burst of changes ends in one refresh, half a second after the last.
+  unschedule(schedule_selector(DrawView::startRefreshing));
+  schedule(schedule_selector(DrawView::startRefreshing), 0, 0, 0.5f);
+}
+
+void DrawView::onZoomIn() {
+  if (!m_hDocument) return;
+  int l = 0, t = 0, w = 0, h = 0;
+  DWD_GetPos(m_hDocument, &l, &t, &w, &h);
+  applyViewRect(static_cast<int>(l + 0.05 * w), static_cast<int>(t + 0.05 * h), static_cast<int>(0.9 * w),
+                static_cast<int>(0.9 * h));
+  DWD_StartRefreshing(m_hDocument);
+}
+
+void DrawView::onZoomOut() {
+  if (!m_hDocument) return;
+  int l = 0, t = 0, w = 0, h = 0;
+  DWD_GetPos(m_hDocument, &l, &t, &w, &h);
+  applyViewRect(static_cast<int>(l - 0.05 * w), static_cast<int>(t - 0.05 * h), static_cast<int>(1.1 * w),
+                static_cast<int>(1.1 * h));
+  DWD_StartRefreshing(m_hDocument);
+}
+
+#define APP_PAN_STEP(name, dx, dy)                                          \
+  void DrawView::name() {                                                   \
+    if (!m_hDocument) return;                                               \
+    int l = 0, t = 0, w = 0, h = 0;                                         \
+    DWD_GetPos(m_hDocument, &l, &t, &w, &h);                                \
+    applyViewRect(l + (dx), t + (dy), w, h);                                \
+    /* the layers reload for the new place once the steps pause */         \
+    unschedule(schedule_selector(DrawView::startRefreshing));               \
+    schedule(schedule_selector(DrawView::startRefreshing), 0, 0, 0.5f);     \
+  }
+APP_PAN_STEP(canvasZoomLeft, 10, 0)
+APP_PAN_STEP(canvasZoomRight, -10, 0)
+APP_PAN_STEP(canvasZoomUp, 0, 10)
+APP_PAN_STEP(canvasZoomDown, 0, -10)
+#undef APP_PAN_STEP
+
+void DrawView::storeViewRect() {
+  int l = 0, t = 0, w = 0, h = 0;
+  DWD_GetPos(m_hDocument, &l, &t, &w, &h);
+  m_viewRect[0] = static_cast<float>(l);
+  m_viewRect[1] = static_cast<float>(t);
+  m_viewRect[2] = static_cast<float>(w);
+  m_viewRect[3] = static_cast<float>(h);
+}
+
+void DrawView::rightMouseDown(CCObject* touches) { dragCanvas(touches, 0); }
+void DrawView::rightMouseMove(CCObject* touches) { dragCanvas(touches, 1); }
+void DrawView::rightMouseUp(CCObject* touches) { dragCanvas(touches, 2); }
+
+void DrawView::dragCanvas(CCObject* touches, int phase) {
+  auto* set = dynamic_cast<CCSet*>(touches);
+  auto* touch = set ? dynamic_cast<CCTouch*>(set->anyObject()) : nullptr;
+  if (!m_hDocument || !touch) return;
+  // A move or release whose press never reached this view (it began over another view) is not a drag.
+  if (phase != 0 && !m_dragging) return;
+  CCPoint p = convertTouchToNodeSpace(touch);
+  p.y = CCDirector::sharedDirector()->getVisibleSize().height - p.y;
+  m_touchPoint = p;
+  if (phase == 0) {
+    m_dragStart = p;
+    m_dragging = true;
+    storeViewRect();
+    return;
+  }
+  const float dx = (p.x - m_dragStart.x) * m_viewRect[2] / 2048.0f;
+  const float dy = (p.y - m_dragStart.y) * m_viewRect[3] / 2048.0f;
+  applyViewRect(static_cast<int>(m_viewRect[0] - dx), static_cast<int>(m_viewRect[1] - dy),
+                static_cast<int>(m_viewRect[2]), static_cast<int>(m_viewRect[3]));
+  if (phase == 2) {
+    m_dragging = false;
+    DWD_StartRefreshing(m_hDocument);
+    storeViewRect();
+  }
+}
+
+}  // namespace app

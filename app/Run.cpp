@@ -1,0 +1,126 @@
+#include "app/Run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppController.h"
+#include "brush/BrushEngine.h"
+#include "editor/ManageFile.h"
+#include "kits/appkit/Alert.h"
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Folders.h"
+#include "kits/appkit/TerminationSignals.h"
+#include "kits/appkit/WorkingCopyLock.h"
+
+namespace app {
+
+namespace {
+
+// A start that cannot go on: said on standard error and, with a display, in an alert.
+int Refuse(const std::string& message, const std::string& detail, bool withDisplay) {
+  std::fprintf(stderr, "quellane: %s%s%s\n", message.c_str(), detail.empty() ? "" : " ", detail.c_str());
+  if (withDisplay) {
+    appkit::AlertOptions alert;
+    alert.messageText = message;
+    alert.informativeText = detail;
+    alert.style = appkit::AlertStyle::Critical;
+    appkit::runAlertModal(alert);
+  }
+  return 1;
+}
+
+// The brush package must be there and open before any document is made.
+bool CheckBrushPackage(std::string* why) {
+  const std::string package = ManageFile::getPathForResource("brush", "dat");
+  if (package.empty()) {
+    *why = "The brush package brush.dat is missing from the program's resources (" +
+           appkit::resourcesDirectory() + ").";
+    return false;
+  }
+  if (DW_Init(package.c_str()) != 0) {
+    *why = "The brush package " + package + " cannot be opened (is brush.key beside it?).";
+    return false;
+  }
+  DW_Exit();
+  return true;
+}
+
+// The Caches folder must take the working copy.
+bool CheckWorkingCopyPlace(std::string* why) {
+  const std::string caches = ManageFile::getCachesPath();
+  if (caches.empty() || access(caches.c_str(), W_OK | X_OK) != 0) {
+    *why = "The folder for the working copy (" + caches + ") cannot be written.";
+    return false;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "/%f.qvdb", 123123.0012);
+  struct stat st {};
+  const std::string copy = caches + name;
+  if (lstat(copy.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *why = "The working copy " + copy + " is not a regular file.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  appkit::Application& application = appkit::Application::shared();
+  if (!application.initialize(&argc, &argv)) {
+    return Refuse("Quellane needs a graphical display.",
+                  "No display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).", false);
+  }
+  // The program has no options of its own: every argument is a file to open.
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+
+  std::string error;
+  switch (application.registerInstance(files, &error)) {
+    case appkit::Application::Instance::HandedOver:
+      return 0;  // the running Quellane opens the files
+    case appkit::Application::Instance::Failed:
+      return Refuse("Quellane cannot start.", error, true);
+    case appkit::Application::Instance::Primary:
+      break;
+  }
+
+  std::unique_ptr<appkit::WorkingCopyLock> lock = appkit::WorkingCopyLock::acquire("", &error);
+  if (!lock) return Refuse("Quellane cannot start.", error, true);
+  if (!CheckBrushPackage(&error) || !CheckWorkingCopyPlace(&error)) return Refuse("Quellane cannot start.", error, true);
+
+  const WorkingCopyStart start = lock->previousEndWasClean() ? WorkingCopyStart::Fresh : WorkingCopyStart::Recover;
+  auto controller = std::make_unique<AppController>();
+  if (!controller->launch(start, &error)) {
+    controller.reset();
+    return Refuse("Quellane cannot start.", error, true);
+  }
+  if (DrawView* view = controller->drawView(); view && !view->damagedCopyPath().empty()) {
+    appkit::AlertOptions alert;
+    alert.messageText = "The work left by the last session could not be recovered.";
+    alert.informativeText = "Its damaged file was kept as " + view->damagedCopyPath() + ".";
+    appkit::showAlert(alert, controller->window()->gtkWindow());
+  }
+
+  controller->setTerminateHandler([&application] { application.terminate(); });
+  appkit::onTerminationSignal([&application](int) { application.terminate(); });
+  application.setActivateHandler([&controller] { controller->raiseWindow(); });
+  application.setOpenFilesHandler([&controller](const std::vector<std::string>& paths) { controller->openFiles(paths); });
+  application.setLaunchFiles(files);
+  application.run();
+
+  application.setOpenFilesHandler({});
+  application.setActivateHandler({});
+  appkit::onTerminationSignal({});
+  const bool clean = controller->shutdown();
+  controller.reset();
+  if (clean) lock->markCleanAndRelease();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// The window's title strip: a dark header bar that always shows the program's name, with the window's own
+// title (the document's) in smaller type beneath it. Set it before the window is first shown.
+
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace appkit {
+
+class Window;
+
+class TitleBar {
+ public:
+  TitleBar(Window& window, const std::string& programName);
+  TitleBar(const TitleBar&) = delete;
+  TitleBar& operator=(const TitleBar&) = delete;
+
+  // The line under the program's name (the document's title). The window's own title may change the strip's
+  // title (the toolkit copies it there): set the window's title first.
+  void setSubtitle(const std::string& text);
+  std::string subtitle() const;
+  std::string title() const;
+  // The strip's natural height in pixels (known before the window is shown).
+  int height() const;
+  GtkWidget* widget() const { return bar_; }
+
+ private:
+  GtkWidget* bar_;
+  std::string programName_;
+};
+
+}  // namespace appkit
