@@ -68,24 +68,34 @@ std::unique_ptr<matting::SharedMatting> BlurProcessor::newMatting(bool lowResolu
       [this](std::vector<unsigned char> rgba, int w, int h) { handTrimapMask(std::move(rgba), w, h); });
 }
 
-int BlurProcessor::setPhoto(const unsigned char* rgba, int width, int height) {
+PreparedPhoto::PreparedPhoto() = default;
+PreparedPhoto::~PreparedPhoto() = default;
+
+std::unique_ptr<PreparedPhoto> BlurProcessor::preparePhoto(const unsigned char* rgba, int width, int height) {
+  if (!rgba || width <= 0 || height <= 0) return nullptr;
+  auto photo = std::make_unique<PreparedPhoto>();
+  photo->full = newMatting(false);
+  photo->low = newMatting(true);
+  photo->width = width;
+  photo->height = height;
+  if (photo->full->loadImageWithBuffer(rgba, width, height, 4) != 0) return nullptr;
+  if (photo->low->loadSmallImageWithBuffer(rgba, width, height, 4) != 0) return nullptr;
+  if (photo->full->setImageBuffer(rgba, width, height, 4) != 0 || photo->low->setImageBuffer(rgba, width, height, 4) != 0)
+    return nullptr;
+  return photo;
+}
+
+void BlurProcessor::commitPhoto(std::unique_ptr<PreparedPhoto> photo) {
   worker_.cancelAndWait();
   // Results of earlier commands still on their way to the main thread belong to the old photo.
   worker_.stop();
-  if (!rgba || width <= 0 || height <= 0) return -1;
-  // Loaded into new objects first: a photo that cannot be taken leaves the previous one working.
-  auto full = newMatting(false);
-  auto low = newMatting(true);
-  if (full->loadImageWithBuffer(rgba, width, height, 4) != 0) return -1;
-  if (low->loadSmallImageWithBuffer(rgba, width, height, 4) != 0) return -1;
-  if (full->setImageBuffer(rgba, width, height, 4) != 0 || low->setImageBuffer(rgba, width, height, 4) != 0)
-    return -1;
-  full_ = std::move(full);
-  low_ = std::move(low);
-  imageWidth_ = width;
-  imageHeight_ = height;
-  smallWidth_ = width;
-  smallHeight_ = height;
+  if (!photo) return;
+  full_ = std::move(photo->full);
+  low_ = std::move(photo->low);
+  imageWidth_ = photo->width;
+  imageHeight_ = photo->height;
+  smallWidth_ = photo->width;
+  smallHeight_ = photo->height;
   matting::SharedMatting::resetImageSize(smallWidth_, smallHeight_);
   photoLoaded_ = true;
   // Nothing of the previous photo may be read against this one.
@@ -93,6 +103,15 @@ int BlurProcessor::setPhoto(const unsigned char* rgba, int width, int height) {
   trimapMask_.reset();
   trimapMaskWidth_ = trimapMaskHeight_ = 0;
   if (views_) views_->setContour(nullptr);
+}
+
+int BlurProcessor::setPhoto(const unsigned char* rgba, int width, int height) {
+  worker_.cancelAndWait();
+  worker_.stop();
+  // Loaded into new objects first: a photo that cannot be taken leaves the previous one working.
+  auto photo = preparePhoto(rgba, width, height);
+  if (!photo) return -1;
+  commitPhoto(std::move(photo));
   return 0;
 }
 
@@ -134,6 +153,7 @@ void BlurProcessor::postStatus(const std::string& text) {
 
 void BlurProcessor::dispatch(const Command& command) {
   running_ = command.serial;
+  if (observer_) observer_(command.code, true);
   try {
     if (const char* status = statusOf(command.code)) postStatus(status);
     runSteps(command);
@@ -141,6 +161,7 @@ void BlurProcessor::dispatch(const Command& command) {
     // The matting and OpenCV code may throw on inputs they cannot take: the command ends, queueing nothing.
   }
   postStatus("");
+  if (observer_) observer_(command.code, false);
 }
 
 void BlurProcessor::runSteps(const Command& command) {

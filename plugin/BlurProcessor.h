@@ -13,6 +13,7 @@
 // reach the views on the main thread, and none of a command stopped before it could hand them over.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,21 @@ class SharedMatting;
 
 namespace plugin {
 
+// A photo loaded into new matting objects, not yet in use (see BlurProcessor::preparePhoto).
+struct PreparedPhoto {
+  PreparedPhoto();
+  ~PreparedPhoto();
+  std::unique_ptr<matting::SharedMatting> full;
+  std::unique_ptr<matting::SharedMatting> low;
+  int width = 0;
+  int height = 0;
+};
+
 class BlurProcessor {
  public:
+  // Told on the worker when a command starts (started true) and when it has ended.
+  using CommandObserver = std::function<void(int code, bool started)>;
+
   // Both may be null (no document: nothing captured; no views: the blurs are skipped). Not owned.
   BlurProcessor(CommandSource* source, ResultViews* views);
   ~BlurProcessor();  // stops, joins; nothing queued earlier reaches the views afterwards
@@ -38,6 +52,13 @@ class BlurProcessor {
   // has ended. On failure everything stays as it was and -1 is returned; on success the level map, the kept
   // mask and the region outlines of the previous photo are dropped.
   int setPhoto(const unsigned char* rgba, int width, int height);
+  // The two halves of setPhoto, for a caller with more to check between them: preparePhoto loads the photo
+  // into new matting objects and changes nothing (null when they cannot take it); commitPhoto waits for the
+  // running command and puts them in place.
+  std::unique_ptr<PreparedPhoto> preparePhoto(const unsigned char* rgba, int width, int height);
+  void commitPhoto(std::unique_ptr<PreparedPhoto> photo);
+  // Set once, before the first command is queued.
+  void setCommandObserver(CommandObserver observer) { observer_ = std::move(observer); }
 
   // ---- queueing operations (main thread) ----
   void changeRectangleSegmentMask();                 // 0
@@ -49,6 +70,10 @@ class BlurProcessor {
   void watershedSegmentAndBlur();                    // 11
   void queueCommand(int code);                       // any code, stopping first
   void stopCutOutImageThread() { worker_.stop(); }
+  // Main thread: the region outlines go (the level marks were cleared).
+  void dropContour() {
+    if (views_) views_->setContour(nullptr);
+  }
   void cancelCutOutImageThread() { worker_.cancelAndWait(); }
   bool isEndThreadStatus() const { return worker_.isIdle(); }
 
@@ -79,6 +104,7 @@ class BlurProcessor {
   std::unique_ptr<matting::SharedMatting> newMatting(bool lowResolution);
 
   CommandSource* source_;
+  CommandObserver observer_;
   ResultViews* views_;
   std::atomic<bool> stop_{false};  // mirrors the worker's flag for the level map's passes
   BlurLevelMap levels_{stop_};

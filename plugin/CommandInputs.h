@@ -62,6 +62,10 @@ class ResultViews {
   virtual void setMatte(std::shared_ptr<const cv::Mat> rgba) = 0;
   // The region outlines (RGBA), or an empty matrix to drop them.
   virtual void setContour(std::shared_ptr<const cv::Mat> rgba) = 0;
+  // A photo has been imported (main thread): RGBA, premultiplied, top row first, photo size; a failed import
+  // leaves the views as they were. The preview starts every photo with the
+  // OneCut algorithm for the scribbles (imageCutAlgorithm then answers 2), blur type 1 and blur strength 2.
+  virtual void photoImported(std::shared_ptr<const cv::Mat> rgba) { (void)rgba; }
 };
 
 }  // namespace plugin

@@ -1,0 +1,59 @@
+#include "plugin/ImageMattingController.h"
+
+#include "kits/appkit/Timer.h"
+#include "kits/appkit/UserDefaults.h"
+#include "plugin/ScribbleSession.h"
+
+namespace plugin {
+
+ImageMattingController::ImageMattingController(DWD_HANDLE document, void* parentWindow, PluginViewsFactory factory)
+    : document_(document), parentWindow_(parentWindow), factory_(std::move(factory)) {
+  if (!factory_) factory_ = makeDefaultPluginViews;
+}
+
+ImageMattingController::~ImageMattingController() {
+  if (helpTimer_) helpTimer_->invalidate();
+  session_.reset();
+  views_.reset();
+}
+
+void ImageMattingController::run() {
+  active_ = true;
+  if (!loaded_) {
+    // Made once per controller; later runs show the same objects again.
+    loaded_ = true;
+    views_ = factory_(*this, parentWindow_);
+    session_ = std::make_unique<ScribbleSession>(document_, views_ ? views_->resultViews() : nullptr, folder_.path());
+    if (views_) views_->connect(*session_);
+  }
+  if (!views_) return;
+  views_->attach();
+  if (helpTimer_) helpTimer_->invalidate();
+  helpTimer_ = appkit::Timer::schedule(kHelpDelaySeconds, false, [this](appkit::Timer&) {
+    if (active_ && views_ && !appkit::UserDefaults::standard().boolForKey(kHideHelpKey)) views_->showHelpWindow();
+  });
+}
+
+void ImageMattingController::stop() {
+  active_ = false;
+  if (helpTimer_) helpTimer_->invalidate();
+  if (session_) {
+    // Every command handed out so far is stopped (results still on their way are dropped), and the running
+    // one has ended when this returns.
+    session_->processor().stopCutOutImageThread();
+    session_->processor().cancelCutOutImageThread();
+  }
+  if (views_) views_->detach();
+}
+
+int ImageMattingController::undo(void*) {
+  DWD_UndoStroke(document_);
+  return 0;
+}
+
+int ImageMattingController::redo(void*) {
+  DWD_RedoStroke(document_);
+  return 0;
+}
+
+}  // namespace plugin

@@ -1,0 +1,87 @@
+#include "plugin/PhotoImport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kits/fileio/AtomicWrite.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "kits/imageio/ImageEncoder.h"
+
+namespace plugin {
+
+bool shrinkToPhotoSide(int& width, int& height) {
+  const int longer = std::max(width, height);
+  if (longer <= kMaxPhotoSide) return false;
+  const int shorter = static_cast<int>(std::min(width, height) * double(kMaxPhotoSide) / longer);
+  if (width >= height) {
+    width = kMaxPhotoSide;
+    height = shorter;
+  } else {
+    height = kMaxPhotoSide;
+    width = shorter;
+  }
+  return true;
+}
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool readPhotoForImport(const std::string& path, const std::string& folder, ImportedPhoto& out, std::string& error) {
+  int width = 0, height = 0;
+  if (!imageio::readImageSize(path, width, height, &error)) return false;
+  if (width <= 0 || height <= 0) {
+    error = "the picture has no pixels";
+    return false;
+  }
+  if (static_cast<long long>(width) * height > kMaxImportPixels) {
+    error = "the picture is larger than " + std::to_string(kMaxImportPixels / 1000000) + " megapixels";
+    return false;
+  }
+  ImportedPhoto photo;
+  photo.sourcePath = path;
+  photo.path = path;
+  photo.shrunk = shrinkToPhotoSide(width, height);
+  imageio::Bitmap bitmap;
+  const bool decoded =
+      photo.shrunk ? imageio::decodeFileToSize(path, width, height, bitmap, imageio::AlphaMode::Premultiplied, &error)
+                   : imageio::decodeFile(path, bitmap, imageio::AlphaMode::Premultiplied, &error);
+  if (!decoded) return false;
+  // The header and the pixels must agree: everything after is sized from the header's answer.
+  if (bitmap.width != width || bitmap.height != height ||
+      bitmap.rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    error = "the decoded picture does not have the size its header gives";
+    return false;
+  }
+  if (photo.shrunk) {
+    const std::string name = fileNameOf(path);
+    if (folder.empty() || name.empty() || name == "." || name == "..") {
+      error = "there is no folder for the shrunk copy";
+      return false;
+    }
+    photo.path = folder + "/" + name;
+    if (!imageio::encodeImage(bitmap, imageio::EncodeFormat::Png, photo.png, &error)) return false;
+  }
+  photo.width = width;
+  photo.height = height;
+  const size_t row = static_cast<size_t>(width) * 4;
+  photo.bottomFirst.resize(bitmap.rgba.size());
+  for (int r = 0; r < height; ++r)
+    std::memcpy(&photo.bottomFirst[(height - 1 - r) * row], &bitmap.rgba[r * row], row);
+  photo.topFirst = std::make_shared<cv::Mat>(height, width, CV_8UC4);
+  std::memcpy(photo.topFirst->data, bitmap.rgba.data(), bitmap.rgba.size());
+  out = std::move(photo);
+  return true;
+}
+
+bool writeShrunkCopy(const ImportedPhoto& photo, std::string& error) {
+  if (!photo.shrunk) return true;
+  return fileio::writeFileAtomically(photo.path, photo.png.data(), photo.png.size(), &error);
+}
+
+}  // namespace plugin

@@ -1,0 +1,328 @@
+#include "plugin/ScribbleMarking.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/Timer.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr float kFirstPointInterval = 5.1f;  // a stroke's first point: long after anything before it
+constexpr float kPresetPointInterval = 0.005f;
+constexpr float kEndOfStrokeInterval = -1.0f;  // the brush engine's end of a stroke
+constexpr double kPresetDelaySeconds = 0.3;  // the levels and blur follow a preset after this long
+
+bool isLevelTool(int tool) { return tool >= 2 && tool <= 7; }
+
+ViewRect documentView(DWD_HANDLE document) {
+  int l = 0, t = 0, w = 0, h = 0;
+  DWD_GetPos(document, &l, &t, &w, &h);
+  return {float(l), float(t), float(w), float(h)};
+}
+
+// One line of a preset: end points as fractions of the photo layer's rectangle.
+struct PresetLine {
+  double a1, b1, a2, b2;
+  unsigned colour;
+  bool vertical;
+};
+
+constexpr unsigned kL1 = 0xfff6cc, kL2 = 0xffcc99, kL3 = 0xffa066, kL4 = 0xb36333, kL5 = 0x6f3500;
+
+const std::vector<PresetLine>& presetLines(int type) {
+  static const std::vector<PresetLine> none;
+  static const std::vector<PresetLine> presets[4] = {
+      {{1.0 / 3, 0.5, 2.0 / 3, 0.5, kL5, false}},
+      {{0.2, 0.1, 0.8, 0.1, kL5, false},
+       {0.2, 0.3, 0.8, 0.3, kL4, false},
+       {0.2, 0.5, 0.8, 0.5, kL3, false},
+       {0.2, 0.7, 0.8, 0.7, kL2, false},
+       {0.2, 0.9, 0.8, 0.9, kL1, false}},
+      {{0.9, 0.25, 0.9, 0.75, kL5, true},
+       {0.7, 0.25, 0.7, 0.75, kL4, true},
+       {0.5, 0.25, 0.5, 0.75, kL3, true},
+       {0.3, 0.25, 0.3, 0.75, kL2, true},
+       {0.1, 0.25, 0.1, 0.75, kL1, true},
+       {0.6, 0.05, 0.8, 0.05, kL5, false},
+       {0.2, 0.95, 0.4, 0.95, kL1, false}},
+      {{0.9, 0.25, 0.9, 0.75, kL1, true},
+       {0.7, 0.25, 0.7, 0.75, kL2, true},
+       {0.5, 0.25, 0.5, 0.75, kL3, true},
+       {0.3, 0.25, 0.3, 0.75, kL4, true},
+       {0.1, 0.25, 0.1, 0.75, kL5, true},
+       {0.2, 0.05, 0.4, 0.05, kL5, false},
+       {0.6, 0.95, 0.8, 0.95, kL1, false}},
+  };
+  return type >= 1 && type <= 4 ? presets[type - 1] : none;
+}
+
+}  // namespace
+
+ScribbleMarking::ScribbleMarking(ScribbleState& state, BlurProcessor& processor)
+    : state_(state), processor_(processor) {}
+
+ScribbleMarking::~ScribbleMarking() {
+  if (presetTimer_) presetTimer_->invalidate();
+  if (state_.document) {
+    if (brush_) DWD_DestroyBursh(state_.document, brush_);
+    if (presetBrush_) DWD_DestroyBursh(state_.document, presetBrush_);
+  }
+}
+
+ViewPoint ScribbleMarking::toCanvas(const ScribblePointer& p) const {
+  return windowToCanvas({p.x, p.y}, documentView(state_.document), p.contentWidth, p.contentHeight, state_.scale);
+}
+
+void ScribbleMarking::makeModeLayerActive() {
+  const int layer = state_.blurMode == 2 ? state_.levelLayer : state_.blurMode == 1 ? state_.scribbleLayer : -1;
+  if (layer < 0) return;
+  if (DWD_Layer_GetActive(state_.document) != layer) DWD_Layer_SetActive(state_.document, layer);
+}
+
+// ---- strokes ----
+
+void ScribbleMarking::mouseDown(const ScribblePointer& p) {
+  if (!ready()) return;
+  processor_.stopCutOutImageThread();
+  makeModeLayerActive();
+  // Without a brush no stroke is begun: nothing would end it.
+  if (!brush_) return;
+  const ViewPoint q = toCanvas(p);
+  DWD_BeginOneStroke(state_.document);
+  lastX_ = int(q.x);
+  lastY_ = int(q.y);
+  DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kFirstPointInterval);
+  prevTime_ = std::chrono::steady_clock::now();
+  stroking_ = true;
+}
+
+void ScribbleMarking::mouseDragged(const ScribblePointer& p) {
+  if (!stroking_ || !brush_ || !ready()) return;
+  const ViewPoint q = toCanvas(p);
+  const auto now = std::chrono::steady_clock::now();
+  const float interval = std::chrono::duration<float>(now - prevTime_).count();
+  lastX_ = int(q.x);
+  lastY_ = int(q.y);
+  DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, interval);
+  prevTime_ = now;
+}
+
+void ScribbleMarking::mouseUp(const ScribblePointer&) {
+  if (!stroking_) return;
+  stroking_ = false;
+  if (!state_.document) return;
+  // The brush's smoothing may still hold the last point: it is painted now, as part of this stroke. Left for
+  // the next stroke's first point, it would be painted in that stroke's colour, on its layer and in its undo
+  // step (a background mark ending in a subject segment).
+  if (brush_) DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kEndOfStrokeInterval);
+  DWD_EndOneStroke(state_.document);
+  if (state_.blurMode == 1) {
+    processor_.grabCutWithScribble();
+  } else if (state_.blurMode == 2) {
+    processor_.watershedSegmentation(true);
+  }
+}
+
+// ---- brushes ----
+
+void ScribbleMarking::changeBrush(const char* name) {
+  if (!state_.document) return;
+  if (brush_) DWD_DestroyBursh(state_.document, brush_);
+  brush_ = nullptr;
+  stroking_ = false;  // a stroke's points belong to the brush that began it
+  if (!name) return;
+  brush_ = DWD_CreateBrushFromPackage(state_.document, name);
+  if (!brush_) {
+    std::fprintf(stderr, "background blur: the brush \"%s\" is not in the brush package; marks are off\n", name);
+    return;
+  }
+  DWD_SetBrushParam(state_.document, brush_, kBrushHardness, 1.0f);
+  DWD_SetBrushParam(state_.document, brush_, kBrushOpaque, 2.0f);
+  DWD_SetBrushParam(state_.document, brush_, kBrushDabsPerBasicRadius, 1.0f);
+  if (isLevelTool(state_.paintBlurLevel)) {
+    DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic, state_.paintBlurLevel == 7 ? 2.5f : 1.5f);
+  } else {
+    applySliderRadius();
+  }
+}
+
+void ScribbleMarking::changeBrushRadius(float sliderValue) {
+  // The radius is e^v display pixels at every zoom; before a photo there is no scale to divide by.
+  if (!state_.document || !brush_ || !(state_.scale > 0.0f)) return;
+  DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic, sliderValue - std::log(state_.scale));
+}
+
+void ScribbleMarking::applySliderRadius() {
+  if (state_.brushSizeSlider) changeBrushRadius(*state_.brushSizeSlider);
+}
+
+// ---- modes, presets, clearing, undo ----
+
+void ScribbleMarking::setBlurMode(int mode) {
+  if (!state_.document || mode == state_.blurMode) return;
+  DWD_HANDLE d = state_.document;
+  if (mode == 1) {
+    DWD_Layer_SetVisible(d, state_.scribbleLayer, true);
+    DWD_Layer_SetVisible(d, state_.levelLayer, false);
+    DWD_Layer_SetActive(d, state_.scribbleLayer);
+    state_.paintBlurLevel = 0;
+    processor_.stopCutOutImageThread();
+  } else if (mode == 2) {
+    DWD_Layer_SetVisible(d, state_.scribbleLayer, false);
+    DWD_Layer_SetVisible(d, state_.levelLayer, true);
+    DWD_Layer_SetActive(d, state_.levelLayer);
+    state_.paintStatus = 0;
+  }
+  DWD_StartRefreshing(d);
+  state_.blurMode = mode;
+}
+
+void ScribbleMarking::setBlurType(int type) {
+  if (!ready()) return;
+  DWD_HANDLE d = state_.document;
+  processor_.stopCutOutImageThread();
+  DWD_Layer_SetVisible(d, state_.levelLayer, true);
+  DWD_Layer_SetActive(d, state_.levelLayer);
+  DWD_Layer_Clear(d, state_.levelLayer);
+  DWD_WaitRefreshed2(d);
+  if (!presetBrush_) {
+    presetBrush_ = DWD_CreateBrushFromPackage(d, "pen_1.bru");
+    if (presetBrush_) {
+      DWD_SetBrushParam(d, presetBrush_, kBrushRadiusLogarithmic, 1.5f);
+      DWD_SetBrushParam(d, presetBrush_, kBrushHardness, 1.0f);
+      DWD_SetBrushParam(d, presetBrush_, kBrushOpaque, 2.0f);
+      DWD_SetBrushParam(d, presetBrush_, kBrushDabsPerBasicRadius, 1.0f);
+    } else {
+      std::fprintf(stderr, "background blur: the brush \"pen_1.bru\" is not in the brush package; the blur type "
+                           "is applied without its lines\n");
+    }
+  }
+  int left = 0, top = 0, width = 0, height = 0;
+  DWD_GetBoundRect(d, state_.imageLayer, &left, &top, &width, &height);
+  for (const PresetLine& line : presetLines(type)) {
+    drawPresetLine(float(left + line.a1 * width), float(top + line.b1 * height), float(left + line.a2 * width),
+                   float(top + line.b2 * height), line.colour, line.vertical);
+  }
+  if (state_.blurMode != 2) {
+    DWD_Layer_SetActive(d, state_.scribbleLayer);
+    DWD_Layer_SetVisible(d, state_.levelLayer, false);
+  }
+  if (presetTimer_) presetTimer_->invalidate();
+  presetTimer_ = appkit::Timer::schedule(kPresetDelaySeconds, false,
+                                         [this](appkit::Timer&) { processor_.watershedSegmentAndBlur(); });
+  state_.blurType = type;
+}
+
+void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical) {
+  if (!presetBrush_) return;
+  DWD_HANDLE d = state_.document;
+  DWD_BeginOneStroke(d);
+  DWD_StrokeTo(d, presetBrush_, colour, int(x1), int(y1), 1.0f, kFirstPointInterval);
+  if (vertical) {
+    for (int y = int(y1 + 50); y <= y2; y += 50)
+      DWD_StrokeTo(d, presetBrush_, colour, int(x1), y, 1.0f, kPresetPointInterval);
+  } else {
+    for (int x = int(x1 + 50); x <= x2; x += 50)
+      DWD_StrokeTo(d, presetBrush_, colour, x, int(y1), 1.0f, kPresetPointInterval);
+  }
+  DWD_StrokeTo(d, presetBrush_, colour, int(x2), int(y2), 1.0f, kPresetPointInterval);
+  DWD_StrokeTo(d, presetBrush_, colour, int(x2), int(y2), 1.0f, kPresetPointInterval);
+  DWD_EndOneStroke(d);
+}
+
+void ScribbleMarking::clearScribble() {
+  if (!ready()) return;
+  processor_.stopCutOutImageThread();
+  if (state_.blurMode == 2) {
+    DWD_Layer_Clear(state_.document, state_.levelLayer);
+    processor_.dropContour();
+    processor_.watershedSegmentation(true);
+  } else if (state_.blurMode == 1) {
+    DWD_Layer_Clear(state_.document, state_.scribbleLayer);
+    processor_.grabCutWithScribble();
+  }
+}
+
+void ScribbleMarking::undo() {
+  if (!ready() || DWD_UndoStroke(state_.document) == -1) return;
+  redoOrUndoFollowUp(true);
+}
+
+void ScribbleMarking::redo() {
+  if (!ready() || DWD_RedoStroke(state_.document) == -1) return;
+  redoOrUndoFollowUp(false);
+}
+
+void ScribbleMarking::redoOrUndoFollowUp(bool undoing) {
+  const int active = DWD_Layer_GetActive(state_.document);
+  if (state_.blurMode == 2 && active == state_.levelLayer) {
+    processor_.watershedSegmentation(true);
+  } else if (state_.blurMode == 1 && active == state_.scribbleLayer) {
+    processor_.grabCutWithScribble();
+  } else if (state_.blurMode == 1 || state_.blurMode == 2) {
+    // Only the current mode's marks are undone here: anything else is taken back at once.
+    if (undoing) {
+      DWD_RedoStroke(state_.document);
+    } else {
+      DWD_UndoStroke(state_.document);
+    }
+  }
+}
+
+// ---- zoom ----
+
+void ScribbleMarking::changeCanvasScale(float scale) {
+  if (!(scale > 0.0f) || !ready()) return;
+  int cw = 0, ch = 0;
+  DWD_GetCanvasSize(state_.document, &cw, &ch);
+  const ViewRect view = documentView(state_.document);
+  const ViewPoint centre{std::trunc(view.left + view.width * 0.5f), std::trunc(view.top + view.height * 0.5f)};
+  const ViewRect r = zoomedViewRect(view, centre, state_.scale, scale, float(cw), float(ch));
+  DWD_MoivingToPos(state_.document, int(r.left), int(r.top), int(r.width), int(r.height));
+  DWD_StartRefreshing(state_.document);
+  state_.scale = clampedScale(scale);
+  appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
+  if (!isLevelTool(state_.paintBlurLevel)) applySliderRadius();
+}
+
+void ScribbleMarking::onFitToView() {
+  if (!ready()) return;
+  const float s = fitScale(state_.imageWidth, state_.imageHeight, state_.viewWidth, state_.viewHeight);
+  if (!(s > 0.0f)) return;
+  state_.scale = s;
+  int cw = 0, ch = 0;
+  DWD_GetCanvasSize(state_.document, &cw, &ch);
+  const ViewRect r = fittedViewRect(s, float(cw), float(ch));
+  DWD_MoivingToPos(state_.document, int(r.left), int(r.top), int(r.width), int(r.height));
+  DWD_StartRefreshing(state_.document);
+  appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
+  if (!isLevelTool(state_.paintBlurLevel)) applySliderRadius();
+}
+
+void ScribbleMarking::onNormalView() {
+  if (!ready()) return;
+  onFitToView();
+  changeCanvasScale(1.0f);
+  appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
+}
+
+void ScribbleMarking::scrollWheel(float deltaY) {
+  if (!ready()) return;
+  const float s = wheelScale(state_.scale, deltaY, state_.minScale);
+  if (s > 0.0f) changeCanvasScale(s);
+}
+
+void ScribbleMarking::setMarkerRectInWindow(const ViewRect& r, float contentWidth, float contentHeight) {
+  if (!ready() || !(state_.scale > 0.0f)) return;
+  // The marker's top-left corner (its origin is the bottom left, y growing upwards).
+  const ViewPoint corner = toCanvas({r.left, r.top + r.height - 1.0f, contentWidth, contentHeight});
+  int left = 0, top = 0, width = 0, height = 0;
+  DWD_GetBoundRect(state_.document, state_.imageLayer, &left, &top, &width, &height);
+  state_.markerInImage = {std::trunc(corner.x - left), std::trunc(corner.y - top), std::trunc(r.width / state_.scale),
+                          std::trunc(r.height / state_.scale)};
+}
+
+}  // namespace plugin

@@ -1,0 +1,94 @@
+#pragma once
+// The user's marks as document strokes: subject and background marks on the scribble layer (blur mode 1),
+// blur-level marks and the blur-type presets on the level layer (blur mode 2), clearing, and undo and redo
+// limited to the current mode's layer. A finished mark queues the worker's next command. Also the zoom that
+// keeps the brush's on-screen size. Main thread only.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "plugin/BlurProcessor.h"
+#include "plugin/ScribbleInput.h"
+#include "plugin/ScribbleState.h"
+
+namespace appkit {
+class Timer;
+}
+
+namespace plugin {
+
+// The brush engine's setting indices this view sets.
+enum BrushSetting { kBrushOpaque = 0, kBrushRadiusLogarithmic = 3, kBrushHardness = 4, kBrushDabsPerBasicRadius = 5 };
+
+// The mark colours (0x00BBGGRR).
+constexpr unsigned kSubjectColour = 0x0000ff;
+constexpr unsigned kBackgroundColour = 0x6f3500;
+// Level tools 1-6: in focus, then blur levels 1-5.
+constexpr unsigned kLevelColours[6] = {0x0000ff, 0xfff6cc, 0xffcc99, 0xffa066, 0xb36333, 0x6f3500};
+
+class ScribbleMarking : public ScribbleInput {
+ public:
+  ScribbleMarking(ScribbleState& state, BlurProcessor& processor);
+  ~ScribbleMarking() override;  // destroys both brushes
+  ScribbleMarking(const ScribbleMarking&) = delete;
+  ScribbleMarking& operator=(const ScribbleMarking&) = delete;
+
+  // ---- ScribbleInput ----
+  void mouseDown(const ScribblePointer& p) override;
+  void mouseDragged(const ScribblePointer& p) override;
+  void mouseUp(const ScribblePointer& p) override;
+  bool beResponsingMouseEvents() const override { return stroking_; }
+  void scrollWheel(float deltaY) override;
+
+  // ---- tools ----
+  void changeColor(unsigned colour) { colour_ = colour; }
+  unsigned color() const { return colour_; }
+  // A brush of the brush package by entry name ("pen_1.bru", "eraser_1.bru"); null or unknown: no brush.
+  void changeBrush(const char* name);
+  void changeBrushRadius(float sliderValue);
+  bool hasBrush() const { return brush_ != nullptr; }
+  void* brush() const { return brush_; }
+  void setPaintStatus(int status) { state_.paintStatus = status; }
+  void setPaintBlurLevel(int level) { state_.paintBlurLevel = level; }
+  void setBlurMode(int mode);
+  // Paints blur-type preset t (1-4; anything else leaves the level layer empty) and queues the levels and blur
+  // 0.3 s later.
+  void setBlurType(int type);
+  void clearScribble();
+  void undo();
+  void redo();
+
+  // ---- zoom (the document's view rectangle follows; "setZoom" is posted) ----
+  void changeCanvasScale(float scale);
+  void onFitToView();
+  void onNormalView();
+
+  // The marker widget moved: its rectangle in window points (origin bottom left) becomes the marker rectangle
+  // in photo pixels, read by the next command.
+  void setMarkerRectInWindow(const ViewRect& r, float contentWidth, float contentHeight);
+
+  // The preset lines' end points in canvas coordinates (exposed for the widget's tests).
+  static constexpr const char* kZoomNotification = "setZoom";
+
+ private:
+  ViewPoint toCanvas(const ScribblePointer& p) const;
+  void makeModeLayerActive();
+  void applySliderRadius();
+  void drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical);
+  bool ready() const { return state_.document && state_.photoLoaded(); }
+  void redoOrUndoFollowUp(bool undoing);
+
+  ScribbleState& state_;
+  BlurProcessor& processor_;
+  void* brush_ = nullptr;        // the drawing brush
+  void* presetBrush_ = nullptr;  // the blur-type presets' brush, made on first use
+  unsigned colour_ = 0;
+  bool stroking_ = false;
+  int lastX_ = 0;  // the stroke's last point, canvas coordinates
+  int lastY_ = 0;
+  std::chrono::steady_clock::time_point prevTime_;
+  std::shared_ptr<appkit::Timer> presetTimer_;
+};
+
+}  // namespace plugin

@@ -1,0 +1,59 @@
+#pragma once
+// The scribble side of the plug-in without its widget: the state of the photo in the document, the worker
+// with its matting objects, the marks and the photo import. The widget hands it its events (ScribbleInput)
+// and its size; the results go to the views given at construction. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "plugin/BlurProcessor.h"
+#include "plugin/DocumentCommandSource.h"
+#include "plugin/ScribbleMarking.h"
+#include "plugin/ScribbleState.h"
+
+namespace appkit {
+class Timer;
+}
+
+namespace plugin {
+
+class ScribbleSession {
+ public:
+  // document and views are not owned (views may be null: no preview); shrunk photos are copied into folder.
+  ScribbleSession(DWD_HANDLE document, ResultViews* views, std::string folder);
+  ~ScribbleSession();  // joins the worker before anything it uses goes
+  ScribbleSession(const ScribbleSession&) = delete;
+  ScribbleSession& operator=(const ScribbleSession&) = delete;
+
+  // Imports the photo at path: 0, or -1 with everything (document, photo, matting objects, tools) as it was.
+  // A photo larger than kMaxImportPixels is refused from its header; one longer than kMaxPhotoSide is decoded
+  // at the shrunk size and copied as PNG into the folder. Afterwards the layer stack is the hidden old bottom
+  // layer, the photo, the level marks and the subject marks (both at alpha 200), the view fits the photo, and
+  // blur type 1 is applied a moment later.
+  int importImage(const std::string& path);
+  const std::string& getImageFilePath() const { return state_.imagePath; }
+
+  ScribbleState& state() { return state_; }
+  const ScribbleState& state() const { return state_; }
+  BlurProcessor& processor() { return *processor_; }
+  ScribbleMarking& marking() { return *marking_; }
+  ScribbleInput& input() { return *marking_; }
+
+  // The widget's frame size and its centre's offset from the main view's centre (points, y down).
+  void setViewFrame(float width, float height, float centreOffsetX = 0.0f, float centreOffsetY = 0.0f);
+
+  static constexpr double kPresetDelaySeconds = 0.2;  // blur type 1 follows an import after this long
+
+ private:
+  bool buildLayers(const std::vector<unsigned char>& rgba, int width, int height, float scale, int ids[3]);
+
+  ScribbleState state_;
+  ResultViews* views_;
+  std::string folder_;
+  DocumentCommandSource source_;
+  std::unique_ptr<BlurProcessor> processor_;
+  std::unique_ptr<ScribbleMarking> marking_;
+  std::shared_ptr<appkit::Timer> presetTimer_;
+};
+
+}  // namespace plugin

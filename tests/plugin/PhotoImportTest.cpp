@@ -1,0 +1,161 @@
+// Photo import on a real document: large photos are decoded straight at the working size and kept as a PNG
+// copy, the layer stack and the marker follow the photo, and a file that cannot be imported leaves the
+// previous photo, its layers and its matting objects as they were.
+
+#include <zlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "kits/imageio/ImageDecoder.h"
+#include "plugin/PhotoImport.h"
+#include "PluginDocumentFixture.h"
+
+namespace {
+
+using plugintest::PluginDocumentTest;
+
+using PhotoImportTest = PluginDocumentTest;
+
+void WriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A PNG of a few kilobytes whose header claims width x height; its pixel data is cut short.
+std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  auto be32 = [&](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(v >> s));
+  };
+  be32(width);
+  be32(height);
+  png.insert(png.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+  be32(uint32_t(crc32(0, png.data() + 12, 17)));
+  const size_t idat = png.size();
+  be32(4096);
+  png.insert(png.end(), {'I', 'D', 'A', 'T'});
+  png.resize(png.size() + 4096, 0);
+  be32(uint32_t(crc32(0, png.data() + idat + 4, 4100)));
+  return png;
+}
+
+TEST(PhotoSizeRule, TheLongerSideStopsAt1472AndTheOtherFollowsTruncated) {
+  struct Case {
+    int w, h, ew, eh;
+    bool changed;
+  } cases[] = {{3000, 2000, 1472, 981, true}, {2000, 3000, 981, 1472, true}, {1472, 1000, 1472, 1000, false},
+               {1473, 1473, 1472, 1472, true}, {6000, 4000, 1472, 981, true}};
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    EXPECT_EQ(c.changed, plugin::shrinkToPhotoSide(w, h)) << c.w << "x" << c.h;
+    EXPECT_EQ(c.ew, w);
+    EXPECT_EQ(c.eh, h);
+  }
+}
+
+TEST_F(PhotoImportTest, LargeJpegsBecomeAShrunkPngCopyUnderFourLayersWithTheMarkerInTheMiddleThird) {
+  StartSession();
+  // A document with three layers: the top two go, the bottom one is hidden under the photo's three.
+  const int bottom = DWD_Layer_GetIDWithOrder(h, 0);
+  DWD_Layer_Add(h, 1);
+  DWD_Layer_Add(h, 2);
+  ASSERT_EQ(3, DWD_Layer_GetCount(h));
+  for (auto size : {std::pair<int, int>{3000, 2000}, {6000, 4000}}) {
+    const std::string name = "shot" + std::to_string(size.first) + ".jpg";
+    const std::string file = WriteGradient(name, size.first, size.second, imageio::EncodeFormat::Jpeg);
+    ASSERT_EQ(0, session->importImage(file)) << name;
+    const plugin::ScribbleState& s = session->state();
+    EXPECT_EQ(1472, s.imageWidth);
+    EXPECT_EQ(981, s.imageHeight);
+    // The copy keeps the file's name, holds PNG and has the shrunk size.
+    EXPECT_EQ(copies->File(name), s.imagePath);
+    const std::vector<uint8_t> copy = ReadBytes(s.imagePath);
+    ASSERT_GE(copy.size(), 8u);
+    EXPECT_EQ(0, std::memcmp(copy.data(), "\x89PNG\r\n\x1a\n", 8));
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(imageio::readImageSize(s.imagePath, cw, ch));
+    EXPECT_EQ(std::make_pair(1472, 981), std::make_pair(cw, ch));
+
+    ASSERT_EQ(4, DWD_Layer_GetCount(h));
+    EXPECT_EQ(bottom, DWD_Layer_GetIDWithOrder(h, 0));
+    EXPECT_FALSE(DWD_Layer_IsVisible(h, bottom));
+    EXPECT_EQ(s.imageLayer, DWD_Layer_GetIDWithOrder(h, 1));
+    EXPECT_EQ(s.levelLayer, DWD_Layer_GetIDWithOrder(h, 2));
+    EXPECT_EQ(s.scribbleLayer, DWD_Layer_GetIDWithOrder(h, 3));
+    EXPECT_EQ(QV_LAYER_IMAGE, DWD_Layer_GetType(h, s.imageLayer));
+    EXPECT_EQ(200, DWD_Layer_GetAlpha(h, s.levelLayer));
+    EXPECT_EQ(200, DWD_Layer_GetAlpha(h, s.scribbleLayer));
+    int l = 0, t = 0, w = 0, hh = 0;
+    DWD_GetBoundRect(h, s.imageLayer, &l, &t, &w, &hh);
+    EXPECT_EQ(std::vector<int>({-736, -490, 1472, 981}), std::vector<int>({l, t, w, hh}));
+
+    EXPECT_NEAR(245.33f, s.markerInImage.left, 0.01f);
+    EXPECT_NEAR(163.5f, s.markerInImage.top, 0.01f);
+    EXPECT_NEAR(981.33f, s.markerInImage.width, 0.01f);
+    EXPECT_NEAR(654.0f, s.markerInImage.height, 0.01f);
+    // Fitted into 800 x 600: 981 / 1472 < 0.75, so the width fills the view.
+    EXPECT_NEAR(800.0f / 1472, s.scale, 1e-6f);
+    EXPECT_TRUE(session->processor().photoLoaded());
+    ASSERT_TRUE(views.lastPhoto);
+    EXPECT_EQ(cv::Size(1472, 981), views.lastPhoto->size());
+  }
+}
+
+TEST_F(PhotoImportTest, FilesThatCannotBeImportedLeaveThePreviousPhotoAsItWas) {
+  StartSession();
+  const std::string good = WriteGradient("good.png", 300, 200, imageio::EncodeFormat::Png);
+  ASSERT_EQ(0, ImportAndSettle(good));
+  const plugin::ScribbleState before = session->state();
+  const int layers = DWD_Layer_GetCount(h);
+  const cv::Mat levels = session->processor().levelMap().levels();
+  ASSERT_FALSE(levels.empty());
+
+  const std::string big = WriteGradient("big.jpg", 1600, 1200, imageio::EncodeFormat::Jpeg);
+  std::vector<uint8_t> truncated = ReadBytes(big);
+  truncated.resize(truncated.size() / 2);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } bad[] = {{"notes.jpg", std::vector<uint8_t>(500, 'x')},
+             {"empty.png", {}},
+             {"truncated.jpg", truncated},
+             {"huge.png", PngHeaderOnly(12000, 10000)}};
+  for (const auto& b : bad) {
+    const std::string file = photos->File(b.name);
+    WriteBytes(file, b.bytes);
+    EXPECT_EQ(-1, session->importImage(file)) << b.name;
+    const plugin::ScribbleState& s = session->state();
+    EXPECT_EQ(before.imagePath, s.imagePath) << b.name;
+    EXPECT_EQ(std::vector<int>({before.imageWidth, before.imageHeight, before.imageLayer, before.levelLayer,
+                                before.scribbleLayer, before.blurType}),
+              std::vector<int>({s.imageWidth, s.imageHeight, s.imageLayer, s.levelLayer, s.scribbleLayer, s.blurType}))
+        << b.name;
+    EXPECT_EQ(before.scale, s.scale);
+    EXPECT_EQ(layers, DWD_Layer_GetCount(h)) << b.name;
+    EXPECT_TRUE(DWD_Layer_IsVisible(h, s.imageLayer));
+    EXPECT_EQ(1, views.photos);
+    EXPECT_TRUE(session->processor().photoLoaded());
+    EXPECT_EQ(0, cv::norm(levels, session->processor().levelMap().levels(), cv::NORM_INF)) << b.name;
+  }
+  // The matting objects still hold the previous photo: a blur-level command runs on it.
+  log.clear();
+  session->processor().watershedSegmentation(true);
+  EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(9); }));
+  const std::vector<int> started = log.started();
+  EXPECT_EQ(std::vector<int>({8, 9}), started);
+
+  // The huge one was refused by the plug-in's own limit, from its header.
+  plugin::ImportedPhoto photo;
+  std::string error;
+  EXPECT_FALSE(plugin::readPhotoForImport(photos->File("huge.png"), copies->Path(), photo, error));
+  EXPECT_NE(std::string::npos, error.find("megapixels")) << error;
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Marks through the scribble widget's handlers on a real document: strokes land on the current mode's layer
+// and queue the mode's command; without a brush nothing is painted or queued; the whole subject chain on a
+// synthetic photo hands over a matte that covers the subject.
+
+#include <cmath>
+
+#include "kits/imageio/ImageEncoder.h"
+#include "plugin/ScribbleMarking.h"
+#include "PluginDocumentFixture.h"
+
+namespace {
+
+using plugintest::PluginDocumentTest;
+using plugintest::serveUntil;
+
+class ScribbleMarkingTest : public PluginDocumentTest {
+ protected:
+  // The stroke points recorded: with an interval (the user's), or the brush's ends of strokes.
+  int Points(bool ends = false) {
+    EXPECT_EQ(1, DWD_WaitFinishSaving(h));
+    doctest::RawDb raw(path);
+    return int(raw.Int(std::string("SELECT COUNT(*) FROM EventDataInfo WHERE EventClass = 5 AND Para6 ") +
+                       (ends ? "< 0" : ">= 0")));
+  }
+};
+
+// A photo with a bright disc (the subject, off-centre so that a flipped row order shows) on a dark textured
+// background.
+struct DiscPhoto {
+  // Inside the default marker rectangle (the middle two thirds), which bounds the segmentation.
+  static constexpr int w = 200, h = 150, cx = 100, cy = 68, radius = 40;
+  static bool inside(int x, int y) { return std::hypot(x - cx, y - cy) <= radius; }
+  static std::vector<uint8_t> pixels() {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+        const bool in = inside(x, y);
+        p[0] = in ? 235 : uint8_t(20 + (x * 7 + y * 3) % 30);
+        p[1] = in ? 200 : uint8_t(60 + (x * 5) % 25);
+        p[2] = in ? 40 : uint8_t(90 + (y * 11) % 30);
+        p[3] = 255;
+      }
+    return rgba;
+  }
+};
+
+TEST_F(ScribbleMarkingTest, APressTwoDragsAndAReleaseAreOneStrokeOnTheModesLayerThatQueuesTheModesCommand) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
+                                          imageio::EncodeFormat::Png)));
+  plugin::ScribbleMarking& marking = session->marking();
+  const plugin::ScribbleState& s = session->state();
+  marking.setBlurMode(1);
+  marking.changeColor(plugin::kSubjectColour);
+  marking.changeBrush("pen_1.bru");
+  ASSERT_TRUE(marking.hasBrush());
+
+  // Mode 1: the scribble layer, red 255, the OneCut segmentation (5). Three points, the brush's end of the
+  // stroke (a negative interval, so that no point is left for the next stroke) and one end of the stroke.
+  int points = Points(), ends = EventCount(EVENT_END_STROKE), endPoints = Points(true);
+  log.clear();
+  plugin::ScribbleInput& input = session->input();
+  input.mouseDown(At(-20, 0));
+  EXPECT_TRUE(input.beResponsingMouseEvents());
+  input.mouseDragged(At(0, 0));
+  input.mouseDragged(At(20, 0));
+  input.mouseUp(At(20, 0));
+  EXPECT_FALSE(input.beResponsingMouseEvents());
+  EXPECT_EQ(points + 3, Points());
+  EXPECT_EQ(endPoints + 1, Points(true));
+  EXPECT_EQ(ends + 1, EventCount(EVENT_END_STROKE));
+  EXPECT_EQ(s.scribbleLayer, DWD_Layer_GetActive(h));
+  EXPECT_EQ(255, LayerPixel(s.scribbleLayer, 0, 0)[0]);
+  ASSERT_TRUE(serveUntil([&] { return !log.started().empty(); }));
+  EXPECT_EQ(5, log.started().front());
+
+  // Mode 2: the level layer and the low-resolution levels (8).
+  marking.setBlurMode(2);
+  marking.setPaintBlurLevel(6);
+  marking.changeColor(plugin::kLevelColours[5]);
+  marking.changeBrush("pen_1.bru");
+  serveUntil([&] { return session->processor().isEndThreadStatus(); });
+  log.clear();
+  Stroke({{-30, 30}, {0, 30}, {30, 30}});
+  EXPECT_EQ(s.levelLayer, DWD_Layer_GetActive(h));
+  EXPECT_EQ(0, LayerPixel(s.levelLayer, 0, 30)[0]);
+  EXPECT_NE(0, LayerPixel(s.levelLayer, 0, 30)[3]);
+  ASSERT_TRUE(serveUntil([&] { return !log.started().empty(); }));
+  EXPECT_EQ(8, log.started().front());
+
+  // No brush: no stroke is begun, nothing is painted or queued, and no stroke is left open.
+  marking.changeBrush(nullptr);
+  serveUntil([&] { return session->processor().isEndThreadStatus(); });
+  log.clear();
+  points = Points();
+  const int begins = EventCount(EVENT_BEGIN_STROKE);
+  Stroke({{-30, -30}, {0, -30}, {30, -30}});
+  EXPECT_FALSE(input.beResponsingMouseEvents());
+  plugintest::serveFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(points, Points());
+  EXPECT_EQ(begins, EventCount(EVENT_BEGIN_STROKE));
+  EXPECT_EQ(0, LayerPixel(s.levelLayer, 0, -30)[3]);
+  EXPECT_TRUE(log.started().empty());
+}
+
+TEST_F(ScribbleMarkingTest, BeforeAPhotoAndWithAnUnknownBrushNothingIsPainted) {
+  StartSession();
+  plugin::ScribbleMarking& marking = session->marking();
+  marking.changeBrush("no-such-brush.bru");
+  EXPECT_FALSE(marking.hasBrush());
+  marking.changeBrush("pen_1.bru");
+  const int points = EventCount(EVENT_STROKE_POINT);
+  Stroke({{0, 0}, {10, 0}});  // no photo yet: the scale is 0 and there is no layer to paint on
+  marking.setBlurType(2);
+  marking.clearScribble();
+  marking.changeCanvasScale(2.0f);
+  plugintest::serveFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(points, EventCount(EVENT_STROKE_POINT));
+  EXPECT_TRUE(log.started().empty());
+}
+
+TEST_F(ScribbleMarkingTest, ZoomingKeepsTheViewCentreAndTheBrushKeepsItsScreenSize) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
+                                          imageio::EncodeFormat::Png)));
+  plugin::ScribbleMarking& marking = session->marking();
+  session->state().brushSizeSlider = 2.0f;
+  marking.setBlurMode(1);
+  marking.changeBrush("pen_1.bru");
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -400, -300, 800, 600));
+  session->state().scale = 1.0f;
+  marking.changeCanvasScale(2.0f);
+  int l = 0, t = 0, w = 0, hh = 0;
+  DWD_GetPos(h, &l, &t, &w, &hh);
+  EXPECT_EQ(std::vector<int>({-200, -150, 400, 300}), std::vector<int>({l, t, w, hh}));
+  EXPECT_FLOAT_EQ(2.0f, session->state().scale);
+  // e^2 display pixels at scale 2.
+  EXPECT_NEAR(2.0 - std::log(2.0), DWD_GetBrushParam(h, marking.brush(), plugin::kBrushRadiusLogarithmic), 1e-5);
+  marking.changeCanvasScale(100.0f);
+  EXPECT_FLOAT_EQ(plugin::kMaxScale, session->state().scale);
+}
+
+// The import's delayed blur type and command 11 run first; then subject and background scribbles in blur
+// mode 1 run 5, 8, 9, 4, 6 and 7, and the matte handed over covers the disc.
+TEST_F(ScribbleMarkingTest, SubjectScribblesOnASyntheticPhotoRunTheWholeChainAndTheMatteCoversTheSubject) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
+                                          imageio::EncodeFormat::Png)));
+  EXPECT_EQ(1, session->state().blurType);
+  plugin::ScribbleMarking& marking = session->marking();
+  session->state().brushSizeSlider = 2.5f;
+  marking.setBlurMode(1);
+  marking.changeBrush("pen_1.bru");
+  // The photo lies at (-100, -75) of the canvas.
+  auto canvas = [](float x, float y) { return std::pair<float, float>(x - 100, y - 75); };
+  marking.changeColor(plugin::kBackgroundColour);
+  const float m = 5, W = DiscPhoto::w, H = DiscPhoto::h;
+  Stroke({canvas(m, m), canvas(W - m, m), canvas(W - m, H - m), canvas(m, H - m), canvas(m, m)});
+  marking.changeColor(plugin::kSubjectColour);
+  for (int dy = -24; dy < 24; dy += 6) {
+    const float half = std::sqrt(float(30 * 30 - dy * dy));
+    if (dy + 6 < 24) {
+      Stroke({canvas(DiscPhoto::cx - half, DiscPhoto::cy + dy), canvas(DiscPhoto::cx, DiscPhoto::cy + dy),
+              canvas(DiscPhoto::cx + half, DiscPhoto::cy + dy)});
+    } else {
+      log.clear();
+      Stroke({canvas(DiscPhoto::cx - half, DiscPhoto::cy + dy), canvas(DiscPhoto::cx + half, DiscPhoto::cy + dy)});
+    }
+  }
+  ASSERT_TRUE(serveUntil([&] { return log.hasEnded(7); }));
+  serveUntil([&] { return session->processor().isEndThreadStatus(); });
+  EXPECT_EQ(std::vector<int>({5, 8, 9, 4, 6, 7}), log.started());
+
+  ASSERT_TRUE(views.lastMatte);
+  const cv::Mat& matte = *views.lastMatte;
+  ASSERT_EQ(cv::Size(DiscPhoto::w, DiscPhoto::h), matte.size());
+  int both = 0, either = 0;
+  for (int y = 0; y < DiscPhoto::h; ++y)
+    for (int x = 0; x < DiscPhoto::w; ++x) {
+      const bool subject = matte.at<cv::Vec4b>(y, x)[3] >= 128;
+      const bool truth = DiscPhoto::inside(x, y);
+      both += subject && truth;
+      either += subject || truth;
+    }
+  EXPECT_GE(double(both) / either, 0.95);
+}
+
+}  // namespace
