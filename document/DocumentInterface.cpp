@@ -3,6 +3,8 @@
 
 #include "document/DocumentInterface.h"
 
+#include "document/DocumentHandle.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,47 +13,40 @@
 #include "document/PaintCanvas.h"
 #include "document/TextLayer.h"
 
-namespace {
+using dwd::CanvasOf;
+using dwd::CopyName;
+using dwd::DocumentHandle;
+using dwd::GLGuard;
 
-struct DocumentHandle {
-  CPaintCanvas* canvas = nullptr;
-  void (*lock)(void*) = nullptr;
-  void (*unlock)(void*) = nullptr;
-  void* context = nullptr;
-};
-
-constexpr size_t kNameCapacity = 512;
-
-CPaintCanvas* CanvasOf(DWD_HANDLE h) { return h ? static_cast<DocumentHandle*>(h)->canvas : nullptr; }
-
-// Holds the host's GL context guard for the scope of a call that may draw.
-class GLGuard {
- public:
-  explicit GLGuard(DWD_HANDLE h) : m_box(static_cast<DocumentHandle*>(h)) {
-    if (m_box && m_box->lock) m_box->lock(m_box->context);
-  }
-  ~GLGuard() {
-    if (m_box && m_box->lock && m_box->unlock) m_box->unlock(m_box->context);
-  }
-  GLGuard(const GLGuard&) = delete;
-  GLGuard& operator=(const GLGuard&) = delete;
-
- private:
-  DocumentHandle* m_box;
-};
-
-// A user action starts: recording on (the redo branch is cut by its first write).
-CPaintCanvas* UserAction(DWD_HANDLE h) {
-  CPaintCanvas* canvas = CanvasOf(h);
-  if (canvas) canvas->setPaintingStatus(PAINTING_USER);
-  return canvas;
-}
+namespace dwd {
 
 void CopyName(const std::string& name, char* buffer) {
   if (!buffer) return;
   const size_t n = std::min(name.size(), kNameCapacity - 1);
   std::memcpy(buffer, name.data(), n);
   buffer[n] = '\0';
+}
+
+DWD_HANDLE WrapCanvas(CPaintCanvas* canvas) {
+  if (!canvas) return nullptr;
+  if (!canvas->IsOpen()) {
+    delete canvas;
+    return nullptr;
+  }
+  auto* box = new DocumentHandle;
+  box->canvas = canvas;
+  return box;
+}
+
+}  // namespace dwd
+
+namespace {
+
+// A user action starts: recording on (the redo branch is cut by its first write).
+CPaintCanvas* UserAction(DWD_HANDLE h) {
+  CPaintCanvas* canvas = CanvasOf(h);
+  if (canvas) canvas->setPaintingStatus(PAINTING_USER);
+  return canvas;
 }
 
 }  // namespace
@@ -62,14 +57,7 @@ DWD_HANDLE DWD_OpenDatabaseAndTable2(const char* path, DWD_NOTIFY notify, int x,
                                      int displayWidth, int displayHeight) {
   if (!path || width <= 0 || height <= 0 || displayWidth <= 0 || displayHeight <= 0) return nullptr;
   DW_RECT rect{x, y, width, height};
-  auto* canvas = new CPaintCanvas(path, rect, notify, displayWidth, displayHeight, 0);
-  if (!canvas->IsOpen()) {
-    delete canvas;
-    return nullptr;
-  }
-  auto* box = new DocumentHandle;
-  box->canvas = canvas;
-  return box;
+  return dwd::WrapCanvas(new CPaintCanvas(path, rect, notify, displayWidth, displayHeight, 0));
 }
 
 DWD_HANDLE DWD_OpenDatabaseAndTable(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height) {
@@ -204,6 +192,12 @@ int DWD_CanvasDisplayPrepare(DWD_HANDLE h) {
 void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
   GLGuard gl(h);
   if (CPaintCanvas* c = CanvasOf(h)) c->Display2(p0, p1, p2, p3);
+}
+
+int DWD_CanvasDisplay(DWD_HANDLE h, int x, int y, int width, int height) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Display(x, y, width, height) : -1;
 }
 
 int DWD_StartRefreshing(DWD_HANDLE h) {

@@ -47,6 +47,8 @@ int DWD_RecordEvent(DWD_HANDLE h, void* event);
 // ---- refresh and display ----
 int DWD_CanvasDisplayPrepare(DWD_HANDLE h);
 void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3);
+// The older display into (x, y, width, height) of the view; -1 without an active layer.
+int DWD_CanvasDisplay(DWD_HANDLE h, int x, int y, int width, int height);
 int DWD_StartRefreshing(DWD_HANDLE h);
 int DWD_StartRefreshingActiveLayer(DWD_HANDLE h);
 int DWD_WaitRefreshed2(DWD_HANDLE h);
@@ -140,6 +142,32 @@ int DWD_RegisterPlugin(DWD_HANDLE h, QV_PLUGIN_MODULE module, void* parentWindow
 int DWD_RunPlugin(DWD_HANDLE h, QV_PLUGIN_ID id);
 int DWD_StopPlugin(DWD_HANDLE h, QV_PLUGIN_ID id);
 int DWD_UnregisterPlugin(DWD_HANDLE h, QV_PLUGIN_ID id);
+
+// ---- playback documents (the handle holds a playback canvas; on any other handle these do nothing and
+// answer -1 or null) ----
+// The brush a playback hands to editing: the five recorded parameters (-5 not set) and the entry name.
+struct BRUSH_INFO {
+  float params[5];
+  char name[512];
+};
+// A new working document at workingPath (emptied when it exists) replaying the document at recordedPath; null
+// (with the reason printed) when either cannot be opened.
+DWD_HANDLE DWD_PB_OpenDatabaseAndTable2(const char* workingPath, const char* recordedPath, DWD_NOTIFY notify, int x,
+                                        int y, int width, int height);
+DWD_HANDLE DWD_PB_OpenDatabaseAndTable(const char* workingPath, const char* recordedPath, DWD_NOTIFY notify);
+void DWD_PB_Close_Database(DWD_HANDLE h);
+// Replays the next event (live: stroke points through the brush; fast: strokes whole); the new event index,
+// or -1 when every event has been replayed.
+int DWD_PB_PlayBackNextEvent(DWD_HANDLE h, bool live);
+int DWD_PB_PlayBackNext(DWD_HANDLE h, int n);
+void DWD_PB_PlayBackSeekTo(DWD_HANDLE h, int index);
+int DWD_PB_GetMaxEventIndex(DWD_HANDLE h);
+int DWD_PB_GetMaxStroke(DWD_HANDLE h);
+int DWD_PB_PlayAgain(DWD_HANDLE h);
+// Writes the view and the replay brush (name: at most 511 bytes and a NUL), ends a stroke left open, turns
+// selection-layer operation off; the same handle, now edited as an ordinary document.
+DWD_HANDLE DWD_PB_EnterEdit(DWD_HANDLE h, const char* path, int* left, int* top, int* width, int* height,
+                            char* brushName, float* brushParams);
 
 // ---- brush package and colours ----
 void DWD_Init(const char* packagePath);

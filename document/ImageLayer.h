@@ -19,6 +19,10 @@ class CImageLayer : public CPaintLayer {
   int SetNeedRefresh() override;
   int StartRefresh(bool flag) override;
   int UpdateInfoToTexture(CDisplayTexture* target, bool flag) override;
+  // Drawn in one piece when the refresh ends, not cell by cell.
+  int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) override {
+    return CVirtualLayer::UpdateInfoToTextureWithin(target, budget);
+  }
   int ImportImageData(CDisplayTexture* target, unsigned char* image, int width, int height, int x, int y,
                       int stroke) override;
 

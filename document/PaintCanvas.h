@@ -13,6 +13,7 @@
 //   the canvas's own thread only (reports from refresh threads are queued and handed over by ContinueRefresh).
 //   Waits for a refresh sleep on m_refreshCond, which every layer report wakes.
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -175,7 +176,14 @@ class CPaintCanvas {
   int MoivingToPos(DW_RECT rect);
   DW_RECT GetPos();
   void Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3);
+  // The older display: the textures at full size centred in (x, y, w, h), y from the top; -1 without an
+  // active layer.
+  int Display(int x, int y, int w, int h);
+  // The cell at the centre of the requested view.
+  void GetPosCellCenter(int& cx, int& cy);
   int GetRefreshStatus() const { return m_nRefreshStatus; }
+  // The time a frame spends drawing arrived cells while a refresh progresses (at least one cell per frame).
+  void SetRefreshFrameBudget(std::chrono::microseconds budget) { m_refreshFrameBudget = budget; }
   DW_RECT GetShownRect() const { return m_rectShown; }
 
   // ---- view ----
@@ -196,6 +204,9 @@ class CPaintCanvas {
   // All content into a square of *width x *height (a multiple of the display size), reduced when it does not
   // fit; -1 for another size or no content.
   int ExportAllToImageBuf(unsigned char* rgba, int* width, int* height);
+  // The older form: all content with a margin cell, widened to a square, in one 1024 x 1024 display (rows
+  // bottom first as the display reads them); -1 for another size or display size.
+  int ExportAllToImageBuf(unsigned char* rgba, int width, int height);
 
   // ---- text layers (-1 no such layer, -2 not a text layer) ----
   int LayerText_SetText(int layerId, const std::string& text);
@@ -277,6 +288,8 @@ class CPaintCanvas {
                 QVAffineTransform* transform = nullptr);
   void SnapshotToComposite();
   void CompleteRefresh();
+  // Where the composite snapshot lies in a destination (x, y, w, h) while the view differs from the one shown.
+  bool SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed);
   void DeliverQueuedNotices();
   void ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffineTransform* t, bool* hasTransform);
   void CloseCanvas();
@@ -310,6 +323,9 @@ class CPaintCanvas {
   std::map<void*, std::string> m_mapBrushName;
 
   int m_nRefreshStatus = CANVAS_REFRESHED;
+  // Uploading a cell costs about half a millisecond on a software rasteriser: this leaves a frame at 30 fps
+  // room for the display itself.
+  std::chrono::microseconds m_refreshFrameBudget{8000};
   int m_nLastLayer = -1;
   std::mutex m_refreshMutex;  // guards the two members below; refresh threads report under it
   std::condition_variable m_refreshCond;

@@ -120,3 +120,31 @@ int CPaintCanvas::ExportAllToImageBuf(unsigned char* rgba, int* width, int* heig
   StartRefreshing(false);
   return 0;
 }
+
+int CPaintCanvas::ExportAllToImageBuf(unsigned char* rgba, int width, int height) {
+  constexpr int kSide = 1024;
+  // The pixels are read straight from the display: it must be the size of the output.
+  if (!m_bOpen || !rgba || width != kSide || height != kSide || m_nCanvasWidth != kSide || m_nCanvasHeight != kSide)
+    return -1;
+  const DW_RECT kept = m_rectView;
+  const DW_RECT b = GetBoundRect(-1);
+  int cl = b.left / kCellSide - 1, ct = b.top / kCellSide - 1;
+  int cr = (b.left + b.width) / kCellSide + 1, cb = (b.top + b.height) / kCellSide + 1;
+  const int cols = cr - cl, rows = cb - ct;
+  // The shorter side widened on both sides to a square.
+  if (rows > cols) {
+    cl -= (rows - cols) / 2;
+    cr = cl + rows;
+  } else {
+    ct -= (cols - rows) / 2;
+    cb = ct + cols;
+  }
+  std::vector<unsigned char> work;
+  RenderViewInto(DW_RECT{cl * kCellSide, ct * kCellSide, (cr - cl) * kCellSide + kCellSide,
+                         (cb - ct) * kCellSide + kCellSide},
+                 work);
+  std::memcpy(rgba, work.data(), work.size());
+  MoivingToPos(kept);
+  StartRefreshing(false);
+  return 0;
+}

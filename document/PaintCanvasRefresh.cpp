@@ -83,12 +83,22 @@ int CPaintCanvas::ContinueRefresh() {
   }
   const int a = Layer_GetOrder(active->GetLayerID());
   const int count = static_cast<int>(m_vectorPaintLayer.size());
+  // A frame draws the cells that arrived within its budget; the scratch texture is cleared and copied only for
+  // a layer that drew into it (others would copy nothing at the cost of two full-texture passes).
+  RefreshFrameBudget budget;
+  budget.deadline = std::chrono::steady_clock::now() + m_refreshFrameBudget;
+  bool scratchClean = false;
   for (int i = 0; i < count; ++i) {
     CVirtualLayer* layer = m_vectorPaintLayer[i];
-    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
-    const int r = layer->UpdateInfoToTexture(m_pScratchTexture.get(), true);
+    if (!scratchClean) m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+    scratchClean = true;
+    const int drawnBefore = budget.drawn;
+    const int r = layer->UpdateInfoToTextureWithin(m_pScratchTexture.get(), budget);
     CDisplayTexture* target = i < a ? m_pBelowTexture.get() : i > a ? m_pAboveTexture.get() : m_pActiveTexture.get();
-    CopyOnto(target, m_pScratchTexture.get());
+    if (budget.drawn != drawnBefore) {
+      CopyOnto(target, m_pScratchTexture.get());
+      scratchClean = false;
+    }
     if (i == a && r == LAYER_REFRESH_COMPLETED) m_nRefreshStatus = CANVAS_ACTIVE_DONE;
     if (r == LAYER_REFRESH_COMPLETED) {
       if (i > 0 && i != m_nLastLayer + 1) std::printf("its not continuous refresh error!\n");
@@ -246,19 +256,54 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
     m_TempSignManager.Show(m_rectShown);
     return;
   }
+  DW_RECT placed;
+  if (!SnapshotPlacement(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), &placed))
+    return;
+  m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
+                            static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1, nullptr);
+  m_TempSignManager.Show(m_rectView);
+}
+
+bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed) {
   const DW_RECT& R = m_rectShown;
   const DW_RECT& V = m_rectView;
-  if (V.width <= 0 || V.height <= 0) return;
-  const long long Wi = static_cast<long long>(W), Hi = static_cast<long long>(H);
-  const long long width = R.width * Wi / V.width;
-  const long long height = R.height * Hi / V.height;
-  const long long offsetX = (R.left + R.width / 2 - V.left - V.width / 2) * Wi / V.width;
-  const long long offsetY = (R.top + R.height / 2 - V.top - V.height / 2) * Hi / V.height;
-  const long long left = offsetX + static_cast<int>(x) - width / 2 + static_cast<int>(w) / 2;
-  const long long top = offsetY + static_cast<int>(y) - height / 2 + static_cast<int>(h) / 2;
-  m_pCompositeTexture->Draw(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
-                            static_cast<float>(height), 0, 1, 0, 1, nullptr);
-  m_TempSignManager.Show(m_rectView);
+  if (V.width <= 0 || V.height <= 0) return false;
+  const long long W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
+  // The shown rectangle scaled by the zoom and shifted by the pan to where it lies in the requested view.
+  const long long width = R.width * W / V.width;
+  const long long height = R.height * H / V.height;
+  const long long offsetX = (R.left + R.width / 2 - V.left - V.width / 2) * W / V.width;
+  const long long offsetY = (R.top + R.height / 2 - V.top - V.height / 2) * H / V.height;
+  *placed = DW_RECT{static_cast<int>(offsetX + x - width / 2 + w / 2), static_cast<int>(offsetY + y - height / 2 + h / 2),
+                    static_cast<int>(width), static_cast<int>(height)};
+  return true;
+}
+
+int CPaintCanvas::Display(int x, int y, int w, int h) {
+  if (!m_bOpen || !GetActiveLayer()) return -1;
+  const int W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
+  if (m_pMovingBackgroundTexture) m_pMovingBackgroundTexture->Display(x, y, w, h);
+  // The textures at their full size, centred in the rectangle.
+  const float left = static_cast<float>(w / 2 + x - W / 2), top = static_cast<float>(h / 2 + y - H / 2);
+  const float fw = static_cast<float>(W), fh = static_cast<float>(H);
+  if (m_nRefreshStatus == CANVAS_REFRESHED) {
+    for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
+      part->Draw(left, top, fw, fh, 0, 1, 0, 1, nullptr);
+    }
+    return 0;
+  }
+  DW_RECT placed;
+  if (SnapshotPlacement(x, y, w, h, &placed)) {
+    m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
+                              static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1, nullptr);
+  }
+  m_pScratchTexture->Draw(left, top, fw, fh, 0, 1, 0, 1, nullptr);
+  return 0;
+}
+
+void CPaintCanvas::GetPosCellCenter(int& cx, int& cy) {
+  cx = (m_rectView.left + m_rectView.width / 2) / kCellSide;
+  cy = (m_rectView.top + m_rectView.height / 2) / kCellSide;
 }
 
 // ---- view ----

@@ -104,6 +104,7 @@ int CPaintLayer::SetNeedRefresh() {
 
 int CPaintLayer::StartRefresh(bool) {
   CancelRefreshing();
+  DropTaken();
   m_nPreviousRefreshStatus = m_nRefreshStatus;
   m_nRefreshStatus = LAYER_REFRESH_STARTED;
   DW_RECT cells;
@@ -114,13 +115,33 @@ int CPaintLayer::StartRefresh(bool) {
 
 void CPaintLayer::TakeRefreshed() { m_pRefresh->TakeQueue(m_taken); }
 
-int CPaintLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
+int CPaintLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) { return DrawArrived(target, nullptr); }
+
+int CPaintLayer::UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) {
+  return DrawArrived(target, &budget);
+}
+
+void CPaintLayer::DropTaken() {
+  m_taken.clear();
+  m_nTakenDrawn = 0;
+}
+
+int CPaintLayer::DrawArrived(CDisplayTexture* target, RefreshFrameBudget* budget) {
   if (m_nRefreshStatus == LAYER_REFRESHED) return LAYER_ALREADY_REFRESHED;
-  TakeRefreshed();
-  for (CELL_ITEM& item : m_taken) {
+  if (m_nTakenDrawn >= m_taken.size()) {
+    TakeRefreshed();
+    m_nTakenDrawn = 0;
+  }
+  bool drewOne = false;
+  while (m_nTakenDrawn < m_taken.size()) {
+    CELL_ITEM& item = m_taken[m_nTakenDrawn];
     switch (item.status) {
       case 0:
+        // Uploading a cell is the costly part of a refresh: a frame draws what its budget allows.
+        if (budget && drewOne && std::chrono::steady_clock::now() >= budget->deadline) return m_nRefreshStatus;
         UpdateCell(target, item.x, item.y, item.pixels, true);
+        if (budget && !drewOne) ++budget->drawn;
+        drewOne = true;
         break;
       case CLayerRefreshThread::kStartMarker:
         m_pThumbnail->ClearFBO(0, 0, 0, 0);
@@ -128,14 +149,15 @@ int CPaintLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
       case CLayerRefreshThread::kEndMarker:
         m_nRefreshStatus = LAYER_REFRESHED;
         m_rectView = m_rectRefreshView;
-        m_taken.clear();
+        DropTaken();
         Notify(2, 2);
         return LAYER_REFRESH_COMPLETED;
       default:
         assert(false && "queue entry status");
     }
+    ++m_nTakenDrawn;
   }
-  m_taken.clear();
+  DropTaken();
   return m_nRefreshStatus;
 }
 
@@ -148,12 +170,14 @@ int CPaintLayer::PostCancelRefreshing() {
 
 int CPaintLayer::CancelRefreshing() {
   m_pRefresh->CancelAndJoin();
+  DropTaken();
   m_nRefreshStatus = LAYER_REFRESHED;
   return 0;
 }
 
 int CPaintLayer::StopRefreshing() {
   m_pRefresh->CancelAndJoin();
+  DropTaken();
   if (m_nRefreshStatus != LAYER_REFRESHED) m_nRefreshStatus = LAYER_NEEDS_REFRESH;
   return 0;
 }

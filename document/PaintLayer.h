@@ -38,6 +38,8 @@ class CPaintLayer : public CVirtualLayer {
   int SetNeedRefresh() override;
   int StartRefresh(bool flag) override;
   int UpdateInfoToTexture(CDisplayTexture* target, bool flag) override;
+  // Draws the arrived cells until the budget's deadline; the rest wait for the next call.
+  int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) override;
   int DrawingTempSignToTexture(CDisplayTexture* target) override;
   int PostCancelRefreshing() override;
   int CancelRefreshing() override;
@@ -98,6 +100,10 @@ class CPaintLayer : public CVirtualLayer {
   CellDrawer Drawer(CDisplayTexture* target, bool withoutTarget);
   // Moves the refreshed entries into m_taken.
   void TakeRefreshed();
+  // Draws the entries taken (taking the queue when they are all drawn), all of them or within the budget.
+  int DrawArrived(CDisplayTexture* target, RefreshFrameBudget* budget);
+  // Drops entries taken but not drawn (the refresh they belong to is over).
+  void DropTaken();
   const DW_RECT& PlacingRect() const;
   // The stored picture of cell (x, y) before the current stroke (zeros when none).
   void ReadCellBeforeStroke(int x, int y, unsigned char* before);
@@ -112,6 +118,7 @@ class CPaintLayer : public CVirtualLayer {
   // Declared after the cache and the pixel lock it uses: destroyed (joined) first.
   std::unique_ptr<CLayerRefreshThread> m_pRefresh;
   std::vector<CELL_ITEM> m_taken;
+  size_t m_nTakenDrawn = 0;  // entries of m_taken already drawn
   // The cells of the current stroke under a mask: as the brush painted them, the picture before the stroke and
   // the mask window. The brush paints on the unmasked picture and the mask is applied once to the result, so
   // that a cell touched by many points is not blended back again at each of them.

@@ -21,6 +21,10 @@ class CSelectionLayer : public CPaintLayer {
   int Clear(CDisplayTexture* target, int stroke) override;
   int StartRefresh(bool flag) override;
   int UpdateInfoToTexture(CDisplayTexture* target, bool flag) override;
+  // Drawn in one piece when the refresh ends, not cell by cell.
+  int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) override {
+    return CVirtualLayer::UpdateInfoToTextureWithin(target, budget);
+  }
   // Draws cell (x, y) shaded; pixels null reads it from the cache.
   virtual int UpdateCellToDisplay(CDisplayTexture* target, int x, int y, bool blend, unsigned char* pixels);
   using CPaintLayer::UpdateCellToDisplay;

@@ -165,6 +165,12 @@ int CVirtualLayer::StartRefresh(bool) {
   return 0;
 }
 
+int CVirtualLayer::UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) {
+  const int result = UpdateInfoToTexture(target, true);
+  if (result != LAYER_ALREADY_REFRESHED) ++budget.drawn;
+  return result;
+}
+
 int CVirtualLayer::UpdateInfoToTexture(CDisplayTexture*, bool) { return m_nRefreshStatus; }
 int CVirtualLayer::DrawingTempSignToTexture(CDisplayTexture*) { return 0; }
 int CVirtualLayer::PostCancelRefreshing() { return 0; }

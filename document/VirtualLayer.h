@@ -8,6 +8,7 @@
 // status and the active flag are atomics because a paint layer's refresh thread reads and writes them.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ typedef int (*LayerNotifyCallback)(int layer, int a, int b, void* context);
 enum { LAYER_NEEDS_REFRESH = 0, LAYER_REFRESH_STARTED = 1, LAYER_REFRESHED = 4 };
 // UpdateInfoToTexture answers: already refreshed; the refresh completed in this call.
 enum { LAYER_ALREADY_REFRESHED = -1, LAYER_REFRESH_COMPLETED = 5 };
+
+// One frame's share of a refresh: cells are drawn until the deadline (at least one per call, so that a refresh
+// always progresses); drawn counts the calls that may have drawn into the target.
+struct RefreshFrameBudget {
+  std::chrono::steady_clock::time_point deadline;
+  int drawn = 0;
+};
 
 class CVirtualLayer {
  public:
@@ -63,6 +71,8 @@ class CVirtualLayer {
   virtual int SetNeedRefresh();
   virtual int StartRefresh(bool flag);
   virtual int UpdateInfoToTexture(CDisplayTexture* target, bool flag);
+  // UpdateInfoToTexture within a frame's budget; a layer that draws its picture in one piece draws it whole.
+  virtual int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget);
   virtual int DrawingTempSignToTexture(CDisplayTexture* target);
   // Asks a running refresh to stop and returns at once; the layer then needs a refresh (status 0).
   virtual int PostCancelRefreshing();
