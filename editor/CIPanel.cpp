@@ -2,6 +2,7 @@
 
 #include "editor/Bridges.h"
 #include "editor/CIToolTip.h"
+#include "editor/WidgetSprites.h"
 #include "engine/gui/CCControlButton.h"
 #include "engine/gui/CCScale9Sprite.h"
 #include "engine/render/CCLabelTTF.h"
@@ -13,21 +14,6 @@ using namespace stage2d;
 using namespace stage2d::extension;
 
 namespace {
-
-// A nine-slice sprite of the whole image with the given insets from its edges, centred in (w, h).
-CCScale9Sprite* nineSlice(const char* file, float insetX, float insetY, float insetRight, float insetTop,
-                          CCSize preferred, CCPoint centre) {
-    CCScale9Sprite* probe = CCScale9Sprite::create(file);
-    if (!probe) return nullptr;
-    const CCSize image = probe->getOriginalSize();
-    CCScale9Sprite* sprite = CCScale9Sprite::create(
-        CCRect(insetX, insetY, image.width - insetX - insetRight, image.height - insetY - insetTop), file);
-    if (!sprite) return nullptr;
-    sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
-    sprite->setPosition(centre);
-    sprite->setPreferredSize(preferred);
-    return sprite;
-}
 
 CCControlButton* makeButton(const char* file, CCObject* target, SEL_CCControlHandler action, CCNode* parent) {
     CCControlButton* button = CCControlButton::create(CCScale9Sprite::create(file));
@@ -67,8 +53,8 @@ void CIPanelBar::setContentSize(const CCSize& size) {
     const float w = size.width, h = size.height;
     if (style_ == kPanelStyleNormal || style_ == kPanelStyleSlim) {
         if (background_) removeChild(background_, true);
-        background_ = nineSlice(style_ == kPanelStyleNormal ? "cipanel_bar.png" : "cipanel_bar2.png", 5, 5, 5, 0,
-                                size, CCPoint(w / 2, h / 2));
+        const char* image = style_ == kPanelStyleNormal ? "cipanel_bar.png" : "cipanel_bar2.png";
+        background_ = nineSliceSprite(image, 5, 5, 5, 0, size, CCPoint(w / 2, h / 2));
         if (background_) addChild(background_, -2);
     }
     if (!close_) close_ = makeButton("cipanel_close.png", this, cccontrol_selector(CIPanelBar::onClosePanel), this);
@@ -196,11 +182,11 @@ void CIPanel::setContentSize(const CCSize& size) {
     }
     if (shadow_) removeChild(shadow_, true);
     if (background_) removeChild(background_, true);
-    shadow_ = nineSlice(normal ? "cipanel_background.png" : "cipanel_background2.png", 77, 77, 77, 77,
-                        CCSize(w + 154, h + 154), CCPoint(w / 2, h / 2));
+    shadow_ = nineSliceSprite(normal ? "cipanel_background.png" : "cipanel_background2.png", 77, 77, 77, 77,
+                              CCSize(w + 154, h + 154), CCPoint(w / 2, h / 2));
     if (shadow_) addChild(shadow_, -10);
-    background_ = nineSlice(normal ? "cipanel_content.png" : "cipanel_content2.png", 5, 5, 5, 5, size,
-                            CCPoint(w / 2, h / 2));
+    background_ = nineSliceSprite(normal ? "cipanel_content.png" : "cipanel_content2.png", 5, 5, 5, 5, size,
+                                  CCPoint(w / 2, h / 2));
     if (background_) {
         if (normal) background_->setColor(ccc3(199, 199, 199));
         addChild(background_, -1);
