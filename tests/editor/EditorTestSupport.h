@@ -3,6 +3,7 @@
 #ifndef QUELLANE_TESTS_EDITOR_EDITORTESTSUPPORT_H
 #define QUELLANE_TESTS_EDITOR_EDITORTESTSUPPORT_H
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,32 @@ public:
 
 private:
     appkit::NotificationCenter::ObserverId observer_;
+};
+
+// Records the engine notifications of the given names while it lives: the name and, for a CCInteger
+// payload, its value (else 0); the payloads are held until it goes.
+class EngineRecorder {
+public:
+    struct Heard {
+        std::string name;
+        int value;
+        stage2d::CCObject* object;
+    };
+    explicit EngineRecorder(std::vector<std::string> names);
+    ~EngineRecorder();
+    EngineRecorder(const EngineRecorder&) = delete;
+    EngineRecorder& operator=(const EngineRecorder&) = delete;
+    // The names heard, in order, and the integer values heard under one name.
+    std::vector<std::string> names() const;
+    std::vector<int> values(const std::string& name) const;
+    // Forgets (and lets go of) what was heard.
+    void clear();
+
+    std::vector<Heard> heard;  // read it; clear() empties it
+
+private:
+    class Listener;
+    std::vector<std::unique_ptr<Listener>> listeners_;
 };
 
 // Claims every touch at a priority below the widgets' (asked after them).

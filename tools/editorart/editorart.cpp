@@ -12,7 +12,7 @@ struct Rgba {
     double r, g, b, a;
 };
 
-enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip };
+enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip, kPlay, kPause, kForward, kBackward };
 
 struct Image {
     const char* name;
@@ -53,6 +53,16 @@ const Image kImages[] = {
     {"colorpanel_separator.png", 32, 1, kRect, {0.6, 0.6, 0.6, 1}},
     {"colorpanel_addconfigcolor.png", 20, 20, kCross, {0.3, 0.3, 0.3, 1}},
     {"colorpanel_bottom.png", 32, 25, kRect, {0.8, 0.8, 0.8, 1}},
+    {"tool_play.png", 24, 24, kPlay, {0.85, 0.85, 0.88, 1}},
+    {"property_play_again.png", 24, 24, kCircle, {0.8, 0.8, 0.82, 1}},
+    {"property_play_play.png", 24, 24, kPlay, {0.9, 0.9, 0.92, 1}},
+    {"property_play_pause.png", 24, 24, kPause, {0.9, 0.9, 0.92, 1}},
+    {"property_play_speedup.png", 24, 24, kForward, {0.9, 0.9, 0.92, 1}},
+    {"property_play_speeddown.png", 24, 24, kBackward, {0.9, 0.9, 0.92, 1}},
+    {"property_play_edit.png", 24, 24, kRoundRect, {0.35, 0.6, 0.9, 1}},
+    {"property_play_exit.png", 24, 24, kCross, {0.9, 0.9, 0.92, 1}},
+    {"property_play_track.png", 200, 6, kRoundRect, {0.4, 0.4, 0.43, 1}},
+    {"property_play_process.png", 200, 6, kRoundRect, {0.35, 0.6, 0.9, 1}},
 };
 
 void setColour(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -132,6 +142,31 @@ bool draw(const Image& image, const std::string& folder) {
             cairo_set_line_width(cr, 2);
             cairo_set_source_rgba(cr, 0, 0, 0, 1);
             cairo_stroke(cr);
+            break;
+        case kPlay:
+            cairo_move_to(cr, w * 0.25, h * 0.2);
+            cairo_line_to(cr, w * 0.8, h * 0.5);
+            cairo_line_to(cr, w * 0.25, h * 0.8);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case kPause:
+            cairo_rectangle(cr, w * 0.25, h * 0.2, w * 0.17, h * 0.6);
+            cairo_rectangle(cr, w * 0.58, h * 0.2, w * 0.17, h * 0.6);
+            cairo_fill(cr);
+            break;
+        case kForward:
+        case kBackward:
+            // Two triangles pointing right (forward) or left.
+            for (int i = 0; i < 2; ++i) {
+                const double x0 = w * (0.15 + 0.35 * i), x1 = x0 + w * 0.35;
+                const bool right = image.shape == kForward;
+                cairo_move_to(cr, right ? x0 : x1, h * 0.25);
+                cairo_line_to(cr, right ? x1 : x0, h * 0.5);
+                cairo_line_to(cr, right ? x0 : x1, h * 0.75);
+                cairo_close_path(cr);
+            }
+            cairo_fill(cr);
             break;
         case kGrip:
             for (int i = 0; i < 3; ++i) cairo_rectangle(cr, 2, 3 + i * 4, w - 4, 2);
