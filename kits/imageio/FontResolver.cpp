@@ -39,14 +39,14 @@ std::mutex& fontconfigLock() {
   return lock;
 }
 
-bool matchFamily(const std::string& family, Match& out) {
+bool matchFamily(const std::string& family, Match& out, int weight = FC_WEIGHT_REGULAR, int slant = FC_SLANT_ROMAN) {
   std::lock_guard<std::mutex> hold(fontconfigLock());
   if (!FcInit()) return false;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, slant);
+  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -107,6 +107,16 @@ bool resolveFont(const std::string& name, FontFile& out) {
   Match any;
   if (!matchFamily("sans-serif", any)) return false;
   out = any.file;
+  return true;
+}
+
+bool resolveFontFace(const std::string& family, int weight, FontSlant slant, FontFile& out) {
+  const int fcSlant = slant == FontSlant::Italic    ? FC_SLANT_ITALIC
+                      : slant == FontSlant::Oblique ? FC_SLANT_OBLIQUE
+                                                    : FC_SLANT_ROMAN;
+  Match match;
+  if (family.empty() || !matchFamily(family, match, FcWeightFromOpenType(weight), fcSlant)) return false;
+  out = match.file;
   return true;
 }
 

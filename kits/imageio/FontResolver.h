@@ -17,6 +17,13 @@ struct FontFile {
 // font can be found at all.
 bool resolveFont(const std::string& name, FontFile& out);
 
+enum class FontSlant { Roman, Italic, Oblique };
+
+// The file of one face of a family as fontconfig matches it (the nearest installed face; an unknown family
+// gets fontconfig's substitute). weight is on the OpenType scale: 400 regular, 700 bold. False when the match
+// has no file.
+bool resolveFontFace(const std::string& family, int weight, FontSlant slant, FontFile& out);
+
 // The font for text whose font the user did not choose (it stands in for the Mac's Arial Unicode): the system's
 // default sans-serif face, which covers the most scripts. Empty when no font is installed.
 std::string defaultFontPath();

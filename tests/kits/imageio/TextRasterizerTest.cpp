@@ -185,3 +185,23 @@ TEST(TextRasterizer, FontNamesResolveOrFallBackToArial) {
     EXPECT_NE(render(request("Fallback", 0, 0, 0x11, fallbackPath)).rgba, withArial.rgba);
   }
 }
+
+TEST(TextRasterizer, AFaceIsFoundByFamilyWeightAndSlant) {
+  const struct {
+    int weight;
+    FontSlant slant;
+    const char* file;
+  } faces[] = {{400, FontSlant::Roman, "/DejaVuSans.ttf"},
+               {700, FontSlant::Roman, "/DejaVuSans-Bold.ttf"},
+               {400, FontSlant::Oblique, "/DejaVuSans-Oblique.ttf"},
+               {700, FontSlant::Italic, "/DejaVuSans-BoldOblique.ttf"}};
+  for (const auto& face : faces) {
+    FontFile found;
+    ASSERT_TRUE(resolveFontFace("DejaVu Sans", face.weight, face.slant, found)) << face.file;
+    const std::string tail = face.file;
+    ASSERT_GE(found.path.size(), tail.size());
+    EXPECT_EQ(found.path.substr(found.path.size() - tail.size()), tail);
+  }
+  FontFile none;
+  EXPECT_FALSE(resolveFontFace("", 400, FontSlant::Roman, none));
+}
