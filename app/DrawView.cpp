@@ -73,6 +73,7 @@ bool DrawView::init() {
     if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) putWorkingCopyAside(why);
     if (openWorkingCopy()) {
       m_bNeedSave = true;  // what was recovered has not been saved anywhere
+      DWD_StartRefreshing(m_hDocument);  // its layers load their cells for the view
       return true;
     }
     putWorkingCopyAside("it does not open as a document");

@@ -11,44 +11,14 @@
 
 #include "kits/appkit/Application.h"
 #include "kits/appkit/WorkingCopyLock.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TempFolder.h"
 
 using appkit::Application;
 
 namespace {
 
-// A session bus of the test's own, so the name is never shared with a desktop or another test.
-class PrivateSessionBus {
- public:
-  PrivateSessionBus() {
-    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
-    gint out = -1;
-    GError* err = nullptr;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                  nullptr, &pid_, nullptr, &out, nullptr, &err)) {
-      error_ = err ? err->message : "spawn failed";
-      if (err) g_error_free(err);
-      return;
-    }
-    std::string line;
-    char c;
-    while (read(out, &c, 1) == 1 && c != '\n') line += c;
-    close(out);
-    address_ = line;
-  }
-  ~PrivateSessionBus() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& address() const { return address_; }
-  const std::string& error() const { return error_; }
-
- private:
-  GPid pid_ = 0;
-  std::string address_, error_;
-};
+using testsupport::PrivateSessionBus;
 
 struct ProbeResult {
   int exitCode = -1;

@@ -1,0 +1,236 @@
+// The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
+// on SIGTERM, the hand-over of a second start, the lock without a bus, recovery after SIGKILL and the refusal
+// to start without a display. What the first program shows is read from the screen.
+#include <gtest/gtest.h>
+#include <X11/extensions/XTest.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kits/appkit/Application.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ChildProcess.h"
+#include "tests/support/PrivateSessionBus.h"
+
+namespace {
+
+const std::array<guchar, 3> kRed{220, 30, 30}, kWhite{255, 255, 255};
+
+// The colour the screen shows at its centre, where the centred window shows the middle of its canvas.
+std::array<guchar, 3> screenCentre() {
+  GdkWindow* root = gdk_get_default_root_window();
+  const int x = gdk_window_get_width(root) / 2, y = gdk_window_get_height(root) / 2;
+  std::array<guchar, 3> rgb{0, 0, 0};
+  if (GdkPixbuf* p = gdk_pixbuf_get_from_window(root, x, y, 1, 1)) {
+    const guchar* px = gdk_pixbuf_get_pixels(p);
+    rgb = {px[0], px[1], px[2]};
+    g_object_unref(p);
+  }
+  return rgb;
+}
+
+// A key typed on the X server into the shown window of a process (found by its _NET_WM_PID), as the user
+// types into the window they clicked.
+void typeKeyInto(pid_t pid, KeySym key) {
+  Display* d = gdk_x11_get_default_xdisplay();
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+  Window rootWin, parent, *children = nullptr;
+  unsigned count = 0;
+  if (pidAtom == None || !XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XWindowAttributes attrs;
+    if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+            Success && data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+        XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable) {
+      XSetInputFocus(d, children[i], RevertToParent, CurrentTime);
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  const KeyCode code = XKeysymToKeycode(d, key);
+  XTestFakeKeyEvent(d, code, True, 0);
+  XTestFakeKeyEvent(d, code, False, 0);
+  XFlush(d);
+}
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
+  while (!done()) {
+    if (g_get_monotonic_time() > end) return false;
+    g_usleep(50000);
+  }
+  return true;
+}
+
+// One integer from a query on a document file; -1 when it cannot be read.
+long long queryInt(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  long long v = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return v;
+}
+
+std::string integrity(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string r = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return r;
+}
+
+class AppProcessTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus_ = new testsupport::PrivateSessionBus();
+    ASSERT_FALSE(bus_->address().empty()) << bus_->error();
+    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
+  }
+  static void TearDownTestSuite() {
+    delete bus_;
+    bus_ = nullptr;
+  }
+
+  void SetUp() override {
+    root = testsupport::makeTempFolder("app-process-XXXXXX");
+    env = {{"XDG_CACHE_HOME", root + "/cache"},
+           {"XDG_CONFIG_HOME", root + "/config"},
+           {"XDG_DATA_HOME", root + "/data"},
+           {"HOME", root},
+           {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
+           // The program's own leaks are the in-process tests' business; here it is killed on purpose.
+           {"ASAN_OPTIONS", "detect_leaks=0"}};
+    workingCopy = root + "/cache/quellane/123123.001200.qvdb";
+    lockFile = root + "/cache/quellane/working-copy.lock";
+  }
+  void TearDown() override { testsupport::removeTree(root); }
+
+  std::unique_ptr<apptest::ChildProcess> launch(const std::vector<std::string>& args, const std::string& tag,
+                                                std::map<std::string, std::string> extra = {}) {
+    auto child = std::make_unique<apptest::ChildProcess>();
+    std::map<std::string, std::string> e = env;
+    for (auto& [k, v] : extra) e[k] = v;
+    EXPECT_TRUE(child->start(QUELLANE_PROGRAM, args, e, root + "/" + tag));
+    return child;
+  }
+  // Starts the program and waits until its empty canvas shows at the centre of the screen.
+  std::unique_ptr<apptest::ChildProcess> launchShown(std::map<std::string, std::string> extra = {}) {
+    auto child = launch({}, "first", extra);
+    EXPECT_TRUE(waitFor([&] { return apptest::near(screenCentre(), kWhite, 4) || !child->running(); }, 60))
+        << "the canvas never showed";
+    EXPECT_TRUE(child->running()) << child->err();
+    return child;
+  }
+  std::string picture() {
+    const std::string p = root + "/photo.png";
+    EXPECT_TRUE(apptest::writePicture(p, 400, 300, kRed));
+    return p;
+  }
+  long long imageCells() {
+    return queryInt(workingCopy,
+                    "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID "
+                    "WHERE l.layerType = 2");
+  }
+
+  static testsupport::PrivateSessionBus* bus_;
+  std::string root, workingCopy, lockFile;
+  std::map<std::string, std::string> env;
+};
+testsupport::PrivateSessionBus* AppProcessTest::bus_ = nullptr;
+
+TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigtermEndsInOrder) {
+  auto first = launchShown();
+  auto second = launch({picture()}, "second");
+  ASSERT_TRUE(second->waitForEnd(5)) << "the second start did not hand over within 5 s";
+  EXPECT_EQ(second->exitCode(), 0) << second->err();
+  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 20)) << "the photo never showed";
+
+  first->signal(SIGTERM);
+  ASSERT_TRUE(first->waitForEnd(30));
+  EXPECT_EQ(first->exitCode(), 0) << first->err();
+  EXPECT_EQ(testsupport::readFile(lockFile), "clean\n");
+  // Every cell the import queued is in the file.
+  EXPECT_EQ(integrity(workingCopy), "ok");
+  EXPECT_EQ(imageCells(), 7 * 5) << "a 400 x 300 picture covers 7 x 5 cells of 64";
+}
+
+TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAndLeavesTheWorkingCopyAlone) {
+  const std::map<std::string, std::string> noBus{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus"}};
+  auto first = launchShown(noBus);
+  const std::string before = testsupport::readFile(workingCopy);
+  ASSERT_FALSE(before.empty());
+  auto second = launch({picture()}, "second", noBus);
+  // The refusal is written out and shown in an alert, which the user closes.
+  ASSERT_TRUE(waitFor([&] { return second->err().find("Another Quellane is running") != std::string::npos; }, 30))
+      << second->err();
+  ASSERT_TRUE(waitFor([&] {
+    typeKeyInto(second->pid(), XK_Escape);
+    return second->waitForEnd(0.5);
+  }, 20)) << "the alert did not close";
+  EXPECT_EQ(second->exitCode(), 1);
+  EXPECT_EQ(testsupport::readFile(workingCopy), before);
+  EXPECT_TRUE(first->running());
+}
+
+TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
+  auto first = launchShown();
+  auto second = launch({picture()}, "second");
+  ASSERT_TRUE(second->waitForEnd(10));
+  // Killed as soon as the picture's rows reach the file.
+  ASSERT_TRUE(waitFor([&] { return imageCells() > 0; }, 30));
+  first->signal(SIGKILL);
+  ASSERT_TRUE(first->waitForEnd(10));
+  EXPECT_EQ(first->termSignal(), SIGKILL);
+  EXPECT_NE(testsupport::readFile(lockFile), "clean\n");
+
+  auto again = launch({}, "again");
+  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << again->err();
+  again->signal(SIGTERM);
+  ASSERT_TRUE(again->waitForEnd(30));
+  EXPECT_EQ(again->exitCode(), 0) << again->err();
+  EXPECT_EQ(integrity(workingCopy), "ok");
+  EXPECT_GT(imageCells(), 0);
+}
+
+TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
+  const std::string empty = root + "/no-resources";
+  g_mkdir_with_parents(empty.c_str(), 0700);
+  auto child = launch({}, "nobrushes", {{"QUELLANE_RESOURCES", empty}});
+  ASSERT_TRUE(waitFor([&] { return child->err().find("brush.dat") != std::string::npos; }, 30)) << child->err();
+  ASSERT_TRUE(waitFor([&] {
+    typeKeyInto(child->pid(), XK_Escape);
+    return child->waitForEnd(0.5);
+  }, 20)) << "the alert did not close";
+  EXPECT_EQ(child->exitCode(), 1);
+}
+
+TEST_F(AppProcessTest, WithoutADisplayTheProgramSaysSoAndEnds) {
+  auto child = launch({}, "nodisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_TRUE(child->waitForEnd(20));
+  EXPECT_EQ(child->exitCode(), 1);
+  EXPECT_NE(child->err().find("display"), std::string::npos) << child->err();
+}
+
+}  // namespace
