@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -346,16 +347,15 @@ std::string CDatabase::RecoveryPathInCaches(const std::string& document) {
 }
 
 std::string CDatabase::WriteRecoveryFile(std::string* error) {
-  std::vector<STROKE_POS> keys;
-  std::vector<PendingCell> cells;
-  std::vector<myeventinfo> events;
+  Batch batch;
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     for (const auto& entry : m_mapPendingCells) {
-      keys.push_back(entry.first);
-      cells.push_back(entry.second);
+      batch.keys.push_back(entry.first);
+      batch.cells.push_back(entry.second);
     }
-    events.assign(m_listPendingEvents.begin(), m_listPendingEvents.end());
+    batch.events.assign(m_listPendingEvents.begin(), m_listPendingEvents.end());
+    batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
   }
   error->clear();
   const std::string places[] = {RecoveryPathBeside(m_strFileName), RecoveryPathInCaches(m_strFileName)};
@@ -366,13 +366,13 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     int rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     bool ok = rc == SQLITE_OK;
-    for (const char* sql :
-         {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL", kCreateStatements[1], kCreateStatements[5]}) {
+    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL", kCreateStatements[0],
+                            kCreateStatements[1], kCreateStatements[5]}) {
       ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     int code = 0;
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    ok = ok && WriteRows(db, keys, cells, events, &code, &message);
+    ok = ok && WriteRows(db, batch, &code, &message);
     sqlite3_close(db);
     if (ok) return place;
     *error += place + ": " + message + ". ";
@@ -426,7 +426,20 @@ int CDatabase::ApplyRecoveryFile() {
                                "recovery.EventDataInfo WHERE EventIndex BETWEEN 0 AND ? AND StrokeID BETWEEN 0 AND ?");
       eventsCopy.Bind(1, kMaxStrokeID);
       eventsCopy.Bind(2, kMaxStrokeID);
+      // Recovery files of older versions hold no layer rows.
+      bool hasRows = false;
+      {
+        CSqlStatement table(m_pDB, "SELECT 1 FROM recovery.sqlite_master WHERE type='table' AND name='Layer'");
+        hasRows = table.Step() == SQLITE_ROW;
+      }
       ok = cellsCopy.Run() && eventsCopy.Run();
+      if (ok && hasRows) {
+        ok = ExecChecked(
+            "INSERT OR REPLACE INTO main.Layer(layerID, layerType, dOrder, bVisible, nOffsetX, nOffsetY, nAlpha, "
+            "nMethod, bActive, bDelete, nLeft, nTop, nWidth, nHeight) SELECT layerID, layerType, dOrder, bVisible, "
+            "nOffsetX, nOffsetY, nAlpha, nMethod, bActive, bDelete, nLeft, nTop, nWidth, nHeight FROM "
+            "recovery.Layer WHERE typeof(layerID) = 'integer' AND layerID BETWEEN 0 AND 99999");
+      }
       ok = ok && ExecChecked("COMMIT;");
       if (!ok) m_strOpenError = std::string(sqlite3_errmsg(m_pDB));
       if (!ok && !sqlite3_get_autocommit(m_pDB)) sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -453,63 +466,99 @@ void CDatabase::CloseFile() {
 
 int CDatabase::UpdateOrCreateLayer(const qv_layer_info* row) {
   if (!row) return -1;
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  CSqlStatement stmt(m_pDB,
-                     "INSERT OR REPLACE INTO Layer(layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha "
-                     ",nMethod, bActive,bDelete, nLeft, nTop, nWidth, nHeight) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
-  stmt.Bind(1, row->layerID);
-  stmt.Bind(2, row->layerType);
-  stmt.Bind(3, row->dOrder);
-  const int ints[] = {row->bVisible, row->nOffsetX, row->nOffsetY, row->nAlpha, row->nMethod, row->bActive,
-                      row->bDelete,  row->nLeft,    row->nTop,     row->nWidth, row->nHeight};
-  for (int i = 0; i < 11; ++i) stmt.Bind(4 + i, ints[i]);
-  if (stmt.Step() != SQLITE_DONE) {
-    std::printf("cannot store layer %d: %s\n", row->layerID, m_pDB ? sqlite3_errmsg(m_pDB) : "no file");
-    return -1;
-  }
-  return 0;
+  return QueueLayerRow(*row);
 }
 
 int CDatabase::UpdateDeleteLayer(int deleted, int layerID) {
-  const int args[] = {deleted, layerID};
-  return RunStatement("UPDATE Layer SET bDelete = ? WHERE LayerID = ?", args, 2);
+  qv_layer_info row;
+  if (GetLayerRow(layerID, &row) != 0) return -1;
+  row.bDelete = deleted;
+  return QueueLayerRow(row);
 }
 
 int CDatabase::DeleteLayersInfo() { return RunStatement("DELETE FROM Layer", nullptr, 0); }
 
 int CDatabase::DeleteLayer(int layerID) { return RunStatement("DELETE FROM Layer WHERE layerID = ?", &layerID, 1); }
 
+namespace {
+qv_layer_info ReadLayerRow(const CSqlStatement& stmt) {
+  qv_layer_info row;
+  row.layerID = stmt.ColumnInt(0);
+  row.layerType = stmt.ColumnInt(1);
+  row.dOrder = stmt.ColumnDouble(2);
+  row.bVisible = stmt.ColumnInt(3);
+  row.nOffsetX = stmt.ColumnInt(4);
+  row.nOffsetY = stmt.ColumnInt(5);
+  row.nAlpha = stmt.ColumnInt(6);
+  row.nMethod = stmt.ColumnInt(7);
+  row.bActive = stmt.ColumnInt(8);
+  row.bDelete = stmt.ColumnInt(9);
+  row.nLeft = stmt.ColumnInt(10);
+  row.nTop = stmt.ColumnInt(11);
+  row.nWidth = stmt.ColumnInt(12);
+  row.nHeight = stmt.ColumnInt(13);
+  return row;
+}
+}  // namespace
+
+// The rows still queued are taken before the file is read: a row written in between is then in both, and the
+// queued copy (the same or newer) wins. Only the owner's thread queues rows.
 int CDatabase::GetLayerInfo(int layerID, std::vector<qv_layer_info>& rows) {
   rows.clear();
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  std::string sql = kLayerColumns;
-  sql += layerID < 0 ? "where bDelete = 0" : "where layerID = ? AND bDelete = 0";
-  CSqlStatement stmt(m_pDB, sql.c_str());
-  if (layerID >= 0) stmt.Bind(1, layerID);
-  int rc;
-  while ((rc = stmt.Step()) == SQLITE_ROW) {
-    qv_layer_info row;
-    row.layerID = stmt.ColumnInt(0);
-    row.layerType = stmt.ColumnInt(1);
-    row.dOrder = stmt.ColumnDouble(2);
-    row.bVisible = stmt.ColumnInt(3);
-    row.nOffsetX = stmt.ColumnInt(4);
-    row.nOffsetY = stmt.ColumnInt(5);
-    row.nAlpha = stmt.ColumnInt(6);
-    row.nMethod = stmt.ColumnInt(7);
-    row.bActive = stmt.ColumnInt(8);
-    row.bDelete = stmt.ColumnInt(9);
-    row.nLeft = stmt.ColumnInt(10);
-    row.nTop = stmt.ColumnInt(11);
-    row.nWidth = stmt.ColumnInt(12);
-    row.nHeight = stmt.ColumnInt(13);
-    rows.push_back(row);
+  std::list<qv_layer_info> pending;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    pending = m_listPendingRows;
   }
-  if (rc != SQLITE_DONE) rows.clear();
+  std::map<int, qv_layer_info> byId;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+    std::string sql = kLayerColumns;
+    if (layerID >= 0) sql += "where layerID = ?";
+    CSqlStatement stmt(m_pDB, sql.c_str());
+    if (layerID >= 0) stmt.Bind(1, layerID);
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+      const qv_layer_info row = ReadLayerRow(stmt);
+      byId[row.layerID] = row;
+    }
+    if (rc != SQLITE_DONE) return -1;
+  }
+  for (const qv_layer_info& row : pending) {
+    if (layerID < 0 || row.layerID == layerID) byId[row.layerID] = row;
+  }
+  for (const auto& entry : byId) {
+    if (entry.second.bDelete == 0) rows.push_back(entry.second);
+  }
   return rows.empty() ? -1 : 0;
 }
 
+int CDatabase::GetLayerRow(int layerID, qv_layer_info* row) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    for (auto it = m_listPendingRows.rbegin(); it != m_listPendingRows.rend(); ++it) {
+      if (it->layerID == layerID) {
+        *row = *it;
+        return 0;
+      }
+    }
+  }
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  CSqlStatement stmt(m_pDB, (std::string(kLayerColumns) + "where layerID = ?").c_str());
+  stmt.Bind(1, layerID);
+  if (stmt.Step() != SQLITE_ROW) return -1;
+  *row = ReadLayerRow(stmt);
+  return 0;
+}
+
 int CDatabase::GetMaxLayerID() {
+  int pendingMax = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    for (const qv_layer_info& row : m_listPendingRows) {
+      if (row.layerID < kSelectionMaskLayerID) pendingMax = std::max(pendingMax, row.layerID);
+    }
+  }
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   CSqlStatement stmt(m_pDB, "SELECT MAX(layerID) FROM Layer where layerID < ?");
   if (!stmt.IsPrepared()) {
@@ -518,8 +567,8 @@ int CDatabase::GetMaxLayerID() {
   }
   stmt.Bind(1, kSelectionMaskLayerID);
   int rc = stmt.Step();
-  if (rc == SQLITE_ROW) return stmt.ColumnIsNull(0) ? 0 : stmt.ColumnInt(0);
-  return rc == SQLITE_DONE ? 0 : -1;
+  if (rc == SQLITE_ROW) return std::max(pendingMax, stmt.ColumnIsNull(0) ? 0 : stmt.ColumnInt(0));
+  return rc == SQLITE_DONE ? pendingMax : -1;
 }
 
 int CDatabase::RunStatement(const char* sql, const int* args, int argCount) {

@@ -60,8 +60,11 @@ class CDatabase {
   // Runs one statement without parameters (a pragma or maintenance command) on the document's connection.
   int ExecuteStatement(const char* sql);
 
-  // ---- layer rows (written at once, on the calling thread) ----
+  // ---- layer rows ----
+  // A row write goes through the save thread like the cells and events of the same action, so that a layer
+  // operation reaches the file together with its event. The readers below see rows still queued.
   int UpdateOrCreateLayer(const qv_layer_info* row);
+  // -1 when no row has the id.
   int UpdateDeleteLayer(int deleted, int layerID);
   int DeleteLayersInfo();
   int DeleteLayer(int layerID);
@@ -71,7 +74,19 @@ class CDatabase {
   // ---- save thread ----
   int SaveCellInfo(const unsigned char* picture, int x, int y, int stroke, int layer);
   int SaveEventInfo(const myeventinfo* event);
-  // Returns 1 once every queued cell and event is in the file; -1 when a write failed and items are still
+  // Actions: once grouping is on, what is queued joins the open action and stays queued (seen by the queries)
+  // until SealAction; the save thread writes sealed actions only, each batch of them in one transaction, so a
+  // killed process leaves every action in the file whole or not at all. Without grouping every item is sealed
+  // as it is queued.
+  void SetActionGrouping(bool on);
+  void SealAction();
+  // Drops what the open action queued (its rows, cells and events).
+  void DiscardOpenAction();
+  // Cuts the redo branch in one transaction with the layer rows the open action queued (the rows that undo
+  // and redo changed): the cells above keptStroke and the events above eventIndex (brush events stay) go.
+  // 0, or -1 with nothing changed.
+  int CommitRedoCut(int keptStroke, int eventIndex);
+  // Returns 1 once every sealed cell, event and row is in the file; -1 when a write failed and items are still
   // waiting (GetSaveError tells why; the items stay queued and are retried).
   int WaitFinfishSaving();
   bool BeSaved();
@@ -148,6 +163,15 @@ class CDatabase {
     int layer;
     unsigned generation;
     std::shared_ptr<unsigned char[]> picture;
+    bool open;  // part of the action still open
+  };
+  // What one transaction writes.
+  struct Batch {
+    std::vector<qv_layer_info> rows;
+    std::vector<STROKE_POS> keys;
+    std::vector<PendingCell> cells;
+    std::vector<myeventinfo> events;
+    size_t Size() const { return rows.size() + keys.size() + events.size(); }
   };
 
   int OpenLocked(const char* path, int cacheSize);
@@ -157,9 +181,15 @@ class CDatabase {
   // Once the save thread has stopped: writes what is still queued into a recovery file. Its path, or "" (with
   // the reason in error) when none could be written.
   std::string WriteRecoveryFile(std::string* error);
-  // Writes cells and events into an open connection inside one transaction (the document or a recovery file).
-  static bool WriteRows(sqlite3* db, const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
-                        const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage);
+  // Writes rows, cells and events into an open connection inside one transaction (the document or a recovery
+  // file); extra statements without parameters run first.
+  static bool WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::string* errorMessage,
+                        const std::vector<std::string>& first = {});
+  static bool WriteLayerRow(sqlite3* db, const qv_layer_info& row);
+  // The stored row of a layer, deleted or not, with the rows still queued laid over the file's: 0, -1 none.
+  int GetLayerRow(int layerID, qv_layer_info* row);
+  int QueueLayerRow(const qv_layer_info& row);
+  bool HasSealedWork() const;
   // A snapshot of the cells still queued (stroke, position, layer), for the queries that answer from the queue.
   std::vector<std::pair<STROKE_POS, int>> PendingCellKeys();
   int PrepareSchema(int* version);
@@ -172,8 +202,8 @@ class CDatabase {
   void StartSaveThread();
   void StopSaveThread();
   void SaveInThread();
-  bool WriteBatch(const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
-                  const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage);
+  bool WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
+                  const std::vector<std::string>& first = {});
   bool PendingCellAtOrBelow(int x, int y, int stroke, int layer, unsigned char* picture, int* foundStroke);
   bool PendingCellExact(int x, int y, int stroke, unsigned char* picture);
   // Sets the parameters of a prepared statement.
@@ -215,6 +245,13 @@ class CDatabase {
   // The same pending cells by (x, y, stroke), for the history look-up of one position.
   std::set<std::tuple<int, int, int>> m_setPendingByPos;
   std::list<myeventinfo> m_listPendingEvents;
+  // Layer rows in the order they were queued (a later row of a layer replaces an earlier one).
+  std::list<qv_layer_info> m_listPendingRows;
+  // How many items of each queue belong to the open action (the newest cells, events and rows).
+  bool m_bGrouping = false;
+  size_t m_nOpenCells = 0;
+  size_t m_nOpenEvents = 0;
+  size_t m_nOpenRows = 0;
   int m_nInFlight = 0;
   int m_nSaveError = 0;
   std::string m_strSaveError;

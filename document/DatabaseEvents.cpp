@@ -153,10 +153,12 @@ int CDatabase::GetStrokeFromEventIndex(int index) {
 
 int CDatabase::GetMaxStrokeClassFromEventIndex(int index) {
   if (WaitFinfishSaving() != 1) return -1;
-  const int args[] = {index, 11, 31};
+  // A layer conversion (41) stores cells under its stroke id like a stroke's end (11) and a copy (31).
+  const int args[] = {index, 11, 31, 41};
   return QueryInt(
-      "SELECT MAX(StrokeID) FROM EventDataInfo WHERE EventIndex <= ? AND (EventClass = ? OR EventClass = ?)", args, 3,
-      0, -1);
+      "SELECT MAX(StrokeID) FROM EventDataInfo WHERE EventIndex <= ? AND (EventClass = ? OR EventClass = ? OR "
+      "EventClass = ?)",
+      args, 4, 0, -1);
 }
 
 int CDatabase::GetMaxEventIndexStroke(int stroke) {

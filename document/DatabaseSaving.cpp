@@ -1,7 +1,9 @@
-// The save thread of CDatabase: producers queue copies of cell pictures and events and return at once; one
-// thread per database writes them in batches, each batch one transaction. An item leaves its queue only once
-// it is in the file, so the queries that look at the queues and the waits see it during its write. A write
-// that fails keeps its items, is reported, and is retried.
+// The save thread of CDatabase: producers queue copies of cell pictures, events and layer rows and return at
+// once; one thread per database writes them. With action grouping on, the items of the action still open
+// stay queued until the owner seals it, and every batch the thread writes is whole sealed actions in one
+// transaction: a process killed at any moment leaves each action in the file whole or not at all. An item
+// leaves its queue only once it is in the file, so the queries that look at the queues and the waits see it
+// during its write. A write that fails keeps its items, is reported, and is retried.
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +14,6 @@
 #include "document/SqlStatement.h"
 
 namespace {
-// Items written per transaction: large enough to make the commit cheap, small enough to keep the connection
-// free for the queries of other threads most of the time.
-constexpr size_t kCellsPerBatch = 64;
-constexpr size_t kEventsPerBatch = 256;
 // After a failed write the thread waits before it tries again, doubling up to the longest pause.
 constexpr int kFirstRetryMs = 20;
 constexpr int kLongestRetryMs = 1000;
@@ -50,6 +48,8 @@ void CDatabase::StopSaveThread() {
 
 int CDatabase::CloseDB() {
   m_strCloseError.clear();
+  // Closing writes everything queued; an owner that wants an open action dropped discards it first.
+  SealAction();
   StopSaveThread();
   size_t cells = 0;
   size_t events = 0;
@@ -57,7 +57,7 @@ int CDatabase::CloseDB() {
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     cells = m_mapPendingCells.size();
-    events = m_listPendingEvents.size();
+    events = m_listPendingEvents.size() + m_listPendingRows.size();
     reason = m_strSaveError;
   }
   int rc = 0;
@@ -65,7 +65,7 @@ int CDatabase::CloseDB() {
     std::string error;
     const std::string where = WriteRecoveryFile(&error);
     const std::string what = std::to_string(cells) + " cells and " + std::to_string(events) +
-                             " events could not be written to " + m_strFileName + " (" + reason + ")";
+                             " events or layer rows could not be written to " + m_strFileName + " (" + reason + ")";
     m_strCloseError =
         where.empty() ? what + "; they could not be kept elsewhere either: " + error
                       : what + "; they are kept in " + where + " and go into the document the next time it is opened";
@@ -74,6 +74,8 @@ int CDatabase::CloseDB() {
     m_mapPendingCells.clear();
     m_setPendingByPos.clear();
     m_listPendingEvents.clear();
+    m_listPendingRows.clear();
+    m_nOpenCells = m_nOpenEvents = m_nOpenRows = 0;
     rc = -1;
   }
   CloseFile();
@@ -91,13 +93,18 @@ int CDatabase::SaveCellInfo(const unsigned char* picture, int x, int y, int stro
     STROKE_POS key{stroke, x, y};
     auto it = m_mapPendingCells.find(key);
     if (it == m_mapPendingCells.end()) {
-      m_mapPendingCells.emplace(key, PendingCell{layer, 0, std::move(copy)});
+      m_mapPendingCells.emplace(key, PendingCell{layer, 0, std::move(copy), m_bGrouping});
       m_setPendingByPos.emplace(x, y, stroke);
+      if (m_bGrouping) ++m_nOpenCells;
     } else {
       // A newer picture of a queued cell replaces it; the pending layer stays. The old copy lives on while
-      // the thread may still be writing it.
+      // the thread may still be writing it. The cell now belongs to the open action.
       it->second.picture = std::move(copy);
       ++it->second.generation;
+      if (m_bGrouping && !it->second.open) {
+        it->second.open = true;
+        ++m_nOpenCells;
+      }
     }
   }
   m_condWork.notify_one();
@@ -111,21 +118,102 @@ int CDatabase::SaveEventInfo(const myeventinfo* event) {
     std::lock_guard<std::mutex> lock(m_mutexData);
     if (!m_bRunning || m_bExit) return -1;
     m_listPendingEvents.push_back(std::move(copy));
+    if (m_bGrouping) ++m_nOpenEvents;
   }
   m_condWork.notify_one();
   return 0;
 }
 
+int CDatabase::QueueLayerRow(const qv_layer_info& row) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    if (!m_bRunning || m_bExit) return -1;
+    m_listPendingRows.push_back(row);
+    if (m_bGrouping) ++m_nOpenRows;
+  }
+  m_condWork.notify_one();
+  return 0;
+}
+
+bool CDatabase::HasSealedWork() const {
+  return m_mapPendingCells.size() > m_nOpenCells || m_listPendingEvents.size() > m_nOpenEvents ||
+         m_listPendingRows.size() > m_nOpenRows;
+}
+
+void CDatabase::SetActionGrouping(bool on) {
+  if (!on) SealAction();
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  m_bGrouping = on;
+}
+
+void CDatabase::SealAction() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    if (m_nOpenCells + m_nOpenEvents + m_nOpenRows == 0) return;
+    if (m_nOpenCells > 0) {
+      for (auto& entry : m_mapPendingCells) entry.second.open = false;
+    }
+    m_nOpenCells = m_nOpenEvents = m_nOpenRows = 0;
+  }
+  m_condWork.notify_one();
+}
+
+void CDatabase::DiscardOpenAction() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  for (auto it = m_mapPendingCells.begin(); m_nOpenCells > 0 && it != m_mapPendingCells.end();) {
+    if (!it->second.open) {
+      ++it;
+      continue;
+    }
+    m_setPendingByPos.erase(std::make_tuple(it->first.x, it->first.y, it->first.nStroke));
+    it = m_mapPendingCells.erase(it);
+    --m_nOpenCells;
+  }
+  for (; m_nOpenEvents > 0; --m_nOpenEvents) m_listPendingEvents.pop_back();
+  for (; m_nOpenRows > 0; --m_nOpenRows) m_listPendingRows.pop_back();
+  m_nOpenCells = 0;
+  m_condIdle.notify_all();
+}
+
+int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
+  // Everything sealed goes first: the cut then holds only what undo and redo changed in the layer rows.
+  if (WaitFinfishSaving() != 1) return -1;
+  Batch batch;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
+  }
+  // Brush events (3, 4, 7, 8) stay: later brush calls rely on the brushes they made.
+  const std::vector<std::string> cut = {
+      "DELETE FROM StrokesDataInfo WHERE StrokeID > " + std::to_string(keptStroke),
+      "DELETE FROM EventDataInfo WHERE EventIndex > " + std::to_string(eventIndex) +
+          " AND EventClass NOT IN (3, 4, 7, 8)"};
+  int errorCode = 0;
+  std::string errorMessage;
+  const bool written = WriteBatch(batch, &errorCode, &errorMessage, cut);
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  if (!written) {
+    m_nSaveError = errorCode;
+    m_strSaveError = errorMessage;
+    return -1;
+  }
+  // Only this thread queues rows, so the rows written are still the first ones.
+  for (size_t i = 0; i < batch.rows.size() && !m_listPendingRows.empty(); ++i) m_listPendingRows.pop_front();
+  m_nOpenRows = std::min(m_nOpenRows, m_listPendingRows.size());
+  m_nSaved += static_cast<long long>(batch.rows.size());
+  return 0;
+}
+
 int CDatabase::WaitFinfishSaving() {
   std::unique_lock<std::mutex> lock(m_mutexData);
-  auto drained = [this] { return m_mapPendingCells.empty() && m_listPendingEvents.empty() && m_nInFlight == 0; };
+  auto drained = [this] { return !HasSealedWork() && m_nInFlight == 0; };
   m_condIdle.wait(lock, [&] { return drained() || m_nSaveError != 0 || !m_bRunning; });
   return drained() ? 1 : -1;
 }
 
 bool CDatabase::BeSaved() {
   std::lock_guard<std::mutex> lock(m_mutexData);
-  return m_mapPendingCells.empty() && m_listPendingEvents.empty() && m_nInFlight == 0;
+  return m_mapPendingCells.empty() && m_listPendingEvents.empty() && m_listPendingRows.empty() && m_nInFlight == 0;
 }
 
 int CDatabase::GetSaveError(std::string* message) {
@@ -149,50 +237,54 @@ void CDatabase::SaveInThread() {
   int retryMs = 0;
   bool closing = false;
   std::chrono::steady_clock::time_point giveUpAt;
-  std::vector<STROKE_POS> keys;
-  std::vector<PendingCell> cells;
-  std::vector<myeventinfo> events;
+  Batch batch;
   for (;;) {
-    m_condWork.wait(lock, [this] { return m_bExit || !m_mapPendingCells.empty() || !m_listPendingEvents.empty(); });
-    if (m_mapPendingCells.empty() && m_listPendingEvents.empty()) break;  // exit asked and all written
+    m_condWork.wait(lock, [this] { return m_bExit || HasSealedWork(); });
+    if (!HasSealedWork()) break;  // exit asked and all written
     if (retryMs > 0) {
       // A close during the pause cuts it short; once closing, every pause is taken in full.
       const bool exitSeen = m_bExit;
       m_condWork.wait_for(lock, std::chrono::milliseconds(retryMs), [&] { return m_bExit != exitSeen; });
     }
 
-    keys.clear();
-    cells.clear();
-    events.clear();
-    for (auto it = m_mapPendingCells.begin(); it != m_mapPendingCells.end() && keys.size() < kCellsPerBatch; ++it) {
-      keys.push_back(it->first);
-      cells.push_back(it->second);
+    // Everything sealed, in one transaction: whole actions only.
+    batch.rows.clear();
+    batch.keys.clear();
+    batch.cells.clear();
+    batch.events.clear();
+    for (const auto& entry : m_mapPendingCells) {
+      if (entry.second.open) continue;
+      batch.keys.push_back(entry.first);
+      batch.cells.push_back(entry.second);
     }
-    for (auto it = m_listPendingEvents.begin(); it != m_listPendingEvents.end() && events.size() < kEventsPerBatch;
-         ++it) {
-      events.push_back(*it);
-    }
-    m_nInFlight = static_cast<int>(keys.size() + events.size());
+    const size_t sealedEvents = m_listPendingEvents.size() - m_nOpenEvents;
+    auto event = m_listPendingEvents.begin();
+    for (size_t i = 0; i < sealedEvents; ++i) batch.events.push_back(*event++);
+    const size_t sealedRows = m_listPendingRows.size() - m_nOpenRows;
+    auto row = m_listPendingRows.begin();
+    for (size_t i = 0; i < sealedRows; ++i) batch.rows.push_back(*row++);
+    m_nInFlight = static_cast<int>(batch.Size());
     lock.unlock();
 
     int errorCode = 0;
     std::string errorMessage;
-    bool written = WriteBatch(keys, cells, events, &errorCode, &errorMessage);
+    bool written = WriteBatch(batch, &errorCode, &errorMessage);
 
     lock.lock();
     m_nInFlight = 0;
     std::function<void(int, const std::string&)> report;
     if (written) {
-      for (size_t i = 0; i < keys.size(); ++i) {
-        auto it = m_mapPendingCells.find(keys[i]);
+      for (size_t i = 0; i < batch.keys.size(); ++i) {
+        auto it = m_mapPendingCells.find(batch.keys[i]);
         // Re-queued during the write: the newer picture stays queued and is written next.
-        if (it != m_mapPendingCells.end() && it->second.generation == cells[i].generation) {
-          m_setPendingByPos.erase(std::make_tuple(keys[i].x, keys[i].y, keys[i].nStroke));
+        if (it != m_mapPendingCells.end() && it->second.generation == batch.cells[i].generation) {
+          m_setPendingByPos.erase(std::make_tuple(batch.keys[i].x, batch.keys[i].y, batch.keys[i].nStroke));
           m_mapPendingCells.erase(it);
         }
       }
-      for (size_t i = 0; i < events.size(); ++i) m_listPendingEvents.pop_front();
-      m_nSaved += static_cast<long long>(keys.size() + events.size());
+      for (size_t i = 0; i < batch.events.size(); ++i) m_listPendingEvents.pop_front();
+      for (size_t i = 0; i < batch.rows.size(); ++i) m_listPendingRows.pop_front();
+      m_nSaved += static_cast<long long>(batch.Size());
       m_nSaveError = 0;
       m_strSaveError.clear();
       retryMs = 0;
@@ -220,14 +312,27 @@ void CDatabase::SaveInThread() {
   }
 }
 
-bool CDatabase::WriteBatch(const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
-                           const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage) {
+bool CDatabase::WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
+                           const std::vector<std::string>& first) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  return WriteRows(m_pDB, keys, cells, events, errorCode, errorMessage);
+  return WriteRows(m_pDB, batch, errorCode, errorMessage, first);
 }
 
-bool CDatabase::WriteRows(sqlite3* db, const std::vector<STROKE_POS>& keys, const std::vector<PendingCell>& cells,
-                          const std::vector<myeventinfo>& events, int* errorCode, std::string* errorMessage) {
+bool CDatabase::WriteLayerRow(sqlite3* db, const qv_layer_info& row) {
+  CSqlStatement stmt(db,
+                     "INSERT OR REPLACE INTO Layer(layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha "
+                     ",nMethod, bActive,bDelete, nLeft, nTop, nWidth, nHeight) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+  stmt.Bind(1, row.layerID);
+  stmt.Bind(2, row.layerType);
+  stmt.Bind(3, row.dOrder);
+  const int ints[] = {row.bVisible, row.nOffsetX, row.nOffsetY, row.nAlpha, row.nMethod, row.bActive,
+                      row.bDelete,  row.nLeft,    row.nTop,     row.nWidth, row.nHeight};
+  for (int i = 0; i < 11; ++i) stmt.Bind(4 + i, ints[i]);
+  return stmt.Step() == SQLITE_DONE;
+}
+
+bool CDatabase::WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::string* errorMessage,
+                          const std::vector<std::string>& first) {
   auto fail = [&](int rc) {
     *errorCode = rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE ? rc : SQLITE_ERROR;
     *errorMessage = db ? sqlite3_errmsg(db) : "no file";
@@ -237,28 +342,35 @@ bool CDatabase::WriteRows(sqlite3* db, const std::vector<STROKE_POS>& keys, cons
   if (!db) return fail(SQLITE_MISUSE);
   int rc = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
-  if (!keys.empty()) {
+  for (const std::string& sql : first) {
+    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+  }
+  for (const qv_layer_info& row : batch.rows) {
+    if (!WriteLayerRow(db, row)) return fail(sqlite3_errcode(db));
+  }
+  if (!batch.keys.empty()) {
     CSqlStatement stmt(
         db, "INSERT OR REPLACE INTO StrokesDataInfo(StrokeID,posX,posY,layerID, getData) VALUES(?,?,?,?,?);");
     if (!stmt.IsPrepared()) return fail(stmt.PrepareResult());
-    for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t i = 0; i < batch.keys.size(); ++i) {
       stmt.Reset();
-      stmt.Bind(1, keys[i].nStroke);
-      stmt.Bind(2, keys[i].x);
-      stmt.Bind(3, keys[i].y);
-      stmt.Bind(4, cells[i].layer);
-      stmt.BindBlob(5, cells[i].picture.get(), static_cast<int>(kCellBytes));
+      stmt.Bind(1, batch.keys[i].nStroke);
+      stmt.Bind(2, batch.keys[i].x);
+      stmt.Bind(3, batch.keys[i].y);
+      stmt.Bind(4, batch.cells[i].layer);
+      stmt.BindBlob(5, batch.cells[i].picture.get(), static_cast<int>(kCellBytes));
       rc = stmt.Step();
       if (rc != SQLITE_DONE) return fail(rc);
     }
   }
-  if (!events.empty()) {
+  if (!batch.events.empty()) {
     CSqlStatement stmt(db,
                        "INSERT OR REPLACE INTO EventDataInfo(EventIndex, Time, EventClass, StrokeID , FileName, "
                        "Para1, Para2, Para3, Para4, Para5, Para6, Para7, Para8,Para9, FileNameFrom) "
                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
     if (!stmt.IsPrepared()) return fail(stmt.PrepareResult());
-    for (const myeventinfo& event : events) {
+    for (const myeventinfo& event : batch.events) {
       stmt.Reset();
       stmt.Bind(1, event.EventIndex);
       stmt.Bind(2, event.Time);

@@ -104,6 +104,7 @@ int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity) {
 int DWD_WaitFinishSaving(DWD_HANDLE h) {
   CPaintCanvas* c = CanvasOf(h);
   if (!c || !c->GetDatabase()) return -1;
+  c->SealIfSettled();
   return c->GetDatabase()->WaitFinfishSaving() == 1 ? 1 : -1;
 }
 
@@ -186,7 +187,10 @@ int DWD_RecordEvent(DWD_HANDLE h, void* event) {
 int DWD_CanvasDisplayPrepare(DWD_HANDLE h) {
   GLGuard gl(h);
   CPaintCanvas* c = CanvasOf(h);
-  return c ? c->ContinueRefresh() : -1;
+  if (!c) return -1;
+  // Between frames no call is under way: the actions finished since the last frame go to the file.
+  c->SealIfSettled();
+  return c->ContinueRefresh();
 }
 
 void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {

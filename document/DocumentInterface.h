@@ -26,7 +26,8 @@ void DWD_SetContextGuard(DWD_HANDLE h, void (*lock)(void*), void (*unlock)(void*
 int DWD_GetCanvasSize(DWD_HANDLE h, int* width, int* height);
 // 0, or the SQLite code of a write still failing with its message (at most capacity - 1 bytes and a NUL).
 int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity);
-// 1 once every finished action is in the file, else -1.
+// 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; a
+// state reached by undo or redo reaches it with the next action (which cuts the redo branch) or the close.
 int DWD_WaitFinishSaving(DWD_HANDLE h);
 
 // ---- brushes and strokes ----

@@ -40,6 +40,7 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
     m_pDatabase.reset();
     return;
   }
+  m_pDatabase->SetActionGrouping(true);
   m_nRefreshStatus = CANVAS_REFRESHED;
   m_ePaintingStatus = PAINTING_USER;
   m_nCurStroke = m_pDatabase->GetMaxStroke(-1);
@@ -91,11 +92,19 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
       std::make_unique<CMovingBackgroundTexture>(m_pDatabase.get(), m_nCanvasWidth, m_nCanvasHeight, canvasRect, -1);
   m_nCurStroke += 1;
   m_ePaintingStatus = PAINTING_USER;
+  SealIfSettled();
 }
 
 CPaintCanvas::~CPaintCanvas() { CloseCanvas(); }
 
 void CPaintCanvas::CloseCanvas() {
+  if (m_bOpen && m_pDatabase) {
+    // A stroke under way ends; a state reached by undo is kept (its redo branch goes). When the cut cannot be
+    // written, what undo and redo changed is dropped and the file keeps the newest state whole.
+    if (m_bInStroke) EndOneStroke();
+    if (m_nCurEventIndex < m_nMaxEventIndex && !CutRedoBranch()) m_pDatabase->DiscardOpenAction();
+    m_pDatabase->SealAction();
+  }
   // Plug-ins first: they use the document through its handle.
   for (auto& entry : m_mapPlugin) {
     if (entry.second.pfnDestroy) entry.second.pfnDestroy(entry.second.hPlugin);

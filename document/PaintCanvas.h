@@ -94,6 +94,11 @@ class CPaintCanvas {
   CPaintCanvas& operator=(const CPaintCanvas&) = delete;
 
   bool IsOpen() const { return m_bOpen; }
+  // Hands the finished actions to the save thread as one transaction: everything queued since the last seal,
+  // unless a stroke is under way or an undo left a branch to redo (that state reaches the file with the next
+  // action, which cuts the branch, or with the close). Called where no action can be half done: at a stroke's
+  // end, before undo and redo read the log, between frames, before a wait for the file and at the close.
+  void SealIfSettled();
   const std::string& GetOpenError() const { return m_strOpenError; }
   CDatabase* GetDatabase() { return m_pDatabase.get(); }
   int GetCanvasSize(int* width, int* height);
@@ -267,6 +272,8 @@ class CPaintCanvas {
   // The first recorded write of an action: cuts the redo branch a former undo left (once per action).
   // false when the cut failed (the action must not write).
   bool BeginAction();
+  // Cuts the redo branch that undo left behind, in the file and in the counters; false when it failed.
+  bool CutRedoBranch();
   // Event recording and the layers' record flags, on or off together.
   void SetRecording(bool record);
   // Writes an event of this class with the canvas's counters (index rule of the event list); false when

@@ -30,20 +30,28 @@ void CPaintCanvas::setPaintingStatus(enumPAINTING_STATUS status) {
   m_ePaintingStatus = status;
 }
 
+void CPaintCanvas::SealIfSettled() {
+  if (!m_pDatabase || m_bInStroke || m_nCurEventIndex < m_nMaxEventIndex) return;
+  m_pDatabase->SealAction();
+}
+
+bool CPaintCanvas::CutRedoBranch() {
+  const int stroke = m_nCurEventIndex > 0 ? m_pDatabase->GetStrokeFromEventIndex(m_nCurEventIndex) : 0;
+  const int kept = m_pDatabase->GetMaxStrokeClassFromEventIndex(m_nCurEventIndex);
+  if (stroke < 0 || kept < 0) return false;
+  // One transaction with the layer rows undo and redo changed: the file then holds the state shown now.
+  if (m_pDatabase->CommitRedoCut(kept, m_nCurEventIndex) != 0) return false;
+  const int top = m_pDatabase->GetMaxEventIndex();
+  if (top < 0) return false;
+  // Cells of undone strokes are gone: the next stroke continues above the newest one kept.
+  m_nCurStroke = std::max(stroke, kept);
+  m_nCurEventIndex = m_nMaxEventIndex = top;
+  return true;
+}
+
 bool CPaintCanvas::BeginAction() {
   if (!m_bCutPending) return true;
-  if (m_nCurEventIndex < m_nMaxEventIndex) {
-    const int stroke = m_nCurEventIndex > 0 ? m_pDatabase->GetStrokeFromEventIndex(m_nCurEventIndex) : 0;
-    const int kept = m_pDatabase->GetMaxStrokeClassFromEventIndex(m_nCurEventIndex);
-    if (stroke < 0 || kept < 0) return false;
-    if (m_pDatabase->DeleteAboveStrokes(kept) != 0) return false;
-    if (m_pDatabase->DeleteAboveEvents(m_nCurEventIndex) != 0) return false;
-    const int top = m_pDatabase->GetMaxEventIndex();
-    if (top < 0) return false;
-    // Cells of undone strokes are gone: the next stroke continues above the newest one kept.
-    m_nCurStroke = std::max(stroke, kept);
-    m_nCurEventIndex = m_nMaxEventIndex = top;
-  }
+  if (m_nCurEventIndex < m_nMaxEventIndex && !CutRedoBranch()) return false;
   m_nCurStroke += 1;
   m_bCutPending = false;
   return true;
@@ -138,6 +146,7 @@ int CPaintCanvas::FinishStroke(CVirtualLayer* layer, bool restartHidden) {
   m_bInStroke = false;
   m_nCurStroke += 1;
   m_ePaintingStatus = PAINTING_USER;
+  SealIfSettled();
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
     if (!restartHidden && !layer->bVisible()) return 0;
     StartRefreshing(false);
@@ -281,19 +290,40 @@ int CPaintCanvas::LayerPaint_ImportImageData(int layerId, unsigned char* rgba, i
 
 void CPaintCanvas::RefreshFor(CVirtualLayer* layer) { StartRefreshing(layer && layer == GetRealActiveLayer()); }
 
+namespace {
+// Brush events are walked over by undo and redo without changing anything.
+bool IsBrushEvent(int eventClass) {
+  return eventClass == EVENT_CREATE_BRUSH || eventClass == 4 || eventClass == EVENT_DESTROY_BRUSH ||
+         eventClass == EVENT_BRUSH_PARAM;
+}
+}  // namespace
+
 int CPaintCanvas::UndoStroke() {
   if (!m_bOpen || m_nCurEventIndex < 3) return -1;
   if (m_bInStroke) EndOneStroke();
+  // The log is read from the file: the action just finished goes there first.
+  SealIfSettled();
+  const int start = m_nCurEventIndex;
+  const enumPAINTING_STATUS status = m_ePaintingStatus;
+  const bool recording = m_bRecordEvents;
+  const bool cutPending = m_bCutPending;
   if (m_ePaintingStatus == PAINTING_USER) SetRecording(false);
   m_ePaintingStatus = PAINTING_UNDO;
   m_bCutPending = false;
-  // One call reverts a whole bracket (end, inner events, begin): walk until an action's first event.
+  // One call reverts a whole bracket (end, inner events, begin): walk until an action's first event. The first
+  // two events (the first layer and the first brush of the document) stay; when only brush events lie above
+  // them (brushes made and destroyed across reopenings), there is nothing to undo and nothing changes.
   for (;;) {
-    if (m_nCurEventIndex < 1) return 0;
     myeventinfo event;
-    const int index = m_pDatabase->GetLastEventInfo(&event, m_nCurEventIndex + 1, true);
+    const int index = m_nCurEventIndex < 3 ? 0 : m_pDatabase->GetLastEventInfo(&event, m_nCurEventIndex + 1, true);
     if (index < 0) return -1;  // the log cannot be read: the counters stay
-    if (index == 0) return 0;
+    if (index < 3) {
+      m_nCurEventIndex = start;
+      SetRecording(recording);
+      m_ePaintingStatus = status;
+      m_bCutPending = cutPending;
+      return -1;
+    }
     m_nCurEventIndex = index - 1;
     bool walkOn = false;
     const int result = UndoOne(event, &walkOn);
@@ -308,17 +338,24 @@ int CPaintCanvas::RedoStroke() {
   SetRecording(false);
   m_bCutPending = false;
   m_ePaintingStatus = PAINTING_REDO;
+  bool acted = false;
+  int result = 0;
   for (;;) {
-    if (m_nCurEventIndex >= m_nMaxEventIndex) return 0;
+    if (m_nCurEventIndex >= m_nMaxEventIndex) break;
     myeventinfo event;
     const int index = m_pDatabase->GetNextEventInfo(&event, m_nCurEventIndex, true);
     if (index < 0) return -1;
     if (index == 0 || index > m_nMaxEventIndex) return -1;
     m_nCurEventIndex = index;
     bool walkOn = false;
-    const int result = RedoOne(event, &walkOn);
-    if (!walkOn) return result;
+    result = RedoOne(event, &walkOn);
+    acted = acted || !IsBrushEvent(event.EventClass);
+    if (!walkOn) break;
   }
+  // Back at the newest action: the layer rows undo and redo changed are those of the log's end again.
+  SealIfSettled();
+  // Only brush events were left above: nothing was redone.
+  return acted ? result : -1;
 }
 
 namespace {

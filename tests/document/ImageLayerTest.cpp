@@ -55,9 +55,11 @@ TEST_F(ImageLayerTest, PictureLivesInTheCellsAndDrawsAtTheOffset) {
   // Hidden, the picture is freed; shown again, it is rebuilt from the cells, byte for byte. Both are stored.
   layer->SetVisible(false);
   EXPECT_EQ(0, layer->GetImage().GetWidth());
+  ASSERT_EQ(1, db->WaitFinfishSaving());
   doctest::RawDb raw(path);
   EXPECT_EQ(0, raw.Int("SELECT bVisible FROM Layer WHERE layerID = 1"));
   layer->SetVisible(true);
+  ASSERT_EQ(1, db->WaitFinfishSaving());
   EXPECT_EQ(1, raw.Int("SELECT bVisible FROM Layer WHERE layerID = 1"));
   ASSERT_EQ(300, layer->GetImage().GetWidth());
   EXPECT_EQ(picture, std::vector<unsigned char>(layer->GetImage().GetData(), layer->GetImage().GetData() + picture.size()));

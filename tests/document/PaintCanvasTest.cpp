@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "document/PaintCanvas.h"
 #include "document/TextLayer.h"
 #include "document/VirtualLayer.h"
+#include "tests/document/CanvasSession.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -76,17 +76,8 @@ class PaintCanvasTest : public doctest::DocumentGLTest {
   }
   CPaintCanvas* Canvas() { return *static_cast<CPaintCanvas**>(h); }
 
-  // A horizontal stroke of `points` points at document row y.
-  void Stroke(unsigned colour, int x0, int y, int points) {
-    DWD_BeginOneStroke(h);
-    for (int i = 0; i < points; ++i) DWD_StrokeTo(h, pen, colour, x0 + 4 * i, y, 1.0f, i == 0 ? 5.1f : 0.01f);
-    DWD_EndOneStroke(h);
-  }
-  void Refreshed() {
-    DWD_StartRefreshing(h);
-    ASSERT_EQ(0, DWD_WaitRefreshed2(h));
-    ASSERT_EQ(CANVAS_REFRESHED, Canvas()->GetRefreshStatus());
-  }
+  void Stroke(unsigned colour, int x0, int y, int points) { doctest::PenStroke(h, pen, colour, x0, y, points); }
+  void Refreshed() { doctest::RefreshAll(h); }
   // The document drawn into the target as the shell draws it each frame.
   void Show() {
     clearTarget();
@@ -437,99 +428,6 @@ TEST_F(PaintCanvasTest, NullHandleAndDamagedFileAreNoDocument) {
   char name[600];
   std::memset(name, 'z', sizeof name);
   EXPECT_EQ(-1, DWD_GetBackground(nullptr, name));
-}
-
-// A seeded random walk of user actions, undos and redos. The model is the effective history: the picture after
-// each action in effect. Every undo and redo must show, pixel for pixel, the picture its position had when it
-// was first reached; an action after undos drops the positions above it.
-TEST_F(PaintCanvasTest, RandomWalkNeverLosesAPicture) {
-  Open();
-  std::mt19937 random(1812);
-  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  std::vector<unsigned char> image(100 * 60 * 4);
-  for (size_t i = 0; i < image.size(); i += 4) {
-    image[i] = 0, image[i + 1] = 200, image[i + 2] = 200, image[i + 3] = 255;
-  }
-  Refreshed();
-  std::vector<std::vector<uint8_t>> history{Picture()};
-  size_t pos = 0;
-  const unsigned colours[] = {0x0000FFu, 0x00FF00u, 0xFF0000u};
-  for (int step = 0; step < 300; ++step) {
-    const int op = pick(12);
-    const int active = DWD_Layer_GetActive(h);
-    const int count = DWD_Layer_GetCount(h);
-    int result = 0;
-    if (op == 0 || op == 1) {
-      result = DWD_UndoStroke(h);
-      if (pos == 0) {
-        EXPECT_EQ(-1, result) << step;
-        continue;
-      }
-      ASSERT_EQ(0, result) << step;
-      --pos;
-      Refreshed();
-      ASSERT_EQ(history[pos], Picture()) << "undo at step " << step;
-      // A getter and re-activating the active layer keep what can be redone.
-      DWD_Layer_GetAlpha(h, DWD_Layer_GetActive(h));
-      DWD_Layer_SetActive(h, DWD_Layer_GetActive(h));
-      continue;
-    }
-    if (op == 2 || op == 3) {
-      result = DWD_RedoStroke(h);
-      if (pos + 1 == history.size()) {
-        EXPECT_EQ(-1, result) << step;
-        continue;
-      }
-      ASSERT_EQ(0, result) << step;
-      ++pos;
-      Refreshed();
-      ASSERT_EQ(history[pos], Picture()) << "redo at step " << step;
-      continue;
-    }
-    switch (op) {
-      case 4:
-      case 5:
-      case 6: {
-        const int x = -200 + pick(300), y = -200 + pick(400), n = 5 + pick(20);
-        Stroke(colours[pick(3)], x, y, n);
-        break;
-      }
-      case 7:
-        result = count < 4 ? (DWD_Layer_Add(h, pick(count + 1)) > 0 ? 0 : -1) : -2;
-        break;
-      case 8:
-        result = count > 1 ? DWD_Layer_Delete(h, active, false) : -2;
-        break;
-      case 9:
-        result = pick(2) ? DWD_Layer_Clear(h, active)
-                         : DWD_LayerPaint_ImportImageData(h, active, image.data(), 100, 60, -200 + pick(300), -200 + pick(300));
-        break;
-      case 10:
-        result = DWD_Layer_SetAlpha(h, active, 60 + pick(196), true);
-        if (result == -1) result = -2;  // the alpha saved last: no action
-        break;
-      default:
-        result = count > 1 ? DWD_Layer_ChangeOrder(h, active, (DWD_Layer_GetOrder(h, active) + 1) % count) : -2;
-        break;
-    }
-    if (result == -2) continue;
-    ASSERT_EQ(0, result) << "action " << op << " at step " << step;
-    Refreshed();
-    history.resize(pos + 1);
-    history.push_back(Picture());
-    ++pos;
-  }
-  // Reopened, the document shows the same picture and undoes as far back.
-  const std::vector<uint8_t> last = history[pos];
-  Close();
-  Open();
-  Refreshed();
-  ASSERT_EQ(last, Picture());
-  size_t undos = 0;
-  while (DWD_UndoStroke(h) == 0) ++undos;
-  EXPECT_EQ(pos, undos);
-  Refreshed();
-  EXPECT_EQ(history[0], Picture());
 }
 
 TEST_F(PaintCanvasTest, TextAndFilterChangesAreRecordedAndUndone) {

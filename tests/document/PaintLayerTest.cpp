@@ -188,6 +188,7 @@ TEST_F(PaintLayerTest, TransformMovesTheLayerToOffsetZeroOrRefusesWithoutChange)
   Refresh(*layer, target);
   EXPECT_EQ((RGBA{0, 200, 0, 255}), FromTop(target, 133, 73));
   EXPECT_EQ(kClear, FromTop(target, 69, 10));
+  ASSERT_EQ(1, db->WaitFinfishSaving());
   doctest::RawDb raw(path);
   EXPECT_EQ(0, raw.Int("SELECT nOffsetX FROM Layer WHERE layerID = 1"));
 }

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "document/Database.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -204,4 +207,85 @@ TEST(SaveThread, CellsReportedSavedSurviveAKilledProcess) {
       ASSERT_EQ(MakeCell(s, i % 8, i / 8), picture);
     }
   }
+}
+
+// With action grouping, what the open action queued is seen by the queries but stays out of the file until the
+// action is sealed; another connection (a later open after a crash) sees each action whole or not at all, while
+// the owner goes on queueing the next one.
+TEST(SaveThread, ActionsReachTheFileWholeOnceSealed) {
+  TempDir dir;
+  const std::string path = dir.File("actions.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  db.SetActionGrouping(true);
+  RawDb raw(path);
+  constexpr int kCells = 40;
+  auto queueAction = [&](int stroke) {
+    for (int i = 0; i < kCells; ++i) {
+      auto cell = MakeCell(stroke, i, stroke);
+      ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i, stroke, stroke, 1));
+    }
+    myeventinfo event;
+    event.EventIndex = stroke;
+    event.EventClass = 11;
+    event.StrokeID = stroke;
+    ASSERT_EQ(0, db.SaveEventInfo(&event));
+    qv_layer_info row{100 + stroke, 0, 1.0 + stroke, 1, 0, 0, 255, 0, 1, 0, 0, 0, 0, 0};
+    ASSERT_EQ(0, db.UpdateOrCreateLayer(&row));
+  };
+
+  // Open: queued, seen, not written; nothing sealed to wait for.
+  queueAction(1);
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(0, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  EXPECT_EQ(0, raw.Int("SELECT COUNT(*) FROM Layer"));
+  int found = 0;
+  EXPECT_EQ(0, db.GetCellInfo(nullptr, 5, 1, 1, 1, &found));
+  EXPECT_EQ(1, db.GetMaxStroke(1));
+  EXPECT_EQ(101, db.GetMaxLayerID());
+  std::vector<qv_layer_info> rows;
+  ASSERT_EQ(0, db.GetLayerInfo(-1, rows));
+  EXPECT_EQ(101, rows.front().layerID);
+  // Deleting a queued row is seen at once as well.
+  ASSERT_EQ(0, db.UpdateDeleteLayer(1, 101));
+  EXPECT_EQ(-1, db.GetLayerInfo(101, rows));
+
+  // Dropped: as if never queued.
+  db.DiscardOpenAction();
+  EXPECT_EQ(-1, db.GetCellInfo(nullptr, 5, 1, 1, 1, &found));
+  EXPECT_EQ(0, db.GetMaxLayerID());
+
+  // Sealed actions arrive whole: a reader on its own connection never sees part of one.
+  std::atomic<bool> done{false};
+  std::atomic<int> partial{0};
+  std::thread reader([&] {
+    RawDb own(path);
+    while (!done.load()) {
+      const long long cells = own.Int("SELECT COUNT(*) FROM StrokesDataInfo", -1);
+      const long long events = own.Int("SELECT COUNT(*) FROM EventDataInfo", -1);
+      const long long layers = own.Int("SELECT COUNT(*) FROM Layer", -1);
+      // Counted outside one read transaction, the three may come from consecutive commits; each alone must be
+      // a whole number of actions.
+      if (cells < 0 || events < 0 || layers < 0) continue;  // busy while a commit is under way
+      if (cells % kCells != 0 || events < cells / kCells || layers < events) partial.fetch_add(1);
+    }
+  });
+  for (int stroke = 1; stroke <= 30; ++stroke) {
+    queueAction(stroke);
+    db.SealAction();
+  }
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(0, partial.load());
+  EXPECT_EQ(30 * kCells, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  EXPECT_EQ(30, raw.Int("SELECT COUNT(*) FROM Layer"));
+
+  // The redo cut goes in one transaction with the rows queued since (what undo changed).
+  qv_layer_info changed{110, 0, 5.0, 0, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(0, db.UpdateOrCreateLayer(&changed));
+  ASSERT_EQ(0, db.CommitRedoCut(20, 20));
+  EXPECT_EQ(20 * kCells, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  EXPECT_EQ(20, raw.Int("SELECT MAX(EventIndex) FROM EventDataInfo"));
+  EXPECT_EQ(128, raw.Int("SELECT nAlpha FROM Layer WHERE layerID = 110"));
 }

@@ -46,6 +46,7 @@ TEST_F(VirtualLayerTest, TemporaryAlphaIsDrawnButNotStored) {
   layer->SetAlpha(128, false);
   EXPECT_EQ(128, layer->GetAlpha());
   EXPECT_EQ(255, layer->GetLastSavedAlpha());
+  ASSERT_EQ(1, db->WaitFinfishSaving());
   doctest::RawDb raw(path);
   EXPECT_EQ(-999, raw.Int("SELECT nAlpha FROM Layer WHERE layerID = 1"));
 
@@ -56,6 +57,7 @@ TEST_F(VirtualLayerTest, TemporaryAlphaIsDrawnButNotStored) {
 
   // Any later row store writes the current alpha.
   layer->SetOrderPara(4.5);
+  ASSERT_EQ(1, db->WaitFinfishSaving());
   EXPECT_EQ(128, raw.Int("SELECT nAlpha FROM Layer WHERE layerID = 1"));
   int w = 0, h = 0;
   layer->GetThumbSize(w, h);
@@ -106,6 +108,7 @@ TEST_F(VirtualLayerTest, PreviewOffsetEndsWithTheMove) {
   EXPECT_EQ(-7, y);
   layer->MoveOffsetPos(12, -7);
   EXPECT_EQ(-1, layer->GetPreviewMovingOffset(x, y));
+  ASSERT_EQ(1, db->WaitFinfishSaving());
   doctest::RawDb raw(path);
   EXPECT_EQ(-7, raw.Int("SELECT nOffsetY FROM Layer WHERE layerID = 1"));
 }
