@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +182,78 @@ bool draw(const Image& image, const std::string& folder) {
     return ok;
 }
 
+
+// The background-blur plug-in's tool buttons: a flat glyph on a dark square, the "-a" form (the pressed
+// button) on a blue one.
+enum class ToolGlyph { Disc, Ring, Square, Dots, Cross };
+
+struct ToolArt {
+    std::string name;
+    ToolGlyph glyph;
+    Rgba colour;
+    int count;  // dots for the blur levels and types
+};
+
+std::vector<ToolArt> pluginTools() {
+    std::vector<ToolArt> tools = {
+        {"mat-blur-mode-default", ToolGlyph::Disc, {0.9, 0.9, 0.9, 1}, 0},
+        {"mat-blur-mode-high", ToolGlyph::Ring, {0.9, 0.9, 0.9, 1}, 0},
+        {"mat-paint-foreground", ToolGlyph::Disc, {1, 0, 0, 1}, 0},
+        {"mat-paint-background", ToolGlyph::Disc, {0, 0.21, 0.44, 1}, 0},
+        {"mat-paint-eraser", ToolGlyph::Square, {0.95, 0.95, 0.95, 1}, 0},
+        {"mat-eraser", ToolGlyph::Square, {0.95, 0.95, 0.95, 1}, 0},
+        {"mat-move", ToolGlyph::Cross, {0.9, 0.9, 0.9, 1}, 0},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const double g = 1.0 - i * 0.15;
+        tools.push_back({"mat-blur-" + std::to_string(i), ToolGlyph::Dots, {g, g, g, 1}, i + 1});
+    }
+    for (int i = 1; i <= 4; ++i) tools.push_back({"mat-blur-type-" + std::to_string(i), ToolGlyph::Dots, {0.8, 0.85, 1, 1}, i});
+    return tools;
+}
+
+bool drawTool(const ToolArt& tool, bool active, const std::string& folder) {
+    const int size = 32;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    setColour(cr, active ? Rgba{0.2, 0.45, 0.85, 1} : Rgba{0.2, 0.2, 0.21, 1});
+    roundRect(cr, size, size);
+    cairo_fill(cr);
+    setColour(cr, tool.colour);
+    const double c = size / 2.0;
+    switch (tool.glyph) {
+        case ToolGlyph::Disc: cairo_arc(cr, c, c, 9, 0, 2 * M_PI); cairo_fill(cr); break;
+        case ToolGlyph::Ring:
+            cairo_set_line_width(cr, 3);
+            cairo_arc(cr, c, c, 9, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, c, c, 3, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::Square: cairo_rectangle(cr, 9, 9, 14, 14); cairo_fill(cr); break;
+        case ToolGlyph::Cross:
+            cairo_set_line_width(cr, 3);
+            cairo_move_to(cr, c, 6);
+            cairo_line_to(cr, c, size - 6);
+            cairo_move_to(cr, 6, c);
+            cairo_line_to(cr, size - 6, c);
+            cairo_stroke(cr);
+            break;
+        case ToolGlyph::Dots:
+            for (int i = 0; i < tool.count; ++i) {
+                cairo_arc(cr, 6 + (i % 3) * 10, 11 + (i / 3) * 10, 3.5, 0, 2 * M_PI);
+                cairo_fill(cr);
+            }
+            break;
+    }
+    cairo_destroy(cr);
+    const std::string path = folder + "/" + tool.name + (active ? "-a.png" : ".png");
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) std::fprintf(stderr, "editorart: cannot write %s\n", path.c_str());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +263,9 @@ int main(int argc, char** argv) {
     }
     for (const Image& image : kImages) {
         if (!draw(image, argv[1])) return 1;
+    }
+    for (const ToolArt& tool : pluginTools()) {
+        if (!drawTool(tool, false, argv[1]) || !drawTool(tool, true, argv[1])) return 1;
     }
     return 0;
 }

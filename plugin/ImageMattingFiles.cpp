@@ -1,0 +1,174 @@
+// Opening photos (panel, file manager, drop, clipboard) and saving the result.
+#include <glib.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "kits/appkit/Folders.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/OpenPanel.h"
+#include "kits/appkit/Pasteboard.h"
+#include "kits/appkit/SavePanel.h"
+#include "kits/fileio/AtomicWrite.h"
+#include "kits/imageio/ImageEncoder.h"
+#include "plugin/ImageMattingView.h"
+#include "plugin/ScribbleSide.h"
+#include "plugin/ShowImageView.h"
+
+namespace plugin {
+
+namespace {
+
+std::string lowerCase(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The path without the extension of its last component.
+std::string withoutExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot > (slash == std::string::npos ? 0 : slash + 1)
+             ? path.substr(0, dot)
+             : path;
+}
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+const std::vector<std::string>& ImageMattingView::acceptedExtensions() {
+  static const std::vector<std::string> types{"png", "PNG", "bmp", "BMP", "jpg", "jpeg", "JPG", "JPEG", "JPE", "jpe",
+                                              "pbm", "PBM", "PGM", "pgm", "PPM", "ppm", "TIFF", "tiff", "TIF", "tif",
+                                              "EXR", "exr", "JP2", "jp2", "RAW", "raw", "ARW", "arw"};
+  return types;
+}
+
+bool ImageMattingView::isAcceptedImagePath(const std::string& path) {
+  const std::string lower = lowerCase(path);
+  for (const auto& t : acceptedExtensions()) {
+    if (endsWith(lower, lowerCase(t))) return true;
+  }
+  return false;
+}
+
+std::string ImageMattingView::privateFolder() const {
+  const std::string folder = !privateFolder_.empty() ? privateFolder_ : appkit::cachesDirectory() + "/PhotoImage_Resize";
+  return appkit::ensureDirectory(folder) ? folder : std::string();
+}
+
+void ImageMattingView::startImport(const std::string& path) {
+  dealRefreshInfoStatus("Importing the image...");
+  hintsVisible_ = false;
+  zoomLabel_.setHidden(false);
+  std::weak_ptr<ImageMattingView*> alive = alive_;
+  timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {
+    if (auto self = alive.lock()) (*self)->dealOpenImage(path);
+  }));
+}
+
+void ImageMattingView::onOpen() {
+  auto panel = appkit::OpenPanel::openPanel();
+  panel->setAllowedFileTypes(acceptedExtensions());
+  std::weak_ptr<ImageMattingView*> alive = alive_;
+  panel->beginSheetModalForWindow(window_, [alive, panel](int result) {
+    auto self = alive.lock();
+    if (self && result == appkit::kModalResponseOK) (*self)->startImport(panel->path());
+  });
+}
+
+void ImageMattingView::openImage(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string& path = paths.front();
+  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) || !isAcceptedImagePath(path)) return;
+  startImport(path);
+}
+
+void ImageMattingView::dealOpenImage(const std::string& path) {
+  if (!scribble_) return;
+  const int answer = scribble_->importImage(path);
+  dealRefreshInfoStatus("");
+  if (answer == -1) {
+    showAlert("Attention", "The picture is likely to be damaged, please import the correct picture.");
+    return;
+  }
+  onBlurMode(101);
+  appkit::NotificationCenter::defaultCenter().post("changeTrimap");
+}
+
+void ImageMattingView::onPaste() {
+  imageio::Bitmap picture;
+  if (!appkit::Pasteboard::general().readImage(picture)) return;  // no picture on the clipboard
+  std::vector<uint8_t> png;
+  std::string error;
+  const std::string folder = privateFolder();
+  if (folder.empty()) {
+    showAlert("The pasted picture could not be imported.", "The plug-in's folder cannot be created.");
+    return;
+  }
+  const std::string path = folder + "/pasted.png";
+  // The write replaces an earlier pasted picture in one step; a failure keeps it and imports nothing.
+  if (!imageio::encodeImage(picture, imageio::EncodeFormat::Png, png, &error) ||
+      !fileio::writeFileAtomically(path, png.data(), png.size(), &error)) {
+    showAlert("The pasted picture could not be imported.", error);
+    return;
+  }
+  startImport(path);
+}
+
+void ImageMattingView::onSave() {
+  if (!photoLoaded()) return;
+  if (!scribble_->isEndThreadStatus()) return showAlert("", "Processing, please wait...");
+  if (savePanel_) savePanel_->setAccessoryView(nullptr);
+  savePanel_ = appkit::SavePanel::savePanel();
+  savePanel_->setCanCreateDirectories(true);
+  savePanel_->setAllowedFileTypes({"png"});
+  formatPopUp_.selectItemAtIndex(0);
+  savePanel_->setAccessoryView(&accessory_);
+  savePanel_->setNameFieldStringValue(lastSaveName_);
+  std::weak_ptr<ImageMattingView*> alive = alive_;
+  std::weak_ptr<appkit::SavePanel> weakPanel = savePanel_;
+  savePanel_->beginSheetModalForWindow(window_, [alive, weakPanel](int result) {
+    auto self = alive.lock();
+    auto panel = weakPanel.lock();
+    if (!self || !panel || result != appkit::kModalResponseOK) return;
+    ImageMattingView* view = *self;
+    const std::string path = withoutExtension(panel->path()) + "." + view->getFileFormat();
+    view->lastSaveName_ = panel->nameFieldStringValue();
+    view->timers_.push_back(appkit::Timer::schedule(0.05, false, [alive, path](appkit::Timer&) {
+      if (auto s = alive.lock()) (*s)->dealSaveImage(path);
+    }));
+  });
+}
+
+std::string ImageMattingView::getFileFormat() const {
+  auto* popup = dynamic_cast<appkit::PopUpButton*>(const_cast<appkit::Container&>(accessory_).viewWithTag(100));
+  if (!popup) return "";
+  const std::string ext = lowerCase(popup->titleOfSelectedItem());
+  return ext == "jpeg" ? "jpg" : ext;
+}
+
+void ImageMattingView::changeFileFormat() {
+  if (!savePanel_) return;
+  const std::string ext = getFileFormat();
+  if (ext.empty()) return;
+  savePanel_->setAllowedFileTypes({ext});
+  savePanel_->setNameFieldStringValue(withoutExtension(savePanel_->nameFieldStringValue()) + "." + ext);
+}
+
+void ImageMattingView::dealSaveImage(const std::string& path) {
+  if (!preview_) return;
+  std::string error;
+  if (!preview_->saveImage(path, &error) && !error.empty()) {
+    showAlert("\"" + fileNameOf(path) + "\" could not be saved.", error);
+  }
+}
+
+}  // namespace plugin

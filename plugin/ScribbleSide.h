@@ -1,0 +1,41 @@
+#pragma once
+// What the main plug-in view asks of the scribble view: the photo and its scale, the worker's state, the
+// marks, the brushes and the zoom. The scribble view implements it; tests give a fake.
+
+#include <string>
+
+namespace appkit {
+struct Event;
+}
+
+namespace plugin {
+
+class ScribbleSide {
+ public:
+  virtual ~ScribbleSide() = default;
+  // 0 or less while no photo is loaded.
+  virtual float getCanvasScale() const = 0;
+  virtual std::string getImageFilePath() const = 0;
+  // -1 when the file cannot be imported.
+  virtual int importImage(const std::string& path) = 0;
+  virtual bool isEndThreadStatus() const = 0;
+  virtual void undo() = 0;
+  virtual void redo() = 0;
+  virtual void clearScribble() = 0;
+  virtual void changeBrushRadius(float radius) = 0;
+  virtual void changeCanvasScale(float scale) = 0;
+  virtual void onFitToView() = 0;
+  virtual void onNormalView() = 0;
+  virtual int getBlurMode() const = 0;
+  virtual void setBlurMode(int mode) = 0;
+  virtual int getPaintStatus() const = 0;
+  virtual void setPaintStatus(int status) = 0;
+  virtual int getBlurLevel() const = 0;
+  virtual void setPaintBlurLevel(int level) = 0;
+  virtual void changeColor(int rgb) = 0;
+  virtual void changeBrush(const std::string& brush) = 0;
+  virtual int getBlurType() const = 0;
+  virtual void setBlurType(int type) = 0;
+};
+
+}  // namespace plugin

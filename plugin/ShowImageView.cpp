@@ -1,0 +1,456 @@
+#include "plugin/ShowImageView.h"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/Pasteboard.h"
+#include "kits/fileio/AtomicWrite.h"
+#include "kits/gpufilter/BackgroundBlur.h"
+#include "kits/imageio/ImageEncoder.h"
+#include "plugin/BlurLevelMap.h"
+
+namespace plugin {
+
+namespace {
+
+// A cairo picture (premultiplied, native-endian ARGB) of a premultiplied RGBA image.
+cairo_surface_t* surfaceOf(const cv::Mat& rgba) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rgba.cols, rgba.rows);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < rgba.rows; ++y) {
+    const cv::Vec4b* src = rgba.ptr<cv::Vec4b>(y);
+    auto* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < rgba.cols; ++x) {
+      const cv::Vec4b& p = src[x];
+      dst[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+std::shared_ptr<const coreimage::CIImage> ciImageOf(const SharedImage& image) {
+  if (!image || image->empty()) return nullptr;
+  return coreimage::CIImage::withPremultipliedRGBA(image->data, image->cols, image->rows, image->step);
+}
+
+}  // namespace
+
+struct ShowImageView::SurfaceCache {
+  const cv::Mat* bgKey = nullptr;
+  const cv::Mat* fgKey = nullptr;
+  cairo_surface_t* bg = nullptr;
+  cairo_surface_t* fg = nullptr;
+  ~SurfaceCache() {
+    if (bg) cairo_surface_destroy(bg);
+    if (fg) cairo_surface_destroy(fg);
+  }
+  static cairo_surface_t* get(const SharedImage& image, const cv::Mat*& key, cairo_surface_t*& surface) {
+    if (key != image.get()) {
+      if (surface) cairo_surface_destroy(surface);
+      surface = surfaceOf(*image);
+      key = image.get();
+    }
+    return surface;
+  }
+};
+
+ShowImageView::ShowImageView()
+    : appkit::View(gtk_drawing_area_new()),
+      alive_(std::make_shared<ShowImageView*>(this)),
+      blurMetricsSlider_(appkit::Rect(0, 0, 150, 20)),
+      filterPopBtn_(appkit::Rect(0, 0, 130, 24)),
+      filterParaPopBtn_(appkit::Rect(0, 0, 110, 24)),
+      filterSlider_(appkit::Rect(0, 0, 120, 20)),
+      surfaces_(std::make_unique<SurfaceCache>()) {
+  g_signal_connect(widget(), "draw", G_CALLBACK(onDraw), this);
+  initView();
+}
+
+ShowImageView::~ShowImageView() {
+  g_signal_handlers_disconnect_by_data(widget(), this);
+  removeFromSuperview();
+  alive_.reset();
+  if (rectTimer_) rectTimer_->invalidate();
+}
+
+void ShowImageView::initView() {
+  blurMetricsSlider_.setMinValue(1);
+  blurMetricsSlider_.setMaxValue(10);
+  blurMetricsSlider_.setIncrement(1);
+  blurMetricsSlider_.setAction([this](appkit::Slider& s) {
+    {
+      std::lock_guard<std::mutex> lock(imagesMutex_);
+      blurMetrics_ = std::max(1, s.intValue());
+    }
+    appkit::NotificationCenter::defaultCenter().post("blurBackgroundSmallAndBig");
+  });
+  filterPopBtn_.removeAllItems();
+  filterPopBtn_.addItemWithTitle("Null");
+  for (int i = 0; i < GetFiltersCount(); ++i) filterPopBtn_.addItemWithTitle(GetFilterName(i));
+  filterPopBtn_.selectItemAtIndex(0);
+  filterPopBtn_.setEnabled(false);
+  filterPopBtn_.setAction([this](appkit::PopUpButton&) { onForegroundFilter(); });
+  filterParaPopBtn_.removeAllItems();
+  filterParaPopBtn_.setEnabled(false);
+  filterParaPopBtn_.setAction([this](appkit::PopUpButton&) { onForegroundFilterPara(); });
+  filterSlider_.setEnabled(false);
+  filterSlider_.setAction([this](appkit::Slider&) { onForegroundFilterSlider(); });
+}
+
+// ---- set-up ----
+
+void ShowImageView::setImageSize(int width, int height) {
+  std::lock_guard<std::mutex> lock(imagesMutex_);
+  imageWidth_ = std::max(0, width);
+  imageHeight_ = std::max(0, height);
+}
+
+appkit::Size ShowImageView::imageSize() const {
+  std::lock_guard<std::mutex> lock(imagesMutex_);
+  return appkit::Size{double(imageWidth_), double(imageHeight_)};
+}
+
+void ShowImageView::setBlurMetrics(int metrics) {
+  // It divides the image size in the fast pass.
+  metrics = std::max(1, metrics);
+  {
+    std::lock_guard<std::mutex> lock(imagesMutex_);
+    blurMetrics_ = metrics;
+  }
+  blurMetricsSlider_.setIntValue(metrics);
+}
+
+int ShowImageView::blurMetrics() const {
+  std::lock_guard<std::mutex> lock(imagesMutex_);
+  return blurMetrics_;
+}
+
+void ShowImageView::changeImageRect(const appkit::Rect& rect) {
+  imageRect_ = rect;
+  if (rectTimer_) rectTimer_->invalidate();
+  rectTimer_ = appkit::Timer::schedule(0.2, false, [this](appkit::Timer&) { refresh(); });
+}
+
+void ShowImageView::refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  setNeedsDisplay();
+}
+
+bool ShowImageView::hasImages() const {
+  std::lock_guard<std::mutex> lock(imagesMutex_);
+  return showImage_ && showBgImage_;
+}
+
+// ---- images ----
+
+void ShowImageView::setImage(SharedImage subject) {
+  if (!subject || subject->empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(imagesMutex_);
+    showImage_ = subject;
+  }
+  cgShowImage_ = subject;
+  filterImage_ = ciImageOf(subject);
+  // Not inline: the worker may be waiting on the main thread for this very call.
+  std::weak_ptr<ShowImageView*> alive = alive_;
+  appkit::runOnMainThread(
+      [alive] {
+        if (auto self = alive.lock()) (*self)->refreshFilterUI();
+      },
+      false);
+}
+
+void ShowImageView::setBGImage(SharedImage photo) {
+  if (!photo || photo->empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(imagesMutex_);
+    showBgImage_ = photo;
+  }
+  cgShowBgImage_ = photo;
+}
+
+void ShowImageView::setBgCGImage(SharedImage background, std::uint64_t generation) {
+  if (!background || background->empty()) return;
+  // A background of a stopped command belongs to marks that have changed since.
+  if (generation != stopGeneration_.load() || stop_.load()) return;
+  cgShowBgImage_ = std::move(background);
+  refresh();
+}
+
+// ---- blur passes ----
+
+void ShowImageView::stopThread(bool stop) {
+  if (stop) stopGeneration_.fetch_add(1);
+  stop_.store(stop);
+}
+
+bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& levels) {
+  if (stop_.load()) return false;
+  const std::uint64_t generation = stopGeneration_.load();
+  // One consistent set of inputs for the whole pass, whatever the main thread sets meanwhile.
+  SharedImage subject, photo;
+  int W = 0, H = 0, k = 1;
+  {
+    std::lock_guard<std::mutex> lock(imagesMutex_);
+    subject = showImage_;
+    photo = showBgImage_;
+    W = imageWidth_;
+    H = imageHeight_;
+    k = blurMetrics_;
+  }
+  if (!subject || !photo || W <= 0 || H <= 0) return false;
+  const int w = fast ? static_cast<int>(static_cast<float>(W) / k) : W;
+  const int h = fast ? static_cast<int>(static_cast<float>(H) / k) : H;
+  if (w <= 0 || h <= 0) return false;  // a tiny photo has no reduced grid
+  cv::Mat radius = cv::Mat::zeros(h, w, CV_8UC1);
+  if (!stop_.load()) {
+    if (fast) {
+      levels.smallRadiusMap(radius.data, w, h);
+    } else {
+      levels.fullRadiusMap(k, radius.data, w, h);
+    }
+  }
+  auto atSize = [w, h](const cv::Mat& m) {
+    if (m.cols == w && m.rows == h) return m;
+    cv::Mat r;
+    cv::resize(m, r, cv::Size(w, h), 0, 0, m.cols > w ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return r;
+  };
+  const cv::Mat photoIn = atSize(*photo);
+  const cv::Mat matteIn = atSize(*subject);
+  cv::Mat blurred = gpufilter::blurBackground(photoIn, radius, matteIn, stop_);
+  if (blurred.empty() || stop_.load()) return false;
+  if (blurred.cols != W || blurred.rows != H) {
+    cv::Mat up;
+    cv::resize(blurred, up, cv::Size(W, H), 0, 0, cv::INTER_LINEAR);
+    blurred = up;
+  }
+  auto result = std::make_shared<const cv::Mat>(std::move(blurred));
+  std::weak_ptr<ShowImageView*> alive = alive_;
+  bool handed = false;
+  appkit::runOnMainThread(
+      [alive, result, generation, &handed] {
+        auto self = alive.lock();
+        if (!self) return;
+        (*self)->setBgCGImage(result, generation);
+        handed = (*self)->cgShowBgImage_ == result;
+      },
+      true);
+  return handed;
+}
+
+// ---- output ----
+
+bool ShowImageView::composedImage(imageio::Bitmap& out) const {
+  if (!hasImages() || !cgShowImage_ || !cgShowBgImage_) return false;
+  appkit::Size size = imageSize();
+  int W = static_cast<int>(size.width), H = static_cast<int>(size.height);
+  if (W <= 0 || H <= 0) {
+    W = cgShowImage_->cols;
+    H = cgShowImage_->rows;
+  }
+  auto atSize = [W, H](const cv::Mat& m) {
+    if (m.cols == W && m.rows == H) return m;
+    cv::Mat r;
+    cv::resize(m, r, cv::Size(W, H), 0, 0, cv::INTER_LINEAR);
+    return r;
+  };
+  const cv::Mat bg = atSize(*cgShowBgImage_);
+  const cv::Mat fg = atSize(*cgShowImage_);
+  imageio::Bitmap b;
+  b.width = W;
+  b.height = H;
+  b.premultiplied = true;
+  b.rgba.resize(static_cast<size_t>(W) * H * 4);
+  bool translucent = false;
+  for (int y = 0; y < H; ++y) {
+    const cv::Vec4b* s = fg.ptr<cv::Vec4b>(y);
+    const cv::Vec4b* d = bg.ptr<cv::Vec4b>(y);
+    uint8_t* o = b.rgba.data() + static_cast<size_t>(y) * W * 4;
+    for (int x = 0; x < W; ++x, o += 4) {
+      const unsigned keep = 255u - s[x][3];
+      for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(s[x][c] + (d[x][c] * keep + 127) / 255);
+      translucent = translucent || o[3] != 255;
+    }
+  }
+  b.hasAlpha = translucent;
+  out = std::move(b);
+  return true;
+}
+
+bool ShowImageView::saveImage(const std::string& path, std::string* error) const {
+  if (error) error->clear();
+  imageio::Bitmap picture;
+  if (!composedImage(picture)) return false;
+  std::vector<uint8_t> data;
+  if (!imageio::encodeImage(picture, imageio::encodeFormatForPath(path), data, error)) return false;
+  return fileio::writeFileAtomically(path, data.data(), data.size(), error);
+}
+
+bool ShowImageView::copyToClipboard() const {
+  imageio::Bitmap picture;
+  if (!composedImage(picture)) return false;
+  appkit::Pasteboard& board = appkit::Pasteboard::general();
+  board.clearContents();
+  return board.writeImage(picture);
+}
+
+// ---- subject filters ----
+
+void ShowImageView::refreshFilterUI() {
+  filterParaPopBtn_.setEnabled(false);
+  filterSlider_.setEnabled(false);
+  currentFilterIndex_ = -1;
+  if (hasImages() || cgShowImage_) {
+    filterPopBtn_.setEnabled(true);
+    setForegroundFilter(1);
+  } else {
+    filterPopBtn_.setEnabled(false);
+  }
+}
+
+void ShowImageView::setForegroundFilter(int index) {
+  filterPopBtn_.selectItemAtIndex(index);
+  onForegroundFilter();
+}
+
+void ShowImageView::setForegroundFilterPara(int index) {
+  filterParaPopBtn_.selectItemAtIndex(index);
+  onForegroundFilterPara();
+}
+
+void ShowImageView::setForegroundFilterSlider(float value) {
+  filterSlider_.setDoubleValue(value);
+  onForegroundFilterSlider();
+}
+
+void ShowImageView::onForegroundFilter() {
+  const int k = filterPopBtn_.indexOfSelectedItem();
+  if (k == currentFilterIndex_) return;
+  SharedImage subject;
+  {
+    std::lock_guard<std::mutex> lock(imagesMutex_);
+    subject = showImage_;
+  }
+  if (k <= 0) {
+    filterParaPopBtn_.removeAllItems();
+    filterParaPopBtn_.setEnabled(false);
+    filterSlider_.setEnabled(false);
+    filterImage_ = ciImageOf(subject);
+    if (subject) cgShowImage_ = subject;
+    refresh();
+  } else {
+    const int row = k - 1;
+    filterParaPopBtn_.removeAllItems();
+    if (GetFilterParaCount(row) > 0) {
+      filterParaPopBtn_.setEnabled(true);
+      for (int p = 0; p < GetFilterParaCount(row); ++p) filterParaPopBtn_.addItemWithTitle(GetFilterParamName(row, p));
+      filterParaPopBtn_.selectItemAtIndex(0);
+      filterSlider_.setEnabled(true);
+      filterSlider_.setMinValue(GetFilterParamMin(row, 0));
+      filterSlider_.setMaxValue(GetFilterParamMax(row, 0));
+      filterSlider_.setDoubleValue(GetFilterParamDefault(row, 0));
+    } else {
+      filterParaPopBtn_.setEnabled(false);
+      filterSlider_.setEnabled(false);
+    }
+    dealFilterForegroundImage();
+  }
+  currentFilterIndex_ = k;
+}
+
+void ShowImageView::dealFilterForegroundImage() {
+  SharedImage subject;
+  {
+    std::lock_guard<std::mutex> lock(imagesMutex_);
+    subject = showImage_;
+  }
+  if (!subject) return;
+  filterHandle_.reset();
+  if (!filterImage_) filterImage_ = ciImageOf(subject);
+  // From the image shown last: filters chosen one after another stack.
+  filterHandle_ = CreateFilterForImage(filterImage_, filterPopBtn_.indexOfSelectedItem() - 1, filterSlider_.floatValue());
+  filterImage_ = filterHandle_ ? std::shared_ptr<const coreimage::CIImage>(filterHandle_->output) : ciImageOf(subject);
+  if (filterImage_) showFiltered(*filterImage_);
+}
+
+void ShowImageView::onForegroundFilterPara() {
+  filterSlider_.setEnabled(true);
+  const int row = filterPopBtn_.indexOfSelectedItem() - 1;
+  const int p = filterParaPopBtn_.indexOfSelectedItem();
+  if (row < 0 || p < 0) return;
+  const float lo = GetFilterParamMin(row, p), hi = GetFilterParamMax(row, p);
+  if (lo < hi) {
+    filterSlider_.setMinValue(lo);
+    filterSlider_.setMaxValue(hi);
+    filterSlider_.setDoubleValue(GetImageFilterParm(filterHandle_.get(), p));
+  } else {
+    filterSlider_.setEnabled(false);
+  }
+}
+
+void ShowImageView::onForegroundFilterSlider() {
+  if (!filterHandle_) return;
+  ModifyImageFilterParm(filterHandle_.get(), filterParaPopBtn_.indexOfSelectedItem(), filterSlider_.floatValue());
+  auto out = GetOutImage(filterHandle_.get());
+  if (!out) return;
+  // The filter's input stays the image it was made on: the slider does not stack.
+  filterImage_ = out;
+  showFiltered(*out);
+}
+
+void ShowImageView::showFiltered(const coreimage::CIImage& image) {
+  appkit::Size size = imageSize();
+  int W = static_cast<int>(size.width), H = static_cast<int>(size.height);
+  if (W <= 0 || H <= 0) {
+    W = image.width();
+    H = image.height();
+  }
+  auto shown = std::make_shared<cv::Mat>(cv::Mat::zeros(H, W, CV_8UC4));
+  const coreimage::CIRect all{0, 0, double(W), double(H)};
+  RenderCIImage(shown->data, W, H, shown->step, image, all, all);
+  cgShowImage_ = std::move(shown);
+  refresh();
+}
+
+// ---- drawing and events ----
+
+int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
+  auto* self = static_cast<ShowImageView*>(data);
+  auto* cr = static_cast<cairo_t*>(crp);
+  self->refreshing_ = false;
+  const appkit::Rect r = self->imageRect_;
+  if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) return FALSE;
+  const double top = gtk_widget_get_allocated_height(widget) - (r.origin.y + r.size.height);
+  for (int layer = 0; layer < 2; ++layer) {
+    const SharedImage& image = layer == 0 ? self->cgShowBgImage_ : self->cgShowImage_;
+    cairo_surface_t* s = layer == 0 ? SurfaceCache::get(image, self->surfaces_->bgKey, self->surfaces_->bg)
+                                    : SurfaceCache::get(image, self->surfaces_->fgKey, self->surfaces_->fg);
+    cairo_save(cr);
+    cairo_translate(cr, r.origin.x, top);
+    cairo_scale(cr, r.size.width / image->cols, r.size.height / image->rows);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, image->cols, image->rows);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  return FALSE;
+}
+
+void ShowImageView::scrollWheel(const appkit::Event& e) {
+  if (onScroll_) onScroll_(e);
+}
+
+}  // namespace plugin

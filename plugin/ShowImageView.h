@@ -1,0 +1,146 @@
+#pragma once
+// The result preview: the photo with its background blurred and the subject sharp. It holds the subject (at
+// first the photo, later the cut-out whose alpha is the matte) and the background source (the photo); the
+// processing worker asks it for background blurs (fast on a reduced grid, then full), which run on the GPU of
+// the worker's own context and come back to the main thread. It also carries the blur-metrics slider and the
+// subject-filter controls, and writes the composed result to a file or the clipboard.
+//
+// Images are premultiplied RGBA, rows top first (CV_8UC4), shared and never changed once handed over.
+// Threads: everything runs on the main thread except dealBlurBackgroundImage (the worker) and stopThread
+// (either). The owner joins the worker before the view goes.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "kits/appkit/Geometry.h"
+#include "kits/appkit/Label.h"
+#include "kits/appkit/PopUpButton.h"
+#include "kits/appkit/Slider.h"
+#include "kits/appkit/Timer.h"
+#include "kits/appkit/View.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "plugin/ImageFilterInfo.h"
+
+namespace plugin {
+
+class BlurLevelMap;
+
+using SharedImage = std::shared_ptr<const cv::Mat>;
+
+class ShowImageView : public appkit::View {
+ public:
+  ShowImageView();
+  ~ShowImageView() override;
+
+  // ---- set-up (main thread) ----
+  void setImageSize(int width, int height);
+  appkit::Size imageSize() const;
+  void setImageCutAlgorithm(int algorithm) { cutAlgorithm_ = algorithm; }
+  int getImageCutAlgorithm() const { return cutAlgorithm_; }
+  // The fast pass's reduction; never below 1. Also moves the slider.
+  // Moving the slider posts "blurBackgroundSmallAndBig" (the scribble view queues a fast and a full blur).
+  void setBlurMetrics(int metrics);
+  int blurMetrics() const;
+  // The photo's rectangle in this view (bottom-left origin); the preview redraws 0.2 s later.
+  void changeImageRect(const appkit::Rect& rect);
+  appkit::Rect imageRect() const { return imageRect_; }
+  // Asks the main loop for a redraw unless one is pending.
+  void refresh();
+  bool isRefreshing() const { return refreshing_; }
+  // The scroll wheel over the preview goes here (the scribble view zooms).
+  void setScrollHandler(std::function<void(const appkit::Event&)> handler) { onScroll_ = std::move(handler); }
+
+  // ---- images (main thread) ----
+  // A new subject; the subject filter starts over (applied on the next main-loop pass). Null is ignored.
+  void setImage(SharedImage subject);
+  // The background source (the photo); it is also shown until the first blur. Null is ignored.
+  void setBGImage(SharedImage photo);
+  // A blurred background of the pass with this stop generation; dropped when a stop came since.
+  void setBgCGImage(SharedImage background, std::uint64_t generation);
+  // What is displayed and saved: the (filtered) subject and the background.
+  SharedImage shownSubject() const { return cgShowImage_; }
+  SharedImage shownBackground() const { return cgShowBgImage_; }
+  bool hasImages() const;
+
+  // ---- blur passes ----
+  // Any thread. Raising the stop also outdates every pass under way.
+  void stopThread(bool stop);
+  bool isStopped() const { return stop_.load(); }
+  // Counts the stops; a pass hands its background over only while it is unchanged.
+  std::uint64_t stopGeneration() const { return stopGeneration_.load(); }
+  // Worker. Reads its radii from levels; hands the background to the main thread and waits for it. Returns
+  // whether a background was handed over.
+  bool dealBlurBackgroundImage(bool fast, const BlurLevelMap& levels);
+
+  // ---- output (main thread) ----
+  // The background under the subject at the image size, premultiplied; false before both images exist.
+  bool composedImage(imageio::Bitmap& out) const;
+  // Encodes by the path's extension and writes atomically; false with the cause (the old file stays).
+  // False with an empty cause when there is nothing to save.
+  bool saveImage(const std::string& path, std::string* error = nullptr) const;
+  bool copyToClipboard() const;
+
+  // ---- subject filters (main thread) ----
+  appkit::PopUpButton& filterPopUp() { return filterPopBtn_; }
+  appkit::PopUpButton& filterParamPopUp() { return filterParaPopBtn_; }
+  appkit::Slider& filterSlider() { return filterSlider_; }
+  appkit::Slider& blurMetricsSlider() { return blurMetricsSlider_; }
+  int currentFilterIndex() const { return currentFilterIndex_; }
+  void refreshFilterUI();
+  void setForegroundFilter(int index);
+  void setForegroundFilterPara(int index);
+  void setForegroundFilterSlider(float value);
+  void onForegroundFilter();
+  void onForegroundFilterPara();
+  void onForegroundFilterSlider();
+
+  // Mouse events stop at the preview; the wheel zooms the scribble view.
+  void scrollWheel(const appkit::Event& e) override;
+
+ private:
+  void initView();
+  void dealFilterForegroundImage();
+  void showFiltered(const coreimage::CIImage& image);
+  static SharedImage matOf(const coreimage::CIImage& image);
+  static int onDraw(GtkWidget*, void* cr, void* self);
+
+  // Read by the worker at the start of a pass (under imagesMutex_).
+  mutable std::mutex imagesMutex_;
+  SharedImage showImage_;    // the subject
+  SharedImage showBgImage_;  // the photo
+  int imageWidth_ = 0;
+  int imageHeight_ = 0;
+  int blurMetrics_ = 1;
+
+  // Main thread only.
+  SharedImage cgShowImage_;    // the subject as shown and saved (filtered)
+  SharedImage cgShowBgImage_;  // the background as shown and saved
+  appkit::Rect imageRect_;
+  bool refreshing_ = false;
+  int cutAlgorithm_ = 0;
+  int currentFilterIndex_ = -1;
+  std::unique_ptr<ImageFilterHandle> filterHandle_;
+  std::shared_ptr<const coreimage::CIImage> filterImage_;  // where the next filter starts
+
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> stopGeneration_{0};
+  std::shared_ptr<ShowImageView*> alive_;  // hand-offs queued to the main thread check it
+
+  appkit::Slider blurMetricsSlider_;
+  appkit::PopUpButton filterPopBtn_;
+  appkit::PopUpButton filterParaPopBtn_;
+  appkit::Slider filterSlider_;
+  std::function<void(const appkit::Event&)> onScroll_;
+  std::shared_ptr<appkit::Timer> rectTimer_;
+  // Toolkit pictures of the two shown images, made again only when an image changes.
+  struct SurfaceCache;
+  std::unique_ptr<SurfaceCache> surfaces_;
+};
+
+}  // namespace plugin

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/Menu.h"
+#include "kits/appkit/MenuItem.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/Pasteboard.h"
+#include "kits/appkit/SavePanel.h"
+#include "kits/appkit/Window.h"
+#include "plugin/ImageMattingView.h"
+#include "plugin/ScribbleSide.h"
+#include "plugin/ShowImageView.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/plugin/PreviewFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace plugin;
+
+struct FakeScribble : ScribbleSide {
+  float scale = 0;
+  std::string path;
+  bool idle = true;
+  int importAnswer = 0;
+  int mode = 0, status = 0, level = 0, type = 1;
+  std::vector<std::string> calls;
+  float getCanvasScale() const override { return scale; }
+  std::string getImageFilePath() const override { return path; }
+  int importImage(const std::string& p) override {
+    calls.push_back("import " + p);
+    if (importAnswer == 0) {
+      path = p;
+      scale = 1;
+    }
+    return importAnswer;
+  }
+  bool isEndThreadStatus() const override { return idle; }
+  void undo() override { calls.push_back("undo"); }
+  void redo() override { calls.push_back("redo"); }
+  void clearScribble() override { calls.push_back("clear"); }
+  void changeBrushRadius(float r) override { calls.push_back("radius " + std::to_string(int(r))); }
+  void changeCanvasScale(float s) override { scale = s; }
+  void onFitToView() override { calls.push_back("fit"); }
+  void onNormalView() override { calls.push_back("normal"); }
+  int getBlurMode() const override { return mode; }
+  void setBlurMode(int m) override { mode = m; }
+  int getPaintStatus() const override { return status; }
+  void setPaintStatus(int s) override { status = s; }
+  int getBlurLevel() const override { return level; }
+  void setPaintBlurLevel(int l) override { level = l; }
+  void changeColor(int c) override { calls.push_back("colour " + std::to_string(c)); }
+  void changeBrush(const std::string& b) override { calls.push_back("brush " + b); }
+  int getBlurType() const override { return type; }
+  void setBlurType(int t) override { type = t; }
+};
+
+std::vector<std::string> titlesOf(const appkit::Menu& menu) {
+  std::vector<std::string> t;
+  for (int i = 0; i < menu.numberOfItems(); ++i) {
+    auto item = menu.itemAtIndex(i);
+    t.push_back(item->isSeparatorItem() ? "-" : item->title());
+  }
+  return t;
+}
+
+// The texts of the message dialogs that are up; closes them.
+std::vector<std::string> takeAlerts() {
+  std::vector<std::string> texts;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+    gchar *text = nullptr, *secondary = nullptr;
+    g_object_get(l->data, "text", &text, "secondary-text", &secondary, nullptr);
+    texts.push_back(std::string(text ? text : "") + "|" + (secondary ? secondary : ""));
+    g_free(text);
+    g_free(secondary);
+    gtk_dialog_response(GTK_DIALOG(l->data), 0);
+  }
+  g_list_free(tops);
+  return texts;
+}
+
+class ImageMattingViewTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
+  }
+  void SetUp() override {
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+    // The shell's main menu: the edit menu at index 1.
+    mainMenu = std::make_shared<appkit::Menu>("", appkit::Menu::Kind::MenuBar);
+    for (const char* title : {"Quellane", "Edit", "Image", "Window", "Help"}) {
+      auto item = std::make_shared<appkit::MenuItem>(title);
+      auto sub = std::make_shared<appkit::Menu>(title);
+      sub->addItem(std::string(title) + " first", {});
+      item->setSubmenu(sub);
+      mainMenu->addItem(item);
+    }
+    appkit::Menu::setMainMenu(mainMenu);
+    matting = std::make_unique<ImageMattingView>();
+    matting->setScribbleView(&scribble);
+    matting->setShowImageView(&preview);
+  }
+  void TearDown() override {
+    matting.reset();
+    appkit::Menu::setMainMenu(nullptr);
+    takeAlerts();
+    appkit::drainMainThreadTasks();
+    testsupport::removeTree(dir);
+  }
+  void runFor(double s) { appkit::Application::shared().runFor(s); }
+  // A loaded photo in the preview and the scribble view.
+  void loadPhoto() {
+    const cv::Mat photo = plugin_test::texturedPhoto(64, 48);
+    preview.setImageSize(64, 48);
+    preview.setImage(plugin_test::share(photo));
+    preview.setBGImage(plugin_test::share(photo));
+    appkit::drainMainThreadTasks();
+    scribble.scale = 1;
+    scribble.path = "/photo.png";
+  }
+  std::string photoFile(const std::string& name) {
+    const std::string p = dir + "/" + name;
+    std::ofstream(p) << "picture";
+    return p;
+  }
+
+  std::string dir = testsupport::makeTempFolder("mattingXXXXXX");
+  std::shared_ptr<appkit::Menu> mainMenu;
+  FakeScribble scribble;
+  ShowImageView preview;
+  std::unique_ptr<ImageMattingView> matting;
+};
+
+TEST_F(ImageMattingViewTest, MenusLandAtTheirIndicesAndLeaveWithTheView) {
+  EXPECT_EQ(titlesOf(*mainMenu), (std::vector<std::string>{"Quellane", "Edit", "File", "Image", "View", "Window", "Help"}));
+  EXPECT_EQ(titlesOf(*mainMenu->itemAtIndex(1)->submenu()),
+            (std::vector<std::string>{"Edit first", "Undo", "Redo", "-", "Copy to Clipboard", "Paste"}));
+  EXPECT_EQ(titlesOf(*mainMenu->itemAtIndex(2)->submenu()), (std::vector<std::string>{"Open...", "Save..."}));
+  EXPECT_EQ(titlesOf(*mainMenu->itemAtIndex(4)->submenu()),
+            (std::vector<std::string>{"Zoom Out", "Zoom In", "-", "Zoom to Fit", "Normal View"}));
+  EXPECT_EQ(mainMenu->itemAtIndex(1)->submenu()->itemAtIndex(2)->keyEquivalent(), "Z");
+
+  // Ctrl+Z from the keyboard, through the toolkit, reaches the scribble view's undo.
+  appkit::OpenGLView canvas(300, 200);
+  appkit::Window window(appkit::Rect(100, 100, 300, 240), appkit::kWindowTitled, "host");
+  window.setContentView(&canvas);
+  window.setMenuBar(mainMenu.get());
+  window.makeKeyAndOrderFront();
+  synth::flush();
+  GtkWidget* top = GTK_WIDGET(window.gtkWindow());
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 10, GDK_CONTROL_MASK);
+  synth::key(top, GDK_KEY_PRESS, GDK_KEY_Z, 20, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  synth::flush();
+  EXPECT_EQ(scribble.calls, (std::vector<std::string>{"undo", "redo"}));
+
+  matting.reset();
+  EXPECT_EQ(titlesOf(*mainMenu), (std::vector<std::string>{"Quellane", "Edit", "Image", "Window", "Help"}));
+  EXPECT_EQ(titlesOf(*mainMenu->itemAtIndex(1)->submenu()), std::vector<std::string>{"Edit first"});
+  window.setMenuBar(nullptr);
+}
+
+TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
+  const std::string upper = photoFile("photo.JPG"), text = photoFile("notes.txt");
+  int trimaps = 0;
+  auto id = appkit::NotificationCenter::defaultCenter().addObserver(nullptr, "changeTrimap", nullptr,
+                                                                    [&](const appkit::Notification&) { ++trimaps; });
+  // A first file of another type opens nothing, even with a photo after it.
+  matting->openImage({text, upper});
+  matting->openImage({dir + "/missing.png"});
+  runFor(0.2);
+  EXPECT_TRUE(scribble.calls.empty());
+
+  std::vector<std::string> paths{upper, text};
+  appkit::NotificationCenter::defaultCenter().post("openImage", &paths);
+  EXPECT_EQ(matting->infoLabel().stringValue(), "Importing the image...");
+  EXPECT_FALSE(matting->hintsVisible());
+  runFor(0.3);
+  EXPECT_EQ(scribble.calls.front(), "import " + upper);
+  EXPECT_EQ(matting->infoLabel().stringValue(), "");
+  EXPECT_EQ(scribble.mode, 1) << "blur mode 1 is chosen";
+  EXPECT_EQ(matting->buttonImage(101), "mat-blur-mode-default-a.png");
+  EXPECT_EQ(matting->buttonImage(201), "mat-paint-foreground-a.png") << "its display presses the current brush";
+  EXPECT_EQ(trimaps, 1);
+  EXPECT_TRUE(takeAlerts().empty());
+
+  scribble.importAnswer = -1;
+  matting->openImage({upper});
+  runFor(0.3);
+  EXPECT_EQ(takeAlerts(), std::vector<std::string>{
+                              "Attention|The picture is likely to be damaged, please import the correct picture."});
+  EXPECT_EQ(trimaps, 1);
+  appkit::NotificationCenter::defaultCenter().removeObserver(id);
+}
+
+TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
+  matting->onSave();
+  EXPECT_EQ(matting->currentSavePanel(), nullptr) << "no photo: nothing to save";
+  loadPhoto();
+  scribble.idle = false;
+  matting->onSave();
+  matting->onCopyToClipboard();
+  EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"|Processing, please wait...", "|Being matting, please wait..."}));
+  scribble.idle = true;
+
+  matting->onSave();
+  auto panel = matting->currentSavePanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->nameFieldStringValue(), "Untitled.png");
+  EXPECT_EQ(panel->accessoryView(), &matting->accessoryView());
+  auto* popup = dynamic_cast<appkit::PopUpButton*>(matting->accessoryView().viewWithTag(100));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->itemTitles(), (std::vector<std::string>{"PNG", "JPEG", "BMP", "TIFF", "GIF"}));
+  popup->performSelectItem(1);
+  EXPECT_EQ(panel->nameFieldStringValue(), "Untitled.jpg");
+  EXPECT_EQ(panel->allowedFileTypes(), std::vector<std::string>{"jpg"});
+  EXPECT_EQ(matting->getFileFormat(), "jpg");
+  panel->setDirectory(dir);
+  panel->setNameFieldStringValue("mine.jpg");
+  runFor(0.1);
+  gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
+  // The dialog checks the name before it answers; the save follows 0.05 s later.
+  appkit::Application::shared().runUntil([&] { return !testsupport::readFile(dir + "/mine.jpg").empty(); }, 5);
+  const std::string saved = testsupport::readFile(dir + "/mine.jpg");
+  ASSERT_GE(saved.size(), 3u);
+  EXPECT_EQ(saved.substr(0, 3), "\xff\xd8\xff") << "JPEG data";
+
+  // The next panel proposes the name typed last, with the pop-up back on PNG.
+  matting->onSave();
+  EXPECT_EQ(matting->currentSavePanel()->nameFieldStringValue(), "mine.jpg");
+  EXPECT_EQ(popup->indexOfSelectedItem(), 0);
+  gtk_dialog_response(GTK_DIALOG(matting->currentSavePanel()->dialog()), GTK_RESPONSE_CANCEL);
+
+  // A save that cannot be written says so, naming the file; the old file stays.
+  { std::ofstream(dir + "/blocked") << "a file"; }
+  matting->dealSaveImage(dir + "/blocked/out.png");
+  auto alerts = takeAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("\"out.png\" could not be saved."), std::string::npos) << alerts[0];
+}
+
+TEST_F(ImageMattingViewTest, PasteImportsThePictureFromThePrivateFolder) {
+  imageio::Bitmap picture;
+  picture.width = 4;
+  picture.height = 3;
+  picture.rgba.assign(4 * 3 * 4, 200);
+  ASSERT_TRUE(appkit::Pasteboard::general().writeImage(picture));
+  matting->onPaste();
+  runFor(0.3);
+  const std::string pasted = matting->privateFolder() + "/pasted.png";
+  EXPECT_EQ(pasted.rfind(dir + "/cache/", 0), 0u) << "in the program's own cache, not a shared folder";
+  ASSERT_FALSE(scribble.calls.empty());
+  EXPECT_EQ(scribble.calls.front(), "import " + pasted);
+  imageio::Bitmap back;
+  ASSERT_TRUE(imageio::decodeFile(pasted, back, imageio::AlphaMode::Straight));
+  EXPECT_EQ(back.rgba, picture.rgba);
+
+  // A folder that cannot take the file: an alert, and nothing is imported.
+  testsupport::removeTree(matting->privateFolder());
+  { std::ofstream(dir + "/cache/quellane/PhotoImage_Resize") << "in the way"; }
+  scribble.calls.clear();
+  matting->onPaste();
+  runFor(0.3);
+  EXPECT_TRUE(scribble.calls.empty());
+  EXPECT_EQ(takeAlerts().size(), 1u);
+}
+
+TEST_F(ImageMattingViewTest, ToolButtonsStatusLineAndLabels) {
+  EXPECT_EQ(matting->versionLabel().stringValue(), "v" QUELLANE_TEST_VERSION);
+  EXPECT_EQ(matting->radiusSlider().tag(), 50);
+  matting->onBlurLevelBtn(302);
+  EXPECT_TRUE(scribble.calls.empty()) << "no photo: the tools do nothing";
+  loadPhoto();
+  matting->onBlurLevelBtn(307);
+  scribble.calls.clear();
+  matting->onBlurLevelBtn(302);
+  EXPECT_EQ(scribble.calls, (std::vector<std::string>{"colour " + std::to_string(0xFFF6CC), "brush pen_1.bru"}))
+      << "after the eraser the pen comes back";
+  EXPECT_EQ(matting->buttonImage(302), "mat-blur-1-a.png");
+  EXPECT_EQ(matting->buttonImage(307), "mat-eraser.png");
+  scribble.calls.clear();
+  matting->onBlurLevelBtn(302);
+  matting->onDefaultModeBrush(202);
+  matting->onDefaultModeBrush(202);
+  EXPECT_EQ(scribble.calls, (std::vector<std::string>{"colour " + std::to_string(0x6F3500), "brush pen_1.bru"}));
+
+  scribble.scale = 0.999f;
+  matting->setZoomLabel();
+  EXPECT_EQ(matting->zoomLabel().stringValue(), "99%");
+  matting->radiusSlider().performSetValue(33);
+  EXPECT_EQ(scribble.calls.back(), "radius 33");
+
+  // Status texts come from the worker's thread and are shown on the main thread.
+  std::thread worker([] { appkit::NotificationCenter::defaultCenter().post("refreshInfoStatus", nullptr, {{"text", std::string("Matting...")}}); });
+  worker.join();
+  appkit::drainMainThreadTasks();
+  EXPECT_EQ(matting->infoLabel().stringValue(), "Matting...");
+  ASSERT_NE(matting->busyIndicator(), nullptr);
+  EXPECT_TRUE(matting->busyIndicator()->isAnimating());
+  EXPECT_TRUE(matting->busyIndicator()->isInverted());
+  matting->dealRefreshInfoStatus("");
+  EXPECT_TRUE(matting->infoLabel().isHidden());
+  EXPECT_EQ(matting->busyIndicator(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include <opencv2/imgproc.hpp>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/Pasteboard.h"
+#include "kits/coreimage/CIFilter.h"
+#include "kits/gpufilter/FilterContext.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "plugin/BlurLevelMap.h"
+#include "plugin/ShowImageView.h"
+#include "tests/plugin/PreviewFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace plugin;
+using namespace plugin_test;
+
+cv::Mat matOf(const imageio::Bitmap& b) {
+  return cv::Mat(b.height, b.width, CV_8UC4, const_cast<uint8_t*>(b.rgba.data())).clone();
+}
+
+class ShowImageViewTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display"; }
+  void SetUp() override {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 150);
+    replaceView();
+  }
+  void TearDown() override {
+    gtk_container_remove(GTK_CONTAINER(window), view->widget());
+    view.reset();
+    gtk_widget_destroy(window);
+    appkit::drainMainThreadTasks();
+  }
+  // A new preview, shown in the window (so its redraws really happen).
+  void replaceView() {
+    if (view) gtk_container_remove(GTK_CONTAINER(window), view->widget());
+    view = std::make_unique<ShowImageView>();
+    gtk_container_add(GTK_CONTAINER(window), view->widget());
+    gtk_widget_show_all(window);
+    view->changeImageRect(appkit::Rect(10, 20, 120, 80));
+  }
+  // Lets the main loop draw what is pending.
+  void settle() { appkit::Application::shared().runFor(0.3); }
+
+  // The photo as both images, as an import gives it; the filter starts on the next main-loop pass.
+  void importPhoto(const cv::Mat& photo, int metrics = 2) {
+    view->setImageSize(photo.cols, photo.rows);
+    view->setBlurMetrics(metrics);
+    view->setImage(share(photo));
+    view->setBGImage(share(photo));
+    appkit::drainMainThreadTasks();
+  }
+
+  // A level map of the photo's working size with level 5 everywhere (no marks).
+  void buildLevels(BlurLevelMap& levels, int w, int h) {
+    cv::Mat labels(h, w, CV_32SC1, cv::Scalar(1));
+    cv::Mat markers = cv::Mat::zeros(h, w, CV_8UC1);
+    levels.build(labels, markers, 1, w, h);
+  }
+
+  // Runs a pass on a worker thread while the main thread serves its hand-off.
+  bool pass(bool fast, const BlurLevelMap& levels, std::function<void()> duringPass = {}) {
+    std::atomic<bool> done{false};
+    bool handed = false;
+    std::thread worker([&] {
+      handed = view->dealBlurBackgroundImage(fast, levels);
+      gpufilter::FilterContext::releaseForThisThread();
+      done = true;
+    });
+    if (duringPass) duringPass();
+    appkit::waitOnMainThread([&] { return done.load(); });
+    worker.join();
+    return handed;
+  }
+
+  GtkWidget* window = nullptr;
+  std::unique_ptr<ShowImageView> view;
+};
+
+TEST_F(ShowImageViewTest, ANewSubjectIsSharpenedAndFiltersStackUntilNull) {
+  const cv::Mat photo = texturedPhoto(96, 64);
+  importPhoto(photo);
+  EXPECT_EQ(view->currentFilterIndex(), 1);
+  EXPECT_TRUE(view->filterPopUp().isEnabled());
+  EXPECT_EQ(view->filterParamPopUp().itemTitles(), std::vector<std::string>{"Sharpness"});
+  EXPECT_EQ(view->filterSlider().minValue(), 0.0);
+  EXPECT_EQ(view->filterSlider().maxValue(), 5.0);
+  EXPECT_EQ(view->filterSlider().doubleValue(), 2.0);
+  const cv::Rect all(0, 0, 96, 64);
+  const SharedImage sharpened = view->shownSubject();
+  EXPECT_GT(highFrequencyEnergy(*sharpened, all), 1.2 * highFrequencyEnergy(photo, all));
+  std::vector<cv::Mat> ch;
+  cv::split(*sharpened, ch);
+  EXPECT_EQ(cv::countNonZero(ch[3] != 255), 0) << "alpha untouched";
+
+  view->setForegroundFilter(1);  // already applied: nothing happens
+  EXPECT_EQ(view->shownSubject(), sharpened);
+
+  // Unsharp mask after sharpen works on the sharpened subject.
+  view->setForegroundFilter(2);
+  auto unsharp = coreimage::CIFilter::filterWithName("CIUnsharpMask");
+  unsharp->setInputImage(coreimage::CIImage::withPremultipliedRGBA(sharpened->data, 96, 64, sharpened->step));
+  const cv::Mat stacked = unsharp->outputImage()->pixels();
+  EXPECT_LE(cv::norm(*view->shownSubject(), stacked, cv::NORM_INF), 1.0);
+  EXPECT_EQ(view->filterParamPopUp().itemTitles(), (std::vector<std::string>{"Radius", "Intensity"}));
+
+  // The slider changes the live filter without stacking: its default again gives the same picture.
+  view->setForegroundFilterSlider(8.0f);
+  EXPECT_GT(cv::norm(*view->shownSubject(), stacked, cv::NORM_INF), 1.0);
+  view->setForegroundFilterSlider(2.5f);
+  EXPECT_LE(cv::norm(*view->shownSubject(), stacked, cv::NORM_INF), 1.0);
+  view->setForegroundFilterPara(1);
+  EXPECT_EQ(view->filterSlider().maxValue(), 2.0);
+  EXPECT_FLOAT_EQ(view->filterSlider().floatValue(), 0.5f);
+
+  view->setForegroundFilter(0);
+  EXPECT_EQ(cv::norm(*view->shownSubject(), photo, cv::NORM_INF), 0.0) << "Null restores the subject exactly";
+  EXPECT_FALSE(view->filterSlider().isEnabled());
+}
+
+TEST_F(ShowImageViewTest, FlatSubjectStaysFlatUnderSharpen) {
+  cv::Mat flat(40, 30, CV_8UC4, cv::Scalar(90, 120, 150, 255));
+  importPhoto(flat);
+  EXPECT_LE(cv::norm(*view->shownSubject(), flat, cv::NORM_INF), 1.0);
+}
+
+TEST_F(ShowImageViewTest, BlurPassesBlurTheBackgroundOnlyAndKeepTheSubject) {
+  const cv::Mat photo = texturedPhoto(160, 120);
+  const cv::Rect subject(50, 30, 60, 60);
+  importPhoto(photo);
+  view->setImage(share(cutOut(photo, subject)));
+  appkit::drainMainThreadTasks();
+  view->setForegroundFilter(0);
+  std::atomic<bool> noStop{false};
+  BlurLevelMap map(noStop);
+  buildLevels(map, 80, 60);
+  for (bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "full");
+    ASSERT_TRUE(pass(fast, map));
+    const SharedImage bg = view->shownBackground();
+    ASSERT_EQ(bg->size(), photo.size());
+    EXPECT_LT(highFrequencyEnergy(*bg, cv::Rect(0, 0, 40, 40)), 0.5 * highFrequencyEnergy(photo, cv::Rect(0, 0, 40, 40)));
+    imageio::Bitmap composed;
+    ASSERT_TRUE(view->composedImage(composed));
+    const cv::Mat c = matOf(composed);
+    EXPECT_EQ(cv::norm(c(subject), photo(subject), cv::NORM_INF), 0.0) << "the subject stays sharp";
+    EXPECT_TRUE(view->isRefreshing()) << "a redraw is asked of the main loop";
+    settle();
+    EXPECT_FALSE(view->isRefreshing());
+  }
+}
+
+TEST_F(ShowImageViewTest, StoppedPassesHandNothingOver) {
+  const cv::Mat photo = texturedPhoto(1472, 981);
+  importPhoto(photo);
+  std::atomic<bool> noStop{false};
+  BlurLevelMap map(noStop);
+  buildLevels(map, 368, 245);
+  const SharedImage before = view->shownBackground();
+
+  // A stop while the full pass runs: no background, no redraw.
+  settle();
+  ASSERT_FALSE(view->isRefreshing());
+  EXPECT_FALSE(pass(false, map, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    view->stopThread(true);
+  }));
+  EXPECT_EQ(view->shownBackground(), before);
+  EXPECT_FALSE(view->isRefreshing());
+
+  // A background of a pass begun before a stop arrives after the stop was lifted: still dropped.
+  const std::uint64_t old = view->stopGeneration();
+  view->stopThread(true);
+  view->stopThread(false);
+  view->setBgCGImage(share(photo), old);
+  EXPECT_EQ(view->shownBackground(), before);
+  view->setBgCGImage(share(photo), view->stopGeneration());
+  EXPECT_NE(view->shownBackground(), before);
+}
+
+TEST_F(ShowImageViewTest, TinyPhotosRunBothPasses) {
+  std::atomic<bool> noStop{false};
+  for (cv::Size s : {cv::Size(1, 1), cv::Size(1, 9), cv::Size(3, 2)}) {
+    SCOPED_TRACE(s);
+    replaceView();
+    importPhoto(texturedPhoto(s.width, s.height), 2);
+    BlurLevelMap map(noStop);
+    buildLevels(map, s.width, s.height);
+    const bool reducedExists = s.width / 2 > 0 && s.height / 2 > 0;
+    EXPECT_EQ(pass(true, map), reducedExists) << "a reduced side of 0 skips the fast pass";
+    EXPECT_TRUE(pass(false, map));
+    EXPECT_EQ(view->shownBackground()->size(), s);
+  }
+  view->setBlurMetrics(0);
+  EXPECT_EQ(view->blurMetrics(), 1) << "the reduction never falls below 1";
+}
+
+TEST_F(ShowImageViewTest, SavesEveryFormatAndAFailedSaveKeepsTheOldFile) {
+  // Photo-like detail (no pixel noise, which no JPEG keeps).
+  cv::Mat photo;
+  cv::GaussianBlur(texturedPhoto(120, 80), photo, cv::Size(0, 0), 1.2);
+  importPhoto(photo);
+  view->setForegroundFilter(0);
+  imageio::Bitmap composed;
+  ASSERT_TRUE(view->composedImage(composed));
+  const cv::Mat expected = matOf(composed);
+  const std::string dir = testsupport::makeTempFolder("saveXXXXXX");
+  struct Case { const char* ext; double maxInf; } exact[] = {{"png", 0}, {"bmp", 0}, {"tiff", 0}};
+  for (const auto& c : exact) {
+    const std::string path = dir + "/out." + c.ext;
+    std::string error;
+    ASSERT_TRUE(view->saveImage(path, &error)) << error;
+    imageio::Bitmap back;
+    ASSERT_TRUE(imageio::decodeFile(path, back, imageio::AlphaMode::Premultiplied));
+    EXPECT_EQ(cv::norm(matOf(back), expected, cv::NORM_INF), c.maxInf) << c.ext;
+  }
+  {
+    imageio::Bitmap back;
+    ASSERT_TRUE(view->saveImage(dir + "/out.jpg"));
+    ASSERT_TRUE(imageio::decodeFile(dir + "/out.jpg", back, imageio::AlphaMode::Premultiplied));
+    EXPECT_GE(cv::PSNR(matOf(back), expected), 33.0);
+  }
+  {
+    imageio::Bitmap back;
+    ASSERT_TRUE(view->saveImage(dir + "/out.gif"));
+    ASSERT_TRUE(imageio::decodeFile(dir + "/out.gif", back, imageio::AlphaMode::Premultiplied));
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < back.rgba.size(); i += 4) colours.insert(back.rgba[i] | back.rgba[i + 1] << 8 | back.rgba[i + 2] << 16);
+    EXPECT_LE(colours.size(), 256u);
+    cv::Mat diff;
+    cv::absdiff(matOf(back), expected, diff);
+    const cv::Scalar m = cv::mean(diff);
+    EXPECT_LE((m[0] + m[1] + m[2]) / 3, 12.0);
+  }
+  {
+    // "JPG" is no extension the encoder knows in upper case: PNG data.
+    ASSERT_TRUE(view->saveImage(dir + "/upper.JPG"));
+    EXPECT_EQ(testsupport::readFile(dir + "/upper.JPG").substr(1, 3), "PNG");
+  }
+  // A folder that is a file: nothing can be written there, whatever the user's rights.
+  const std::string old = testsupport::readFile(dir + "/out.png");
+  testsupport::removeTree(dir + "/blocked");
+  { std::ofstream(dir + "/blocked") << "a file"; }
+  std::string error;
+  EXPECT_FALSE(view->saveImage(dir + "/blocked/out.png", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(testsupport::readFile(dir + "/out.png"), old);
+  testsupport::removeTree(dir);
+
+  ShowImageView empty;
+  EXPECT_FALSE(empty.saveImage("/tmp/never.png", &error));
+  EXPECT_FALSE(empty.copyToClipboard());
+}
+
+TEST_F(ShowImageViewTest, CopyPutsTheComposedPictureOnTheClipboard) {
+  const cv::Mat photo = texturedPhoto(50, 40);
+  importPhoto(photo);
+  ASSERT_TRUE(view->copyToClipboard());
+  imageio::Bitmap composed, back;
+  ASSERT_TRUE(view->composedImage(composed));
+  ASSERT_TRUE(appkit::Pasteboard::general().readImage(back));
+  EXPECT_EQ(cv::norm(matOf(back), matOf(composed), cv::NORM_INF), 0.0);
+}
+
+TEST_F(ShowImageViewTest, MetricsSliderAsksForBothBlurs) {
+  int asked = 0;
+  auto id = appkit::NotificationCenter::defaultCenter().addObserver(
+      nullptr, "blurBackgroundSmallAndBig", nullptr, [&](const appkit::Notification&) { ++asked; });
+  view->blurMetricsSlider().performSetValue(4.4);
+  appkit::NotificationCenter::defaultCenter().removeObserver(id);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(view->blurMetrics(), 4);
+  EXPECT_EQ(view->blurMetricsSlider().minValue(), 1.0);
+  EXPECT_EQ(view->blurMetricsSlider().maxValue(), 10.0);
+}
+
+// What the user sees: the background, then the subject over it, in the photo's rectangle (bottom-left origin).
+TEST_F(ShowImageViewTest, DrawsTheSubjectOverTheBackgroundInTheImageRect) {
+  cv::Mat photo(40, 60, CV_8UC4, cv::Scalar(220, 30, 30, 255));
+  cv::Mat subject = cv::Mat::zeros(40, 60, CV_8UC4);
+  subject(cv::Rect(20, 10, 20, 20)).setTo(cv::Scalar(20, 200, 40, 255));
+  view->setImageSize(60, 40);
+  view->setBGImage(share(photo));
+  view->setImage(share(subject));
+  appkit::drainMainThreadTasks();
+  view->setForegroundFilter(0);
+  view->changeImageRect(appkit::Rect(10, 20, 120, 80));  // twice the photo's size
+  settle();
+  const int h = gtk_widget_get_allocated_height(view->widget());
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(view->widget()), 0, 0,
+                                               gtk_widget_get_allocated_width(view->widget()), h);
+  ASSERT_NE(shot, nullptr);
+  auto at = [&](int x, int yFromBottom) {
+    const int y = h - 1 - yFromBottom;
+    const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+    return cv::Vec3b(p[0], p[1], p[2]);
+  };
+  EXPECT_EQ(at(14, 24), cv::Vec3b(220, 30, 30)) << "background inside the rectangle";
+  EXPECT_EQ(at(10 + 60, 20 + 40), cv::Vec3b(20, 200, 40)) << "subject in the middle";
+  EXPECT_NE(at(5, 24), cv::Vec3b(220, 30, 30)) << "nothing left of the rectangle";
+  EXPECT_NE(at(14, 105), cv::Vec3b(220, 30, 30)) << "nothing above it";
+  g_object_unref(shot);
+}
+
+}  // namespace
