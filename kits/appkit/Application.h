@@ -12,6 +12,8 @@ struct _GApplication;
 
 namespace appkit {
 
+class Window;
+
 class Application {
  public:
   static Application& shared();
@@ -34,6 +36,12 @@ class Application {
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
   // Runs the loop for the given time.
   void runFor(double seconds);
+
+  // Runs a nested main loop with the window shown modal above the main window, until stopModal; timers and
+  // tasks queued for the main thread keep running meanwhile. Returns the code given to stopModal.
+  int runModalForWindow(Window& window);
+  void stopModal(int code = 0);
+  bool isRunningModal() const { return !modalLoops_.empty(); }
 
   void setOpenFilesHandler(std::function<void(const std::vector<std::string>&)> handler);
   void setLaunchFiles(std::vector<std::string> files) { launchFiles_ = std::move(files); }
@@ -60,6 +68,8 @@ class Application {
   std::function<void(const std::vector<std::string>&)> openFiles_;
   std::vector<std::string> launchFiles_;
   ::_GApplication* gapp_ = nullptr;
+  std::vector<::_GMainLoop*> modalLoops_;
+  int modalCode_ = 0;
   std::function<void()> activate_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kits/appkit/KeyCodes.h"
+#include "kits/appkit/ViewWidget.h"
 #include "kits/appkit/Window.h"
 
 namespace appkit {
@@ -54,10 +55,31 @@ void onUnmap(GtkWidget*, gpointer data) { static_cast<View*>(data)->cancelActive
 
 }  // namespace
 
+View::View(const Rect& frame) : widget_(newViewWidget(this)), eventWidget_(widget_), frame_(frame), hasFrame_(true) {
+  g_object_ref_sink(widget_);
+  g_object_ref(eventWidget_);
+  // Plain views take the mouse, not the keyboard: a press on an overlay must not take the keys from the view
+  // under it.
+  connectEvents();
+  gtk_widget_set_can_focus(eventWidget_, FALSE);
+  gtk_widget_show(widget_);
+}
+
 View::View(GtkWidget* widget, GtkWidget* eventWidget)
     : widget_(widget), eventWidget_(eventWidget ? eventWidget : widget) {
   g_object_ref_sink(widget_);
   g_object_ref(eventWidget_);
+  connectEvents();
+}
+
+View::View(GtkWidget* widget, ToolkitInput) : widget_(widget), eventWidget_(widget) {
+  g_object_ref_sink(widget_);
+  g_object_ref(eventWidget_);
+  g_object_set_data(G_OBJECT(widget_), "appkit-view", this);
+}
+
+void View::connectEvents() {
+  g_object_set_data(G_OBJECT(widget_), "appkit-view", this);
   gtk_widget_add_events(eventWidget_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                           GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                           GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
@@ -73,29 +95,23 @@ View::View(GtkWidget* widget, GtkWidget* eventWidget)
 }
 
 View::~View() {
+  // A destroyed widget (its window went first) has dropped its handlers already.
   for (unsigned long id : handlerIds_) {
     // A subclass may have disconnected everything it and this view connected with this object as data.
     if (id && g_signal_handler_is_connected(eventWidget_, id)) g_signal_handler_disconnect(eventWidget_, id);
   }
+  if (dropRegistered_) g_signal_handlers_disconnect_by_data(widget_, this);
+  for (View* child : subviews_) child->superview_ = nullptr;
+  subviews_.clear();
+  if (superview_) removeFromSuperview();
+  forgetView(widget_);
   g_object_unref(eventWidget_);
   g_object_unref(widget_);
-}
-
-Rect View::bounds() const {
-  return Rect(0, 0, gtk_widget_get_allocated_width(widget_), gtk_widget_get_allocated_height(widget_));
 }
 
 void View::setNeedsDisplay() { gtk_widget_queue_draw(widget_); }
 
 void View::makeFirstResponder() { gtk_widget_grab_focus(eventWidget_); }
-
-void View::removeFromSuperview() {
-  if (window_ && window_->contentView() == this) {
-    window_->setContentView(nullptr);
-  } else if (GtkWidget* parent = gtk_widget_get_parent(widget_)) {
-    gtk_container_remove(GTK_CONTAINER(parent), widget_);
-  }
-}
 
 Event View::makePointerEvent(EventType type, double x, double y, unsigned state, unsigned time) {
   Event e;
@@ -116,6 +132,8 @@ Event View::makePointerEvent(EventType type, double x, double y, unsigned state,
 }
 
 bool View::handleGdkEvent(GdkEvent* event) {
+  double lx = 0, ly = 0;
+  localPoint(event, &lx, &ly);
   switch (event->type) {
     case GDK_BUTTON_PRESS: {
       const GdkEventButton& b = event->button;
@@ -126,7 +144,7 @@ bool View::handleGdkEvent(GdkEvent* event) {
       }
       EventType t =
           byButton(button, EventType::LeftMouseDown, EventType::RightMouseDown, EventType::OtherMouseDown);
-      Event e = makePointerEvent(t, b.x, b.y, b.state, b.time);
+      Event e = makePointerEvent(t, lx, ly, b.state, b.time);
       e.buttonNumber = button;
       // Click counting with the toolkit's double-click time and distance.
       int dblTime = 400, dblDist = 5;
@@ -158,7 +176,7 @@ bool View::handleGdkEvent(GdkEvent* event) {
       const int button = buttonNumberOf(b.button);
       if (button != pressButton_) return true;  // a cancelled press, or another button
       EventType t = byButton(button, EventType::LeftMouseUp, EventType::RightMouseUp, EventType::OtherMouseUp);
-      Event e = makePointerEvent(t, b.x, b.y, b.state, b.time);
+      Event e = makePointerEvent(t, lx, ly, b.state, b.time);
       e.buttonNumber = button;
       e.clickCount = clickCount_;
       e.eventNumber = pressNumber_;
@@ -171,7 +189,7 @@ bool View::handleGdkEvent(GdkEvent* event) {
       if (pressButton_ >= 0) {
         EventType t = byButton(pressButton_, EventType::LeftMouseDragged, EventType::RightMouseDragged,
                                EventType::OtherMouseDragged);
-        Event e = makePointerEvent(t, m.x, m.y, m.state, m.time);
+        Event e = makePointerEvent(t, lx, ly, m.state, m.time);
         e.buttonNumber = pressButton_;
         e.eventNumber = pressNumber_;
         e.pressure = pressureOf(event);
@@ -179,14 +197,17 @@ bool View::handleGdkEvent(GdkEvent* event) {
         lastWindowLocation_ = e.locationInWindow;
         dispatch(e);
       } else if (!(m.state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) && acceptsMouseMoved_) {
-        Event e = makePointerEvent(EventType::MouseMoved, m.x, m.y, m.state, m.time);
+        Event e = makePointerEvent(EventType::MouseMoved, lx, ly, m.state, m.time);
+        if (!tracking_.empty()) updateTracking(e, false);
         dispatch(e);
+      } else if (!tracking_.empty()) {
+        updateTracking(makePointerEvent(EventType::MouseMoved, lx, ly, m.state, m.time), false);
       }
       return true;
     }
     case GDK_SCROLL: {
       const GdkEventScroll& s = event->scroll;
-      Event e = makePointerEvent(EventType::ScrollWheel, s.x, s.y, s.state, s.time);
+      Event e = makePointerEvent(EventType::ScrollWheel, lx, ly, s.state, s.time);
       switch (s.direction) {
         case GDK_SCROLL_UP: e.deltaY = 1; break;
         case GDK_SCROLL_DOWN: e.deltaY = -1; break;
@@ -234,9 +255,14 @@ bool View::handleGdkEvent(GdkEvent* event) {
     case GDK_LEAVE_NOTIFY: {
       const GdkEventCrossing& c = event->crossing;
       if (c.mode != GDK_CROSSING_NORMAL) return false;
-      Event e = makePointerEvent(event->type == GDK_ENTER_NOTIFY ? EventType::MouseEntered : EventType::MouseExited,
-                                 c.x, c.y, c.state, c.time);
-      dispatch(e);
+      const bool entered = event->type == GDK_ENTER_NOTIFY;
+      Event e = makePointerEvent(entered ? EventType::MouseEntered : EventType::MouseExited, lx, ly, c.state, c.time);
+      if (tracking_.empty()) {
+        dispatch(e);
+      } else if (c.detail != GDK_NOTIFY_INFERIOR) {
+        // Moving onto a subview's window is not leaving the view, as a tracking area covers its subviews.
+        updateTracking(e, !entered);
+      }
       return false;
     }
     case GDK_FOCUS_CHANGE:

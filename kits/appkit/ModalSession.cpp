@@ -1,0 +1,33 @@
+// Modal windows: a nested main loop on the default context, so timers and main-thread tasks keep running.
+#include <gtk/gtk.h>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Window.h"
+
+namespace appkit {
+
+int Application::runModalForWindow(Window& window) {
+  GtkWindow* w = window.gtkWindow();
+  Window* main = Window::mainWindow();
+  if (main && main != &window) gtk_window_set_transient_for(w, main->gtkWindow());
+  gtk_window_set_modal(w, TRUE);
+  // Shown without becoming the main window: the program's main window stays what it was.
+  gtk_widget_show_all(GTK_WIDGET(w));
+  gtk_window_present(w);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  modalLoops_.push_back(loop);
+  modalCode_ = 0;
+  g_main_loop_run(loop);
+  modalLoops_.pop_back();
+  g_main_loop_unref(loop);
+  gtk_window_set_modal(w, FALSE);
+  return modalCode_;
+}
+
+void Application::stopModal(int code) {
+  if (modalLoops_.empty()) return;
+  modalCode_ = code;
+  g_main_loop_quit(modalLoops_.back());
+}
+
+}  // namespace appkit

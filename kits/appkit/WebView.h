@@ -1,0 +1,32 @@
+#pragma once
+// A web view (the stand-in for WebKit's WebView), over WebKitGTK. Loads pages and tells when a load ended.
+
+#include <functional>
+#include <string>
+
+#include "kits/appkit/View.h"
+
+namespace appkit {
+
+class WebView : public View {
+ public:
+  explicit WebView(const Rect& frame);
+  ~WebView() override;
+
+  void loadURL(const std::string& url);
+  // A local file by its path.
+  void loadFile(const std::string& path);
+  // Called on the main thread when a load finished (true) or failed (false).
+  void setLoadHandler(std::function<void(bool ok)> handler) { onLoad_ = std::move(handler); }
+  bool isLoading() const;
+  std::string title() const;
+  std::string url() const;
+
+ private:
+  static void onLoadChanged(void* webView, int event, void* self);
+  static int onLoadFailed(void* webView, int event, const char* uri, void* error, void* self);
+  std::function<void(bool)> onLoad_;
+  bool failed_ = false;
+};
+
+}  // namespace appkit

@@ -1,0 +1,205 @@
+// Buttons, check boxes, images, cursors, modal windows, web views and file drops, on screen and through the
+// toolkit's own event delivery.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Button.h"
+#include "kits/appkit/CheckBox.h"
+#include "kits/appkit/Cursor.h"
+#include "kits/appkit/Image.h"
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/Timer.h"
+#include "kits/appkit/View.h"
+#include "kits/appkit/WebView.h"
+#include "kits/appkit/Window.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "tests/kits/appkit/DragSynth.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/TempFolder.h"
+
+using namespace appkit;
+
+namespace {
+
+class ButtonsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
+  void SetUp() override {
+    window = std::make_unique<Window>(Rect(300, 300, 300, 200), kWindowTitled, "controls");
+    window->setContentView(&content);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(content.widget()); }, 10));
+  }
+  void show(View& v) {
+    content.addSubview(&v);
+    ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(v.widget()); }, 5));
+    synth::flush();
+  }
+  void click(View& v, double x, double y) {
+    synth::button(v.widget(), GDK_BUTTON_PRESS, 1, x, y, ++time);
+    synth::button(v.widget(), GDK_BUTTON_RELEASE, 1, x, y, ++time, GDK_BUTTON1_MASK);
+    synth::flush();
+  }
+  View content{Rect(0, 0, 300, 200)};
+  std::unique_ptr<Window> window;
+  guint32 time = 5000;
+};
+
+std::shared_ptr<Image> solid(int w, int h, double r, double g, double b) {
+  auto image = std::make_shared<Image>(w, h);
+  cairo_t* cr = image->createContext();
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return image;
+}
+
+}  // namespace
+
+TEST_F(ButtonsTest, AClickReleasedInsideSendsTheActionAndOneDraggedOutDoesNot) {
+  Button button(Rect(20, 20, 60, 28));
+  button.setBordered(false);
+  button.setImage(solid(4, 4, 0, 0, 1));
+  button.setImageScaling(ImageScaling::AxesIndependently);
+  int clicks = 0;
+  button.setAction([&](Button&) { ++clicks; });
+  show(button);
+  // The image fills the button: blue on screen at a corner of it.
+  std::array<guchar, 3> p{};
+  ASSERT_TRUE(synth::screenPixel(button.widget(), 2, 2, &p));
+  EXPECT_GT(p[2], 200);
+  EXPECT_LT(p[0], 60);
+
+  click(button, 30, 14);
+  EXPECT_EQ(clicks, 1);
+  synth::button(button.widget(), GDK_BUTTON_PRESS, 1, 30, 14, ++time);
+  synth::motion(button.widget(), 200, 14, ++time, GDK_BUTTON1_MASK);
+  synth::button(button.widget(), GDK_BUTTON_RELEASE, 1, 200, 14, ++time, GDK_BUTTON1_MASK);
+  synth::flush();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonsTest, ACheckBoxTurnsOnAndOffBeforeItsAction) {
+  CheckBox box(Rect(10, 100, 200, 38));
+  box.setTitle(" Don't show this on startup");
+  std::vector<int> states;
+  box.setAction([&](Button& b) { states.push_back(b.state()); });
+  show(box);
+  click(box, 8, 19);
+  click(box, 100, 19);
+  EXPECT_EQ(states, (std::vector<int>{1, 0}));
+}
+
+TEST(ImageTest, BitmapsGoInAndComeOutWithStraightAlpha) {
+  imageio::Bitmap b;
+  b.width = 2;
+  b.height = 1;
+  b.hasAlpha = true;
+  b.rgba = {255, 0, 0, 255, 0, 200, 100, 128};
+  auto image = Image::fromBitmap(b);
+  ASSERT_TRUE(image);
+  const imageio::Bitmap out = image->toBitmap();
+  ASSERT_EQ(out.rgba.size(), 8u);
+  EXPECT_EQ(out.rgba[0], 255);
+  EXPECT_EQ(out.rgba[3], 255);
+  EXPECT_NEAR(out.rgba[5], 200, 2);
+  EXPECT_NEAR(out.rgba[6], 100, 2);
+  EXPECT_EQ(out.rgba[7], 128);
+  EXPECT_EQ(Image::fromFile("/nonexistent.png"), nullptr);
+  imageio::Bitmap empty;
+  EXPECT_EQ(Image::fromBitmap(empty), nullptr);
+}
+
+TEST_F(ButtonsTest, ACursorSetIsShownOverTheWindows) {
+  auto cursor = std::make_shared<Cursor>(*solid(16, 16, 0, 0, 0), Point{8, 8});
+  Cursor::setCurrent(cursor);
+  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window->gtkWindow()));
+  ASSERT_NE(cursor->gdkCursor(), nullptr);
+  EXPECT_EQ(gdk_window_get_cursor(w), cursor->gdkCursor());
+  Cursor::setCurrent(Cursor::arrow());
+  EXPECT_NE(gdk_window_get_cursor(w), cursor->gdkCursor());
+  EXPECT_TRUE(Cursor::current()->isArrow());
+}
+
+TEST_F(ButtonsTest, AModalRunKeepsMainThreadTasksGoingUntilStopped) {
+  Window dialog(Rect(350, 350, 200, 100), kWindowTitled | kWindowClosable, "modal");
+  int ticks = 0;
+  bool taskRan = false;
+  Timer::schedule(0.01, true, [&](Timer& t) {
+    if (++ticks == 3) {
+      runOnMainThread([&] { taskRan = true; }, false);
+    }
+    if (taskRan) {
+      t.invalidate();
+      EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(dialog.gtkWindow())));
+      EXPECT_TRUE(gtk_window_get_modal(dialog.gtkWindow()));
+      Application::shared().stopModal(7);
+    }
+  });
+  EXPECT_EQ(Application::shared().runModalForWindow(dialog), 7);
+  EXPECT_TRUE(taskRan);
+  EXPECT_FALSE(Application::shared().isRunningModal());
+  EXPECT_EQ(Window::mainWindow(), window.get());
+}
+
+TEST_F(ButtonsTest, AWebViewLoadsALocalPage) {
+  const std::string dir = testsupport::makeTempFolder("webviewXXXXXX");
+  const std::string page = dir + "/page.html";
+  std::ofstream(page) << "<html><head><title>Local page</title></head>"
+                         "<body style='background:#00ff00'></body></html>";
+  WebView web(Rect(0, 0, 300, 150));
+  int loads = 0;
+  bool ok = false;
+  web.setLoadHandler([&](bool success) {
+    ++loads;
+    ok = success;
+  });
+  show(web);
+  web.loadFile(page);
+  ASSERT_TRUE(Application::shared().runUntil([&] { return loads > 0; }, 30));
+  EXPECT_TRUE(ok);
+  // The title reaches the view a moment after the load ends.
+  Application::shared().runUntil([&] { return !web.title().empty(); }, 10);
+  EXPECT_EQ(web.title(), "Local page");
+  // The page is on screen.
+  Application::shared().runUntil(
+      [&] {
+        std::array<guchar, 3> p{};
+        return synth::screenPixel(web.widget(), 150, 75, &p) && p[1] > 200 && p[0] < 60;
+      },
+      10);
+  std::array<guchar, 3> p{};
+  ASSERT_TRUE(synth::screenPixel(web.widget(), 150, 75, &p));
+  EXPECT_GT(p[1], 200);
+  EXPECT_LT(p[0], 60);
+  testsupport::removeTree(dir);
+}
+
+namespace {
+struct DropView : View {
+  explicit DropView(const Rect& r) : View(r) {}
+  std::vector<std::string> dropped;
+  bool performFileDrop(const std::vector<std::string>& paths) override {
+    dropped = paths;
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(ButtonsTest, FilesDraggedFromAnotherWindowAreDroppedAsPaths) {
+  DropView target(Rect(100, 20, 150, 150));
+  target.registerForDraggedFiles();
+  show(target);
+  synth::FileDragSource source({"/tmp/a photo.jpg", "/tmp/b.png"});
+  source.dragTo(target.widget(), 75, 75);
+  Application::shared().runUntil([&] { return !target.dropped.empty(); }, 5);
+  EXPECT_EQ(target.dropped, (std::vector<std::string>{"/tmp/a photo.jpg", "/tmp/b.png"}));
+}
