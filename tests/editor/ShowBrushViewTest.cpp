@@ -9,6 +9,7 @@
 #include "brush/BrushPackage.h"
 #include "document/ContextInfo.h"
 #include "editor/ShowBrushView.h"
+#include "engine/foundation/CCAutoreleasePool.h"
 #include "engine/scene/CCScene.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
@@ -72,6 +73,7 @@ protected:
     void TearDown() override {
         view->removeFromParent();
         view->release();
+        CCPoolManager::sharedPoolManager()->pop();  // the touch dispatcher's hold goes as in a frame
         CQVContextInfo::GetCQVContextInfo()->FreeAll(nullptr);
         GuiTest::TearDown();
     }
