@@ -86,6 +86,9 @@ class CDatabase {
   // and redo changed): the cells above keptStroke and the events above eventIndex (brush events stay) go.
   // 0, or -1 with nothing changed.
   int CommitRedoCut(int keptStroke, int eventIndex);
+  // The same cut with the same rows, written into the copy of the document at file instead: a saved copy holds
+  // the state shown while this document keeps its redo branch. 0, or -1 with the reason in error.
+  int ApplyRedoCutTo(const char* file, int keptStroke, int eventIndex, std::string* error);
   // Returns 1 once every sealed cell, event and row is in the file; -1 when a write failed and items are still
   // waiting (GetSaveError tells why; the items stay queued and are retried).
   int WaitFinfishSaving();
@@ -190,6 +193,7 @@ class CDatabase {
   int GetLayerRow(int layerID, qv_layer_info* row);
   int QueueLayerRow(const qv_layer_info& row);
   bool HasSealedWork() const;
+  static std::vector<std::string> RedoCutStatements(int keptStroke, int eventIndex);
   // A snapshot of the cells still queued (stroke, position, layer), for the queries that answer from the queue.
   std::vector<std::pair<STROKE_POS, int>> PendingCellKeys();
   int PrepareSchema(int* version);

@@ -183,14 +183,9 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
     std::lock_guard<std::mutex> lock(m_mutexData);
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
   }
-  // Brush events (3, 4, 7, 8) stay: later brush calls rely on the brushes they made.
-  const std::vector<std::string> cut = {
-      "DELETE FROM StrokesDataInfo WHERE StrokeID > " + std::to_string(keptStroke),
-      "DELETE FROM EventDataInfo WHERE EventIndex > " + std::to_string(eventIndex) +
-          " AND EventClass NOT IN (3, 4, 7, 8)"};
   int errorCode = 0;
   std::string errorMessage;
-  const bool written = WriteBatch(batch, &errorCode, &errorMessage, cut);
+  const bool written = WriteBatch(batch, &errorCode, &errorMessage, RedoCutStatements(keptStroke, eventIndex));
   std::lock_guard<std::mutex> lock(m_mutexData);
   if (!written) {
     m_nSaveError = errorCode;
@@ -202,6 +197,34 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   m_nOpenRows = std::min(m_nOpenRows, m_listPendingRows.size());
   m_nSaved += static_cast<long long>(batch.rows.size());
   return 0;
+}
+
+std::vector<std::string> CDatabase::RedoCutStatements(int keptStroke, int eventIndex) {
+  // Brush events (3, 4, 7, 8) stay: later brush calls rely on the brushes they made.
+  return {"DELETE FROM StrokesDataInfo WHERE StrokeID > " + std::to_string(keptStroke),
+          "DELETE FROM EventDataInfo WHERE EventIndex > " + std::to_string(eventIndex) +
+              " AND EventClass NOT IN (3, 4, 7, 8)"};
+}
+
+int CDatabase::ApplyRedoCutTo(const char* file, int keptStroke, int eventIndex, std::string* error) {
+  if (!file || WaitFinfishSaving() != 1) {
+    if (error) *error = "the document's changes are not all written";
+    return -1;
+  }
+  Batch batch;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
+  }
+  sqlite3* copy = nullptr;
+  int errorCode = 0;
+  std::string errorMessage;
+  bool written = sqlite3_open_v2(file, &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK;
+  if (!written) errorMessage = copy ? sqlite3_errmsg(copy) : "cannot open the copy";
+  written = written && WriteRows(copy, batch, &errorCode, &errorMessage, RedoCutStatements(keptStroke, eventIndex));
+  sqlite3_close(copy);
+  if (!written && error) *error = errorMessage;
+  return written ? 0 : -1;
 }
 
 int CDatabase::WaitFinfishSaving() {

@@ -98,7 +98,9 @@ int DWD_SaveCopyTo(DWD_HANDLE h, const char* target, char* message, int capacity
   close(fd);
 
   std::string error;
-  if (!BackupFile(source, temp, &error) || !SyncPath(temp, false)) {
+  // A state reached by undo is not in the working file yet (it keeps its redo branch): the copy gets it.
+  if (!BackupFile(source, temp, &error) || canvas->WriteShownStateInto(temp.c_str(), &error) != 0 ||
+      !SyncPath(temp, false)) {
     if (error.empty()) error = std::string("cannot sync the copy: ") + std::strerror(errno);
     unlink(temp.c_str());
     return Fail(error, message, capacity);

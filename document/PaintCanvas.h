@@ -165,6 +165,9 @@ class CPaintCanvas {
   int LayerPaint_ImportImageData(int layerId, unsigned char* rgba, int width, int height, int x, int y);
   int UndoStroke();
   int RedoStroke();
+  // Gives the copy of this document at file the state shown when undo left a redo branch (which the document
+  // itself keeps until the next action or the close): 0, or -1 with the reason in error.
+  int WriteShownStateInto(const char* file, std::string* error);
   int GetCurStroke() const { return m_nCurStroke; }
   int GetCurEventIndex() const { return m_nCurEventIndex; }
   int GetMaxEventIndex() const { return m_nMaxEventIndex; }
@@ -274,6 +277,9 @@ class CPaintCanvas {
   bool BeginAction();
   // Cuts the redo branch that undo left behind, in the file and in the counters; false when it failed.
   bool CutRedoBranch();
+  // Where the redo cut of the current event index goes: the stroke to continue from and the newest stroke whose
+  // cells stay. False when the log cannot be read.
+  bool RedoCutPoint(int* stroke, int* kept);
   // Event recording and the layers' record flags, on or off together.
   void SetRecording(bool record);
   // Writes an event of this class with the canvas's counters (index rule of the event list); false when

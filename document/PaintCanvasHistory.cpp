@@ -35,10 +35,25 @@ void CPaintCanvas::SealIfSettled() {
   m_pDatabase->SealAction();
 }
 
+bool CPaintCanvas::RedoCutPoint(int* stroke, int* kept) {
+  *stroke = m_nCurEventIndex > 0 ? m_pDatabase->GetStrokeFromEventIndex(m_nCurEventIndex) : 0;
+  *kept = m_pDatabase->GetMaxStrokeClassFromEventIndex(m_nCurEventIndex);
+  return *stroke >= 0 && *kept >= 0;
+}
+
+int CPaintCanvas::WriteShownStateInto(const char* file, std::string* error) {
+  if (!m_pDatabase || m_nCurEventIndex >= m_nMaxEventIndex) return 0;
+  int stroke = 0, kept = 0;
+  if (!RedoCutPoint(&stroke, &kept)) {
+    if (error) *error = "the document's history cannot be read";
+    return -1;
+  }
+  return m_pDatabase->ApplyRedoCutTo(file, kept, m_nCurEventIndex, error);
+}
+
 bool CPaintCanvas::CutRedoBranch() {
-  const int stroke = m_nCurEventIndex > 0 ? m_pDatabase->GetStrokeFromEventIndex(m_nCurEventIndex) : 0;
-  const int kept = m_pDatabase->GetMaxStrokeClassFromEventIndex(m_nCurEventIndex);
-  if (stroke < 0 || kept < 0) return false;
+  int stroke = 0, kept = 0;
+  if (!RedoCutPoint(&stroke, &kept)) return false;
   // One transaction with the layer rows undo and redo changed: the file then holds the state shown now.
   if (m_pDatabase->CommitRedoCut(kept, m_nCurEventIndex) != 0) return false;
   const int top = m_pDatabase->GetMaxEventIndex();
@@ -313,17 +328,20 @@ int CPaintCanvas::UndoStroke() {
   // One call reverts a whole bracket (end, inner events, begin): walk until an action's first event. The first
   // two events (the first layer and the first brush of the document) stay; when only brush events lie above
   // them (brushes made and destroyed across reopenings), there is nothing to undo and nothing changes.
+  bool stepped = false;
   for (;;) {
     myeventinfo event;
     const int index = m_nCurEventIndex < 3 ? 0 : m_pDatabase->GetLastEventInfo(&event, m_nCurEventIndex + 1, true);
-    if (index < 0) return -1;  // the log cannot be read: the counters stay
-    if (index < 3) {
+    // The log cannot be read (before any step), or nothing is left to undo: everything stays as it was.
+    if (index < 3 && !(index < 0 && stepped)) {
       m_nCurEventIndex = start;
       SetRecording(recording);
       m_ePaintingStatus = status;
       m_bCutPending = cutPending;
       return -1;
     }
+    if (index < 0) return -1;
+    stepped = true;
     m_nCurEventIndex = index - 1;
     bool walkOn = false;
     const int result = UndoOne(event, &walkOn);

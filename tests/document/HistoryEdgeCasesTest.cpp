@@ -1,0 +1,121 @@
+// Undo, redo and layer ids at their edges: a saved copy of a document holds the state undo reached while the
+// document keeps its redo branch; new layer ids stay below the selection mask's; a log that cannot be read or
+// that names a text layer for a stroke fails the undo and changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/DocumentFiles.h"
+#include "tests/document/CanvasSession.h"
+#include "tests/document/DocumentTestSupport.h"
+
+namespace {
+
+class HistoryEdgeCasesTest : public doctest::CanvasSessionTest {
+ protected:
+  void TearDown() override {
+    doc.Close();
+    CanvasSessionTest::TearDown();
+  }
+
+  doctest::TempDir dir;
+  const std::string path = dir.File("edges.qvdb");
+  doctest::CanvasSession doc{path, Bind()};
+};
+
+}  // namespace
+
+TEST_F(HistoryEdgeCasesTest, ASavedCopyHoldsTheStateUndoReached) {
+  ASSERT_TRUE(doc.Open());
+  doc.Stroke(0x0000FFu, -100, 0, 30);
+  const std::vector<uint8_t> one = doc.Picture();
+  const int second = DWD_Layer_Add(doc.h, 1);
+  ASSERT_GT(second, 0);
+  doc.Stroke(0x00FF00u, -100, 40, 30);
+  const std::vector<uint8_t> two = doc.Picture();
+  // Back to before the second layer: its stroke and its row are undone.
+  ASSERT_EQ(0, DWD_UndoStroke(doc.h));
+  ASSERT_EQ(0, DWD_UndoStroke(doc.h));
+  ASSERT_EQ(one, doc.Picture());
+  ASSERT_EQ(1, DWD_WaitFinishSaving(doc.h));
+  const std::string saved = dir.File("saved.qvdb");
+  char why[256] = "";
+  ASSERT_EQ(0, DWD_SaveCopyTo(doc.h, saved.c_str(), why, sizeof why)) << why;
+
+  // The document itself still redoes.
+  ASSERT_EQ(0, DWD_RedoStroke(doc.h));
+  ASSERT_EQ(0, DWD_RedoStroke(doc.h));
+  EXPECT_EQ(two, doc.Picture());
+  doc.Close();
+
+  doctest::CanvasSession copy(saved, Bind());
+  ASSERT_TRUE(copy.Open());
+  EXPECT_EQ(one, copy.Picture());
+  EXPECT_EQ(1, DWD_Layer_GetCount(copy.h));
+  EXPECT_EQ(-1, DWD_RedoStroke(copy.h));
+  ASSERT_EQ(0, DWD_UndoStroke(copy.h));
+  EXPECT_EQ(-1, DWD_UndoStroke(copy.h));
+}
+
+TEST_F(HistoryEdgeCasesTest, NewLayerIdsStayBelowTheSelectionMask) {
+  ASSERT_TRUE(doc.Open());
+  doc.Stroke(0x0000FFu, -100, 0, 10);
+  doc.Close();
+  {
+    // A layer with the highest ordinary id, as a long-used document may hold.
+    doctest::RawDb raw(path);
+    ASSERT_TRUE(raw.Exec("UPDATE Layer SET layerID = 99998"));
+    ASSERT_TRUE(raw.Exec("UPDATE StrokesDataInfo SET layerID = 99998"));
+  }
+  ASSERT_TRUE(doc.Open());
+  ASSERT_EQ(std::vector<int>{99998}, doc.LayerIds());
+  const int events = doc.Canvas()->GetMaxEventIndex();
+  EXPECT_EQ(-1, DWD_Layer_Add(doc.h, 1));
+  EXPECT_EQ(-1, DWD_Layer_Copy(doc.h, 99998));
+  EXPECT_EQ(std::vector<int>{99998}, doc.LayerIds());
+  EXPECT_EQ(events, doc.Canvas()->GetMaxEventIndex());
+}
+
+TEST_F(HistoryEdgeCasesTest, AnUnreadableLogFailsTheUndoAndKeepsTheCounters) {
+  ASSERT_TRUE(doc.Open());
+  doc.Stroke(0x0000FFu, -100, 0, 10);
+  const std::vector<uint8_t> stroked = doc.Picture();
+  ASSERT_EQ(1, DWD_WaitFinishSaving(doc.h));
+  const int index = doc.Canvas()->GetCurEventIndex();
+  {
+    doctest::RawDb raw(path);
+    ASSERT_TRUE(raw.Exec("ALTER TABLE EventDataInfo RENAME TO Elsewhere"));
+  }
+  EXPECT_EQ(-1, DWD_UndoStroke(doc.h));
+  EXPECT_EQ(index, doc.Canvas()->GetCurEventIndex());
+  EXPECT_EQ(index, doc.Canvas()->GetMaxEventIndex());
+  EXPECT_EQ(stroked, doc.Picture());
+  {
+    doctest::RawDb raw(path);
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Elsewhere RENAME TO EventDataInfo"));
+  }
+}
+
+TEST_F(HistoryEdgeCasesTest, AStrokeLoggedOnATextLayerIsNotUndone) {
+  ASSERT_TRUE(doc.Open());
+  const int text = DWD_Layer_Add2(doc.h, 1, QV_LAYER_TEXT);
+  ASSERT_GT(text, 0);
+  ASSERT_EQ(0, DWD_LayerText_SetText(doc.h, text, "words"));
+  doc.Close();
+  {
+    // A damaged log: a stroke bracket that names the text layer.
+    doctest::RawDb raw(path);
+    const long long top = raw.Int("SELECT MAX(EventIndex) FROM EventDataInfo");
+    const std::string id = std::to_string(text);
+    ASSERT_TRUE(raw.Exec("INSERT INTO EventDataInfo(EventIndex, EventClass, StrokeID, Para1) VALUES(" +
+                         std::to_string(top + 1) + ", 10, 9, " + id + "), (" + std::to_string(top + 2) +
+                         ", 11, 9, " + id + ")"));
+  }
+  ASSERT_TRUE(doc.Open());
+  const std::vector<uint8_t> before = doc.Picture();
+  EXPECT_EQ(-1, DWD_UndoStroke(doc.h));
+  EXPECT_EQ(before, doc.Picture());
+  EXPECT_EQ(5, DWD_LayerText_GetText(doc.h, text, nullptr, 0));
+}
