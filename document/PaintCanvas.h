@@ -253,7 +253,7 @@ class CPaintCanvas {
 
   // Display textures and layers, for the interface's tests and the playback canvas.
   CDisplayTexture* GetActiveTexture() { return m_pActiveTexture.get(); }
-  CDisplayTexture* GetCompositeTexture() { return m_pCompositeTexture.get(); }
+  CDisplayTexture* GetCompositeTexture();
   CDisplayTexture* GetBelowTexture() { return m_pBelowTexture.get(); }
   CDisplayTexture* GetAboveTexture() { return m_pAboveTexture.get(); }
   CVirtualLayer* GetLayerFromLayerID(int layerId);
@@ -301,6 +301,10 @@ class CPaintCanvas {
                 QVAffineTransform* transform = nullptr);
   void SnapshotToComposite();
   void CompleteRefresh();
+  // Draws below, active and above into the composite when a completed refresh left it out of date.
+  void EnsureComposite();
+  // False for the below or above texture while nothing was drawn into it since it was cleared.
+  bool Drawn(CDisplayTexture* part) const;
   // Where the composite snapshot lies in a destination (x, y, w, h) while the view differs from the one shown.
   bool SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed);
   void DeliverQueuedNotices();
@@ -318,6 +322,8 @@ class CPaintCanvas {
   std::unique_ptr<CMovingBackgroundTexture> m_pMovingBackgroundTexture;
   std::unique_ptr<CDisplayTexture> m_pActiveTexture, m_pAboveTexture, m_pBelowTexture, m_pScratchTexture,
       m_pCompositeTexture;
+  bool m_bBelowDrawn = false, m_bAboveDrawn = false;
+  bool m_bCompositeStale = false;
   int m_nCanvasWidth = 0;
   int m_nCanvasHeight = 0;
   DW_RECT m_rectShown{};

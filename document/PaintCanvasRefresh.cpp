@@ -49,6 +49,8 @@ void CPaintCanvas::CopyOnto(CDisplayTexture* target, CDisplayTexture* source, fl
 
 int CPaintCanvas::StartRefreshing(bool activeOnly) {
   if (!m_bOpen || !m_pActiveTexture) return -1;
+  // What is on screen stays shown from the composite until this refresh completes.
+  if (m_nRefreshStatus == CANVAS_REFRESHED) EnsureComposite();
   if (!activeOnly) {
     // A refresh under way (its active layer done or not) stops loading the old view before the new one starts.
     if (m_nRefreshStatus == CANVAS_REFRESHING || m_nRefreshStatus == CANVAS_ACTIVE_DONE) CancelRefreshing();
@@ -56,6 +58,7 @@ int CPaintCanvas::StartRefreshing(bool activeOnly) {
     m_pActiveTexture->ClearFBO(0, 0, 0, 0);
     m_pAboveTexture->ClearFBO(0, 0, 0, 0);
     m_pBelowTexture->ClearFBO(0, 0, 0, 0);
+    m_bBelowDrawn = m_bAboveDrawn = false;
     for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetNeedRefresh();
     m_nLastLayer = -1;
     if (!m_vectorPaintLayer.empty()) m_vectorPaintLayer.front()->StartRefresh(true);
@@ -90,14 +93,23 @@ int CPaintCanvas::ContinueRefresh() {
   bool scratchClean = false;
   for (int i = 0; i < count; ++i) {
     CVirtualLayer* layer = m_vectorPaintLayer[i];
-    if (!scratchClean) m_pScratchTexture->ClearFBO(0, 0, 0, 0);
-    scratchClean = true;
-    const int drawnBefore = budget.drawn;
-    const int r = layer->UpdateInfoToTextureWithin(m_pScratchTexture.get(), budget);
     CDisplayTexture* target = i < a ? m_pBelowTexture.get() : i > a ? m_pAboveTexture.get() : m_pActiveTexture.get();
+    // Cells carry their layer's filter and opacity: they go straight into the position texture. A layer that
+    // leaves its filter to the copy is drawn into the scratch texture first.
+    const bool direct = layer->DrawsCellsWithTheirFilter();
+    if (!direct && !scratchClean) {
+      m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+      scratchClean = true;
+    }
+    const int drawnBefore = budget.drawn;
+    const int r = layer->UpdateInfoToTextureWithin(direct ? target : m_pScratchTexture.get(), budget);
     if (budget.drawn != drawnBefore) {
-      CopyOnto(target, m_pScratchTexture.get());
-      scratchClean = false;
+      if (!direct) {
+        CopyOnto(target, m_pScratchTexture.get());
+        scratchClean = false;
+      }
+      if (target == m_pBelowTexture.get()) m_bBelowDrawn = true;
+      if (target == m_pAboveTexture.get()) m_bAboveDrawn = true;
     }
     if (i == a && r == LAYER_REFRESH_COMPLETED) m_nRefreshStatus = CANVAS_ACTIVE_DONE;
     if (r == LAYER_REFRESH_COMPLETED) {
@@ -123,16 +135,33 @@ int CPaintCanvas::ContinueRefresh() {
   return 0;
 }
 
+bool CPaintCanvas::Drawn(CDisplayTexture* part) const {
+  if (part == m_pBelowTexture.get()) return m_bBelowDrawn;
+  if (part == m_pAboveTexture.get()) return m_bAboveDrawn;
+  return true;
+}
+
 void CPaintCanvas::CompleteRefresh() {
   m_rectShown = m_rectView;
   m_nRefreshStatus = CANVAS_REFRESHED;
   if (m_pfnNotify) m_pfnNotify(1, 0);
+  // The composite of the three is made when it is first needed (the next refresh or a look at it), not in
+  // this frame, which already draws the three.
+  m_bCompositeStale = true;
+}
+
+void CPaintCanvas::EnsureComposite() {
+  if (!m_bCompositeStale || !m_pCompositeTexture) return;
+  m_bCompositeStale = false;
   m_pCompositeTexture->ClearFBO(0, 0, 0, 0);
-  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
   for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
-    CopyOnto(m_pCompositeTexture.get(), part);
-    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+    if (Drawn(part)) CopyOnto(m_pCompositeTexture.get(), part);
   }
+}
+
+CDisplayTexture* CPaintCanvas::GetCompositeTexture() {
+  EnsureComposite();
+  return m_pCompositeTexture.get();
 }
 
 int CPaintCanvas::CancelRefreshing() {
@@ -205,19 +234,16 @@ void CPaintCanvas::ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffin
 }
 
 void CPaintCanvas::SnapshotToComposite() {
+  m_bCompositeStale = false;
   m_pCompositeTexture->ClearFBO(0, 0, 0, 0);
-  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
-  CopyOnto(m_pCompositeTexture.get(), m_pBelowTexture.get());
-  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  if (m_bBelowDrawn) CopyOnto(m_pCompositeTexture.get(), m_pBelowTexture.get());
   int dx = 0, dy = 0;
   bool hasTransform = false;
   QVAffineTransform t{};
   ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
   CopyOnto(m_pCompositeTexture.get(), m_pActiveTexture.get(), static_cast<float>(dx), static_cast<float>(dy),
            hasTransform ? &t : nullptr);
-  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
-  CopyOnto(m_pCompositeTexture.get(), m_pAboveTexture.get());
-  m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+  if (m_bAboveDrawn) CopyOnto(m_pCompositeTexture.get(), m_pAboveTexture.get());
 }
 
 int CPaintCanvas::MoivingToPos(DW_RECT rect) {
@@ -245,14 +271,15 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
   const float x = p2.x, y = p2.y, w = p3.x - p2.x, h = p3.y - p2.y;
   const float s0 = p0.x / W, s1 = p1.x / W, t0 = p0.y / H, t1 = p1.y / H;
   if (m_nRefreshStatus == CANVAS_REFRESHED) {
-    m_pBelowTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
+    // A position texture nothing was drawn into is not drawn: a full-view pass costs milliseconds.
+    if (m_bBelowDrawn) m_pBelowTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
     int dx = 0, dy = 0;
     bool hasTransform = false;
     QVAffineTransform t{};
     ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
     m_pActiveTexture->Draw(static_cast<float>(static_cast<int>(x) + dx), static_cast<float>(static_cast<int>(y) + dy),
                            w, h, s0, s1, t0, t1, hasTransform ? &t : nullptr);
-    m_pAboveTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
+    if (m_bAboveDrawn) m_pAboveTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
     m_TempSignManager.Show(m_rectShown);
     return;
   }
@@ -288,7 +315,7 @@ int CPaintCanvas::Display(int x, int y, int w, int h) {
   const float fw = static_cast<float>(W), fh = static_cast<float>(H);
   if (m_nRefreshStatus == CANVAS_REFRESHED) {
     for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
-      part->Draw(left, top, fw, fh, 0, 1, 0, 1, nullptr);
+      if (Drawn(part)) part->Draw(left, top, fw, fh, 0, 1, 0, 1, nullptr);
     }
     return 0;
   }

@@ -40,6 +40,7 @@ class CPaintLayer : public CVirtualLayer {
   int UpdateInfoToTexture(CDisplayTexture* target, bool flag) override;
   // Draws the arrived cells until the budget's deadline; the rest wait for the next call.
   int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) override;
+  bool DrawsCellsWithTheirFilter() const override { return true; }
   int DrawingTempSignToTexture(CDisplayTexture* target) override;
   int PostCancelRefreshing() override;
   int CancelRefreshing() override;

@@ -25,6 +25,7 @@ class CSelectionLayer : public CPaintLayer {
   int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) override {
     return CVirtualLayer::UpdateInfoToTextureWithin(target, budget);
   }
+  bool DrawsCellsWithTheirFilter() const override { return false; }
   // Draws cell (x, y) shaded; pixels null reads it from the cache.
   virtual int UpdateCellToDisplay(CDisplayTexture* target, int x, int y, bool blend, unsigned char* pixels);
   using CPaintLayer::UpdateCellToDisplay;

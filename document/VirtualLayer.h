@@ -73,6 +73,9 @@ class CVirtualLayer {
   virtual int UpdateInfoToTexture(CDisplayTexture* target, bool flag);
   // UpdateInfoToTexture within a frame's budget; a layer that draws its picture in one piece draws it whole.
   virtual int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget);
+  // True when the refresh draws cells that carry the layer's filter and opacity (they may go straight into a
+  // position texture); false when the target's copy must apply them.
+  virtual bool DrawsCellsWithTheirFilter() const { return false; }
   virtual int DrawingTempSignToTexture(CDisplayTexture* target);
   // Asks a running refresh to stop and returns at once; the layer then needs a refresh (status 0).
   virtual int PostCancelRefreshing();
