@@ -1,0 +1,220 @@
+// Canvas operations through the flat interface that the other canvas tests leave out: a stroke painted while a
+// refresh runs, a pan or an undo while the layers above the active one still load, the background's undo,
+// transforms, layer copies, the host's context guard and names longer than
+// the buffers they are copied into.
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/TextLayer.h"
+#include "tests/document/CanvasTestFixture.h"
+
+using doctest::DifferingBytes;
+using rendertest::RGBA;
+
+namespace {
+
+bool IsRed(RGBA p) { return p.r > 200 && p.g < 60; }
+bool IsGreen(RGBA p) { return p.g > 200 && p.r < 60; }
+bool IsWhite(RGBA p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+class CanvasOperationsTest : public doctest::CanvasTest {
+ protected:
+  // A layer's pixels in a document rectangle, bottom row first.
+  std::vector<unsigned char> LayerPixels(int layer, DW_RECT rect) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(rect.width) * rect.height * 4);
+    EXPECT_EQ(0, DWD_PaintLayer_CopyToContinuousMemory(h, layer, rect, pixels.data()));
+    return pixels;
+  }
+  static int OpaquePixels(const std::vector<unsigned char>& pixels) {
+    int n = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4) n += pixels[i] > 128;
+    return n;
+  }
+  // Frames until the canvas reaches `status` (the active layer done: 3).
+  bool FramesUntil(int status) {
+    for (int i = 0; i < 20000 && Canvas()->GetRefreshStatus() != status; ++i) {
+      if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) return false;
+      DWD_CanvasDisplayPrepare(h);
+    }
+    return Canvas()->GetRefreshStatus() == status;
+  }
+  // A layer above the active one with `rows` full rows of opaque cells, so that its refresh takes many frames.
+  int FullLayerAbove(int rows) {
+    const int active = DWD_Layer_GetActive(h);
+    const int top = DWD_Layer_Add(h, 1);
+    std::vector<unsigned char> block(512 * 64 * rows * 4);
+    for (size_t i = 0; i < block.size(); i += 4) block[i + 2] = 200, block[i + 3] = 200;
+    EXPECT_EQ(0, DWD_LayerPaint_ImportImageData(h, top, block.data(), 512, 64 * rows, -256, -256));
+    EXPECT_EQ(0, DWD_Layer_SetActive(h, active));
+    return top;
+  }
+};
+
+}  // namespace
+
+TEST_F(CanvasOperationsTest, AStrokeDuringARefreshShowsOverTheSnapshot) {
+  Open();
+  Stroke(0x0000FFu, -200, -100, 30);
+  Refreshed();
+  FullLayerAbove(1);
+  Refreshed();
+  DWD_StartRefreshing(h);
+  ASSERT_NE(CANVAS_REFRESHED, Canvas()->GetRefreshStatus());
+  // Drawn before any frame of the refresh: the picture is the snapshot with the new stroke over it.
+  Stroke(0x00FF00u, -200, 150, 30);
+  clearTarget();
+  DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{512, 512}, qvpoint{0, 0}, qvpoint{512, 512});
+  EXPECT_TRUE(IsGreen(AtDocument(-150, 150)));
+  EXPECT_TRUE(IsRed(AtDocument(-150, -100)));
+  Refreshed();
+  Show();
+  EXPECT_TRUE(IsGreen(AtDocument(-150, 150)));
+}
+
+// While the layers above the active one still load (status 3), a pan or an undo must not leave cells of the
+// old view or the old picture behind: the result equals a refresh from scratch.
+TEST_F(CanvasOperationsTest, APanOrAnUndoWhileUpperLayersLoadLeavesNoStaleCell) {
+  Open();
+  Stroke(0x0000FFu, -200, 0, 60);
+  FullLayerAbove(4);
+  Refreshed();
+  Canvas()->SetRefreshFrameBudget(std::chrono::microseconds(0));  // one cell a frame: the top layer loads slowly
+
+  DWD_StartRefreshing(h);
+  ASSERT_TRUE(FramesUntil(CANVAS_ACTIVE_DONE));
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -192, -224, 512, 512));
+  Refreshed();
+  const std::vector<uint8_t> panned = Picture();
+  Close();
+  Open();
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -192, -224, 512, 512));
+  Refreshed();
+  EXPECT_EQ(0, DifferingBytes(panned, Picture(), 2));
+
+  Stroke(0x00FF00u, -100, 100, 20);
+  Refreshed();
+  Canvas()->SetRefreshFrameBudget(std::chrono::microseconds(0));
+  DWD_StartRefreshing(h);
+  ASSERT_TRUE(FramesUntil(CANVAS_ACTIVE_DONE));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  Refreshed();
+  const std::vector<uint8_t> undone = Picture();
+  EXPECT_TRUE(IsWhite(AtDocument(-60, 100)));
+  // A refresh from scratch of the same state.
+  Refreshed();
+  EXPECT_EQ(0, DifferingBytes(undone, Picture(), 2));
+}
+
+TEST_F(CanvasOperationsTest, BackgroundNameAndRatioAreUndoneAndRedone) {
+  Open();
+  char name[512];
+  ASSERT_EQ(0, DWD_GetBackground(h, name));
+  const std::string before = name;
+  const float ratio = DWD_GetBackgroundRatio(h);
+  ASSERT_EQ(0, DWD_SetBackgroundRatio(h, ratio * 2, true));
+  DWD_SetBackground(h, "null", false, true);
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_FLOAT_EQ(ratio, DWD_GetBackgroundRatio(h));
+  ASSERT_EQ(0, DWD_RedoStroke(h));
+  EXPECT_FLOAT_EQ(ratio * 2, DWD_GetBackgroundRatio(h));
+  ASSERT_EQ(0, DWD_GetBackground(h, name));
+  EXPECT_EQ(before, name);
+  EXPECT_EQ(0, DWD_GetBackground(h, nullptr));
+}
+
+TEST_F(CanvasOperationsTest, TransformMovesALayerAsOneUndoableStrokeAndRefusesOtherTypes) {
+  Open();
+  const int paint = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, 0, 20);
+  const DW_RECT row{-256, -16, 512, 32};
+  const std::vector<unsigned char> original = LayerPixels(paint, row);
+  ASSERT_EQ(0, DWD_Layer_ApplyTransform(h, paint, 1, 0, 0, 1, 128, 0));
+  Refreshed();
+  Show();
+  EXPECT_TRUE(IsRed(AtDocument(-150 + 128, 0)));
+  EXPECT_TRUE(IsWhite(AtDocument(-190, 0)));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_EQ(original, LayerPixels(paint, row));
+
+  std::vector<unsigned char> photo(64 * 64 * 4, 255);
+  ASSERT_EQ(0, DWD_Layer_Add_ImageData(h, QV_LAYER_IMAGE, 1, photo.data(), 64, 64, 0, 0));
+  const int image = DWD_Layer_GetActive(h);
+  int x = 0, y = 0;
+  EXPECT_EQ(-2, DWD_Layer_ApplyTransform(h, image, 2, 0, 0, 2, 0, 0));
+  EXPECT_EQ(-1, DWD_Layer_ApplyTransform(h, 4242, 2, 0, 0, 2, 0, 0));
+  ASSERT_EQ(0, DWD_Layer_GetOffset(h, image, &x, &y));
+  EXPECT_EQ(0, x);
+}
+
+TEST_F(CanvasOperationsTest, ACopyKeepsThePixelsOfItsLayer) {
+  Open();
+  const int paint = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, 0, 40);
+  ASSERT_EQ(0, DWD_Layer_Copy(h, paint));
+  const int copy = DWD_Layer_GetActive(h);
+  ASSERT_NE(paint, copy);
+  const DW_RECT row{-256, -32, 512, 64};
+  EXPECT_EQ(LayerPixels(paint, row), LayerPixels(copy, row));
+  EXPECT_GT(OpaquePixels(LayerPixels(copy, row)), 100);
+
+}
+
+namespace {
+
+int g_locks = 0, g_unlocks = 0, g_depth = 0, g_deepest = 0;
+void Lock(void* context) {
+  ++*static_cast<int*>(context);
+  ++g_locks;
+  g_deepest = std::max(g_deepest, ++g_depth);
+}
+void Unlock(void*) {
+  ++g_unlocks;
+  --g_depth;
+}
+
+}  // namespace
+
+TEST_F(CanvasOperationsTest, TheContextGuardBracketsCallsThatDrawAndNotTheWorkersReads) {
+  Open();
+  int context = 0;
+  DWD_SetContextGuard(h, &Lock, &Unlock, &context);
+  g_locks = g_unlocks = g_depth = g_deepest = 0;
+  Stroke(0x0000FFu, -200, 0, 10);
+  DWD_UndoStroke(h);
+  Refreshed();
+  Show();
+  EXPECT_GT(g_locks, 10);
+  EXPECT_EQ(g_locks, g_unlocks);
+  EXPECT_EQ(g_locks, context);
+  EXPECT_EQ(0, g_depth);
+  EXPECT_EQ(1, g_deepest);  // never taken twice: a host's plain mutex would deadlock
+
+  // The worker's four take the canvas's own lock, not the host's.
+  const int before = g_locks;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<unsigned char> pixels(64 * 64 * 4);
+  DWD_GetBoundRect(h, -1, &left, &top, &width, &height);
+  DWD_PaintLayer_CopyToContinuousMemory(h, DWD_Layer_GetActive(h), DW_RECT{0, 0, 64, 64}, pixels.data());
+  DWD_GetPos(h, &left, &top, &width, &height);
+  DWD_GetCanvasSize(h, &width, &height);
+  EXPECT_EQ(before, g_locks);
+  DWD_SetContextGuard(h, nullptr, nullptr, nullptr);
+}
+
+TEST_F(CanvasOperationsTest, NamesLongerThanTheBuffersAreCutAt511Bytes) {
+  Open();
+  const int text = DWD_Layer_Add2(h, 1, QV_LAYER_TEXT);
+  const std::string font = "/nonexistent/" + std::string(700, 'f') + ".ttf";
+  DWD_LayerText_SetFont(h, text, font.c_str(), 40, 0);
+  std::vector<char> buffer(600, 'z');
+  int size = 0, second = 0;
+  ASSERT_EQ(0, DWD_LayerText_GetFont(h, text, buffer.data(), size, second));
+  EXPECT_EQ(511u, std::strlen(buffer.data()));
+  EXPECT_EQ('z', buffer[512]);
+  EXPECT_EQ(40, size);
+}
