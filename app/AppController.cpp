@@ -7,20 +7,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/MainMenu.h"
 #include "document/DocumentFiles.h"
 #include "engine/scene/CCDirector.h"
 #include "kits/appkit/Alert.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Desktop.h"
+#include "kits/appkit/Folders.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/OpenPanel.h"
+#include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Screen.h"
+#include "plugin/ImageMattingModule.h"
 
 namespace app {
 
 namespace {
 
-constexpr char kProgramName[] = "Quellane";
 constexpr int kMaxViewSide = 2048;
 
 // The document's GL calls take the view's context lock. Only the main thread draws: a worker reading the
@@ -35,6 +39,11 @@ void UnlockViewContext(void* view) {
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The picture files the program reads, by extension (lower case).
+std::vector<std::string> pictureTypes() {
+  return {"png", "jpg", "jpeg", "jpe", "bmp", "tif", "tiff", "gif", "webp", "pnm", "ppm", "pgm", "pbm"};
 }
 
 std::string Lower(std::string s) {
@@ -73,12 +82,14 @@ AppController::AppController() = default;
 AppController::~AppController() { shutdown(); }
 
 void AppController::buildWindow() {
-  // The strip's height is known before the window exists; the window's place follows from it.
-  const int titleHeight = [] {
+  // The strip's and the menu bar's heights are known before the window exists; the window's place follows.
+  m_mainMenu = makeMainMenu(*this);
+  const int chrome = [this] {
     appkit::Window probe(appkit::Rect(0, 0, 1, 1), appkit::kWindowTitled);
-    return appkit::TitleBar(probe, kProgramName).height();
+    probe.setMenuBar(m_mainMenu.get());  // shows the bar's items, which give it its height
+    return appkit::TitleBar(probe, kProgramName).height() + appkit::naturalHeight(m_mainMenu->widget());
   }();
-  const WindowLayout layout = layoutForWorkArea(appkit::screenVisibleFrame(), titleHeight);
+  const WindowLayout layout = layoutForWorkArea(appkit::screenVisibleFrame(), chrome);
   // Titled, closable and miniaturizable, not resizable: the window takes the GL view's size and keeps it, so
   // the director's frame stays the view's. The window is asked for no size of its own (1 x 1, with its top
   // edge where the frame's is); its children's sizes make it.
@@ -87,10 +98,19 @@ void AppController::buildWindow() {
       appkit::Rect(f.origin.x, f.origin.y + f.size.height - 1, 1, 1),
       appkit::kWindowTitled | appkit::kWindowClosable | appkit::kWindowMiniaturizable, kProgramName);
   m_titleBar = std::make_unique<appkit::TitleBar>(*m_window, kProgramName);
+  m_window->setMenuBar(m_mainMenu.get());
+  appkit::Menu::setMainMenu(m_mainMenu);
   m_glView = std::make_unique<CIEAGLView>(appkit::Rect(0, 0, layout.viewWidth, layout.viewHeight));
   m_window->setContentView(m_glView.get());
   m_window->setCloseHandler([this] { requestTerminate(); });
   setDocumentTitle("Untitled");
+}
+
+void AppController::loadPlugin() {
+  MainView* main = mainView();
+  if (!main) return;
+  main->registPlugin(getPlugin(), m_window.get());
+  main->runPlugin(kBackgroundBlurPlugin);
 }
 
 bool AppController::launch(WorkingCopyStart start, std::string* error) {
@@ -112,6 +132,7 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
     return false;
   }
   m_launched = true;
+  loadPlugin();
   return true;
 }
 
@@ -133,6 +154,9 @@ bool AppController::shutdown() {
   }
   if (locked) m_glView->unlockContext();
   m_delegate.reset();
+  if (appkit::Menu::mainMenu() == m_mainMenu) appkit::Menu::setMainMenu(nullptr);
+  if (m_window) m_window->setMenuBar(nullptr);
+  m_mainMenu.reset();
   if (m_window) m_window->setContentView(nullptr);
   m_glView.reset();
   m_titleBar.reset();
@@ -205,11 +229,68 @@ void AppController::saveButtonPressed() {
 }
 
 void AppController::saveAsButtonPressed() {
-  if (!m_chooseSavePath) return;
-  std::string target = m_chooseSavePath();
-  if (target.empty()) return;
-  if (Lower(target).size() < 5 || Lower(target).compare(Lower(target).size() - 5, 5, ".qvdb") != 0) target += ".qvdb";
-  saveDocumentTo(target);
+  auto save = [this](std::string target) {
+    if (target.empty()) return;
+    if (Lower(target).size() < 5 || Lower(target).compare(Lower(target).size() - 5, 5, ".qvdb") != 0)
+      target += ".qvdb";
+    saveDocumentTo(target);
+  };
+  if (m_chooseSavePath) {
+    save(m_chooseSavePath());
+    return;
+  }
+  std::shared_ptr<appkit::SavePanel> panel = appkit::SavePanel::savePanel();
+  panel->setAllowedFileTypes({"qvdb"});
+  panel->setCanCreateDirectories(true);
+  panel->setNameFieldStringValue("");
+  panel->beginSheetModalForWindow(m_window.get(), [panel, save](int result) {
+    if (result == appkit::kModalResponseOK) save(panel->path());
+  });
+}
+
+void AppController::importImageButtonPressed() {
+  std::shared_ptr<appkit::OpenPanel> panel = appkit::OpenPanel::openPanel();
+  panel->setAllowedFileTypes(pictureTypes());
+  panel->beginSheetModalForWindow(m_window.get(), [this, panel](int result) {
+    if (result == appkit::kModalResponseOK) openFile(panel->path());
+  });
+}
+
+void AppController::canvasPan(Pan direction) {
+  MainView* main = mainView();
+  if (!main) return;
+  switch (direction) {
+    case Pan::Left: main->canvasZoomLeft(); break;
+    case Pan::Right: main->canvasZoomRight(); break;
+    case Pan::Up: main->canvasZoomUp(); break;
+    case Pan::Down: main->canvasZoomDown(); break;
+  }
+}
+
+void AppController::toggleFullScreen() {
+  if (m_glView) m_glView->setFullScreen(!m_glView->isFullScreen());
+}
+
+void AppController::hideWindow() {
+  // A later start of the program (or the desktop's activation) brings it back.
+  if (m_window) m_window->orderOut();
+}
+
+void AppController::showAbout() {
+  appkit::AlertOptions alert;
+  alert.messageText = std::string("About ") + kProgramName;
+  alert.informativeText = std::string(kProgramName) +
+                          " paints on photos and blurs their background: mark the subject and the background "
+                          "with scribbles and the program separates them.";
+  alert.style = appkit::AlertStyle::Informational;
+  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr);
+}
+
+void AppController::showHelp() {
+  const std::string page = appkit::resourcePath("quellane-help.html");
+  std::string why;
+  if (page.empty() || !appkit::showURI("file://" + page, m_window ? m_window->gtkWindow() : nullptr, &why))
+    showError("The help page could not be shown.", page.empty() ? "It is missing from the program's resources." : why);
 }
 
 void AppController::openFiles(const std::vector<std::string>& files) {
@@ -222,12 +303,13 @@ void AppController::openFiles(const std::vector<std::string>& files) {
     }
   }
   if (pictures.empty()) return;
-  DrawView* view = drawView();
-  if (view && view->isPluginRegistered()) {
-    appkit::NotificationCenter::defaultCenter().post("openImage", nullptr, {{"paths", pictures}});
+  // The plug-in's view takes pictures opened from outside ("openImage", the paths as "paths" in the user info).
+  appkit::NotificationCenter& centre = appkit::NotificationCenter::defaultCenter();
+  if (centre.hasObserverNamed("openImage")) {
+    centre.post("openImage", nullptr, {{"paths", pictures}});
     return;
   }
-  // Without the plug-in nothing takes pictures: they come in as layers, as a drop would bring them.
+  // Without it nothing would take them: they come in as layers, as a drop would bring them.
   for (const std::string& p : pictures) openFile(p);
 }
 
@@ -240,10 +322,8 @@ bool AppController::openFile(const std::string& path) {
   const size_t dot = lower.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   const std::string ext = lower.substr(dot + 1);
-  static const char* const kPictureTypes[] = {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "gif", "webp", "pnm",
-                                              "ppm", "pgm", "pbm"};
-  bool picture = false;
-  for (const char* t : kPictureTypes) picture = picture || ext == t;
+  const std::vector<std::string> types = pictureTypes();
+  const bool picture = std::find(types.begin(), types.end(), ext) != types.end();
   if (picture) {
     OpenResult r = main->importImage(path.c_str());
     if (!r.ok) showError("The picture could not be imported.", r.error);

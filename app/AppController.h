@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CIEAGLView.h"
+#include "kits/appkit/Menu.h"
 #include "kits/appkit/TitleBar.h"
 #include "kits/appkit/Window.h"
 
@@ -28,6 +29,10 @@ std::string titleForPath(const std::string& path);
 
 class AppController {
  public:
+  static constexpr const char* kProgramName = "Quellane";
+  // The background-blur plug-in's id in the document's registry.
+  static constexpr QV_PLUGIN_ID kBackgroundBlurPlugin = 3;
+
   AppController();
   ~AppController();
   AppController(const AppController&) = delete;
@@ -51,13 +56,25 @@ class AppController {
   // One file dropped on the GL view: a picture becomes a layer, a document replaces the working document.
   bool openFile(const std::string& path);
 
+  // Menu actions.
+  enum class Pan { Left, Right, Up, Down };
+  void canvasPan(Pan direction);
+  void toggleFullScreen();
+  void showAbout();
+  void showHelp();
+  void hideWindow();
+  void quit() { requestTerminate(); }
+  // An open panel for one picture; the chosen one comes in as a layer.
+  void importImageButtonPressed();
+  appkit::Menu* mainMenu() const { return m_mainMenu.get(); }
+
   // Writes the working document to target (see DWD_SaveCopyTo). On success the need-save flag clears, the
   // save path and the title follow target; on failure nothing changes and an alert says why.
   bool saveDocumentTo(const std::string& target);
   // Save: to the save path while a file is there, else through the save panel. Save As: always the panel.
   void saveButtonPressed();
   void saveAsButtonPressed();
-  // The save panel's stand-in for tests and for builds without file panels: returns the chosen path or "".
+  // Replaces the save panel (tests): returns the chosen path, or "" for a cancel.
   void setSavePathChooser(std::function<std::string()> chooser) { m_chooseSavePath = std::move(chooser); }
 
   void undo();
@@ -77,11 +94,14 @@ class AppController {
 
  private:
   void buildWindow();
+  // Registers the plug-in's module with the working document and runs it; it then is the user's tool.
+  void loadPlugin();
   void showError(const std::string& message, const std::string& detail);
   void requestTerminate();
 
   std::unique_ptr<appkit::Window> m_window;
   std::unique_ptr<appkit::TitleBar> m_titleBar;
+  std::shared_ptr<appkit::Menu> m_mainMenu;
   std::unique_ptr<CIEAGLView> m_glView;
   std::unique_ptr<AppDelegate> m_delegate;
   std::function<void()> m_terminate;

@@ -60,6 +60,14 @@ void NotificationCenter::post(const std::string& name, const void* object, UserI
   post(n);
 }
 
+bool NotificationCenter::hasObserverNamed(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& o : observers_) {
+    if (!o->removed && o->name == name) return true;
+  }
+  return false;
+}
+
 void NotificationCenter::post(const Notification& n) {
   std::vector<std::shared_ptr<Observer>> matching;
   {

@@ -46,6 +46,8 @@ class NotificationCenter {
   void removeObserversOf(const void* owner);
   void removeObserversOf(const void* owner, const std::string& name);
 
+  // True when an observer was added for exactly this name (not only for every name): someone takes it.
+  bool hasObserverNamed(const std::string& name);
   // Delivers to the matching observers in the order they were added, on the calling thread. Observers added
   // during a delivery hear only later posts.
   void post(const std::string& name, const void* object = nullptr, UserInfo userInfo = {});

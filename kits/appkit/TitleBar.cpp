@@ -45,9 +45,12 @@ std::string TitleBar::title() const {
   return s ? s : "";
 }
 
-int TitleBar::height() const {
+int TitleBar::height() const { return naturalHeight(bar_); }
+
+int naturalHeight(GtkWidget* widget) {
+  if (!widget) return 0;
   int minimum = 0, natural = 0;
-  gtk_widget_get_preferred_height(bar_, &minimum, &natural);
+  gtk_widget_get_preferred_height(widget, &minimum, &natural);
   return natural;
 }
 

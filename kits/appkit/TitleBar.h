@@ -30,4 +30,7 @@ class TitleBar {
   std::string programName_;
 };
 
+// A widget's natural height in pixels before it is shown (for laying out a window around it).
+int naturalHeight(GtkWidget* widget);
+
 }  // namespace appkit

@@ -63,6 +63,15 @@ void typeKeyInto(pid_t pid, KeySym key) {
   XFlush(d);
 }
 
+// The whole screen into the temporary folder, to look at after a failure.
+void saveScreen(const char* name) {
+  GdkWindow* root = gdk_get_default_root_window();
+  if (GdkPixbuf* p = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root))) {
+    gdk_pixbuf_save(p, (std::string(g_get_tmp_dir()) + "/" + name).c_str(), "png", nullptr, nullptr);
+    g_object_unref(p);
+  }
+}
+
 bool waitFor(const std::function<bool()>& done, double seconds) {
   const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
   while (!done()) {
@@ -206,7 +215,10 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   EXPECT_NE(testsupport::readFile(lockFile), "clean\n");
 
   auto again = launch({}, "again");
-  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << again->err();
+  const bool shown = waitFor([] { return apptest::near(screenCentre(), kRed); }, 60);
+  if (!shown) saveScreen("quellane-recovery-failed.png");
+  EXPECT_TRUE(shown) << "the recovered picture never showed; cells in the file: " << imageCells() << "\n"
+                     << again->err();
   again->signal(SIGTERM);
   ASSERT_TRUE(again->waitForEnd(30));
   EXPECT_EQ(again->exitCode(), 0) << again->err();

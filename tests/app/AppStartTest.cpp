@@ -12,6 +12,8 @@
 #include "document/DocumentFiles.h"
 #include "editor/ManageFile.h"
 #include "kits/appkit/Application.h"
+#include "kits/appkit/Menu.h"
+#include "kits/appkit/MenuItem.h"
 #include "kits/appkit/Screen.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -95,6 +97,52 @@ TEST_F(AppStartTest, WindowHoldsTheCanvasUnderADarkTitleStripAndShowsAnImportedP
   EXPECT_FALSE(apptest::near(shot.at(w / 2 + 200, h / 2), kRed)) << "nothing beyond the picture's edge";
   EXPECT_FALSE(apptest::near(shot.at(10, 10), kRed));
   EXPECT_TRUE(controller->drawView()->doesNeedSave());
+}
+
+TEST_F(AppStartTest, TheMainMenuLeavesRoomForThePlugInAndItsItemsReachTheDocument) {
+  appkit::Menu* bar = controller->mainMenu();
+  ASSERT_EQ(appkit::Menu::mainMenu().get(), bar);
+  std::vector<std::string> titles;
+  for (int i = 0; i < bar->numberOfItems(); ++i) titles.push_back(bar->itemAtIndex(i)->title());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Quellane", "Edit", "Document", "Window", "Help"}));
+  auto item = [&](int menu, const std::string& title) { return bar->itemAtIndex(menu)->submenu()->itemWithTitle(title); };
+  EXPECT_EQ(bar->itemAtIndex(1)->submenu()->itemAtIndex(0)->title(), "Import Image…");
+  for (const char* t : {"About Quellane", "Hide Quellane", "Quit Quellane"}) EXPECT_TRUE(item(0, t)) << t;
+  EXPECT_TRUE(item(2, "Save") && item(2, "Save As…"));
+  EXPECT_TRUE(item(4, "Quellane Help"));
+  // None of the keys the plug-in's own items take.
+  for (int m = 0; m < bar->numberOfItems(); ++m) {
+    const auto& menu = bar->itemAtIndex(m)->submenu();
+    for (int i = 0; i < menu->numberOfItems(); ++i) {
+      const std::string key = menu->itemAtIndex(i)->keyEquivalent();
+      for (const char* taken : {"o", "s", "z", "Z", "c", "v", "-", "+", "0", "1"}) EXPECT_NE(key, taken);
+    }
+  }
+
+  // The pans move the view by 10 document units; the layers reload half a second later.
+  int l0, t0, w0, h0, l1, t1, w1, h1;
+  controller->drawView()->getPos(&l0, &t0, &w0, &h0);
+  ASSERT_TRUE(item(3, "Move Canvas Left")->performAction());
+  ASSERT_TRUE(item(3, "Move Canvas Up")->performAction());
+  controller->drawView()->getPos(&l1, &t1, &w1, &h1);
+  EXPECT_EQ(l1, l0 + 10);
+  EXPECT_EQ(t1, t0 + 10);
+  EXPECT_EQ(w1, w0);
+
+  int quits = 0;
+  controller->setTerminateHandler([&] { ++quits; });
+  ASSERT_TRUE(item(0, "Quit Quellane")->performAction());
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppStartTest, ThePlugInIsRegisteredWithEveryDocumentTheViewOpens) {
+  ASSERT_TRUE(controller->drawView()->isPluginRegistered());
+  controller->setSavePathChooser([&] { return path("plugged.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_TRUE(controller->openFile(path("plugged.qvdb")));
+  EXPECT_TRUE(controller->drawView()->isPluginRegistered());
+  controller->drawView()->newImage();
+  EXPECT_TRUE(controller->drawView()->isPluginRegistered());
 }
 
 TEST_F(AppStartTest, SaveAsThenSaveWithoutPanelThenOpenBringsTheSameLayersBack) {
