@@ -102,6 +102,7 @@ void AppController::buildWindow() {
   appkit::Menu::setMainMenu(m_mainMenu);
   m_glView = std::make_unique<CIEAGLView>(appkit::Rect(0, 0, layout.viewWidth, layout.viewHeight));
   m_window->setContentView(m_glView.get());
+  m_glView->setOpenFileHandler([this](const std::string& path) { return openFile(path); });
   m_window->setCloseHandler([this] { requestTerminate(); });
   setDocumentTitle("Untitled");
 }

@@ -10,7 +10,16 @@ namespace app {
 
 using namespace stage2d;
 
-CIEAGLView::CIEAGLView(const appkit::Rect& frame) : EAGLView(frame), m_toolTips(eventWidget()) {}
+CIEAGLView::CIEAGLView(const appkit::Rect& frame) : EAGLView(frame), m_toolTips(eventWidget()) {
+  // The overlay is the drop target, so drops over the plug-in's views land here too.
+  m_drop = std::make_unique<appkit::ViewFileDrop>(
+      overlay(), [this](const std::vector<std::string>& files) { return performDragOperation(files); });
+}
+
+bool CIEAGLView::performDragOperation(const std::vector<std::string>& files) {
+  if (files.size() != 1) return true;
+  return m_openFile ? m_openFile(files.back()) : true;
+}
 
 CIEAGLView::~CIEAGLView() = default;
 

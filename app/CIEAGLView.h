@@ -3,12 +3,16 @@
 // pen is near), right-button presses and drags and the scroll wheel become engine notifications for the
 // drawing view and the main view, and keyed tooltip rectangles come from the engine side.
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/CCGeometry.h"
 #include "engine/platform/EAGLView.h"
 #include "kits/appkit/ToolTipAreas.h"
+#include "kits/appkit/ViewFileDrop.h"
 
 namespace app {
 
@@ -28,6 +32,11 @@ class CIEAGLView : public stage2d::EAGLView {
   // A pen entering (true) or leaving (false) the tablet's range.
   void tabletProximity(bool entering) { m_isEnteringProximity = entering; }
 
+  // Files dropped on the view: a single file goes to the open-file handler (whose answer is the drop's);
+  // several files, or none, are accepted and ignored.
+  void setOpenFileHandler(std::function<bool(const std::string&)> handler) { m_openFile = std::move(handler); }
+  bool performDragOperation(const std::vector<std::string>& files);
+
   void refreshTooltipArea(const appkit::Rect& rect, const std::string& text, int key, bool enable);
   appkit::ToolTipAreas& toolTips() { return m_toolTips; }
 
@@ -45,6 +54,8 @@ class CIEAGLView : public stage2d::EAGLView {
 
   bool m_isEnteringProximity = false;
   appkit::ToolTipAreas m_toolTips;
+  std::function<bool(const std::string&)> m_openFile;
+  std::unique_ptr<appkit::ViewFileDrop> m_drop;
   std::map<std::string, appkit::Rect> m_trackingAreas;
 };
 

@@ -238,6 +238,21 @@ TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
   EXPECT_EQ(child->exitCode(), 1);
 }
 
+TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThere) {
+  const std::string prefix = root + "/prefix";
+  const std::string cmd = std::string("'") + QUELLANE_CMAKE_COMMAND + "' --install '" + QUELLANE_BUILD_DIR +
+                          "' --prefix '" + prefix + "' > /dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+  auto child = std::make_unique<apptest::ChildProcess>();
+  std::map<std::string, std::string> e = env;
+  e["QUELLANE_RESOURCES"] = "";  // its own share/quellane, nothing else
+  ASSERT_TRUE(child->start(prefix + "/bin/quellane", {picture()}, e, root + "/installed"));
+  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << child->err();
+  child->signal(SIGTERM);
+  ASSERT_TRUE(child->waitForEnd(30));
+  EXPECT_EQ(child->exitCode(), 0) << child->err();
+}
+
 TEST_F(AppProcessTest, WithoutADisplayTheProgramSaysSoAndEnds) {
   auto child = launch({}, "nodisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   ASSERT_TRUE(child->waitForEnd(20));

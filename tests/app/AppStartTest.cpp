@@ -15,6 +15,7 @@
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/MenuItem.h"
 #include "kits/appkit/Screen.h"
+#include "kits/appkit/ViewFileDrop.h"
 #include "tests/app/AppTestSupport.h"
 
 using app::AppController;
@@ -81,12 +82,16 @@ TEST_F(AppStartTest, WindowHoldsTheCanvasUnderADarkTitleStripAndShowsAnImportedP
   EXPECT_GT(h, static_cast<int>(work.size.height * 4 / 5) - 80);
   EXPECT_EQ(controller->glView()->frameZoomFactor(), 1.0f);
 
-  // A picture dropped on the view comes in as a layer centred on the view.
+  // A picture dropped on the view comes in as a layer centred on the view; a drop of two files is ignored.
   const std::string picture = path("red.png");
   ASSERT_TRUE(apptest::writePicture(picture, 300, 200, kRed, kBlue, 60));
   const int before = layers();
-  ASSERT_TRUE(controller->openFile(picture));
+  EXPECT_TRUE(controller->glView()->performDragOperation({picture, picture}));
+  EXPECT_EQ(layers(), before);
+  ASSERT_TRUE(controller->glView()->performDragOperation({picture}));
   EXPECT_EQ(layers(), before + 1);
+  EXPECT_EQ(appkit::ViewFileDrop::pathsFromUriList("file:///tmp/a%20b.png\r\nhttp://x/y.png\r\n"),
+            std::vector<std::string>{"/tmp/a b.png"});
   settle();
   synth::ScreenShot shot(controller->glView()->widget());
   // Kept for a look at what the user saw.

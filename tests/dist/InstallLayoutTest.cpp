@@ -25,6 +25,11 @@ TEST(InstallLayout, APrefixGetsTheResourcesAndAValidDesktopEntry) {
   EXPECT_FALSE(g_file_test((share + "/CMakeFiles").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_FALSE(isFile(share + "/cmake_install.cmake"));
 
+  EXPECT_TRUE(g_file_test((prefix + "/bin/quellane").c_str(), G_FILE_TEST_IS_EXECUTABLE));
+  EXPECT_NE(testsupport::readFile(prefix + "/share/icons/hicolor/scalable/apps/org.quellane.Quellane.svg").find("<svg"),
+            std::string::npos);
+  EXPECT_TRUE(isFile(share + "/quellane-help.html"));
+
   const std::string entry = prefix + "/share/applications/org.quellane.Quellane.desktop";
   ASSERT_TRUE(isFile(entry));
   EXPECT_EQ(system(("desktop-file-validate " + shellQuoted(entry)).c_str()), 0);
