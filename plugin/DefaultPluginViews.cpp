@@ -1,9 +1,16 @@
+#include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/Window.h"
+#include "plugin/PluginOverlay.h"
 #include "plugin/PluginViews.h"
 
 namespace plugin {
 
-// The overlay window and its widgets come here once they exist; until then the plug-in runs without views
-// (its work is done, nothing is shown).
-std::unique_ptr<PluginViews> makeDefaultPluginViews(ImageMattingController&, void*) { return nullptr; }
+// The parent window the shell hands over is its main window, whose content view is the OpenGL view that the
+// overlay lies on; without one there is nothing to put the widgets over.
+std::unique_ptr<PluginViews> makeDefaultPluginViews(ImageMattingController&, void* parentWindow) {
+  auto* window = static_cast<appkit::Window*>(parentWindow);
+  if (!window || !dynamic_cast<appkit::OpenGLView*>(window->contentView())) return nullptr;
+  return std::make_unique<PluginOverlay>(window);
+}
 
 }  // namespace plugin

@@ -59,6 +59,7 @@ void View::addSubview(View* view) {
   view->superview_ = this;
   gtk_container_add(GTK_CONTAINER(widget_), view->widget_);
   if (!view->hidden_) gtk_widget_show(view->widget_);
+  relayoutViewWidget(widget_);
 }
 
 void View::detachSubview(View* view) {
@@ -103,6 +104,8 @@ void View::setHidden(bool hidden) {
     gtk_widget_hide(widget_);
   } else {
     gtk_widget_show(widget_);
+    // Hidden views are skipped by the layout: the view takes its frame now.
+    if (superview_) relayoutViewWidget(superview_->widget_);
   }
 }
 

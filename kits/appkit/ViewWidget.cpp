@@ -155,7 +155,16 @@ GtkWidget* newViewWidget(View* view) {
 bool isViewWidget(GtkWidget* widget) { return widget && G_TYPE_CHECK_INSTANCE_TYPE(widget, viewBoxType()); }
 
 void relayoutViewWidget(GtkWidget* container) {
-  if (isViewWidget(container)) gtk_widget_queue_resize(container);
+  if (!isViewWidget(container)) return;
+  gtk_widget_queue_resize(container);
+  // A frame set while the toolkit lays the window out (from a size-allocate handler) would wait for the next
+  // size change: the children are placed again now.
+  if (gtk_widget_get_realized(container)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(container, &a);
+    viewBoxSizeAllocate(container, &a);
+    gtk_widget_queue_draw(container);
+  }
 }
 
 void forgetView(GtkWidget* widget) {

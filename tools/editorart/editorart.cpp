@@ -13,7 +13,7 @@ struct Rgba {
     double r, g, b, a;
 };
 
-enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip, kPlay, kPause, kForward, kBackward };
+enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip, kMarkerHandle, kPointer, kMoveArrows, kDot, kPlay, kPause, kForward, kBackward };
 
 struct Image {
     const char* name;
@@ -54,6 +54,18 @@ const Image kImages[] = {
     {"colorpanel_separator.png", 32, 1, kRect, {0.6, 0.6, 0.6, 1}},
     {"colorpanel_addconfigcolor.png", 20, 20, kCross, {0.3, 0.3, 0.3, 1}},
     {"colorpanel_bottom.png", 32, 25, kRect, {0.8, 0.8, 0.8, 1}},
+    // The background-blur plug-in: the marker's corner handles, the help window's Close button and the tool
+    // cursors (the level cursors carry the level marks' colours).
+    {"mat-button.png", 30, 30, kMarkerHandle, {0.23, 0.604, 0.992, 1}},
+    {"mat-close.png", 60, 28, kRoundRect, {0.35, 0.35, 0.37, 1}},
+    {"mat-cursor_move.png", 26, 26, kMoveArrows, {0, 0, 0, 1}},
+    {"mat-cursor-triangle.png", 16, 16, kPointer, {1, 0, 0, 1}},
+    {"mat-cursor-blur-1.png", 16, 16, kDot, {0.8, 0.965, 1, 1}},
+    {"mat-cursor-blur-2.png", 16, 16, kDot, {0.6, 0.8, 1, 1}},
+    {"mat-cursor-blur-3.png", 16, 16, kDot, {0.4, 0.627, 1, 1}},
+    {"mat-cursor-blur-4.png", 16, 16, kDot, {0.2, 0.388, 0.702, 1}},
+    {"mat-cursor-blur-5.png", 16, 16, kDot, {0, 0.208, 0.435, 1}},
+    {"mat-cursor-eraser.png", 16, 16, kRoundRect, {0.95, 0.95, 0.95, 1}},
     {"tool_play.png", 24, 24, kPlay, {0.85, 0.85, 0.88, 1}},
     {"property_play_again.png", 24, 24, kCircle, {0.8, 0.8, 0.82, 1}},
     {"property_play_play.png", 24, 24, kPlay, {0.9, 0.9, 0.92, 1}},
@@ -168,6 +180,52 @@ bool draw(const Image& image, const std::string& folder) {
                 cairo_close_path(cr);
             }
             cairo_fill(cr);
+            break;
+        case kMarkerHandle:
+            // A white disc in a ring of the marker's blue.
+            cairo_arc(cr, w / 2, h / 2, std::fmin(w, h) / 2 - 2, 0, 2 * M_PI);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill_preserve(cr);
+            setColour(cr, image.fill);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+            break;
+        case kPointer:
+            // A triangle pointing up from the middle of the top edge, outlined so it shows on any photo.
+            cairo_move_to(cr, w / 2, 0.5);
+            cairo_line_to(cr, w - 2, h - 2);
+            cairo_line_to(cr, 2, h - 2);
+            cairo_close_path(cr);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            break;
+        case kMoveArrows:
+            cairo_set_line_width(cr, 2);
+            cairo_move_to(cr, w / 2, 2);
+            cairo_line_to(cr, w / 2, h - 2);
+            cairo_move_to(cr, 2, h / 2);
+            cairo_line_to(cr, w - 2, h / 2);
+            cairo_stroke(cr);
+            for (int i = 0; i < 4; ++i) {
+                cairo_save(cr);
+                cairo_translate(cr, w / 2, h / 2);
+                cairo_rotate(cr, i * M_PI / 2);
+                cairo_move_to(cr, 0, -h / 2 + 1);
+                cairo_line_to(cr, 4, -h / 2 + 6);
+                cairo_line_to(cr, -4, -h / 2 + 6);
+                cairo_close_path(cr);
+                cairo_fill(cr);
+                cairo_restore(cr);
+            }
+            break;
+        case kDot:
+            cairo_arc(cr, w / 2, h / 2, std::fmin(w, h) / 2 - 1, 0, 2 * M_PI);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
             break;
         case kGrip:
             for (int i = 0; i < 3; ++i) cairo_rectangle(cr, 2, 3 + i * 4, w - 4, 2);

@@ -1,0 +1,53 @@
+#pragma once
+// The tutorial window: the plug-in's help page in a web view above a dark bar holding the "Don't show this
+// on startup" check box (written at once to the user default "hideHelpWindow") and a Close button. Closing it
+// by either way ends the modal run that showed it.
+
+#include <memory>
+#include <string>
+
+#include "kits/appkit/Window.h"
+
+namespace appkit {
+class CheckBox;
+class Button;
+class ImageView;
+class UserDefaults;
+class View;
+class WebView;
+}
+
+namespace plugin {
+
+class HelpWindow : public appkit::Window {
+ public:
+  static constexpr const char* kHideKey = "hideHelpWindow";
+  static constexpr double kBarHeight = 38;
+
+  // defaults: where the check box writes (the standard store when null).
+  HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::UserDefaults* defaults = nullptr);
+  ~HelpWindow() override;
+
+  // Shows the window modally over the main window; returns when it has closed.
+  void runModal();
+  // Hides it and ends the modal run (the Close button, the close box).
+  void closeHelpWindow();
+  void hideCheckButton(bool hide);
+  void setHideHelpWindow(bool on);
+
+  appkit::CheckBox& checkButton() { return *check_; }
+  appkit::Button& closeButton() { return *close_; }
+  appkit::WebView& webView() { return *web_; }
+  // The page the window loads ("" when the resources lack it).
+  static std::string tutorialPage();
+
+ private:
+  appkit::UserDefaults* defaults_;
+  std::unique_ptr<appkit::View> content_;
+  std::unique_ptr<appkit::WebView> web_;
+  std::unique_ptr<appkit::ImageView> bar_;
+  std::unique_ptr<appkit::CheckBox> check_;
+  std::unique_ptr<appkit::Button> close_;
+};
+
+}  // namespace plugin

@@ -1,0 +1,227 @@
+#include "plugin/PluginOverlay.h"
+
+#include <gtk/gtk.h>
+
+#include "document/DocumentInterface.h"
+#include "kits/appkit/Cursor.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/Window.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "plugin/HelpWindow.h"
+#include "plugin/ScribbleSession.h"
+#include "plugin/ToolCursor.h"
+#include "plugin/ViewGeometry.h"
+
+namespace plugin {
+
+namespace {
+
+appkit::NotificationCenter& centre() { return appkit::NotificationCenter::defaultCenter(); }
+
+// RGBA (premultiplied, rows top first) as an interface image; null for an empty matrix.
+std::shared_ptr<appkit::Image> imageOf(const cv::Mat& rgba) {
+  if (rgba.empty() || rgba.type() != CV_8UC4) return nullptr;
+  imageio::Bitmap b;
+  b.width = rgba.cols;
+  b.height = rgba.rows;
+  b.hasAlpha = true;
+  b.premultiplied = true;
+  b.rgba.resize(static_cast<size_t>(b.width) * b.height * 4);
+  for (int y = 0; y < b.height; ++y) {
+    std::memcpy(b.rgba.data() + static_cast<size_t>(y) * b.width * 4, rgba.ptr(y), static_cast<size_t>(b.width) * 4);
+  }
+  return appkit::Image::fromBitmap(b);
+}
+
+void onContentSize(GtkWidget*, GdkRectangle*, gpointer self) { static_cast<PluginOverlay*>(self)->layout(); }
+
+}  // namespace
+
+PluginOverlay::PluginOverlay(appkit::Window* parent) : parent_(parent) {
+  appkit::View& content = overlay_.contentView();
+  content.addSubview(&drop_);
+  drop_.addSubview(&scribble_);
+  scribble_.addSubview(&contour_);
+  scribble_.addSubview(&marker_);
+  contour_.setName("ContourImageView");
+  contour_.setImageScaling(appkit::ImageScaling::AxesIndependently);
+  contour_.setHidden(true);
+  marker_.setHidden(true);
+  marker_.setScribbleView(&scribble_);
+  scribble_.setToolCursorSource([this] { return toolCursor(); });
+  scribble_.setCrossingHandler([this](bool entered) { crossed(entered); });
+  sizeHandler_ = g_signal_connect(content.widget(), "size-allocate", G_CALLBACK(onContentSize), this);
+  centre().addObserver(this, "stopCutOutThread", nullptr, [this](const appkit::Notification&) {
+    if (session_) session_->processor().stopCutOutImageThread();
+  });
+  centre().addObserver(this, "changeTrimap", nullptr, [this](const appkit::Notification&) { markerMoved(); });
+  centre().addObserver(this, "changeGrabcutViewFrame", nullptr,
+                       [this](const appkit::Notification&) { changeGrabcutViewFrame(); });
+}
+
+PluginOverlay::~PluginOverlay() {
+  centre().removeObserversOf(this);
+  g_signal_handler_disconnect(overlay_.contentView().widget(), sizeHandler_);
+  scribble_.setInput(nullptr);
+  overlay_.detach();
+  if (preview_) preview_->view().removeFromSuperview();
+  marker_.removeFromSuperview();
+  contour_.removeFromSuperview();
+  scribble_.removeFromSuperview();
+  drop_.removeFromSuperview();
+}
+
+void PluginOverlay::connect(ScribbleSession& session) {
+  session_ = &session;
+  scribble_.setInput(&session.input());
+  laidOut_ = appkit::Size{};
+  layout();
+}
+
+void PluginOverlay::attach() {
+  auto* gl = parent_ ? dynamic_cast<appkit::OpenGLView*>(parent_->contentView()) : nullptr;
+  overlay_.attach(gl);
+  laidOut_ = appkit::Size{};
+  layout();
+}
+
+void PluginOverlay::detach() { overlay_.detach(); }
+
+void PluginOverlay::setPreview(PreviewSlot* preview) {
+  if (preview_) preview_->view().removeFromSuperview();
+  preview_ = preview;
+  if (preview_) {
+    preview_->view().setName("ShowImageView");
+    drop_.addSubview(&preview_->view());
+  }
+  laidOut_ = appkit::Size{};
+  layout();
+}
+
+void PluginOverlay::layout() {
+  const appkit::Rect b = overlay_.contentView().bounds();
+  const double w = b.size.width, h = b.size.height;
+  if (w == laidOut_.width && h == laidOut_.height) return;
+  laidOut_ = appkit::Size{w, h};
+  const double side = preview_ ? w / 2 : w;
+  drop_.setFrame(appkit::Rect(0, 0, w, h));
+  scribble_.setFrame(appkit::Rect(0, 0, side, h));
+  contour_.setFrame(appkit::Rect(0, 0, side, h));
+  marker_.setFrame(appkit::Rect(0, 0, side, h));
+  if (preview_) preview_->view().setFrame(appkit::Rect(side, 0, side, h));
+  scribble_.addTrackingArea();
+  // The scribble view's centre lies left of the overlay's by the preview's half.
+  if (session_) session_->setViewFrame(static_cast<float>(side), static_cast<float>(h), static_cast<float>(side / 2 - w / 2), 0.0f);
+  changeGrabcutViewFrame();
+}
+
+appkit::Rect PluginOverlay::imageRectInView() const {
+  if (!session_) return appkit::Rect();
+  const ScribbleState& s = session_->state();
+  if (!s.document || !(s.scale > 0.0f) || s.imageLayer < 0) return appkit::Rect();
+  int l = 0, t = 0, bw = 0, bh = 0, vl = 0, vt = 0, vw = 0, vh = 0, cw = 0, ch = 0;
+  DWD_GetBoundRect(s.document, s.imageLayer, &l, &t, &bw, &bh);
+  DWD_GetPos(s.document, &vl, &vt, &vw, &vh);
+  DWD_GetCanvasSize(s.document, &cw, &ch);
+  const appkit::Rect content = overlay_.contentView().bounds();
+  const ViewRect view{static_cast<float>(vl), static_cast<float>(vt), static_cast<float>(vw), static_cast<float>(vh)};
+  const ViewPoint w = canvasToWindow({static_cast<float>(l), static_cast<float>(t)}, view, static_cast<float>(cw),
+                                     static_cast<float>(content.size.width), static_cast<float>(content.size.height));
+  const appkit::Point p = scribble_.convertPointFromView(appkit::Point{w.x, w.y}, &overlay_.contentView());
+  const double iw = s.imageWidth * s.scale, ih = s.imageHeight * s.scale;
+  return appkit::Rect(p.x, p.y - ih, iw, ih);
+}
+
+void PluginOverlay::changeGrabcutViewFrame() {
+  if (!session_) return;
+  const ScribbleState& s = session_->state();
+  if (!s.document || !(s.scale > 0.0f) || s.imageLayer < 0) return;
+  if (preview_) preview_->changeImageRect(imageRectInView());
+  int l = 0, t = 0, bw = 0, bh = 0, vl = 0, vt = 0, vw = 0, vh = 0, cw = 0, ch = 0;
+  DWD_GetBoundRect(s.document, s.imageLayer, &l, &t, &bw, &bh);
+  DWD_GetPos(s.document, &vl, &vt, &vw, &vh);
+  DWD_GetCanvasSize(s.document, &cw, &ch);
+  const appkit::Rect content = overlay_.contentView().bounds();
+  const ViewRect view{static_cast<float>(vl), static_cast<float>(vt), static_cast<float>(vw), static_cast<float>(vh)};
+  const ViewRect& r = s.markerInImage;
+  const ViewPoint w = canvasToWindow({l + r.left, t + r.top}, view, static_cast<float>(cw),
+                                     static_cast<float>(content.size.width), static_cast<float>(content.size.height));
+  const appkit::Point p = marker_.convertPointFromView(appkit::Point{w.x, w.y}, &overlay_.contentView());
+  marker_.setRectangleRect(
+      appkit::Rect(p.x, p.y - r.height * s.scale + 1.0, r.width * s.scale, r.height * s.scale));
+}
+
+void PluginOverlay::markerMoved() {
+  if (!session_) return;
+  const appkit::Rect r = marker_.getRectangleRect();
+  const appkit::Point o = marker_.convertPoint(r.origin, &overlay_.contentView());
+  const appkit::Rect content = overlay_.contentView().bounds();
+  session_->marking().setMarkerRectInWindow(
+      ViewRect{static_cast<float>(o.x), static_cast<float>(o.y), static_cast<float>(r.size.width),
+               static_cast<float>(r.size.height)},
+      static_cast<float>(content.size.width), static_cast<float>(content.size.height));
+  session_->processor().changeRectangleSegmentMask();
+}
+
+std::shared_ptr<appkit::Cursor> PluginOverlay::toolCursor() const {
+  if (!session_) return nullptr;
+  const ScribbleState& s = session_->state();
+  const bool movable = !marker_.isHidden() && marker_.isCanMove();
+  return makeToolCursor(chooseToolCursor(s.blurMode, s.paintStatus, s.paintBlurLevel, movable, s.scale,
+                                         s.brushSizeSlider.has_value(), s.brushSizeSlider.value_or(0.0f)));
+}
+
+void PluginOverlay::crossed(bool entered) {
+  const int mode = session_ ? session_->state().blurMode : 0;
+  if (entered && mode == 2 && contourImage_) {
+    contour_.setFrame(imageRectInView());
+    contour_.setImage(contourImage_);
+    contour_.setHidden(false);
+  } else if (entered || mode == 2) {
+    contour_.setHidden(true);
+  }
+}
+
+void PluginOverlay::showHelpWindow() {
+  appkit::Rect f = parent_ ? parent_->frame() : appkit::Rect();
+  const double x = f.origin.x, y = f.origin.y, w = f.size.width, h = f.size.height;
+  HelpWindow window(appkit::Rect(x + w / 10, y + h / 10, w * 4 / 5, h * 4 / 5),
+                    appkit::kWindowTitled | appkit::kWindowClosable, helpDefaults_);
+  help_ = &window;
+  window.runModal();
+  help_ = nullptr;
+}
+
+void PluginOverlay::stopThread(bool stop) {
+  if (preview_) preview_->stopThread(stop);
+}
+
+int PluginOverlay::imageCutAlgorithm() const { return preview_ ? preview_->imageCutAlgorithm() : 2; }
+
+void PluginOverlay::blurBackground(bool fast, const BlurLevelMap& levels) {
+  if (preview_) preview_->blurBackground(fast, levels);
+}
+
+void PluginOverlay::setMatte(std::shared_ptr<const cv::Mat> rgba) {
+  if (preview_) preview_->setMatte(std::move(rgba));
+}
+
+void PluginOverlay::setContour(std::shared_ptr<const cv::Mat> rgba) {
+  contourImage_ = rgba ? imageOf(*rgba) : nullptr;
+  if (!contourImage_) {
+    contour_.setImage(nullptr);
+    contour_.setHidden(true);
+  } else if (!contour_.isHidden()) {
+    contour_.setImage(contourImage_);
+  }
+}
+
+void PluginOverlay::photoImported(std::shared_ptr<const cv::Mat> rgba) {
+  setContour(nullptr);
+  marker_.setHidden(false);
+  if (preview_) preview_->photoImported(std::move(rgba));
+  changeGrabcutViewFrame();
+}
+
+}  // namespace plugin

@@ -1,0 +1,87 @@
+#pragma once
+// The plug-in's own widgets over the program's window: the overlay window on the window's OpenGL view, holding
+// the drop view with the scribble view (region outlines and the rectangle marker over it) and, beside it at
+// the same size, the preview; the help window. The scribble view hands its strokes and wheel steps to the
+// scribble side; the worker's results go to the preview and the outlines. Main thread only.
+
+#include <memory>
+
+#include "kits/appkit/ImageView.h"
+#include "plugin/CommandInputs.h"
+#include "plugin/DragDropImageView.h"
+#include "plugin/OverLayerWindow.h"
+#include "plugin/PluginViews.h"
+#include "plugin/PreviewSlot.h"
+#include "plugin/RectangleMarkerView.h"
+#include "plugin/ScribbleView.h"
+
+namespace appkit {
+class UserDefaults;
+class Window;
+}
+
+namespace plugin {
+
+class HelpWindow;
+
+class PluginOverlay : public PluginViews, public ResultViews {
+ public:
+  // parent: the program's window, whose content view is its OpenGL view (not owned; may be null).
+  explicit PluginOverlay(appkit::Window* parent);
+  ~PluginOverlay() override;
+
+  // ---- PluginViews ----
+  ResultViews* resultViews() override { return this; }
+  void connect(ScribbleSession& session) override;
+  void attach() override;
+  void detach() override;
+  void showHelpWindow() override;
+
+  // ---- ResultViews: the preview's part goes to the preview (skipped without one), the outlines here ----
+  void stopThread(bool stop) override;
+  int imageCutAlgorithm() const override;
+  void blurBackground(bool fast, const BlurLevelMap& levels) override;
+  void setMatte(std::shared_ptr<const cv::Mat> rgba) override;
+  void setContour(std::shared_ptr<const cv::Mat> rgba) override;
+  void photoImported(std::shared_ptr<const cv::Mat> rgba) override;
+
+  // The preview beside the scribble view (not owned; null removes it).
+  void setPreview(PreviewSlot* preview);
+  // Lays the views out for the overlay's size: the scribble view on the left half, the preview on the right.
+  void layout();
+  // Places the marker over the marker rectangle of the photo (also on "changeGrabcutViewFrame").
+  void changeGrabcutViewFrame();
+  // The photo's rectangle in the scribble view (zero before a photo).
+  appkit::Rect imageRectInView() const;
+
+  OverLayerWindow& overlay() { return overlay_; }
+  DragDropImageView& dropView() { return drop_; }
+  ScribbleView& scribbleView() { return scribble_; }
+  RectangleMarkerView& markerView() { return marker_; }
+  appkit::ImageView& contourView() { return contour_; }
+  // Where the help window's check box writes (the standard defaults when null); for tests.
+  void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
+  // The help window while it runs (null otherwise).
+  HelpWindow* helpWindow() const { return help_; }
+
+ private:
+  std::shared_ptr<appkit::Cursor> toolCursor() const;
+  void crossed(bool entered);
+  void markerMoved();
+
+  appkit::Window* parent_;
+  ScribbleSession* session_ = nullptr;
+  PreviewSlot* preview_ = nullptr;
+  OverLayerWindow overlay_;
+  DragDropImageView drop_{appkit::Rect(0, 0, 0, 0)};
+  ScribbleView scribble_{appkit::Rect(0, 0, 0, 0)};
+  appkit::ImageView contour_{appkit::Rect(0, 0, 0, 0)};
+  RectangleMarkerView marker_{appkit::Rect(0, 0, 0, 0)};
+  std::shared_ptr<appkit::Image> contourImage_;
+  appkit::UserDefaults* helpDefaults_ = nullptr;
+  HelpWindow* help_ = nullptr;
+  unsigned long sizeHandler_ = 0;
+  appkit::Size laidOut_;
+};
+
+}  // namespace plugin

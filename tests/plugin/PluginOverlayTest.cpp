@@ -1,0 +1,294 @@
+// The plug-in's widgets over a host window with an OpenGL view, driven through the toolkit's own event
+// delivery: strokes on the scribble view, right drags through to the canvas, the marker's handles, file drops
+// and the help window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/CheckBox.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/Timer.h"
+#include "kits/appkit/UserDefaults.h"
+#include "kits/appkit/WebView.h"
+#include "kits/appkit/Window.h"
+#include "plugin/HelpWindow.h"
+#include "plugin/MyCustomButton.h"
+#include "plugin/PluginOverlay.h"
+#include "tests/kits/appkit/DragSynth.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/TempFolder.h"
+
+using namespace appkit;
+using plugin::PluginOverlay;
+using plugin::ScribblePointer;
+
+namespace {
+
+// The program's OpenGL view: records what reaches the canvas and fills itself grey.
+struct Canvas : OpenGLView {
+  Canvas() : OpenGLView(600, 400) {}
+  std::vector<std::string> log;
+  void note(const char* what, const Event& e) {
+    log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(e.locationInView.x)) + "," +
+                  std::to_string(static_cast<int>(e.locationInView.y)));
+  }
+  void mouseDown(const Event& e) override { note("down", e); }
+  void rightMouseDown(const Event& e) override { note("rdown", e); }
+  void rightMouseDragged(const Event& e) override { note("rdrag", e); }
+  void rightMouseUp(const Event& e) override { note("rup", e); }
+  void scrollWheel(const Event& e) override { note("scroll", e); }
+};
+
+// The marking logic as the scribble view sees it.
+struct RecordingInput : plugin::ScribbleInput {
+  std::vector<std::string> log;
+  bool stroking = false;
+  void note(const char* what, const ScribblePointer& p) {
+    log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + "," +
+                  std::to_string(static_cast<int>(p.y)) + " in " + std::to_string(static_cast<int>(p.contentWidth)) +
+                  "x" + std::to_string(static_cast<int>(p.contentHeight)));
+  }
+  void mouseDown(const ScribblePointer& p) override {
+    stroking = true;
+    note("down", p);
+  }
+  void mouseDragged(const ScribblePointer& p) override { note("drag", p); }
+  void mouseUp(const ScribblePointer& p) override {
+    stroking = false;
+    note("up", p);
+  }
+  bool beResponsingMouseEvents() const override { return stroking; }
+  void scrollWheel(float deltaY) override { log.push_back("wheel " + std::to_string(static_cast<int>(deltaY))); }
+};
+
+class PluginOverlayTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
+  void SetUp() override {
+    window = std::make_unique<Window>(Rect(100, 200, 600, 400), kWindowTitled, "host");
+    window->setContentView(&canvas);
+    window->makeKeyAndOrderFront();
+    overlay = std::make_unique<PluginOverlay>(window.get());
+    overlay->attach();
+    overlay->scribbleView().setInput(&input);
+    ASSERT_TRUE(Application::shared().runUntil(
+        [&] {
+          return gtk_widget_get_mapped(overlay->scribbleView().widget()) &&
+                 gtk_widget_get_allocated_width(overlay->scribbleView().widget()) == 600;
+        },
+        10));
+    synth::flush();
+  }
+  void TearDown() override {
+    overlay.reset();
+    window.reset();
+  }
+  void drag(GtkWidget* w, guint button, double x0, double y0, double x1, double y1) {
+    const guint mask = button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK;
+    synth::button(w, GDK_BUTTON_PRESS, button, x0, y0, ++time);
+    synth::motion(w, (x0 + x1) / 2, (y0 + y1) / 2, ++time, mask);
+    synth::motion(w, x1, y1, ++time, mask);
+    synth::button(w, GDK_BUTTON_RELEASE, button, x1, y1, ++time, mask);
+    synth::flush();
+  }
+
+  // A motion or a release at a point of the overlay's content (top-left origin), given in the widget's own
+  // coordinates as they are when it is delivered.
+  void motionAt(GtkWidget* w, int x, int y, guint state) {
+    int ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(w, overlay->overlay().contentView().widget(), 0, 0, &ox, &oy);
+    synth::motion(w, x - ox, y - oy, ++time, state);
+    synth::flush();
+  }
+  void releaseAt(GtkWidget* w, int x, int y) {
+    int ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(w, overlay->overlay().contentView().widget(), 0, 0, &ox, &oy);
+    synth::button(w, GDK_BUTTON_RELEASE, 1, x - ox, y - oy, ++time, GDK_BUTTON1_MASK);
+    synth::flush();
+  }
+
+  Canvas canvas;
+  RecordingInput input;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<PluginOverlay> overlay;
+  guint32 time = 100;
+};
+
+}  // namespace
+
+TEST_F(PluginOverlayTest, TheViewsAreNamedAfterTheirClassesForTheWindowTests) {
+  std::vector<std::string> names;
+  for (View* v : {&overlay->overlay().contentView(), static_cast<View*>(&overlay->dropView()),
+                  static_cast<View*>(&overlay->scribbleView()), static_cast<View*>(&overlay->markerView()),
+                  static_cast<View*>(&overlay->contourView())}) {
+    names.push_back(gtk_widget_get_name(v->widget()));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"OverLayerWindow", "DragDropImageView", "ScribbleView",
+                                             "RectangleMarkerView", "ContourImageView"}));
+  // The handles are found by their tags inside the marker only.
+  auto* handle = overlay->markerView().viewWithTag(401);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_STREQ(gtk_widget_get_name(handle->widget()), "MyCustomButton");
+  EXPECT_EQ(overlay->scribbleView().superview(), &overlay->dropView());
+}
+
+TEST_F(PluginOverlayTest, ALeftDragIsOneStrokeOnTheScribbleViewAndARightDragReachesTheCanvas) {
+  GtkWidget* marker = overlay->markerView().widget();  // the marker lies over the scribble view (hidden now)
+  EXPECT_FALSE(gtk_widget_get_visible(marker));
+  GtkWidget* scribble = overlay->scribbleView().widget();
+  drag(scribble, 1, 100, 100, 140, 120);
+  // One stroke, in the overlay's window points (bottom-left origin, 400 high).
+  EXPECT_EQ(input.log, (std::vector<std::string>{"down 100,300 in 600x400", "drag 120,290 in 600x400",
+                                                 "drag 140,280 in 600x400", "up 140,280 in 600x400"}));
+  EXPECT_TRUE(canvas.log.empty());
+
+  drag(scribble, 3, 200, 100, 260, 150);
+  EXPECT_EQ(canvas.log, (std::vector<std::string>{"rdown 200,300", "rdrag 230,275", "rdrag 260,250", "rup 260,250"}));
+  EXPECT_EQ(input.log.size(), 4u);
+
+  // Through the visible marker as well: its events go to the scribble view.
+  overlay->markerView().setHidden(false);
+  overlay->markerView().setRectangleRect(Rect(300, 100, 200, 200));
+  synth::flush();
+  input.log.clear();
+  drag(marker, 1, 10, 10, 20, 20);
+  ASSERT_EQ(input.log.size(), 4u);
+  EXPECT_EQ(input.log.front(), "down 10,390 in 600x400");
+  canvas.log.clear();
+  drag(marker, 3, 10, 10, 20, 20);
+  EXPECT_EQ(canvas.log.size(), 4u);
+
+  // The wheel zooms through the marking logic; the canvas does not see it.
+  synth::scroll(scribble, GDK_SCROLL_UP, 0, 0, ++time);
+  synth::flush();
+  EXPECT_EQ(input.log.back(), "wheel 1");
+  EXPECT_EQ(canvas.log.size(), 4u);
+}
+
+TEST_F(PluginOverlayTest, DraggingTheLeftTopHandleResizesTheMarkerFromThePress) {
+  auto& marker = overlay->markerView();
+  marker.setHidden(false);
+  marker.setRectangleRect(Rect(20, 30, 100, 80));
+  synth::flush();
+  int trimapChanges = 0;
+  NotificationCenter::defaultCenter().addObserver(this, "changeTrimap", nullptr,
+                                                  [&](const Notification&) { ++trimapChanges; });
+  GtkWidget* handle = marker.viewWithTag(401)->widget();
+  // Right by 10 and up by 5 (the toolkit's y grows downwards); the release is given where the handle is when
+  // it arrives, as the X server reports it.
+  const int px = 20 - 10 + 15, py = 400 - (30 + 80 - 20 + 30) + 15;  // the press, in the content
+  synth::button(handle, GDK_BUTTON_PRESS, 1, 15, 15, ++time);
+  synth::flush();
+  motionAt(handle, px + 10, py - 5, GDK_BUTTON1_MASK);
+  releaseAt(handle, px + 10, py - 5);
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  const Rect r = marker.getRectangleRect();
+  EXPECT_DOUBLE_EQ(r.origin.x, 30);
+  EXPECT_DOUBLE_EQ(r.origin.y, 30);
+  EXPECT_DOUBLE_EQ(r.size.width, 90);
+  EXPECT_DOUBLE_EQ(r.size.height, 85);
+  EXPECT_EQ(trimapChanges, 1);
+  EXPECT_EQ(marker.getResponserViewTag(), -1);
+  // The handle follows its corner: 10 points out to the left, 20 in from the top.
+  const Rect f = marker.viewWithTag(401)->frame();
+  EXPECT_DOUBLE_EQ(f.origin.x, 20);
+  EXPECT_DOUBLE_EQ(f.origin.y, 30 + 85 - 20);
+
+  // What is seen: the marker's blue-and-white border over the canvas, the canvas inside it.
+  synth::ScreenShot shot(overlay->scribbleView().widget());
+  ASSERT_TRUE(shot.valid());
+  const int top = 400 - (30 + 85);  // the rectangle's top edge, top-left origin
+  const auto edge = shot.at(30 + 45, top);  // middle of the top edge: the white inner line
+  EXPECT_GT(edge[0], 200);
+  EXPECT_GT(edge[2], 200);
+  const auto outer = shot.at(30 + 45, top - 3);  // the blue outer line
+  EXPECT_GT(outer[2], 200);
+  EXPECT_LT(outer[0], 120);
+  const auto inside = shot.at(30 + 45, top + 40);
+  const auto beside = shot.at(550, 350);  // the canvas where no widget draws
+  EXPECT_EQ(inside, beside);
+}
+
+TEST_F(PluginOverlayTest, AHandleRefusesASideOf25OrLessAndTakesLaterMovesAgain) {
+  auto& marker = overlay->markerView();
+  marker.setHidden(false);
+  marker.setRectangleRect(Rect(20, 30, 100, 80));
+  synth::flush();
+  GtkWidget* handle = marker.viewWithTag(404)->widget();  // right-bottom
+  synth::button(handle, GDK_BUTTON_PRESS, 1, 15, 15, ++time);
+  synth::motion(handle, 15 - 80, 15, ++time, GDK_BUTTON1_MASK);  // width 20: refused
+  synth::flush();
+  EXPECT_DOUBLE_EQ(marker.getRectangleRect().size.width, 100);
+  synth::motion(handle, 15 - 50, 15, ++time, GDK_BUTTON1_MASK);  // width 50
+  synth::button(handle, GDK_BUTTON_RELEASE, 1, 15 - 50, 15, ++time, GDK_BUTTON1_MASK);
+  synth::flush();
+  EXPECT_DOUBLE_EQ(marker.getRectangleRect().size.width, 50);
+  EXPECT_DOUBLE_EQ(marker.getRectangleRect().size.height, 80);
+}
+
+TEST_F(PluginOverlayTest, AUriListDropPostsOpenImageWithThePaths) {
+  std::vector<std::string> posted;
+  NotificationCenter::defaultCenter().addObserver(this, "openImage", nullptr, [&](const Notification& n) {
+    posted = n.value<std::vector<std::string>>("paths");
+  });
+  synth::FileDragSource source({"/tmp/beach photo.jpg"});
+  source.dragTo(overlay->scribbleView().widget(), 300, 200);
+  Application::shared().runUntil([&] { return !posted.empty(); }, 5);
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  EXPECT_EQ(posted, (std::vector<std::string>{"/tmp/beach photo.jpg"}));
+}
+
+TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsItsModalRun) {
+  const std::string dir = testsupport::makeTempFolder("helpdefaultsXXXXXX");
+  UserDefaults defaults(dir + "/defaults.ini");
+  overlay->setHelpDefaults(&defaults);
+  const Rect parent = window->frame();
+  Rect seen;
+  std::string title;
+  int step = 0;
+  auto timer = Timer::schedule(0.05, true, [&](Timer& t) {
+    plugin::HelpWindow* help = overlay->helpWindow();
+    if (!help) return;
+    GtkWidget* check = help->checkButton().widget();
+    GtkWidget* close = help->closeButton().widget();
+    std::array<guchar, 3> page{};
+    const bool pageShown = synth::screenPixel(help->webView().widget(), 5, 5, &page) && page[0] < 80 && page[1] < 80;
+    if (step == 0 && gtk_widget_get_mapped(check) && !help->webView().title().empty() && pageShown) {
+      seen = help->contentRect();
+      title = help->webView().title();
+      synth::button(check, GDK_BUTTON_PRESS, 1, 8, 19, ++time);
+      synth::button(check, GDK_BUTTON_RELEASE, 1, 8, 19, ++time, GDK_BUTTON1_MASK);
+      step = 1;
+    } else if (step == 1 && help->checkButton().state() == 1) {
+      synth::button(close, GDK_BUTTON_PRESS, 1, 30, 14, ++time);
+      synth::button(close, GDK_BUTTON_RELEASE, 1, 30, 14, ++time, GDK_BUTTON1_MASK);
+      step = 2;
+    }
+    (void)t;
+  });
+  bool returned = false;
+  Timer::schedule(30, false, [&](Timer&) {
+    if (!returned) Application::shared().stopModal();  // a failing run still ends
+  });
+  overlay->showHelpWindow();
+  returned = true;
+  timer->invalidate();
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(overlay->helpWindow(), nullptr);
+  EXPECT_DOUBLE_EQ(seen.origin.x, parent.origin.x + parent.size.width / 10);
+  EXPECT_DOUBLE_EQ(seen.origin.y, parent.origin.y + parent.size.height / 10);
+  EXPECT_DOUBLE_EQ(seen.size.width, parent.size.width * 4 / 5);
+  EXPECT_DOUBLE_EQ(seen.size.height, parent.size.height * 4 / 5);
+  EXPECT_EQ(title, "Background Blur Tutorial");
+  EXPECT_TRUE(defaults.boolForKey("hideHelpWindow"));
+  UserDefaults reread(dir + "/defaults.ini");  // written at once
+  EXPECT_TRUE(reread.boolForKey("hideHelpWindow"));
+  testsupport::removeTree(dir);
+}
