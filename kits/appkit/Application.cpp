@@ -52,6 +52,8 @@ void Application::run() {
 }
 
 void Application::terminate() {
+  // A modal window open at the end must not keep the program alive: its run ends too.
+  for (GMainLoop* modal : modalLoops_) g_main_loop_quit(modal);
   if (loop_) g_main_loop_quit(loop_);
 }
 

@@ -145,6 +145,9 @@ TEST_F(ButtonsTest, AModalRunKeepsMainThreadTasksGoingUntilStopped) {
     }
   });
   EXPECT_EQ(Application::shared().runModalForWindow(dialog), 7);
+  // Ending the program ends a modal run as well.
+  Timer::schedule(0.01, false, [](Timer&) { Application::shared().terminate(); });
+  Application::shared().runModalForWindow(dialog);
   EXPECT_TRUE(taskRan);
   EXPECT_FALSE(Application::shared().isRunningModal());
   EXPECT_EQ(Window::mainWindow(), window.get());
