@@ -115,9 +115,9 @@ int BlurProcessor::setPhoto(const unsigned char* rgba, int width, int height) {
   return 0;
 }
 
-std::shared_ptr<const CommandInputs> BlurProcessor::capture() const {
+std::shared_ptr<const CommandInputs> BlurProcessor::capture(int code) const {
   auto in = std::make_shared<CommandInputs>();
-  if (source_) *in = source_->captureInputs();
+  if (source_) *in = source_->captureInputs(code);
   in->photoLoaded = photoLoaded_;
   in->imageWidth = imageWidth_;
   in->imageHeight = imageHeight_;
@@ -134,7 +134,7 @@ std::shared_ptr<const CommandInputs> BlurProcessor::capture() const {
   return in;
 }
 
-void BlurProcessor::queueCommand(int code) { worker_.stopAndQueue(code, capture()); }
+void BlurProcessor::queueCommand(int code) { worker_.stopAndQueue(code, capture(code)); }
 void BlurProcessor::changeRectangleSegmentMask() { queueCommand(0); }
 void BlurProcessor::grabCutWithScribble() {
   queueCommand(views_ && views_->imageCutAlgorithm() == 2 ? 5 : 1);

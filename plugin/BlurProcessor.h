@@ -85,7 +85,7 @@ class BlurProcessor {
   static constexpr const char* kStatusNotification = "refreshInfoStatus";
 
  private:
-  std::shared_ptr<const CommandInputs> capture() const;
+  std::shared_ptr<const CommandInputs> capture(int code) const;
   void dispatch(const Command& command);
   void runSteps(const Command& command);
   void postStatus(const std::string& text);

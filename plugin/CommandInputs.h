@@ -41,11 +41,18 @@ struct CommandInputs {
   int trimapMaskHeight = 0;
 };
 
-// The document side, asked on the main thread whenever a command is queued there.
+// Whether the chain that starts with a command reads the scribble layer (the segmentations) or the level
+// layer (the watershed steps, and 9, whose successor in blur mode 2 is one). Successors reuse their
+// predecessor's capture.
+inline bool chainReadsScribbles(int code) { return code == 1 || code == 5; }
+inline bool chainReadsLevels(int code) { return code == 6 || code == 8 || code == 9 || code == 11; }
+
+// The document side, asked on the main thread whenever a command is queued there. Only the layers the command's
+// chain reads need to be copied.
 class CommandSource {
  public:
   virtual ~CommandSource() = default;
-  virtual CommandInputs captureInputs() = 0;
+  virtual CommandInputs captureInputs(int code) = 0;
 };
 
 // The views the results go to. stopThread and blurBackground are called on the worker, the rest on the main

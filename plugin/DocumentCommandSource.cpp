@@ -17,7 +17,7 @@ PixelBlock copyLayer(DWD_HANDLE document, int layer, const DW_RECT& rect) {
 
 }  // namespace
 
-CommandInputs DocumentCommandSource::captureInputs() {
+CommandInputs DocumentCommandSource::captureInputs(int code) {
   CommandInputs in;
   in.blurMode = state_.blurMode;
   in.markerX = state_.markerInImage.left;
@@ -37,8 +37,10 @@ CommandInputs DocumentCommandSource::captureInputs() {
   in.boundWidth = width;
   in.boundHeight = height;
   const DW_RECT rect{left, top, width, height};
-  in.scribbleLayer = copyLayer(state_.document, state_.scribbleLayer, rect);
-  in.levelLayer = copyLayer(state_.document, state_.levelLayer, rect);
+  // Only what the chain reads: right after a stroke the other layer's copy waits for the stroke's cells to be
+  // saved, and the preview would wait with it.
+  if (chainReadsScribbles(code)) in.scribbleLayer = copyLayer(state_.document, state_.scribbleLayer, rect);
+  if (chainReadsLevels(code)) in.levelLayer = copyLayer(state_.document, state_.levelLayer, rect);
   return in;
 }
 

@@ -11,7 +11,7 @@ namespace plugin {
 class DocumentCommandSource : public CommandSource {
  public:
   explicit DocumentCommandSource(const ScribbleState& state) : state_(state) {}
-  CommandInputs captureInputs() override;
+  CommandInputs captureInputs(int code) override;
 
  private:
   const ScribbleState& state_;

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,6 +119,49 @@ TEST(BlurProcessor, AStopDuringACommandEndsItWithoutItsSuccessorAndUnknownCodesR
   appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
   EXPECT_EQ(status.texts(), (std::vector<std::string>{kBusy, "", ""}));
   EXPECT_FALSE(views.stopped);  // a command clears the stop it starts with
+}
+
+// A stop that comes while the full-size levels (6) run: the step returns early, 7 never follows, "" is posted and
+// the worker goes idle.
+TEST(BlurProcessor, AStopDuringTheFullLevelsEndsThemWithoutTheFullBlur) {
+  SyntheticPhoto photo;
+  StatusLog status;
+  RecordingViews views;
+  BlurProcessor processor(nullptr, &views);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inSix = false, released = false;
+  std::vector<int> started;
+  processor.setCommandObserver([&](int code, bool start) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!start) return;
+    started.push_back(code);
+    if (code != 6) return;
+    inSix = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  });
+  ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+  processor.watershedSegmentation(false);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return inSix; });
+  }
+  processor.stopCutOutImageThread();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  serveMainThread(50ms);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(std::vector<int>({6}), started);
+  }
+  EXPECT_EQ(views.count("blur-full"), 0u);
+  EXPECT_EQ(views.count("contour"), 0u);
+  EXPECT_EQ(status.texts(), (std::vector<std::string>{kFine, ""}));
 }
 
 TEST(BlurProcessor, CancelWaitsForTheRunningCommandAndReturnsAtOnceWhenIdle) {

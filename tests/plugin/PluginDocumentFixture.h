@@ -5,6 +5,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 
 #include <chrono>
 #include <functional>
@@ -100,6 +101,8 @@ class PluginDocumentTest : public doctest::DocumentGLTest {
   int targetHeight() const override { return kDisplayHeight; }
 
   void SetUp() override {
+    // OpenCV's thread pool (TBB) is not built for ThreadSanitizer, which then cannot see its synchronisation.
+    cv::setNumThreads(0);
     DocumentGLTest::SetUp();
     ASSERT_EQ(0, DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat"));
     path = dir.File("photo.qvdb");

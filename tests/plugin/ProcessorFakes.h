@@ -19,14 +19,16 @@ namespace plugintest {
 
 class FakeSource : public plugin::CommandSource {
  public:
-  plugin::CommandInputs captureInputs() override {
+  plugin::CommandInputs captureInputs(int code) override {
     std::lock_guard<std::mutex> lock(mutex);
     ++captures;
+    codes.push_back(code);
     return inputs;
   }
   std::mutex mutex;
   plugin::CommandInputs inputs;
   int captures = 0;
+  std::vector<int> codes;  // the command each capture was for
 };
 
 class RecordingViews : public plugin::ResultViews {

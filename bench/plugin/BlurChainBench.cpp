@@ -1,0 +1,381 @@
+// The plug-in's blur chain on a 1472 x 981 photo, up to the radius maps the preview's blur reads: a real
+// document on a headless GL context, the real worker, two cores (affinity; OpenCV on two threads). The matting
+// benchmarks' scene is imported as a JPEG and its scribbles are painted through the scribble widget's
+// handlers. Each figure is counted from the mouse-up of the last stroke:
+//   seg_ms       the low-resolution segmentation has ended (its matte handed over)      command 5
+//   low_ms       the low-resolution levels have ended                                  command 8
+//   preview_ms   the reduced radius map of the quick preview has been read             command 9
+//   matte_ms     the full-size matte from the kept mask has been handed over           command 4
+//   levels_ms    the full-size levels have ended                                       command 6
+//   full_ms      the full-size radius map has been read                                command 7
+// beside the same matting and level calls timed alone on the same inputs right after each chain (*_alone_ms),
+// and the plug-in's own share of each chain (wake-ups, captures, hand-offs): overhead_preview_pct and
+// overhead_full_pct; gaps_ms is the time between the chain's commands, capture_ms one capture of the marks.
+// BM_Import3000x2000 times importing a 3000 x 2000 JPEG (header, one decode at the shrunk size, PNG copy,
+// layers, matting objects, fit).
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bench/document/HeadlessDisplayFixture.h"
+#include "bench/matting/MattingScene.h"
+#include "brush/BrushEngine.h"
+#include "document/DocumentInterface.h"
+#include "kits/appkit/MainThread.h"
+#include "kits/fileio/AtomicWrite.h"
+#include "kits/imageio/ImageEncoder.h"
+#include "matting/SharedMatting.h"
+#include "plugin/DocumentCommandSource.h"
+#include "plugin/PhotoImport.h"
+#include "plugin/PrivateFolder.h"
+#include "plugin/ScribbleSession.h"
+#include "plugin/WatershedStep.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kBlurStrength = 2;  // the preview's strength after an import
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The preview up to its radius maps: what the blur would read, read and dropped.
+class RadiusMapViews : public plugin::ResultViews {
+ public:
+  void stopThread(bool) override {}
+  int imageCutAlgorithm() const override { return 2; }
+  void blurBackground(bool fast, const plugin::BlurLevelMap& levels) override {
+    if (fast) {
+      radii.resize(size_t(width / kBlurStrength) * (height / kBlurStrength));
+      levels.smallRadiusMap(radii.data(), width / kBlurStrength, height / kBlurStrength);
+    } else {
+      radii.resize(size_t(width) * height);
+      levels.fullRadiusMap(kBlurStrength, radii.data(), width, height);
+    }
+  }
+  void setMatte(std::shared_ptr<const cv::Mat>) override {}
+  void setContour(std::shared_ptr<const cv::Mat>) override {}
+  void photoImported(std::shared_ptr<const cv::Mat> rgba) override {
+    width = rgba->cols;
+    height = rgba->rows;
+  }
+  int width = 0, height = 0;
+  std::vector<unsigned char> radii;
+};
+
+// When each command started and ended, from the worker.
+class Timeline {
+ public:
+  void record(int code, bool started) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    (started ? starts_ : ends_)[code] = Clock::now();
+    if (!started) ended_[code] = true;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (bool& e : ended_) e = false;
+  }
+  bool ended(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ended_[code];
+  }
+  Clock::time_point start(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return starts_[code];
+  }
+  Clock::time_point end(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ends_[code];
+  }
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point starts_[16], ends_[16];
+  bool ended_[16] = {};
+};
+
+int quiet(int, int) { return 0; }
+
+void serveTimers(const std::function<bool()>& done) {
+  while (!done()) {
+    appkit::drainMainThreadTasks();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(500);
+  }
+}
+
+std::string writeJpeg(const std::string& file, const cv::Mat& bgr) {
+  imageio::Bitmap bitmap;
+  bitmap.width = bgr.cols;
+  bitmap.height = bgr.rows;
+  cv::Mat rgba;
+  cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+  bitmap.rgba.assign(rgba.datastart, rgba.dataend);
+  std::vector<uint8_t> bytes;
+  if (!imageio::encodeImage(bitmap, imageio::EncodeFormat::Jpeg, bytes) ||
+      !fileio::writeFileAtomically(file, bytes.data(), bytes.size()))
+    std::abort();
+  return file;
+}
+
+class BlurChainFixture : public docbench::HeadlessDisplayFixture {
+ public:
+  void SetUp(const benchmark::State& state) override {
+    docbench::HeadlessDisplayFixture::SetUp(state);
+    if (DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat") != 0) std::abort();
+    folder = std::make_unique<plugin::PrivateFolder>();
+    document = DWD_OpenDatabaseAndTable2((folder->path() + "/bench.qvdb").c_str(), &quiet, -400, -300, 800, 600,
+                                         800, 600);
+    if (!document) std::abort();
+    session = std::make_unique<plugin::ScribbleSession>(document, &views, folder->path());
+    session->setViewFrame(800, 600);
+    session->processor().setCommandObserver([this](int code, bool started) { timeline.record(code, started); });
+  }
+  void TearDown(const benchmark::State& state) override {
+    session.reset();
+    DWD_CloseDatabase(document);
+    folder.reset();
+    docbench::HeadlessDisplayFixture::TearDown(state);
+  }
+
+  // Imports and waits for the blur type the import applies and the commands it queues.
+  void importAndSettle(const std::string& file) {
+    timeline.clear();
+    if (session->importImage(file) != 0) std::abort();
+    serveTimers([&] { return timeline.ended(11) && timeline.ended(7); });
+  }
+
+  plugin::ScribblePointer at(float x, float y) {
+    int l = 0, t = 0, w = 0, h = 0;
+    DWD_GetPos(document, &l, &t, &w, &h);
+    const plugin::ViewPoint p =
+        plugin::canvasToWindow({x, y}, {float(l), float(t), float(w), float(h)}, 800, 800, 600);
+    return {p.x, p.y, 800, 600};
+  }
+  // One scene scribble line as a mouse stroke over the photo (which lies at (-736, -490)); the mouse-up is
+  // left to the caller.
+  void strokeWithoutRelease(const mattingbench::ScribbleLine& line) {
+    plugin::ScribbleMarking& marking = session->marking();
+    marking.changeColor(line.mark ? plugin::kSubjectColour : plugin::kBackgroundColour);
+    const int steps = 8;
+    for (int i = 0; i <= steps; ++i) {
+      const float x = line.from.x + (line.to.x - line.from.x) * float(i) / steps - 736;
+      const float y = line.from.y + (line.to.y - line.from.y) * float(i) / steps - 490;
+      if (i == 0) {
+        session->input().mouseDown(at(x, y));
+      } else {
+        session->input().mouseDragged(at(x, y));
+      }
+    }
+  }
+
+  std::unique_ptr<plugin::PrivateFolder> folder;
+  DWD_HANDLE document = nullptr;
+  RadiusMapViews views;
+  Timeline timeline;
+  std::unique_ptr<plugin::ScribbleSession> session;
+};
+
+// The calls the chain makes, on the inputs it had, one after another without the worker.
+struct AloneTimes {
+  double seg = 0, low = 0, smallRadii = 0, matte = 0, levels = 0, fullRadii = 0;
+};
+
+AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<unsigned char>& photo,
+                     const plugin::PixelBlock& keptMask) {
+  AloneTimes t;
+  const plugin::ScribbleState& s = session.state();
+  plugin::DocumentCommandSource source(s);
+  plugin::CommandInputs in = source.captureInputs(5);
+  in.levelLayer = source.captureInputs(8).levelLayer;
+  const int w = s.imageWidth, h = s.imageHeight;
+  std::atomic<bool> stop{false};
+  matting::SharedMatting low([](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {});
+  low.loadSmallImageWithBuffer(photo.data(), w, h, 4);
+  low.setImageBuffer(photo.data(), w, h, 4);
+  matting::SharedMatting full([](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {});
+  full.loadImageWithBuffer(photo.data(), w, h, 4);
+  full.setImageBuffer(photo.data(), w, h, 4);
+
+  // The scribble mask the segmentation reads: subject 1, other marks 0, unmarked 3, rows flipped.
+  std::vector<unsigned char> mask(size_t(w) * h, 3);
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = in.scribbleLayer->data() + (size_t(r) * w + x) * 4;
+      mask[size_t(h - 1 - r) * w + x] = p[0] >= 240 ? 1 : p[3] != 0 ? 0 : 3;
+    }
+  auto t0 = Clock::now();
+  low.changeGrabCutScibbleBuffer(int(in.markerX), int(in.markerY), int(in.markerWidth), int(in.markerHeight),
+                                 mask.data(), w, h, 2);
+  auto t1 = Clock::now();
+  t.seg = msBetween(t0, t1);
+
+  plugin::BlurLevelMap map(stop);
+  const plugin::WatershedInput step{in.levelLayer->data(), w, h, s.smallWidth, s.smallHeight};
+  t0 = Clock::now();
+  plugin::runWatershedStep(low, step, true, map, stop);
+  t1 = Clock::now();
+  t.low = msBetween(t0, t1);
+
+  std::vector<unsigned char> radii(size_t(w) * h);
+  t0 = Clock::now();
+  map.smallRadiusMap(radii.data(), w / kBlurStrength, h / kBlurStrength);
+  t1 = Clock::now();
+  t.smallRadii = msBetween(t0, t1);
+
+  std::vector<unsigned char> trimap(size_t(w) * h);
+  for (size_t i = 0; i < trimap.size(); ++i) {
+    const unsigned char* p = keptMask->data() + i * 4;
+    trimap[i] = p[0] ? 0 : p[1] ? 255 : 128;
+  }
+  t0 = Clock::now();
+  full.loadTrimap(trimap.data(), w, h, 1);
+  full.solveAlpha();
+  t1 = Clock::now();
+  t.matte = msBetween(t0, t1);
+
+  t0 = Clock::now();
+  plugin::runWatershedStep(full, step, false, map, stop);
+  t1 = Clock::now();
+  t.levels = msBetween(t0, t1);
+
+  t0 = Clock::now();
+  map.fullRadiusMap(kBlurStrength, radii.data(), w, h);
+  t1 = Clock::now();
+  t.fullRadii = msBetween(t0, t1);
+  return t;
+}
+
+BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
+  const std::string file = writeJpeg(folder->path() + "/scene.jpg", mattingbench::scene().bgr);
+  importAndSettle(file);
+  plugin::ScribbleMarking& marking = session->marking();
+  const plugin::ScribbleState& s = session->state();
+  // A brush 14 canvas pixels wide, as the scene's scribbles are drawn.
+  session->state().brushSizeSlider = std::log(float(mattingbench::kSceneBrushWidth) / 2 * s.scale);
+  marking.setBlurMode(1);
+  marking.changeBrush("pen_1.bru");
+  const auto& lines = mattingbench::sceneScribbleLines();
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    strokeWithoutRelease(lines[i]);
+    session->input().mouseUp(at(0, 0));
+  }
+  appkit::waitOnMainThread([&] { return session->processor().isEndThreadStatus(); });
+
+  std::vector<unsigned char> photo;
+  {
+    plugin::ImportedPhoto decoded;
+    std::string error;
+    if (!plugin::readPhotoForImport(file, folder->path(), decoded, error)) std::abort();
+    photo = std::move(decoded.bottomFirst);
+  }
+  double seg = 0, low = 0, preview = 0, matte = 0, levels = 0, full = 0, own = 0, runs = 0;
+  AloneTimes alone;
+  for (auto _ : state) {
+    appkit::waitOnMainThread([&] { return session->processor().isEndThreadStatus(); });
+    strokeWithoutRelease(lines.back());
+    timeline.clear();
+    const Clock::time_point up = Clock::now();
+    session->input().mouseUp(at(0, 0));
+    appkit::waitOnMainThread([&] { return timeline.ended(7); });
+    const Clock::time_point done = timeline.end(7);
+    state.SetIterationTime(msBetween(up, done) / 1000.0);
+    seg += msBetween(up, timeline.end(5));
+    low += msBetween(up, timeline.end(8));
+    preview += msBetween(up, timeline.end(9));
+    matte += msBetween(up, timeline.end(4));
+    levels += msBetween(up, timeline.end(6));
+    full += msBetween(up, done);
+    double inside = 0;
+    for (int code : {5, 8, 9, 4, 6, 7}) inside += msBetween(timeline.start(code), timeline.end(code));
+    own += msBetween(up, done) - inside;
+    // The same calls alone, on the inputs this chain had, right after it (the machine as busy as it was).
+    const AloneTimes t = timeAlone(*session, photo, session->processor().keptTrimapMask());
+    alone.seg += t.seg;
+    alone.low += t.low;
+    alone.smallRadii += t.smallRadii;
+    alone.matte += t.matte;
+    alone.levels += t.levels;
+    alone.fullRadii += t.fullRadii;
+    runs += 1;
+  }
+  for (double* v : {&alone.seg, &alone.low, &alone.smallRadii, &alone.matte, &alone.levels, &alone.fullRadii})
+    *v /= runs;
+  {
+    plugin::DocumentCommandSource source(session->state());
+    const Clock::time_point t0 = Clock::now();
+    source.captureInputs(5);
+    state.counters["capture_ms"] = msBetween(t0, Clock::now());
+  }
+  state.counters["seg_ms"] = seg / runs;
+  state.counters["low_ms"] = low / runs;
+  state.counters["preview_ms"] = preview / runs;
+  state.counters["matte_ms"] = matte / runs;
+  state.counters["levels_ms"] = levels / runs;
+  state.counters["full_ms"] = full / runs;
+  state.counters["gaps_ms"] = own / runs;
+  const double alonePreview = alone.seg + alone.low + alone.smallRadii;
+  const double aloneFull = alonePreview + alone.matte + alone.levels + alone.fullRadii;
+  state.counters["seg_alone_ms"] = alone.seg;
+  state.counters["low_alone_ms"] = alone.seg + alone.low;
+  state.counters["preview_alone_ms"] = alonePreview;
+  state.counters["matte_alone_ms"] = alonePreview + alone.matte;
+  state.counters["levels_alone_ms"] = alonePreview + alone.matte + alone.levels;
+  state.counters["full_alone_ms"] = aloneFull;
+  state.counters["overhead_preview_pct"] = 100.0 * (preview / runs - alonePreview) / (preview / runs);
+  state.counters["overhead_full_pct"] = 100.0 * (full / runs - aloneFull) / (full / runs);
+}
+BENCHMARK_REGISTER_F(BlurChainFixture, BM_BlurChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_DEFINE_F(BlurChainFixture, BM_Import3000x2000)(benchmark::State& state) {
+  cv::Mat large;
+  cv::resize(mattingbench::scene().bgr, large, cv::Size(3000, 2000), 0, 0, cv::INTER_LINEAR);
+  const std::string file = writeJpeg(folder->path() + "/large.jpg", large);
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    if (session->importImage(file) != 0) std::abort();
+    state.SetIterationTime(msBetween(t0, Clock::now()) / 1000.0);
+    timeline.clear();
+    serveTimers([&] { return timeline.ended(11) && timeline.ended(7); });
+  }
+}
+BENCHMARK_REGISTER_F(BlurChainFixture, BM_Import3000x2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Two cores, as on the smallest machine the goals are set for.
+const bool kTwoCores = [] {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int n = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &two);
+        ++n;
+      }
+    sched_setaffinity(0, sizeof(two), &two);
+  }
+  cv::setNumThreads(2);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
