@@ -45,15 +45,23 @@ struct DiscPhoto {
   }
 };
 
-TEST_F(ScribbleMarkingTest, APressTwoDragsAndAReleaseAreOneStrokeOnTheModesLayerThatQueuesTheModesCommand) {
-  StartSession();
-  ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
-                                          imageio::EncodeFormat::Png)));
+// The disc photo imported and settled, blur mode 1, the subject colour and the pen.
+class SubjectMarkingTest : public ScribbleMarkingTest {
+ protected:
+  void DiscInSubjectMode() {
+    StartSession();
+    ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
+                                            imageio::EncodeFormat::Png)));
+    session->marking().setBlurMode(1);
+    session->marking().changeColor(plugin::kSubjectColour);
+    session->marking().changeBrush("pen_1.bru");
+  }
+};
+
+TEST_F(SubjectMarkingTest, APressTwoDragsAndAReleaseAreOneStrokeOnTheModesLayerThatQueuesTheModesCommand) {
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
   plugin::ScribbleMarking& marking = session->marking();
   const plugin::ScribbleState& s = session->state();
-  marking.setBlurMode(1);
-  marking.changeColor(plugin::kSubjectColour);
-  marking.changeBrush("pen_1.bru");
   ASSERT_TRUE(marking.hasBrush());
 
   // Mode 1: the scribble layer, red 255, the OneCut segmentation (5). Three points, the brush's end of the
@@ -139,6 +147,84 @@ TEST_F(ScribbleMarkingTest, ZoomingKeepsTheViewCentreAndTheBrushKeepsItsScreenSi
   EXPECT_NEAR(2.0 - std::log(2.0), DWD_GetBrushParam(h, marking.brush(), plugin::kBrushRadiusLogarithmic), 1e-5);
   marking.changeCanvasScale(100.0f);
   EXPECT_FLOAT_EQ(plugin::kMaxScale, session->state().scale);
+}
+
+TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt) {
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
+  plugin::ScribbleMarking& marking = session->marking();
+  const plugin::ScribbleState& s = session->state();
+  log.clear();
+  Stroke({{-20, 10}, {0, 10}, {20, 10}});
+  // The first command of the chain that followed, once the chain has run to its end (7).
+  auto settle = [&] {
+    serveUntil([&] { return log.hasEnded(7) && session->processor().isEndThreadStatus(); });
+    const std::vector<int> started = log.started();
+    log.clear();
+    return started.empty() ? -1 : started.front();
+  };
+  EXPECT_EQ(5, settle());
+  auto painted = [&] {
+    DWD_WaitRefreshed2(h);
+    return LayerPixel(s.scribbleLayer, 0, 10)[3] != 0;
+  };
+  ASSERT_TRUE(painted());
+
+  marking.undo();
+  EXPECT_FALSE(painted());
+  EXPECT_EQ(5, settle());
+  marking.redo();
+  EXPECT_TRUE(painted());
+  EXPECT_EQ(5, settle());
+
+  // The last stroke is on another layer (the level layer, active): the undo is taken back at once and nothing
+  // is queued.
+  DWD_Layer_SetActive(h, s.levelLayer);
+  void* pen = DWD_CreateBrushFromPackage(h, "pen_1.bru");
+  DWD_BeginOneStroke(h);
+  DWD_StrokeTo(h, pen, plugin::kBackgroundColour, -10, 40, 1.0f, 5.1f);
+  DWD_StrokeTo(h, pen, plugin::kBackgroundColour, 10, 40, 1.0f, 0.01f);
+  DWD_EndOneStroke(h);
+  DWD_DestroyBursh(h, pen);
+  log.clear();
+  marking.undo();
+  DWD_WaitRefreshed2(h);
+  EXPECT_NE(0, LayerPixel(s.levelLayer, 0, 40)[3]);
+  EXPECT_TRUE(painted());
+  plugintest::serveFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(log.started().empty());
+
+  DWD_Layer_SetActive(h, s.scribbleLayer);
+  marking.clearScribble();
+  EXPECT_FALSE(painted());
+  EXPECT_EQ(5, settle());
+}
+
+// Blur type 1, applied by the import, on a photo layer at (-500, -400) of 1000 x 800: one level-5 line across
+// the middle, from (-166.67, 0) to (166.67, 0), with a point every 50 units and the end point twice.
+TEST_F(ScribbleMarkingTest, TheImportsBlurTypeIsOneLevelFiveLineAcrossTheMiddle) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("wide.png", 1000, 800, imageio::EncodeFormat::Png)));
+  EXPECT_EQ(1, session->state().blurType);
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  doctest::RawDb raw(path);
+  const long long begin = raw.Int("SELECT MAX(EventIndex) FROM EventDataInfo WHERE EventClass = 10");
+  std::vector<std::pair<int, int>> points;
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw.Handle(),
+                                          ("SELECT Para2, Para3, Para4 FROM EventDataInfo WHERE EventClass = 5 AND "
+                                           "EventIndex > " + std::to_string(begin) + " ORDER BY EventIndex").c_str(),
+                                          -1, &stmt, nullptr));
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    EXPECT_EQ(double(plugin::kBackgroundColour), sqlite3_column_double(stmt, 0));
+    points.emplace_back(sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 2));
+  }
+  sqlite3_finalize(stmt);
+  const std::vector<std::pair<int, int>> expected = {{-166, 0}, {-116, 0}, {-66, 0}, {-16, 0}, {34, 0},
+                                                     {84, 0},   {134, 0},  {166, 0}, {166, 0}};
+  EXPECT_EQ(expected, points);
+  EXPECT_EQ(0, LayerPixel(session->state().levelLayer, 0, 0)[0]);
+  EXPECT_NE(0, LayerPixel(session->state().levelLayer, 0, 0)[3]);
+  EXPECT_EQ(0, LayerPixel(session->state().levelLayer, 0, 100)[3]);
 }
 
 // The import's delayed blur type and command 11 run first; then subject and background scribbles in blur
