@@ -345,6 +345,7 @@ class CPaintCanvas {
   // Uploading a cell costs about half a millisecond on a software rasteriser: this leaves a frame at 30 fps
   // room for the display itself.
   std::chrono::microseconds m_refreshFrameBudget{8000};
+  bool m_bWaitingForRefresh = false;  // WaitRefreshedOnly runs: no frame budget
   int m_nLastLayer = -1;
   std::mutex m_refreshMutex;  // guards the two members below; refresh threads report under it
   std::condition_variable m_refreshCond;

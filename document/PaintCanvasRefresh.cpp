@@ -89,7 +89,10 @@ int CPaintCanvas::ContinueRefresh() {
   // A frame draws the cells that arrived within its budget; the scratch texture is cleared and copied only for
   // a layer that drew into it (others would copy nothing at the cost of two full-texture passes).
   RefreshFrameBudget budget;
-  budget.deadline = std::chrono::steady_clock::now() + m_refreshFrameBudget;
+  // A wait for the refresh draws everything that arrived: the threads wait for the queue to be taken, and
+  // nothing would wake the wait for cells left undrawn.
+  budget.deadline = m_bWaitingForRefresh ? std::chrono::steady_clock::time_point::max()
+                                         : std::chrono::steady_clock::now() + m_refreshFrameBudget;
   bool scratchClean = false;
   for (int i = 0; i < count; ++i) {
     CVirtualLayer* layer = m_vectorPaintLayer[i];
@@ -170,6 +173,11 @@ int CPaintCanvas::CancelRefreshing() {
 }
 
 int CPaintCanvas::WaitRefreshedOnly() {
+  struct Waiting {
+    bool& flag;
+    explicit Waiting(bool& f) : flag(f) { flag = true; }
+    ~Waiting() { flag = false; }
+  } waiting(m_bWaitingForRefresh);
   while (m_nRefreshStatus != CANVAS_REFRESHED) {
     unsigned long reports;
     {
