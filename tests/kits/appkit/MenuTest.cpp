@@ -37,6 +37,12 @@ std::vector<std::string> shownTitlesOf(const Menu& menu) {
   return t;
 }
 
+struct KeyCountingView : OpenGLView {
+  KeyCountingView() : OpenGLView(300, 200) {}
+  std::vector<unsigned> keys;
+  void keyDown(const Event& e) override { keys.push_back(e.keyval); }
+};
+
 class MenuTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
@@ -75,7 +81,7 @@ TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
   editItem->setSubmenu(edit);
   bar->addItem(editItem);
 
-  OpenGLView view(300, 200);
+  KeyCountingView view;
   Window window(Rect(100, 100, 300, 240), kWindowTitled, "menus");
   window.setContentView(&view);
   window.setMenuBar(bar.get());
@@ -92,6 +98,8 @@ TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
   synth::key(top, GDK_KEY_PRESS, GDK_KEY_k, 50, GDK_CONTROL_MASK);  // disabled
   synth::flush();
   EXPECT_EQ(ran, (std::vector<std::string>{"undo", "redo", "zoomIn"}));
+  // The view has the focus: it gets the plain key and the disabled command's, never a key a menu took.
+  EXPECT_EQ(view.keys, (std::vector<unsigned>{GDK_KEY_z, GDK_KEY_k}));
   EXPECT_EQ(zoomIn->acceleratorKey(), static_cast<unsigned>(GDK_KEY_plus));
 
   // Without the menu bar its keys are gone.
