@@ -216,6 +216,7 @@ void ImageMattingView::changeBlurModeUI(int tag) {
   setButtonImage(101, toolImage(101, false));
   setButtonImage(102, toolImage(102, false));
   setButtonImage(tag, toolImage(tag, true));
+  if (preview_) preview_->hideBlurType(tag == 102);
   if (tag == 101) {
     const int status = scribble_->getPaintStatus();
     onDefaultModeBrush(status == 0 ? 201 : status + 200);

@@ -19,6 +19,7 @@ class ScribbleSide {
   // -1 when the file cannot be imported.
   virtual int importImage(const std::string& path) = 0;
   virtual bool isEndThreadStatus() const = 0;
+  virtual void stopCutOutImageThread() = 0;
   virtual void undo() = 0;
   virtual void redo() = 0;
   virtual void clearScribble() = 0;

@@ -14,6 +14,7 @@
 #include "kits/gpufilter/BackgroundBlur.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/BlurLevelMap.h"
+#include "plugin/ScribbleSide.h"
 
 namespace plugin {
 
@@ -150,6 +151,26 @@ void ShowImageView::refresh() {
 bool ShowImageView::hasImages() const {
   std::lock_guard<std::mutex> lock(imagesMutex_);
   return showImage_ && showBgImage_;
+}
+
+// ---- blur types ----
+
+void ShowImageView::onBlurType(int tag) {
+  if (tag < 401 || tag > 404 || !scribble_) return;
+  const int type = tag - 400;
+  if (type == scribble_->getBlurType()) return;
+  scribble_->stopCutOutImageThread();
+  blurTypeTag_ = tag;
+  std::weak_ptr<ShowImageView*> alive = alive_;
+  appkit::Timer::schedule(0.2, false, [alive, type](appkit::Timer&) {
+    auto self = alive.lock();
+    if (self && (*self)->scribble_) (*self)->scribble_->setBlurType(type);
+  });
+}
+
+std::string ShowImageView::blurTypeImage(int tag) const {
+  if (tag < 401 || tag > 404) return "";
+  return "mat-blur-type-" + std::to_string(tag - 400) + (tag == blurTypeTag_ ? "-a.png" : ".png");
 }
 
 // ---- images ----

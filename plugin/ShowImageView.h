@@ -30,6 +30,7 @@
 namespace plugin {
 
 class BlurLevelMap;
+class ScribbleSide;
 
 using SharedImage = std::shared_ptr<const cv::Mat>;
 
@@ -55,6 +56,18 @@ class ShowImageView : public appkit::View {
   bool isRefreshing() const { return refreshing_; }
   // The scroll wheel over the preview goes here (the scribble view zooms).
   void setScrollHandler(std::function<void(const appkit::Event&)> handler) { onScroll_ = std::move(handler); }
+
+  // ---- blur types (main thread) ----
+  // Not owned; the blur-type buttons change its blur type.
+  void setScribbleView(ScribbleSide* scribble) { scribble_ = scribble; }
+  // A blur-type button (tags 401 to 404): a new type stops the worker and reaches the scribble view 0.2 s
+  // later.
+  void onBlurType(int tag);
+  void setBlurType(int type) { onBlurType(400 + type); }
+  void hideBlurType(bool hide) { blurTypeHidden_ = hide; }
+  bool isBlurTypeHidden() const { return blurTypeHidden_; }
+  // The image a blur-type button shows now.
+  std::string blurTypeImage(int tag) const;
 
   // ---- images (main thread) ----
   // A new subject; the subject filter starts over (applied on the next main-loop pass). Null is ignored.
@@ -127,6 +140,10 @@ class ShowImageView : public appkit::View {
   int currentFilterIndex_ = -1;
   std::unique_ptr<ImageFilterHandle> filterHandle_;
   std::shared_ptr<const coreimage::CIImage> filterImage_;  // where the next filter starts
+
+  ScribbleSide* scribble_ = nullptr;
+  int blurTypeTag_ = 0;  // the pressed blur-type button (0: none)
+  bool blurTypeHidden_ = false;
 
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> stopGeneration_{0};

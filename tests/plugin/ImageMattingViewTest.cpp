@@ -46,6 +46,7 @@ struct FakeScribble : ScribbleSide {
     return importAnswer;
   }
   bool isEndThreadStatus() const override { return idle; }
+  void stopCutOutImageThread() override { calls.push_back("stop"); }
   void undo() override { calls.push_back("undo"); }
   void redo() override { calls.push_back("redo"); }
   void clearScribble() override { calls.push_back("clear"); }
@@ -313,6 +314,30 @@ TEST_F(ImageMattingViewTest, ToolButtonsStatusLineAndLabels) {
   matting->dealRefreshInfoStatus("");
   EXPECT_TRUE(matting->infoLabel().isHidden());
   EXPECT_EQ(matting->busyIndicator(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageMattingViewTest, BlurTypeButtonsStopTheWorkerAndChangeTheTypeLater) {
+  preview.setScribbleView(&scribble);
+  preview.onBlurType(401);  // the type in use already
+  EXPECT_TRUE(scribble.calls.empty());
+  preview.onBlurType(403);
+  EXPECT_EQ(scribble.calls, std::vector<std::string>{"stop"});
+  EXPECT_EQ(preview.blurTypeImage(403), "mat-blur-type-3-a.png");
+  EXPECT_EQ(preview.blurTypeImage(401), "mat-blur-type-1.png");
+  EXPECT_EQ(scribble.type, 1) << "the scribble view hears of it 0.2 s later";
+  runFor(0.3);
+  EXPECT_EQ(scribble.type, 3);
+
+  // The high blur mode hides the blur types, the default mode shows them.
+  loadPhoto();
+  matting->onBlurMode(102);
+  EXPECT_TRUE(preview.isBlurTypeHidden());
+  matting->onBlurMode(101);
+  EXPECT_FALSE(preview.isBlurTypeHidden());
 }
 
 }  // namespace
