@@ -142,6 +142,8 @@ class CDatabase {
   int GetLastEventInfo(myeventinfo* event, int index, bool skipStrokePoints);
   int GetNextEventInfo(myeventinfo* event, int index, bool skipStrokePoints);
   int GetMaxEventIndex();
+  // The highest stroke id any event carries (0 for none, -1 when the log cannot be read).
+  int GetMaxEventStroke();
   int GetEventClassFromEventIndex(int index);
   int GetStrokeFromEventIndex(int index);
   int GetMaxStrokeClassFromEventIndex(int index);

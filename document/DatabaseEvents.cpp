@@ -141,6 +141,11 @@ int CDatabase::GetMaxEventIndex() {
   return QueryInt("SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo", nullptr, 0, 0, -1);
 }
 
+int CDatabase::GetMaxEventStroke() {
+  if (WaitFinfishSaving() != 1) return -1;
+  return QueryInt("SELECT MAX(StrokeID) FROM EventDataInfo", nullptr, 0, 0, -1);
+}
+
 int CDatabase::GetEventClassFromEventIndex(int index) {
   if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT EventClass FROM EventDataInfo WHERE EventIndex = ?", &index, 1, -1, -1);

@@ -43,10 +43,14 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
   m_pDatabase->SetActionGrouping(true);
   m_nRefreshStatus = CANVAS_REFRESHED;
   m_ePaintingStatus = PAINTING_USER;
+  // Strokes continue above every stroke id in use: those of the cells, and those the log hands out (a layer copy
+  // stores its cells below its event's id, and an action without cells consumes an id too), so that no later
+  // stroke's cells fall under an earlier action's id.
   m_nCurStroke = m_pDatabase->GetMaxStroke(-1);
+  const int loggedStroke = m_pDatabase->GetMaxEventStroke();
   m_nCurEventIndex = m_nMaxEventIndex = m_pDatabase->GetMaxEventIndex();
   m_rectShown = m_rectView = canvasRect;
-  if (m_nCurStroke < -1 || m_nCurEventIndex < 0) {
+  if (m_nCurStroke < -1 || loggedStroke < 0 || m_nCurEventIndex < 0) {
     m_strOpenError = "the document's strokes and events cannot be read";
     std::printf("%s\n", m_strOpenError.c_str());
     CloseCanvas();
@@ -65,6 +69,7 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
     (*texture)->ClearFBO(0, 0, 0, 0);
   }
 
+  m_nCurStroke = std::max(m_nCurStroke, loggedStroke);
   std::vector<qv_layer_info> rows;
   m_pDatabase->GetLayerInfo(-1, rows);  // -1 as well when there are no rows
   m_bRecordEvents = true;

@@ -119,3 +119,26 @@ TEST_F(HistoryEdgeCasesTest, AStrokeLoggedOnATextLayerIsNotUndone) {
   EXPECT_EQ(before, doc.Picture());
   EXPECT_EQ(5, DWD_LayerText_GetText(doc.h, text, nullptr, 0));
 }
+
+// A copy stores its cells under the id after the newest stored cell, its event one id later when an action
+// without cells came between; after a reopen the next stroke must still come above the copy's event, or redoing
+// the copy would show that stroke's cells with it.
+TEST_F(HistoryEdgeCasesTest, StrokesAfterAReopenComeAboveTheLoggedIds) {
+  ASSERT_TRUE(doc.Open());
+  doc.Stroke(0x0000FFu, -100, 0, 20);
+  DWD_BeginOneStroke(doc.h);  // a stroke without points: an id without cells
+  DWD_EndOneStroke(doc.h);
+  ASSERT_EQ(0, DWD_Layer_Copy(doc.h, DWD_Layer_GetActive(doc.h)));
+  const std::vector<uint8_t> copied = doc.Picture();
+  doc.Close();
+  ASSERT_TRUE(doc.Open());
+  doc.Stroke(0x00FF00u, -100, 60, 20);
+  const std::vector<uint8_t> stroked = doc.Picture();
+  ASSERT_NE(copied, stroked);
+  ASSERT_EQ(0, DWD_UndoStroke(doc.h));
+  ASSERT_EQ(0, DWD_UndoStroke(doc.h));
+  ASSERT_EQ(0, DWD_RedoStroke(doc.h));
+  EXPECT_EQ(copied, doc.Picture());
+  ASSERT_EQ(0, DWD_RedoStroke(doc.h));
+  EXPECT_EQ(stroked, doc.Picture());
+}
