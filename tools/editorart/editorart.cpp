@@ -13,7 +13,8 @@ struct Rgba {
     double r, g, b, a;
 };
 
-enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip, kMarkerHandle, kPointer, kMoveArrows, kDot, kPlay, kPause, kForward, kBackward };
+enum Shape { kRect, kRoundRect, kCircle, kCross, kHueWheel, kHandle, kGrip, kMarkerHandle, kPointer, kMoveArrows, kDot,
+             kPlay, kPause, kForward, kBackward, kStroke, kPlus, kMinus, kArrow, kCheck, kGrid, kDots, kCurve };
 
 struct Image {
     const char* name;
@@ -76,6 +77,101 @@ const Image kImages[] = {
     {"property_play_exit.png", 24, 24, kCross, {0.9, 0.9, 0.92, 1}},
     {"property_play_track.png", 200, 6, kRoundRect, {0.4, 0.4, 0.43, 1}},
     {"property_play_process.png", 200, 6, kRoundRect, {0.35, 0.6, 0.9, 1}},
+    // Panels and property bars.
+    {"tool_brush.png", 32, 32, kStroke, {0.2, 0.2, 0.2, 1}},
+    {"tool_brush_selected.png", 32, 32, kStroke, {0.2, 0.45, 0.85, 1}},
+    {"tool_eraser.png", 32, 32, kRoundRect, {0.85, 0.55, 0.55, 1}},
+    {"tool_eraser_selected.png", 32, 32, kRoundRect, {0.2, 0.45, 0.85, 1}},
+    {"tool_selection.png", 32, 32, kGrid, {0.3, 0.3, 0.3, 1}},
+    {"tool_selection_selected.png", 32, 32, kGrid, {0.2, 0.45, 0.85, 1}},
+    {"tool_move.png", 32, 32, kPlus, {0.3, 0.3, 0.3, 1}},
+    {"tool_move_selected.png", 32, 32, kPlus, {0.2, 0.45, 0.85, 1}},
+    {"tool_transform.png", 32, 32, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"tool_transform_selected.png", 32, 32, kCurve, {0.2, 0.45, 0.85, 1}},
+    {"tool_pickcolor.png", 32, 32, kCircle, {0.3, 0.3, 0.3, 1}},
+    {"tool_pickcolor_selected.png", 32, 32, kCircle, {0.2, 0.45, 0.85, 1}},
+    {"tool_text.png", 32, 32, kMinus, {0.3, 0.3, 0.3, 1}},
+    {"tool_text_selected.png", 32, 32, kMinus, {0.2, 0.45, 0.85, 1}},
+    {"tool_image.png", 32, 32, kDots, {0.3, 0.3, 0.3, 1}},
+    {"tool_image_selected.png", 32, 32, kDots, {0.2, 0.45, 0.85, 1}},
+    {"tool_canvaszoom.png", 32, 32, kHandle, {0.3, 0.3, 0.3, 1}},
+    {"tool_canvaszoom_selected.png", 32, 32, kCircle, {0.2, 0.45, 0.85, 1}},
+    {"tool_separator.png", 32, 2, kRect, {0.55, 0.55, 0.55, 1}},
+    {"property_brush_replace.png", 32, 32, kPlus, {0.35, 0.35, 0.35, 1}},
+    {"property_zoomout.png", 24, 24, kMinus, {0.3, 0.3, 0.3, 1}},
+    {"property_zoomin.png", 24, 24, kPlus, {0.3, 0.3, 0.3, 1}},
+    {"text_editbox.png", 32, 20, kRect, {1, 1, 1, 1}},
+    {"text_spacing.png", 2, 30, kRect, {0.45, 0.45, 0.48, 1}},
+    {"text_font.png", 28, 24, kRoundRect, {0.75, 0.75, 0.78, 1}},
+    {"text_left.png", 28, 24, kRoundRect, {0.75, 0.75, 0.78, 1}},
+    {"text_left1.png", 28, 24, kRoundRect, {0.2, 0.45, 0.85, 1}},
+    {"text_center.png", 28, 24, kRoundRect, {0.75, 0.75, 0.78, 1}},
+    {"text_center1.png", 28, 24, kRoundRect, {0.2, 0.45, 0.85, 1}},
+    {"text_right.png", 28, 24, kRoundRect, {0.75, 0.75, 0.78, 1}},
+    {"text_right1.png", 28, 24, kRoundRect, {0.2, 0.45, 0.85, 1}},
+    {"text_fontColor.png", 24, 24, kRect, {1, 1, 1, 1}},
+    {"text_edgeColor.png", 16, 16, kRect, {1, 1, 1, 1}},
+    {"text_edge.png", 28, 24, kRoundRect, {0.6, 0.6, 0.65, 1}},
+    {"text_bPath.png", 28, 24, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_relief1.png", 24, 24, kRoundRect, {0.8, 0.8, 0.8, 1}},
+    {"text_relief2.png", 24, 24, kCheck, {0.2, 0.45, 0.85, 1}},
+    {"transform_apply.png", 28, 24, kCheck, {0.2, 0.6, 0.3, 1}},
+    {"transform_cancel.png", 28, 24, kCross, {0.7, 0.25, 0.25, 1}},
+    {"image_combox_bg.png", 40, 24, kRect, {1, 1, 1, 1}},
+    {"image_combox_btn.png", 25, 24, kArrow, {0.35, 0.35, 0.35, 1}},
+    {"replacebrush_brush.png", 40, 24, kStroke, {0.3, 0.3, 0.3, 1}},
+    {"replacebrush_pen.png", 40, 24, kMinus, {0.3, 0.3, 0.3, 1}},
+    {"replacebrush_blur.png", 40, 24, kCircle, {0.6, 0.6, 0.6, 1}},
+    {"replacebrush_decoration.png", 40, 24, kDots, {0.3, 0.3, 0.3, 1}},
+    {"replacebrush_pencil.png", 40, 24, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"replacebrush_bottom.png", 300, 40, kRect, {0.8, 0.8, 0.8, 1}},
+    {"replacebrush_done.png", 50, 24, kCheck, {0.2, 0.45, 0.85, 1}},
+    {"arrow.png", 24, 32, kArrow, {0.2, 0.45, 0.85, 1}},
+    {"backgroundPanel_bottom.png", 32, 35, kRect, {0.8, 0.8, 0.8, 1}},
+    {"background_import_image.png", 28, 24, kPlus, {0.3, 0.3, 0.3, 1}},
+    {"layer_cell_layerbg.png", 69, 45, kGrid, {0.75, 0.75, 0.75, 1}},
+    {"layer_btn_add.png", 30, 20, kPlus, {0.3, 0.3, 0.3, 1}},
+    {"layer_btn_del.png", 30, 20, kMinus, {0.3, 0.3, 0.3, 1}},
+    {"Layer_btn_clear.png", 30, 20, kCross, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathBG.png", 32, 32, kRect, {0.93, 0.93, 0.93, 1}},
+    {"text_hspacing.png", 226, 2, kRect, {0.6, 0.6, 0.6, 1}},
+    {"text_switch_mask.png", 60, 24, kRoundRect, {1, 1, 1, 1}},
+    {"text_switch_left.png", 90, 24, kRect, {0.2, 0.45, 0.85, 1}},
+    {"text_switch_right.png", 90, 24, kRect, {0.7, 0.7, 0.7, 1}},
+    {"text_switch_thumb.png", 24, 24, kCircle, {1, 1, 1, 1}},
+    {"text_combox.png", 40, 22, kRoundRect, {0.85, 0.85, 0.85, 1}},
+    {"text_combox1.png", 40, 22, kRoundRect, {0.2, 0.45, 0.85, 1}},
+    // Brush previews (name + "_prev.png") of the brushes the name lists offer.
+    {"brush_1_prev.png", 36, 36, kStroke, {0.1, 0.1, 0.1, 0.6}},
+    {"brush_2_prev.png", 36, 36, kStroke, {0.1, 0.1, 0.1, 1}},
+    {"brush_3_prev.png", 36, 36, kStroke, {0.2, 0.2, 0.2, 0.35}},
+    {"pen_1_prev.png", 36, 36, kCurve, {0.8, 0.1, 0.1, 1}},
+    {"pen_2_prev.png", 36, 36, kCurve, {0.1, 0.1, 0.1, 1}},
+    {"Blur_1_prev.png", 36, 36, kCircle, {0.5, 0.5, 0.5, 0.4}},
+    {"decoration_1_prev.png", 36, 36, kDots, {0.5, 0.2, 0.6, 1}},
+    {"pencil_1_prev.png", 36, 36, kCurve, {0.35, 0.35, 0.35, 1}},
+    {"eraser_1_prev.png", 36, 36, kRoundRect, {0.9, 0.6, 0.6, 1}},
+    {"eraser_2_prev.png", 36, 36, kCircle, {0.9, 0.7, 0.7, 1}},
+    // Canvas backgrounds ("backgroundConfig.txt" + ".png"); the first entry clears the background.
+    {"bg_none.png", 60, 60, kCross, {0.6, 0.2, 0.2, 1}},
+    {"bg_paper.png", 64, 64, kRect, {0.97, 0.95, 0.88, 1}},
+    {"bg_grid.png", 64, 64, kGrid, {0.7, 0.75, 0.85, 1}},
+    {"bg_dots.png", 64, 64, kDots, {0.6, 0.6, 0.6, 1}},
+    {"bg_linen.png", 64, 64, kRect, {0.9, 0.87, 0.8, 1}},
+    {"text_bPathType1.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType2.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType3.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType4.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType5.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType6.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType7.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType8.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType9.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType10.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType11.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType12.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType13.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
+    {"text_bPathType14.png", 74, 40, kCurve, {0.3, 0.3, 0.3, 1}},
 };
 
 void setColour(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -226,6 +322,64 @@ bool draw(const Image& image, const std::string& folder) {
             cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_set_line_width(cr, 1);
             cairo_stroke(cr);
+            break;
+        case kStroke:
+            cairo_set_line_width(cr, std::fmax(2, h / 6));
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_move_to(cr, w * 0.15, h * 0.7);
+            cairo_curve_to(cr, w * 0.4, h * 0.1, w * 0.6, h * 0.9, w * 0.85, h * 0.3);
+            cairo_stroke(cr);
+            break;
+        case kCurve:
+            cairo_set_line_width(cr, std::fmax(1.5, h / 12));
+            cairo_move_to(cr, w * 0.1, h * 0.8);
+            cairo_curve_to(cr, w * 0.3, h * 0.1, w * 0.7, h * 0.1, w * 0.9, h * 0.8);
+            cairo_stroke(cr);
+            break;
+        case kPlus:
+        case kMinus:
+            cairo_set_line_width(cr, std::fmax(2, std::fmin(w, h) / 8));
+            cairo_move_to(cr, w * 0.2, h / 2);
+            cairo_line_to(cr, w * 0.8, h / 2);
+            if (image.shape == kPlus) {
+                cairo_move_to(cr, w / 2, h * 0.2);
+                cairo_line_to(cr, w / 2, h * 0.8);
+            }
+            cairo_stroke(cr);
+            break;
+        case kArrow:
+            cairo_move_to(cr, w * 0.2, h * 0.2);
+            cairo_line_to(cr, w * 0.8, h * 0.5);
+            cairo_line_to(cr, w * 0.2, h * 0.8);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case kCheck:
+            cairo_set_line_width(cr, std::fmax(2, std::fmin(w, h) / 8));
+            cairo_move_to(cr, w * 0.2, h * 0.5);
+            cairo_line_to(cr, w * 0.45, h * 0.75);
+            cairo_line_to(cr, w * 0.8, h * 0.25);
+            cairo_stroke(cr);
+            break;
+        case kGrid:
+            cairo_set_line_width(cr, 1);
+            for (double x = 0.5; x < w; x += 8) {
+                cairo_move_to(cr, x, 0);
+                cairo_line_to(cr, x, h);
+            }
+            for (double y = 0.5; y < h; y += 8) {
+                cairo_move_to(cr, 0, y);
+                cairo_line_to(cr, w, y);
+            }
+            cairo_stroke(cr);
+            break;
+        case kDots:
+            for (double y = 4; y < h; y += 8)
+                for (double x = 4; x < w; x += 8) {
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, x, y, 1.5, 0, 2 * M_PI);
+                }
+            cairo_fill(cr);
             break;
         case kGrip:
             for (int i = 0; i < 3; ++i) cairo_rectangle(cr, 2, 3 + i * 4, w - 4, 2);

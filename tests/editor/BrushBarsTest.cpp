@@ -1,0 +1,204 @@
+// The brushes and eraser bars: slider labels, restoring a brush's recorded settings, reordering the
+// favourites by dragging the current brush, and the favourite-brush file kept whole when a write fails.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "editor/BrushConfig.h"
+#include "editor/BrushesBar.h"
+#include "editor/EraserBar.h"
+#include "editor/ManageFile.h"
+#include "engine/foundation/CCNotificationCenter.h"
+#include "engine/gui/CCControlButton.h"
+#include "engine/gui/CCControlSlider.h"
+#include "engine/render/CCLabelTTF.h"
+#include "engine/scene/CCScene.h"
+#include "tests/editor/FakeDrawView.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+using namespace stage2d;
+using namespace stage2d::extension;
+
+namespace {
+
+// A private home for the whole program, set before GLib first looks the folders up.
+const std::string kHome = [] {
+    const std::string root = testsupport::makeTempFolder("brush-bars-XXXXXX");
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    return root;
+}();
+
+const std::vector<std::string> kEight = {"brush_1", "brush_2", "brush_3",      "pen_1",
+                                         "pen_2",   "Blur_1",  "decoration_1", "pencil_1"};
+
+void writeFavourites(const std::vector<std::string>& names) {
+    std::ofstream out(ManageFile::configFavouriteBrushFile(), std::ios::trunc);
+    for (const auto& n : names) out << n << "\n";
+}
+
+std::vector<std::string> readFavourites() {
+    std::ifstream in(ManageFile::configFavouriteBrushFile());
+    std::vector<std::string> names;
+    for (std::string n; in >> n;) names.push_back(n);
+    return names;
+}
+
+class BrushesBarTest : public guitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        writeFavourites(kEight);
+    }
+    void TearDown() override {
+        testsupport::removeTree(ManageFile::configFavouriteBrushFile());
+        GuiTest::TearDown();
+    }
+    // A bar 40 high at (0, 100): slots every 30 from x 90, centre line y 121.
+    BrushesBar* makeBar() {
+        BrushesBar* bar = BrushesBar::create();
+        bar->setBrushDelegate(&view);
+        bar->setPosition(CCPoint(0, 100));
+        bar->setContentSize(CCSize(900, 40));
+        scene->addChild(bar);
+        return bar;
+    }
+    editortest::FakeDrawView view;
+};
+
+TEST_F(BrushesBarTest, LabelsShowFourCharactersOfTheValue) {
+    BrushesBar* bar = makeBar();
+    const struct {
+        int setting;
+        float value;
+        const char* text;
+    } cases[] = {{3, 2.75f, "Radius:2.75"}, {3, -1.25f, "Radius:-1.2"}, {0, 0.125f, "Opaque:0.12"},
+                 {3, 1, "Radius:1"},        {0, 0.5f, "Opaque:0.5"},     {4, 0.125f, "Hardness:0.12"},
+                 {3, 9, "Radius:5"}};
+    for (const auto& c : cases) {
+        bar->getSlider(c.setting)->setValue(c.value);
+        EXPECT_STREQ(bar->getLabel(c.setting)->getString(), c.text) << c.value;
+    }
+    const auto props = view.callsNamed("setBrushProperty");
+    ASSERT_FALSE(props.empty());
+    EXPECT_EQ(props.back().args[0], 3);
+    EXPECT_EQ(props.back().args[1], 5) << "the clamped value reaches the delegate";
+}
+
+TEST_F(BrushesBarTest, ARecordedBrushRestoresItsSettingsInOrder) {
+    BrushConfig::sharedBrushConfig()->recordBrushParam("brush_2", 1.5f, 0.25f, 0.75f, 0.5f);
+    BrushesBar* bar = makeBar();
+    bar->selectBrush(bar->getBrushButtons()[1], CCControlEventTouchUpInside);
+    ASSERT_EQ(view.calls.size(), 5u);
+    EXPECT_EQ(view.calls[0].name, "setBrush");
+    EXPECT_EQ(view.calls[0].text, "brush_2");
+    const int settings[] = {3, 0, 5, 4};
+    const double values[] = {1.5, 0.25, 0.75, 0.5};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view.calls[i + 1].args[0], settings[i]) << i;
+        EXPECT_DOUBLE_EQ(view.calls[i + 1].args[1], values[i]) << i;
+    }
+    EXPECT_EQ(bar->getCurrentBrush(), 1);
+}
+
+TEST_F(BrushesBarTest, DraggingTheCurrentBrushReordersTheFileAndLaterWritesKeepTheOrder) {
+    BrushesBar* bar = makeBar();
+    ASSERT_EQ(bar->getButtonPositions().size(), 8u);
+    EXPECT_FLOAT_EQ(bar->getButtonPositions()[0].x, 90);
+    touchBegin(1, CCPoint(90, 121));
+    touchMove(1, CCPoint(95, 121));  // drag inside the current brush starts the drag
+    touchMove(1, CCPoint(165, 121));  // between slots 2 and 3
+    touchEnd(1, CCPoint(165, 121));
+    step(0.1f, 5);
+    EXPECT_EQ(readFavourites(), kEight) << "0.5 s: not yet";
+    step(0.1f, 5);
+    const std::vector<std::string> reordered = {"brush_2", "brush_3", "brush_1",      "pen_1",
+                                                "pen_2",   "Blur_1",  "decoration_1", "pencil_1"};
+    EXPECT_EQ(readFavourites(), reordered);
+    EXPECT_EQ(bar->getBrushNames(), reordered);
+    EXPECT_EQ(bar->getCurrentBrush(), 2) << "the current brush moved with its button";
+
+    bar->addBrush("eraser_2");
+    std::vector<std::string> expected = reordered;
+    expected[2] = "eraser_2";
+    EXPECT_EQ(readFavourites(), expected);
+
+    // A drop on the brush's own slot writes nothing.
+    const std::string before = testsupport::readFile(ManageFile::configFavouriteBrushFile());
+    touchBegin(1, CCPoint(150, 121));
+    touchMove(1, CCPoint(152, 121));
+    touchEnd(1, CCPoint(152, 121));
+    step(0.1f, 12);
+    EXPECT_EQ(testsupport::readFile(ManageFile::configFavouriteBrushFile()), before);
+}
+
+TEST_F(BrushesBarTest, AFailedWriteKeepsTheOldFile) {
+    BrushesBar* bar = makeBar();
+    const std::string before = testsupport::readFile(ManageFile::configFavouriteBrushFile());
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 16;  // the file is longer: its write fails part way
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    bar->addBrush("eraser_2");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(testsupport::readFile(ManageFile::configFavouriteBrushFile()), before);
+}
+
+TEST_F(BrushesBarTest, AShortListIndexesNothingPastItsEnd) {
+    writeFavourites({"brush_1", "pen_1", "Blur_1"});
+    CCNotificationCenter* centre = CCNotificationCenter::sharedNotificationCenter();
+    int opened = 0;
+    struct Counter : CCObject {
+        int* n;
+        void heard(CCObject*) { ++*n; }
+    } counter;
+    counter.n = &opened;
+    centre->addObserver(&counter, callfuncO_selector(Counter::heard), "notificationActiveAddBrushPanel", nullptr);
+    BrushesBar* bar = makeBar();
+    EXPECT_EQ(bar->getBrushButtons().size(), 3u);
+    bar->replaceBrush(nullptr, CCControlEventTouchUpInside);
+    EXPECT_EQ(opened, 0);
+    bar->refreshBrushes();
+    EXPECT_EQ(bar->getCurrentBrush(), 0);
+    // A touch on the bar right of the buttons reaches no slider through the bar.
+    tap(CCPoint(bar->getButtonPositions().back().x + 60, 121));
+    centre->removeObserver(&counter, "notificationActiveAddBrushPanel");
+
+    writeFavourites({});
+    BrushesBar* empty = makeBar();
+    view.clear();
+    empty->setCurrentBrush();
+    empty->refreshBrushes();
+    empty->getSlider(3)->setValue(1);
+    empty->addBrush("pen_2");
+    ASSERT_EQ(view.calls.size(), 1u);
+    EXPECT_EQ(view.calls[0].name, "setBrushProperty") << "no brush name is used";
+}
+
+TEST_F(BrushesBarTest, ChoosingTheCurrentEraserSendsNothing) {
+    EraserBar* bar = EraserBar::create();
+    bar->setBrushDelegate(&view);
+    bar->setContentSize(CCSize(900, 40));
+    scene->addChild(bar);
+    ASSERT_EQ(bar->getEraserNames(), (std::vector<std::string>{"eraser_1", "eraser_2"}));
+    ASSERT_EQ(bar->getEraserButtons().size(), 2u);
+    bar->selectEraser(bar->getEraserButtons()[0], CCControlEventTouchUpInside);
+    EXPECT_TRUE(view.calls.empty());
+    bar->selectEraser(bar->getEraserButtons()[1], CCControlEventTouchUpInside);
+    ASSERT_FALSE(view.calls.empty());
+    EXPECT_EQ(view.calls[0].text, "eraser_2");
+    bar->setContentSize(CCSize(900, 40));
+    EXPECT_EQ(bar->getEraserButtons().size(), 2u) << "a new layout replaces the buttons";
+}
+
+}  // namespace
