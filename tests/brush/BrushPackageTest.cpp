@@ -48,7 +48,7 @@ class BrushPackageTest : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(BrushPackageTest, BuiltPackageHoldsThreeEncryptedBrushesFoundWithoutRegardToCase) {
+TEST_F(BrushPackageTest, BuiltPackageHoldsEncryptedBrushesFoundWithoutRegardToCase) {
   unzFile zip = unzOpen(kBuiltPackage.c_str());
   ASSERT_NE(zip, nullptr);
   int entries = 0;
@@ -59,7 +59,7 @@ TEST_F(BrushPackageTest, BuiltPackageHoldsThreeEncryptedBrushesFoundWithoutRegar
     ++entries;
   }
   unzClose(zip);
-  EXPECT_EQ(entries, 3);
+  EXPECT_EQ(entries, 10);
 
   ASSERT_EQ(DW_Init(kBuiltPackage.c_str()), 0);
   struct Case {
@@ -80,6 +80,25 @@ TEST_F(BrushPackageTest, BuiltPackageHoldsThreeEncryptedBrushesFoundWithoutRegar
     EXPECT_GT(DW_GetBrushParam(nullptr, brush, BRUSH_DABS_PER_ACTUAL_RADIUS), 0.0f);
     DW_DestroyBursh(nullptr, brush);
   }
+}
+
+// Every brush the editor's name lists offer is in the package and places visible dabs.
+TEST_F(BrushPackageTest, EveryListedBrushIsPackaged) {
+  ASSERT_EQ(DW_Init(kBuiltPackage.c_str()), 0);
+  int listed = 0;
+  for (const char* list : {"brush.txt", "pen.txt", "blur.txt", "decoration.txt", "other.txt", "eraser.txt",
+                           "favouritebrushconfig.txt"}) {
+    std::ifstream in(std::string(QUELLANE_RESOURCES_BUILD_DIR "/") + list);
+    ASSERT_TRUE(in) << list;
+    for (std::string name; in >> name; ++listed) {
+      void* brush = DW_CreateBrushFromPackage(nullptr, (name + ".bru").c_str());
+      ASSERT_NE(brush, nullptr) << list << ": " << name;
+      EXPECT_GT(DW_GetBrushParam(nullptr, brush, BRUSH_DABS_PER_ACTUAL_RADIUS), 0.0f) << name;
+      EXPECT_EQ(static_cast<Brush*>(brush)->get_mapping_n(BRUSH_OPAQUE_MULTIPLY, INPUT_PRESSURE), 2) << name;
+      DW_DestroyBursh(nullptr, brush);
+    }
+  }
+  EXPECT_EQ(listed, 18);
 }
 
 TEST_F(BrushPackageTest, PackagedPenPaintsAndPackagedEraserErases) {
