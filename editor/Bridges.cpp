@@ -50,10 +50,6 @@ void setWindowTitle(const char* title) { post("setWindowTitle", {{"title", text(
 
 void alertApplyTransform() { post("alertApplyTransform"); }
 
-void openColorPanel(int tag) { post("openColorPanel", {{"tag", tag}}); }
-
-void openFontPanel() { post("openFontPanel"); }
-
 void setToolTipHandler(ToolTipHandler handler) { toolTipHandler() = std::move(handler); }
 
 }  // namespace bridge

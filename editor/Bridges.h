@@ -27,12 +27,6 @@ void clearLayer();
 // "setWindowTitle" with {"title": std::string}.
 void setWindowTitle(const char* title);
 void alertApplyTransform();
-// "openColorPanel" with {"tag": int}: brings up the system colour panel for the control tagged tag (551 font
-// colour, 552 edge colour, 500 + n filter parameter n); the chosen colour comes back as the engine
-// notification of that tag.
-void openColorPanel(int tag);
-// "openFontPanel": brings up the system font panel; the chosen font comes back as "notificationTextFontChanged".
-void openFontPanel();
 
 // The receiver of refreshToolTipArea: (key, show, x, y, width, height, text). Without one the call does
 // nothing. An empty function removes the handler.

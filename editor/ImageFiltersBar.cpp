@@ -5,8 +5,8 @@
 
 #include "engine/foundation/CreateInitialised.h"
 #include "document/DocumentInterface.h"
-#include "editor/Bridges.h"
 #include "editor/CCMyControlSlider.h"
+#include "editor/ColorPanelMac.h"
 #include "editor/DrawViewInterface.h"
 #include "editor/EditorWidgets.h"
 #include "engine/foundation/CCDictionary.h"
@@ -26,7 +26,10 @@ std::string key(int i, const char* suffix = "") { return "paramIndex" + std::to_
 
 ImageFiltersBar* ImageFiltersBar::create() { return createInitialised<ImageFiltersBar>([](ImageFiltersBar* o) { return o->init(); }); }
 
-ImageFiltersBar::~ImageFiltersBar() { removeAllChildrenWithCleanup(true); }
+ImageFiltersBar::~ImageFiltersBar() {
+    delete m_pColorPanel;
+    removeAllChildrenWithCleanup(true);
+}
 
 bool ImageFiltersBar::init() {
     if (!CIBar::init()) return false;
@@ -169,7 +172,11 @@ void ImageFiltersBar::sliderChanged(CCObject* sender, unsigned int event) {
 }
 
 void ImageFiltersBar::openColorPanel(CCObject* sender, unsigned int) {
-    if (auto* node = dynamic_cast<CCNode*>(sender)) bridge::openColorPanel(node->getTag());
+    auto* node = dynamic_cast<CCNode*>(sender);
+    if (!node) return;
+    delete m_pColorPanel;
+    m_pColorPanel = nullptr;
+    m_pColorPanel = new MyColorPanelMac(node->getTag());
 }
 
 void ImageFiltersBar::setImageFiltersBarColorBtn(CCObject* object) {

@@ -7,6 +7,7 @@
 #include "editor/CIBar.h"
 
 class DrawViewInterface;
+class MyColorPanelMac;
 namespace stage2d {
 class CCDictionary;
 class CCLabelTTF;
@@ -42,6 +43,7 @@ public:
 
 private:
     bool ready_ = false;
+    MyColorPanelMac* m_pColorPanel = nullptr;  // owned
     DrawViewInterface* m_pDrawView = nullptr;
     stage2d::CCSprite* icon_ = nullptr;  // children
     stage2d::extension::CCScale9Sprite* comboBackground_ = nullptr;

@@ -4,10 +4,11 @@
 
 #include "engine/foundation/CreateInitialised.h"
 #include "document/TextFormat.h"
-#include "editor/Bridges.h"
 #include "editor/CCMyControlSlider.h"
+#include "editor/ColorPanelMac.h"
 #include "editor/DrawViewInterface.h"
 #include "editor/EditorWidgets.h"
+#include "editor/FontPanelMac.h"
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCString.h"
@@ -28,7 +29,11 @@ enum { kEditBox = 201, kSpacingLabel = 202, kSpacingSlider = 206, kRelief = 207,
 
 TextBar* TextBar::create() { return createInitialised<TextBar>([](TextBar* o) { return o->init(); }); }
 
-TextBar::~TextBar() { removeAllChildrenWithCleanup(true); }
+TextBar::~TextBar() {
+    delete m_pFontPanel;
+    delete m_pColorPanel;
+    removeAllChildrenWithCleanup(true);
+}
 
 bool TextBar::init() {
     if (!CIBar::init()) return false;
@@ -153,10 +158,18 @@ void TextBar::write(bool record, Change change) {
     m_pDrawView->setLayerTextDrawingFormat(&format, record);
 }
 
-void TextBar::openFontPanel(CCObject*, unsigned int) { bridge::openFontPanel(); }
+void TextBar::openFontPanel(CCObject*, unsigned int) {
+    delete m_pFontPanel;
+    m_pFontPanel = nullptr;
+    m_pFontPanel = new MyFontPanelMac();
+}
 
 void TextBar::openColorPanel(CCObject* sender, unsigned int) {
-    if (auto* node = dynamic_cast<CCNode*>(sender)) bridge::openColorPanel(node->getTag());
+    auto* node = dynamic_cast<CCNode*>(sender);
+    if (!node) return;
+    delete m_pColorPanel;
+    m_pColorPanel = nullptr;
+    m_pColorPanel = new MyColorPanelMac(node->getTag());
 }
 
 void TextBar::setTextAlignment(CCObject* sender, unsigned int) {

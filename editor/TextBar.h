@@ -10,6 +10,8 @@
 #include "engine/gui/CCEditBoxImpl.h"
 
 class CCMyControlSlider;
+class MyColorPanelMac;
+class MyFontPanelMac;
 class DrawViewInterface;
 struct DRAWING_TEXT_FORMAT;
 namespace stage2d {
@@ -66,6 +68,8 @@ private:
 
     bool ready_ = false;
     DrawViewInterface* m_pDrawView = nullptr;
+    MyFontPanelMac* m_pFontPanel = nullptr;    // owned
+    MyColorPanelMac* m_pColorPanel = nullptr;  // owned
     bool m_bCanBePostNotification = true;
     stage2d::extension::CCEditBox* editBox_ = nullptr;  // child
     bool built_ = false;
