@@ -57,14 +57,9 @@ const std::string* BrushesBar::currentName() const {
 }
 
 CCControlButton* BrushesBar::makeBrushButton(const std::string& name, float side, int tag) {
-    CCControlButton* button = editorwidgets::imageButton(previewImage(name).c_str(), this,
-                                                         cccontrol_selector(BrushesBar::selectBrush),
+    CCControlButton* button = editorwidgets::brushButton(name, this, cccontrol_selector(BrushesBar::selectBrush),
                                                          CCControlEventTouchUpInside | CCControlEventTouchDragInside,
                                                          -10);
-    // A brush without its preview image gets a plain button, so the row keeps one button per name.
-    if (!button) button = editorwidgets::imageButton("cipanel_content.png", this,
-                                                     cccontrol_selector(BrushesBar::selectBrush),
-                                                     CCControlEventTouchUpInside | CCControlEventTouchDragInside, -10);
     if (!button) return nullptr;
     button->setPreferredSize(CCSize(side, side));
     button->setTag(tag);

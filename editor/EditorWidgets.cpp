@@ -40,6 +40,12 @@ CCControlButton* plainImageButton(const char* image, CCObject* target, SEL_CCCon
     return button;
 }
 
+CCControlButton* brushButton(const std::string& name, CCObject* target, SEL_CCControlHandler action,
+                             unsigned int events, int priority) {
+    CCControlButton* button = imageButton((name + "_prev.png").c_str(), target, action, events, priority);
+    return button ? button : imageButton("cipanel_content.png", target, action, events, priority);
+}
+
 void setHighlightedImage(CCControlButton* button, const char* image) {
     if (!button) return;
     if (CCScale9Sprite* sprite = CCScale9Sprite::create(image))

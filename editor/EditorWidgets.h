@@ -31,6 +31,11 @@ stage2d::extension::CCControlButton* imageButton(const char* image, stage2d::CCO
 stage2d::extension::CCControlButton* plainImageButton(const char* image, stage2d::CCObject* target,
                                                       stage2d::SEL_CCControlHandler action, unsigned int events,
                                                       int priority);
+// A brush's button on its preview image (name + "_prev.png"); a brush without one gets a plain white button, so
+// every listed brush keeps its place.
+stage2d::extension::CCControlButton* brushButton(const std::string& name, stage2d::CCObject* target,
+                                                 stage2d::SEL_CCControlHandler action, unsigned int events,
+                                                 int priority);
 // Sets the highlighted-state background to the whole image (nothing when it is missing).
 void setHighlightedImage(stage2d::extension::CCControlButton* button, const char* image);
 // A black label anchored at (anchorX, 0.5).

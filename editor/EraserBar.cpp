@@ -46,11 +46,9 @@ void EraserBar::initUI(float, float h) {
     float x = x0;
     for (size_t i = 0; i < m_vectorEraserName.size(); ++i) {
         x += step;
-        const std::string image = m_vectorEraserName[i] + "_prev.png";
-        CCControlButton* b = editorwidgets::imageButton(image.c_str(), this, cccontrol_selector(EraserBar::selectEraser),
+        CCControlButton* b = editorwidgets::brushButton(m_vectorEraserName[i], this,
+                                                        cccontrol_selector(EraserBar::selectEraser),
                                                         CCControlEventTouchUpInside, -10);
-        if (!b) b = editorwidgets::imageButton("cipanel_content.png", this, cccontrol_selector(EraserBar::selectEraser),
-                                               CCControlEventTouchUpInside, -10);
         if (!b) continue;
         b->setPreferredSize(CCSize(s, s));
         b->setTag(static_cast<int>(i));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/BrushConfig.h"
+#include "editor/AddBrushPanel.h"
 #include "editor/BrushesBar.h"
 #include "editor/EraserBar.h"
 #include "editor/ManageFile.h"
@@ -18,6 +19,7 @@
 #include "engine/gui/CCControlSlider.h"
 #include "engine/render/CCLabelTTF.h"
 #include "engine/scene/CCScene.h"
+#include "editor/CITabView.h"
 #include "tests/editor/FakeDrawView.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -199,6 +201,105 @@ TEST_F(BrushesBarTest, ChoosingTheCurrentEraserSendsNothing) {
     EXPECT_EQ(view.calls[0].text, "eraser_2");
     bar->setContentSize(CCSize(900, 40));
     EXPECT_EQ(bar->getEraserButtons().size(), 2u) << "a new layout replaces the buttons";
+}
+
+TEST(AddBrushPanelLayout, CataloguePagesHaveAtLeastOneColumnAndGapsOfTen) {
+    const struct {
+        float width;
+        int columns;
+    } cases[] = {{300, 7}, {60, 1}, {29, 1}, {0, 1}, {-5, 1}, {90, 2}, {80, 1}};
+    for (const auto& c : cases) EXPECT_EQ(AddBrushPanel::columnsFor(c.width), c.columns) << c.width;
+}
+
+class AddBrushPanelTest : public BrushesBarTest {
+protected:
+    // The picker 300 x 480 at (0, -250): its favourites row at y 167, the first catalogue row in view too.
+    AddBrushPanel* makePanel() {
+        AddBrushPanel* panel = AddBrushPanel::create();
+        panel->setContentSize(CCSize(300, 480));
+        panel->setPosition(CCPoint(0, -250));
+        scene->addChild(panel);
+        panel->getTabView()->onSelectTab(panel->getTabView()->getTabButton(0), CCControlEventTouchUpInside);
+        return panel;
+    }
+    CCPoint world(AddBrushPanel* panel, CCPoint local) { return panel->convertToWorldSpace(local); }
+    CCPoint firstBrush(AddBrushPanel* panel) {
+        CCNode* b = panel->getTabView()->getTab(0)->getChildByTag(0);
+        return b->getParent()->convertToWorldSpace(b->getPosition());
+    }
+    std::vector<std::string> rowNames(AddBrushPanel* panel) {
+        std::vector<std::string> names;
+        for (const auto& item : panel->getFavourites()) names.push_back(item.strName);
+        return names;
+    }
+};
+
+TEST_F(AddBrushPanelTest, ABrushDraggedIntoAFullRowPushesTheLastOneOut) {
+    AddBrushPanel* panel = makePanel();
+    ASSERT_EQ(panel->getFavourites().size(), 7u);
+    const std::vector<CCPoint> S = panel->getSlots();
+    const CCPoint from = firstBrush(panel);
+    ASSERT_GT(from.y, 0);
+    touchBegin(1, from);
+    touchMove(1, CCPoint(from.x + 3, from.y));
+    touchMove(1, world(panel, CCPoint((S[2].x + S[3].x) / 2, S[0].y)));
+    step(0.1f, 5);
+    const auto& row = panel->getFavourites();
+    EXPECT_EQ(panel->getDropIndex(), 3);
+    for (int u = 3; u <= 5; ++u) EXPECT_FLOAT_EQ(row[u].pButton->getPositionX(), S[u + 1].x) << u;
+    EXPECT_FLOAT_EQ(row[2].pButton->getPositionX(), S[2].x);
+    EXPECT_EQ(row[6].pButton->getParent(), nullptr) << "favourite 6 is pushed out";
+    touchEnd(1, world(panel, CCPoint((S[2].x + S[3].x) / 2, S[0].y)));
+    step(0.1f, 5);
+    EXPECT_EQ(rowNames(panel), (std::vector<std::string>{"brush_1", "brush_2", "brush_3", "brush_1", "pen_1",
+                                                          "pen_2", "Blur_1"}));
+    EXPECT_EQ(panel->getFavourites()[3].pButton->getTag(), 10006) << "the new one has the dropped one's tag";
+    EXPECT_FLOAT_EQ(panel->getFavourites()[3].pButton->getPositionX(), S[3].x);
+
+    panel->retain();
+    panel->onDone(nullptr, CCControlEventTouchDown);
+    panel->release();
+    EXPECT_EQ(readFavourites(), (std::vector<std::string>{"brush_1", "brush_2", "brush_3", "brush_1", "pen_1",
+                                                           "pen_2", "Blur_1", "brush_1"}))
+        << "seven favourites, then the catalogue choice";
+}
+
+TEST_F(AddBrushPanelTest, ADragOutsideTheRowIsCancelled) {
+    AddBrushPanel* panel = makePanel();
+    const std::vector<CCPoint> S = panel->getSlots();
+    const unsigned int children = panel->getChildrenCount();
+    const CCPoint from = firstBrush(panel);
+    touchBegin(1, from);
+    touchMove(1, CCPoint(from.x + 3, from.y));
+    touchMove(1, world(panel, CCPoint((S[2].x + S[3].x) / 2, S[0].y)));
+    touchMove(1, world(panel, CCPoint(S[3].x, S[0].y - 80)));
+    touchEnd(1, world(panel, CCPoint(S[3].x, S[0].y - 80)));
+    step(0.1f, 5);
+    EXPECT_EQ(panel->getChildrenCount(), children) << "the floating button is gone and favourite 6 is back";
+    EXPECT_EQ(rowNames(panel), (std::vector<std::string>(kEight.begin(), kEight.begin() + 7)));
+    for (int u = 0; u < 7; ++u) EXPECT_FLOAT_EQ(panel->getFavourites()[u].pButton->getPositionX(), S[u].x) << u;
+}
+
+TEST_F(AddBrushPanelTest, FiveFavouritesWorkToo) {
+    writeFavourites({"brush_1", "brush_2", "brush_3", "pen_1", "pen_2"});
+    AddBrushPanel* panel = makePanel();
+    ASSERT_EQ(panel->getSlots().size(), 7u) << "the row keeps its seven slots";
+    ASSERT_EQ(panel->getFavourites().size(), 5u);
+    const std::vector<CCPoint> S = panel->getSlots();
+    const CCPoint from = firstBrush(panel);
+    touchBegin(1, from);
+    touchMove(1, CCPoint(from.x + 3, from.y));
+    touchMove(1, world(panel, CCPoint(S[6].x + 20, S[0].y)));  // past the right end
+    touchEnd(1, world(panel, CCPoint(S[6].x + 20, S[0].y)));
+    step(0.1f, 5);
+    ASSERT_EQ(panel->getFavourites().size(), 6u);
+    EXPECT_EQ(panel->getFavourites()[5].strName, "brush_1");
+    EXPECT_EQ(panel->getFavourites()[5].pButton->getTag(), 10005) << "the first free tag";
+    panel->retain();
+    panel->onDone(nullptr, CCControlEventTouchDown);
+    panel->release();
+    EXPECT_EQ(readFavourites(),
+              (std::vector<std::string>{"brush_1", "brush_2", "brush_3", "pen_1", "pen_2", "brush_1"}));
 }
 
 }  // namespace
