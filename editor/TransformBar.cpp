@@ -93,13 +93,19 @@ void TransformBar::initUI(float, float height) {
     if (cancel_) cancel_->setPosition(at(740));
 }
 
+void TransformBar::showAngle() {
+    if (!m_pAngleSlider) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", m_pAngleSlider->getValue());
+    shown_ = text;
+    if (m_pAngleEditBox) m_pAngleEditBox->setText(text);
+}
+
 void TransformBar::sliderValueChanged(CCObject* sender, unsigned int) {
     auto* slider = dynamic_cast<CCControlSlider*>(sender);
     if (!slider) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", slider->getValue());
-    shown_ = text;
-    if (m_pAngleEditBox) m_pAngleEditBox->setText(text);
+    // Rewriting the box under the user's keys would eat what they type next.
+    if (!typing_) showAngle();
     if (m_pDrawView) m_pDrawView->Transform_Rotate(slider->getValue(), false);
 }
 
@@ -128,7 +134,8 @@ void TransformBar::setUIValue(CCObject*) {
 
 void TransformBar::editBoxEditingDidBegin(CCEditBox* box) { CCLog("editBox %p DidBegin !", static_cast<void*>(box)); }
 
-void TransformBar::editBoxEditingDidEnd(CCEditBox*) {}
+// The typed angle is done: the box shows the slider's (clamped) value.
+void TransformBar::editBoxEditingDidEnd(CCEditBox*) { showAngle(); }
 
 float TransformBar::angleFromText(const std::string& text) {
     const double angle = std::atof(text.c_str());
@@ -137,7 +144,9 @@ float TransformBar::angleFromText(const std::string& text) {
 
 void TransformBar::editBoxTextChanged(CCEditBox*, const std::string& text) {
     const float angle = angleFromText(text);
+    typing_ = true;
     if (m_pAngleSlider) m_pAngleSlider->setValue(angle);
+    typing_ = false;
     if (m_pDrawView) m_pDrawView->Transform_Rotate(angle, false);
 }
 

@@ -52,6 +52,8 @@ public:
     const std::string& getShownAngle() const { return shown_; }
 
 private:
+    void showAngle();
+
     bool ready_ = false;
     DrawViewInterface* m_pDrawView = nullptr;
     bool m_bShowController = false;
@@ -62,6 +64,7 @@ private:
     stage2d::extension::CCControlButton* apply_ = nullptr;
     stage2d::extension::CCControlButton* cancel_ = nullptr;
     std::string shown_ = "0.0";
+    bool typing_ = false;  // the slider follows a typed angle: the box is the user's until editing ends
 };
 
 #endif

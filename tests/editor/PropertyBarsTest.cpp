@@ -150,6 +150,8 @@ TEST_F(PropertyBarsTest, TypedAnglesMoveTheSliderAndAreCheckedForNumbers) {
 
     bar->editBoxTextChanged(bar->getAngleEditBox(), "400");
     EXPECT_FLOAT_EQ(bar->getAngleSlider()->getValue(), 360);
+    EXPECT_EQ(bar->getShownAngle(), "0.0") << "the box stays the user's while they type";
+    bar->editBoxEditingDidEnd(bar->getAngleEditBox());
     EXPECT_EQ(bar->getShownAngle(), "360.0");
     auto rotations = view.callsNamed("Transform_Rotate");
     ASSERT_EQ(rotations.size(), 2u);
@@ -165,10 +167,13 @@ TEST_F(PropertyBarsTest, TypedAnglesMoveTheSliderAndAreCheckedForNumbers) {
 
     view.clear();
     bar->editBoxTextChanged(bar->getAngleEditBox(), "nan");
+    bar->editBoxEditingDidEnd(bar->getAngleEditBox());
     rotations = view.callsNamed("Transform_Rotate");
     ASSERT_FALSE(rotations.empty());
     EXPECT_EQ(rotations.back().args[0], 0);
     EXPECT_EQ(bar->getShownAngle(), "0.0");
+    bar->getAngleSlider()->setValue(45);
+    EXPECT_EQ(bar->getShownAngle(), "45.0") << "the slider writes the box";
 
     view.clear();
     bar->cancelTransform(nullptr, CCControlEventTouchUpInside);
