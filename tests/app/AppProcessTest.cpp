@@ -133,6 +133,7 @@ class AppProcessTest : public ::testing::Test {
            {"ASAN_OPTIONS", "detect_leaks=0"}};
     workingCopy = root + "/cache/quellane/123123.001200.qvdb";
     lockFile = root + "/cache/quellane/working-copy.lock";
+    apptest::hideHelpWindowUnder(root + "/config");
   }
   void TearDown() override { testsupport::removeTree(root); }
 

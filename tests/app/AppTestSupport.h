@@ -12,10 +12,19 @@
 
 #include "app/AppController.h"
 #include "kits/appkit/Application.h"
+#include "kits/appkit/UserDefaults.h"
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/TempFolder.h"
 
 namespace apptest {
+
+// The plug-in's help window runs modally on a first start; the tests drive the program behind it, as a user
+// who ticked "don't show on startup" would.
+inline void hideHelpWindowUnder(const std::string& configHome) {
+  appkit::UserDefaults defaults(configHome + "/quellane/defaults.ini");
+  defaults.setBool("hideHelpWindow", true);
+  defaults.synchronize();
+}
 
 // Private Caches, Documents and configuration folders for one test program (before GLib reads them).
 inline std::string usePrivateFolders(const char* pattern) {
@@ -24,6 +33,7 @@ inline std::string usePrivateFolders(const char* pattern) {
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("HOME", root.c_str(), 1);  // the Documents folder falls back to ~/Documents
+  hideHelpWindowUnder(root + "/config");
   return root;
 }
 
