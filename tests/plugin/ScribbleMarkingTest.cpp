@@ -250,6 +250,8 @@ TEST_F(ScribbleMarkingTest, SubjectScribblesOnASyntheticPhotoRunTheWholeChainAnd
       Stroke({canvas(DiscPhoto::cx - half, DiscPhoto::cy + dy), canvas(DiscPhoto::cx, DiscPhoto::cy + dy),
               canvas(DiscPhoto::cx + half, DiscPhoto::cy + dy)});
     } else {
+      // The earlier strokes' chains settle first, so the log holds the last stroke's chain alone.
+      serveUntil([&] { return session->processor().isEndThreadStatus(); });
       log.clear();
       Stroke({canvas(DiscPhoto::cx - half, DiscPhoto::cy + dy), canvas(DiscPhoto::cx + half, DiscPhoto::cy + dy)});
     }
