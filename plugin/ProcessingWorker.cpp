@@ -18,6 +18,11 @@ void ProcessingWorker::stopLocked() {
   if (relay_) relay_(true);
 }
 
+bool ProcessingWorker::isIdle() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return idle_ && queue_.empty();
+}
+
 void ProcessingWorker::stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   stopLocked();

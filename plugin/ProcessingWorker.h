@@ -47,7 +47,8 @@ class ProcessingWorker {
   // may be waiting on the main thread). Idempotent.
   void shutdown();
 
-  bool isIdle() const { return idle_.load(); }
+  // Idle means nothing running and nothing queued: a command queued but not yet taken is work still to come.
+  bool isIdle() const;
   bool isStopped() const { return stop_.load(); }
   // True when a stop came after the command with this serial was queued.
   bool wasStopped(std::uint64_t serial) const { return serial <= stoppedThrough_.load(); }
@@ -58,7 +59,7 @@ class ProcessingWorker {
 
   Dispatcher dispatch_;
   StopRelay relay_;
-  std::mutex mutex_;  // guards queue_; stop changes are made under it so a taken command cannot lose one
+  mutable std::mutex mutex_;  // guards queue_; stop changes are made under it so a taken command cannot lose one
   std::condition_variable wake_;
   std::vector<Command> queue_;
   std::atomic<bool> idle_{true};
