@@ -142,9 +142,9 @@ void AddBrushPanel::setContentSize(const CCSize& size) {
     // The row always has its seven slots, whatever the file holds.
     for (int i = 0; i < kRowSlots; ++i) m_vectorSlotPosition.push_back(CCPoint(30 + 40 * i, h - b - 40));
     for (int i = 0; i < kRowSlots && i < static_cast<int>(favourites.size()); ++i) {
-        CCControlButton* button =
-            editorwidgets::brushButton(favourites[static_cast<size_t>(i)], this,
-                                       cccontrol_selector(AddBrushPanel::selectFavoriateBrush), CCControlEventTouchDown, 0);
+        CCControlButton* button = editorwidgets::brushButton(favourites[static_cast<size_t>(i)], this,
+                                                             cccontrol_selector(AddBrushPanel::selectFavoriateBrush),
+                                                             CCControlEventTouchDown, 0);
         if (!button) continue;
         button->addTargetWithActionForControlEvents(this, cccontrol_selector(AddBrushPanel::beginDragMoveBrush),
                                                     CCControlEventTouchDragInside);

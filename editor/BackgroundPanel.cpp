@@ -7,6 +7,7 @@
 #include "editor/Bridges.h"
 #include "editor/CCMyControlSlider.h"
 #include "editor/CIScrollView.h"
+#include "editor/CIToolTip.h"
 #include "editor/DrawViewInterface.h"
 #include "editor/EditorWidgets.h"
 #include "engine/foundation/CreateInitialised.h"
@@ -48,13 +49,25 @@ CIScrollView* BackgroundPanel::getScrollView() const {
 void BackgroundPanel::initUI(float w, float h) {
     const float b = getPanelBarHeight();
     if (m_vectorBackgroundName.empty())
-        readBackgroundImageNameFromFile(CCFileUtils::sharedFileUtils()->fullPathForFilename("backgroundConfig.txt").c_str());
+        readBackgroundImageNameFromFile(
+            CCFileUtils::sharedFileUtils()->fullPathForFilename("backgroundConfig.txt").c_str());
     const unsigned int c = static_cast<unsigned int>(m_vectorBackgroundName.size());
     // A panel narrower than one column still shows one.
     const unsigned int n = std::max(1u, static_cast<unsigned int>(std::max(0.0f, (w - 16) / 76)));
     const float H = static_cast<float>((n - 1 + c) / n) * 76 + 16;
 
-    if (CIScrollView* old = getScrollView()) removeChild(old, true);
+    if (CIScrollView* old = getScrollView()) {
+        // The old grid's tooltip goes with its button, from the list and from the view.
+        if (CCNode* clear = old->getContainer()->getChildByTag(1)) {
+            const int entry = getToolTips()->GetItemFromContrle(dynamic_cast<CCLayer*>(clear));
+            TOOLTIP_ITEM item;
+            if (getToolTips()->GetItemInfo(entry, item) == 0) {
+                bridge::refreshToolTipArea(item.id, 0, 0, 0, 0, 0, item.text);
+                getToolTips()->RemoveToolTip(entry);
+            }
+        }
+        removeChild(old, true);
+    }
     CCLayer* grid = CCLayer::create();
     grid->setAnchorPoint(CCPointZero);
     grid->setPosition(CCPointZero);
@@ -89,20 +102,17 @@ void BackgroundPanel::initUI(float w, float h) {
     }
 
     if (!m_pLabelZoom) {
-        CCControlButton* bottom = editorwidgets::imageButton("backgroundPanel_bottom.png", nullptr, nullptr, 0, -10);
-        if (bottom) {
-            bottom->setPreferredSize(CCSize(w, 35));
-            bottom->setAnchorPoint(CCPointZero);
-            bottom->setPosition(CCPointZero);
-            bottom->setSelected(true);
-            addChild(bottom);
-            CCControlButton* import = editorwidgets::plainImageButton(
-                "background_import_image.png", this, cccontrol_selector(BackgroundPanel::onImportImage),
-                CCControlEventTouchUpInside, -10);
-            if (import) {
-                import->setPosition(CCPoint(w - 40, 17));
-                addToolTip(import, "Import an image");
-                bottom->addChild(import);
+        if ((m_pBottom = editorwidgets::imageButton("backgroundPanel_bottom.png", nullptr, nullptr, 0, -10))) {
+            m_pBottom->setAnchorPoint(CCPointZero);
+            m_pBottom->setPosition(CCPointZero);
+            m_pBottom->setSelected(true);
+            addChild(m_pBottom);
+            m_pImport = editorwidgets::plainImageButton("background_import_image.png", this,
+                                                        cccontrol_selector(BackgroundPanel::onImportImage),
+                                                        CCControlEventTouchUpInside, -10);
+            if (m_pImport) {
+                addToolTip(m_pImport, "Import an image");
+                m_pBottom->addChild(m_pImport);
             }
         }
         m_pLabelZoom = editorwidgets::label("Zoom: 100%", "Arial", 12, 0.5f);
@@ -121,6 +131,9 @@ void BackgroundPanel::initUI(float w, float h) {
             addChild(m_pSliderZoom, 1);
         }
     }
+    // The strip and the import button at its right end follow the width.
+    if (m_pBottom) m_pBottom->setPreferredSize(CCSize(w, 35));
+    if (m_pImport) m_pImport->setPosition(CCPoint(w - 40, 17));
     if (m_pLabelZoom) m_pLabelZoom->setPosition(CCPoint(40, 17));
     if (m_pSliderZoom) m_pSliderZoom->setPosition(CCPoint(150, 17));
     if (m_pDrawView) setZoomRatio(m_pDrawView->getBackgroundRatio());

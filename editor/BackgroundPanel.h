@@ -49,6 +49,8 @@ private:
     DrawViewInterface* m_pDrawView = nullptr;
     stage2d::CCLabelTTF* m_pLabelZoom = nullptr;
     CCMyControlSlider* m_pSliderZoom = nullptr;
+    stage2d::extension::CCControlButton* m_pBottom = nullptr;  // the bottom strip, a child
+    stage2d::extension::CCControlButton* m_pImport = nullptr;  // on the strip
 };
 
 #endif

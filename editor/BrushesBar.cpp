@@ -67,46 +67,60 @@ CCControlButton* BrushesBar::makeBrushButton(const std::string& name, float side
 }
 
 void BrushesBar::initUI(float, float h) {
-    // One build per bar: the slots and buttons are made once.
-    if (built_) {
-        sliders_.layout(m_vectorButtonPos.empty() ? getFirstSeparatorPositionX() : m_vectorButtonPos.back().x, h * 0.5f + 1);
-        return;
+    // The slots and buttons are made once; every layout fits them to the height (buttons h - 20 square on the
+    // centre line h x 0.5 + 1, slots that far apart plus 10) and moves what follows them.
+    if (!built_) {
+        built_ = true;
+        m_vectorBrushButton.clear();
+        if ((icon_ = CCSprite::create("tool_brush.png"))) addChild(icon_);
+        for (int i = 0; i < kSlots && i < static_cast<int>(m_vectorBrushName.size()); ++i) {
+            m_vectorButtonPos.push_back(CCPointZero);
+            CCControlButton* button = makeBrushButton(m_vectorBrushName[static_cast<size_t>(i)], h - 20, i);
+            if (!button) continue;
+            button->setPosition(CCPoint(-1, 0));  // in no slot until placed below
+            if (i == 0) editorwidgets::tint(button, ccGRAY);
+            addChild(button);
+            m_vectorBrushButton.push_back(button);
+        }
+        if ((replace_ = editorwidgets::imageButton("property_brush_replace.png", this,
+                                                   cccontrol_selector(BrushesBar::replaceBrush),
+                                                   CCControlEventTouchUpInside, -12)))
+            addChild(replace_);
+        if ((separator_ = CCSprite::create("property_separator.png"))) addChild(separator_);
+        sliders_.build(this, this, cccontrol_selector(BrushesBar::sliderValueChanged), -12);
     }
-    built_ = true;
     const float y = h * 0.5f + 1, x0 = getFirstSeparatorPositionX();
     side_ = h - 20;
     const float step = side_ + 10;
-    m_vectorBrushButton.clear();
-    if (CCSprite* icon = CCSprite::create("tool_brush.png")) {
-        icon->setPosition(CCPoint(x0 * 0.5f, y));
-        addChild(icon);
+    if (icon_) icon_->setPosition(CCPoint(x0 * 0.5f, y));
+    // A button keeps the slot it shows (a reorder may not have renumbered it yet); one between slots goes by
+    // its tag.
+    std::vector<std::pair<CCControlButton*, int>> slots;
+    for (CCControlButton* b : m_vectorBrushButton) {
+        const int slot = getButtonIndex(b);
+        slots.push_back({b, slot >= 0 ? slot : b->getTag()});
     }
     float x = x0;
-    for (int i = 0; i < kSlots && i < static_cast<int>(m_vectorBrushName.size()); ++i) {
+    for (CCPoint& position : m_vectorButtonPos) {
         x += step;
-        m_vectorButtonPos.push_back(CCPoint(x, y));
-        CCControlButton* button = makeBrushButton(m_vectorBrushName[static_cast<size_t>(i)], side_, i);
-        if (!button) continue;
-        button->setPosition(CCPoint(x, y));
-        if (i == 0) editorwidgets::tint(button, ccGRAY);
-        addChild(button);
-        m_vectorBrushButton.push_back(button);
+        position = CCPoint(x, y);
+    }
+    for (const auto& [button, slot] : slots) {
+        button->setPreferredSize(CCSize(side_, side_));
+        if (slot >= 0 && slot < static_cast<int>(m_vectorButtonPos.size()))
+            button->setPosition(m_vectorButtonPos[static_cast<size_t>(slot)]);
     }
     x += step;
-    if (CCControlButton* replace = editorwidgets::imageButton("property_brush_replace.png", this,
-                                                              cccontrol_selector(BrushesBar::replaceBrush),
-                                                              CCControlEventTouchUpInside, -12)) {
-        replace->setPreferredSize(CCSize(side_, side_));
-        replace->setPosition(CCPoint(x, y));
-        addChild(replace);
+    if (replace_) {
+        replace_->setPreferredSize(CCSize(side_, side_));
+        replace_->setPosition(CCPoint(x, y));
     }
     x += step;
-    if (CCSprite* sep = CCSprite::create("property_separator.png")) {
-        if (sep->getContentSize().height > 0) sep->setScaleY((h - 5) / sep->getContentSize().height);
-        sep->setPosition(CCPoint(x, y));
-        addChild(sep);
+    if (separator_) {
+        if (separator_->getContentSize().height > 0)
+            separator_->setScaleY((h - 5) / separator_->getContentSize().height);
+        separator_->setPosition(CCPoint(x, y));
     }
-    sliders_.build(this, this, cccontrol_selector(BrushesBar::sliderValueChanged), -12);
     sliders_.layout(x, y);
 }
 
@@ -137,8 +151,9 @@ void BrushesBar::addBrush(const char* name) {
     writeFavourites();
     const auto old = std::find_if(m_vectorBrushButton.begin(), m_vectorBrushButton.end(),
                                   [&](CCControlButton* b) { return b->getTag() == current; });
-    CCPoint position = current < static_cast<int>(m_vectorButtonPos.size()) ? m_vectorButtonPos[static_cast<size_t>(current)]
-                                                                              : CCPointZero;
+    CCPoint position = current < static_cast<int>(m_vectorButtonPos.size())
+                           ? m_vectorButtonPos[static_cast<size_t>(current)]
+                           : CCPointZero;
     CCSize size(side_, side_);
     if (old != m_vectorBrushButton.end()) {
         position = (*old)->getPosition();
@@ -172,8 +187,9 @@ void BrushesBar::refreshBrushes() {
         if (i >= static_cast<int>(m_vectorButtonPos.size())) {
             // The bar was built with fewer names: a new slot follows the last one.
             const float step = side_ + 10;
-            const CCPoint last = m_vectorButtonPos.empty() ? CCPoint(getFirstSeparatorPositionX(), getContentSize().height * 0.5f + 1)
-                                                           : m_vectorButtonPos.back();
+            const CCPoint last = m_vectorButtonPos.empty()
+                                     ? CCPoint(getFirstSeparatorPositionX(), getContentSize().height * 0.5f + 1)
+                                     : m_vectorButtonPos.back();
             m_vectorButtonPos.push_back(CCPoint(last.x + step, last.y));
         }
         CCControlButton* button = makeBrushButton(m_vectorBrushName[static_cast<size_t>(i)], side_, i);

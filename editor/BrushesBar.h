@@ -81,6 +81,9 @@ private:
     std::string m_strFavouriteFile;
     float side_ = 0;
     bool built_ = false;
+    stage2d::CCSprite* icon_ = nullptr;  // children
+    stage2d::extension::CCControlButton* replace_ = nullptr;
+    stage2d::CCSprite* separator_ = nullptr;
 };
 
 #endif

@@ -54,7 +54,8 @@ void CIPanelBar::setContentSize(const CCSize& size) {
     if (style_ == kPanelStyleNormal || style_ == kPanelStyleSlim) {
         if (background_) removeChild(background_, true);
         const char* image = style_ == kPanelStyleNormal ? "cipanel_bar.png" : "cipanel_bar2.png";
-        background_ = nineSliceSprite(image, 5, 5, 5, 0, size, CCPoint(w / 2, h / 2));
+        // Cap insets (5, 0, image width - 10, image height - 5): no cap along the edge at y 0 of the image.
+        background_ = nineSliceSprite(image, 5, 0, 5, 5, size, CCPoint(w / 2, h / 2));
         if (background_) addChild(background_, -2);
     }
     if (!close_) close_ = makeButton("cipanel_close.png", this, cccontrol_selector(CIPanelBar::onClosePanel), this);

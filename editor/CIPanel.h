@@ -56,6 +56,7 @@ public:
     stage2d::extension::CCControlButton* getCloseButton() const { return close_; }
     stage2d::extension::CCControlButton* getDoneButton() const { return done_; }
     stage2d::CCLabelTTF* getTitleLabel() const { return title_; }
+    stage2d::extension::CCScale9Sprite* getBackground() const { return background_; }
 
 private:
     int state_ = 1;  // 1 ready, 0 dragging

@@ -37,6 +37,14 @@ int CITableView::rowAt(CCTouch* touch) {
     return index == CC_INVALID_INDEX ? -1 : static_cast<int>(index);
 }
 
+bool CITableView::rowContains(CCTableViewCell* cell, CCTouch* touch) {
+    CCSize size = cell->getContentSize();
+    if ((size.width <= 0 || size.height <= 0) && m_pDataSource)
+        size = m_pDataSource->tableCellSizeForIndex(this, cell->getIdx());
+    return CCRect(cell->getPositionX(), cell->getPositionY(), size.width, size.height)
+        .containsPoint(getContainer()->convertTouchToNodeSpace(touch));
+}
+
 void CITableView::moveProxy(CCTouch* touch) {
     current_ = convertTouchToNodeSpace(touch);
     if (proxy_) proxy_->setPositionY(proxy_->getPositionY() + current_.y - previous_.y);
@@ -90,7 +98,17 @@ void CITableView::ccTouchMoved(CCTouch* touch, CCEvent* event) {
 
 void CITableView::ccTouchEnded(CCTouch* touch, CCEvent* event) {
     if (!dragging_) {
-        CCTableView::ccTouchEnded(touch, event);
+        if (!isVisible()) return;
+        if (m_pTouchedCell) {
+            // Chosen when the touch ends on the row itself. (The whole table's box is the content's size
+            // from the view's origin, which misses the top rows of a top-down list shorter than its view.)
+            if (rowContains(m_pTouchedCell, touch) && m_pTableViewDelegate) {
+                m_pTableViewDelegate->tableCellUnhighlight(this, m_pTouchedCell);
+                m_pTableViewDelegate->tableCellTouched(this, m_pTouchedCell);
+            }
+            m_pTouchedCell = nullptr;
+        }
+        CCScrollView::ccTouchEnded(touch, event);
         return;
     }
     moveProxy(touch);

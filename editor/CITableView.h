@@ -44,6 +44,8 @@ private:
     CITableView() = default;
     // The row under the touch, or -1.
     int rowAt(stage2d::CCTouch* touch);
+    // Whether the touch lies on the cell's row (its own size, or the row size the data source gives).
+    bool rowContains(stage2d::extension::CCTableViewCell* cell, stage2d::CCTouch* touch);
     void moveProxy(stage2d::CCTouch* touch);
     void dropProxy();
 

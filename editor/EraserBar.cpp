@@ -60,7 +60,8 @@ void EraserBar::initUI(float, float h) {
     x += step;
     if (!separator_ && (separator_ = CCSprite::create("property_separator.png"))) addChild(separator_);
     if (separator_) {
-        if (separator_->getContentSize().height > 0) separator_->setScaleY((h - 5) / separator_->getContentSize().height);
+        if (separator_->getContentSize().height > 0)
+            separator_->setScaleY((h - 5) / separator_->getContentSize().height);
         separator_->setPosition(CCPoint(x, y));
     }
     sliders_.build(this, this, cccontrol_selector(EraserBar::sliderValueChanged), -10);

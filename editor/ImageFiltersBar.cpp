@@ -24,7 +24,9 @@ namespace {
 std::string key(int i, const char* suffix = "") { return "paramIndex" + std::to_string(i) + suffix; }
 }  // namespace
 
-ImageFiltersBar* ImageFiltersBar::create() { return createInitialised<ImageFiltersBar>([](ImageFiltersBar* o) { return o->init(); }); }
+ImageFiltersBar* ImageFiltersBar::create() {
+    return createInitialised<ImageFiltersBar>([](ImageFiltersBar* o) { return o->init(); });
+}
 
 ImageFiltersBar::~ImageFiltersBar() {
     delete m_pColorPanel;
@@ -152,7 +154,8 @@ void ImageFiltersBar::setImageFiltersBar(CCObject* object) {
             editorwidgets::dictInt(description, key(i, "Red").c_str(), &r);
             editorwidgets::dictInt(description, key(i, "Green").c_str(), &g);
             editorwidgets::dictInt(description, key(i, "Blue").c_str(), &b);
-            editorwidgets::tint(button, ccc3(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)));
+            editorwidgets::tint(button,
+                                ccc3(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)));
             container_->addChild(button, 1);
         }
     }

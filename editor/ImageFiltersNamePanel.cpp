@@ -21,7 +21,9 @@ void paint(CCTableViewCell* cell, const ccColor3B& background, const ccColor3B& 
 }
 }  // namespace
 
-ImageFiltersNamePanel* ImageFiltersNamePanel::create() { return createInitialised<ImageFiltersNamePanel>([](ImageFiltersNamePanel* o) { return o->init(); }); }
+ImageFiltersNamePanel* ImageFiltersNamePanel::create() {
+    return createInitialised<ImageFiltersNamePanel>([](ImageFiltersNamePanel* o) { return o->init(); });
+}
 
 ImageFiltersNamePanel::ImageFiltersNamePanel() { setClassName("ImageFiltersNamePanel"); }
 

@@ -9,6 +9,7 @@
 #include "document/ImageFile.h"
 #include "editor/Bridges.h"
 #include "editor/CITableView.h"
+#include "editor/CIToolTip.h"
 #include "editor/DrawViewInterface.h"
 #include "editor/EditorWidgets.h"
 #include "engine/foundation/CCInteger.h"
@@ -68,6 +69,7 @@ void LayerPanel::build(CCSize P, CCSize C) {
     CIPanel::setContentSize(P);
     removeButtonDone();
     const float b = getPanelBarHeight();
+    m_cellSize = C;
 
     m_pTableView = CITableView::create(m_pDrawView, CCSize(P.width, P.height - kStrip - C.height - b));
     if (m_pTableView) {
@@ -103,10 +105,10 @@ void LayerPanel::build(CCSize P, CCSize C) {
     m_pBottomBar->setPosition(CCPointZero);
     m_pBottomBar->setContentSize(CCSize(P.width, kStrip));
     addChild(m_pBottomBar, 1);
-    if (CCSprite* strip = CCSprite::create("colorpanel_bottom.png")) {
-        stretch(strip, CCSize(P.width, kStrip));
-        strip->setPosition(CCPoint(P.width / 2, 12));
-        m_pBottomBar->addChild(strip);
+    if ((m_pStripImage = CCSprite::create("colorpanel_bottom.png"))) {
+        stretch(m_pStripImage, CCSize(P.width, kStrip));
+        m_pStripImage->setPosition(CCPoint(P.width / 2, 12));
+        m_pBottomBar->addChild(m_pStripImage);
     }
     const struct {
         CCControlButton** slot;
@@ -133,6 +135,27 @@ void LayerPanel::build(CCSize P, CCSize C) {
         addToolTip(button, d.tip);
         *d.slot = button;
     }
+}
+
+void LayerPanel::setContentSize(const CCSize& size) {
+    CIPanel::setContentSize(size);
+    if (!m_pBottomBar) return;  // construction lays the panel out itself
+    // A new size: the list takes the width and the height above the background cell; the strip follows the
+    // width with the Add and Delete buttons at its right end.
+    const float w = size.width;
+    if (m_pTableView) {
+        m_pTableView->setViewSize(CCSize(w, size.height - kStrip - m_cellSize.height - getPanelBarHeight()));
+        if (m_pDrawView) tableViewReload();
+        else m_pTableView->reloadData();
+    }
+    m_pBottomBar->setContentSize(CCSize(w, kStrip));
+    if (m_pStripImage) {
+        stretch(m_pStripImage, CCSize(w, kStrip));
+        m_pStripImage->setPosition(CCPoint(w / 2, 12));
+    }
+    if (m_pButtonAdd) m_pButtonAdd->setPosition(CCPoint(w - 55, 12));
+    if (m_pButtonDelete) m_pButtonDelete->setPosition(CCPoint(w - 25, 12));
+    if (getToolTips()) getToolTips()->Refresh(true);
 }
 
 void LayerPanel::tableViewReload(CCObject*) {

@@ -30,12 +30,17 @@ public:
     void onClearLayer(stage2d::CCObject* sender, unsigned int event);
     void onSetBackGround(stage2d::CCObject* sender, unsigned int event);
 
+    // A later size lays the list, the background cell and the strip out again (the rows keep their size).
+    void setContentSize(const stage2d::CCSize& size) override;
     bool ccTouchBegan(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void scrollWheel(float deltaX, float deltaY);
 
     CITableView* getTableView() const { return m_pTableView; }
     stage2d::CCSprite* getBackgroundThumb() const { return m_pBackgroundThumb; }
     stage2d::CCLayer* getBackgroundCell() const { return m_pBackgroundCell; }
+    stage2d::CCLayer* getBottomBar() const { return m_pBottomBar; }
+    stage2d::extension::CCControlButton* getButtonAdd() const { return m_pButtonAdd; }
+    stage2d::extension::CCControlButton* getButtonDelete() const { return m_pButtonDelete; }
 
 private:
     void build(stage2d::CCSize panelSize, stage2d::CCSize cellSize);
@@ -48,6 +53,8 @@ private:
     stage2d::extension::CCControlButton* m_pButtonDelete = nullptr;
     stage2d::extension::CCControlButton* m_pButtonClear = nullptr;
     stage2d::CCSprite* m_pBackgroundThumb = nullptr;
+    stage2d::CCSprite* m_pStripImage = nullptr;  // the strip's background
+    stage2d::CCSize m_cellSize;
     float m_fThumbHeight = 0;
     bool m_bLayerAdded = false;
 };

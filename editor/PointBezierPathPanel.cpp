@@ -50,7 +50,9 @@ float* coordinate(DRAWING_TEXT_FORMAT& f, int k) {
 }
 }  // namespace
 
-PointBezierPathPanel* PointBezierPathPanel::create() { return createInitialised<PointBezierPathPanel>([](PointBezierPathPanel* o) { return o->init(); }); }
+PointBezierPathPanel* PointBezierPathPanel::create() {
+    return createInitialised<PointBezierPathPanel>([](PointBezierPathPanel* o) { return o->init(); });
+}
 
 PointBezierPathPanel::PointBezierPathPanel() { setClassName("PointBezierPathPanel"); }
 
@@ -64,16 +66,29 @@ void PointBezierPathPanel::setContentSize(const CCSize& size) {
 }
 
 void PointBezierPathPanel::initUI(float, float h) {
-    if (built_) return;
-    built_ = true;
-    const float H = h - getPanelBarHeight();
-    if (CCScale9Sprite* bg = CCScale9Sprite::create("text_bPathBG.png")) {
-        bg->setPreferredSize(CCSize(226, H));
-        bg->setAnchorPoint(CCPointZero);
-        bg->setPosition(CCPoint(2, 2));
-        addChild(bg);
+    // The controls are made once; every layout fits them to the height below the bar.
+    if (!built_) {
+        built_ = true;
+        build();
     }
+    const float H = h - getPanelBarHeight();
+    if (pathBackground_) pathBackground_->setPreferredSize(CCSize(226, H));
     const float bh = (H - 8) / 5;
+    for (int i = 0; i < 14; ++i) {
+        auto* b = dynamic_cast<CCControlButton*>(getChildByTag(i + 1));
+        if (!b) continue;
+        b->setPreferredSize(CCSize(74, bh));
+        b->setPosition(CCPoint((i % 3) * 75 + 40, static_cast<int>(H - (i / 3) * (bh + 1) - bh / 2)));
+    }
+    lines_.place(H / 8);
+}
+
+void PointBezierPathPanel::build() {
+    if ((pathBackground_ = CCScale9Sprite::create("text_bPathBG.png"))) {
+        pathBackground_->setAnchorPoint(CCPointZero);
+        pathBackground_->setPosition(CCPoint(2, 2));
+        addChild(pathBackground_);
+    }
     for (int i = 0; i < 14; ++i) {
         char image[32];
         std::snprintf(image, sizeof image, "text_bPathType%d.png", i + 1);
@@ -81,24 +96,21 @@ void PointBezierPathPanel::initUI(float, float h) {
                                                         CCControlEventTouchUpInside, -10);
         if (!b) continue;
         b->setAdjustBackgroundImage(false);
-        b->setPreferredSize(CCSize(74, bh));
-        b->setPosition(CCPoint((i % 3) * 75 + 40, static_cast<int>(H - (i / 3) * (bh + 1) - bh / 2)));
         b->setTag(i + 1);
         addChild(b, 1);
     }
     const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
-    const float q = H / 8;
+    // Row r (from the top) of the eight labels and sliders is centred (7 - r + 0.5) eighths up the area.
     for (int r = 0; r < 8; ++r) {
-        const float y = (7 - r) * q + q / 2;
         if (CCLabelTTF* l = editorwidgets::label(kLabels[r], "Arial-BoldMT", 14, 0)) {
-            l->setPosition(CCPoint(245, y));
+            lines_.add(l, 245, 7.5f - r);
             l->setTag(201 + r);
             addChild(l, 1);
         }
         CCMyControlSlider* s = CCMyControlSlider::create("property_sliderTrack.png", "property_sliderTrack.png",
                                                          "property_sliderThumb.png");
         if (!s) continue;
-        s->setPosition(CCPoint(387, y));
+        lines_.add(s, 387, 7.5f - r);
         s->setMinimumValue(0);
         s->setMaximumValue(r % 2 == 0 ? visible.width : visible.height);
         s->setValue(0);
@@ -129,8 +141,8 @@ void PointBezierPathPanel::setPathType(CCObject* object) {
     }
     stopActionByTag(kMuteActionTag);
     CCAction* mute = CCSequence::create(
-        CCDelayTime::create(0.5f), CCCallFunc::create(this, callfunc_selector(PointBezierPathPanel::setCanBePostNotification)),
-        nullptr);
+        CCDelayTime::create(0.5f),
+        CCCallFunc::create(this, callfunc_selector(PointBezierPathPanel::setCanBePostNotification)), nullptr);
     mute->setTag(kMuteActionTag);
     runAction(mute);
 }

@@ -5,6 +5,7 @@
 #define QUELLANE_EDITOR_POINTBEZIERPATHPANEL_H
 
 #include "editor/CIPanel.h"
+#include "editor/LineLayout.h"
 
 class DrawViewInterface;
 namespace stage2d {
@@ -35,10 +36,14 @@ private:
         float vw, vh;
     };
     Frame frame() const;
+    // Makes the background, the preset buttons and the labelled sliders; initUI places them.
+    void build();
 
     bool m_bCanBePostNotification = true;
     DrawViewInterface* m_pDrawView = nullptr;
     bool built_ = false;
+    stage2d::extension::CCScale9Sprite* pathBackground_ = nullptr;  // child
+    LineLayout lines_;                                           // the labels and sliders, eight rows
 };
 
 #endif

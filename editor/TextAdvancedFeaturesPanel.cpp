@@ -28,7 +28,9 @@ const int kLineControls[] = {kLineLabel, kLineSlider, kScaleLabel, kScaleSlider,
 const int kWrapControls[] = {kSpacingLabel, kSpacingSlider, kWidthLabel, kWidthSlider};
 }  // namespace
 
-TextAdvancedFeaturesPanel* TextAdvancedFeaturesPanel::create() { return createInitialised<TextAdvancedFeaturesPanel>([](TextAdvancedFeaturesPanel* o) { return o->init(); }); }
+TextAdvancedFeaturesPanel* TextAdvancedFeaturesPanel::create() {
+    return createInitialised<TextAdvancedFeaturesPanel>([](TextAdvancedFeaturesPanel* o) { return o->init(); });
+}
 
 TextAdvancedFeaturesPanel::TextAdvancedFeaturesPanel() { setClassName("TextAdvancedFeaturesPanel"); }
 
@@ -42,18 +44,25 @@ void TextAdvancedFeaturesPanel::setContentSize(const CCSize& size) {
 }
 
 void TextAdvancedFeaturesPanel::initUI(float, float h) {
-    if (built_) return;
-    built_ = true;
+    struct Line {
+        float x, factor, offset = 0;
+    };
+    // The controls are made once; every layout puts them on their lines for the height.
     const float q = (h - getPanelBarHeight()) / 4;
-    const auto addLabel = [&](const char* text, float anchorX, CCPoint at, int tag, bool visible) {
+    if (built_) {
+        lines_.place(q);
+        return;
+    }
+    built_ = true;
+    const auto addLabel = [&](const char* text, float anchorX, Line at, int tag, bool visible) {
         CCLabelTTF* l = editorwidgets::label(text, "Arial-BoldMT", 12, anchorX);
         if (!l) return;
-        l->setPosition(at);
+        lines_.add(l, at.x, at.factor, at.offset);
         if (tag) l->setTag(tag);
         l->setVisible(visible);
         addChild(l, 1);
     };
-    const auto addSwitch = [&](int tag, CCPoint at, SEL_CCControlHandler action) {
+    const auto addSwitch = [&](int tag, Line at, SEL_CCControlHandler action) {
         CCSprite* mask = CCSprite::create("text_switch_mask.png");
         CCSprite* on = CCSprite::create("text_switch_left.png");
         CCSprite* off = CCSprite::create("text_switch_right.png");
@@ -64,12 +73,12 @@ void TextAdvancedFeaturesPanel::initUI(float, float h) {
         s->setOn(false, false);
         s->setEnabled(true);
         s->setTouchPriority(-10);
-        s->setPosition(at);
+        lines_.add(s, at.x, at.factor, at.offset);
         s->setTag(tag);
         s->addTargetWithActionForControlEvents(this, action, CCControlEventValueChanged);
         addChild(s, 1);
     };
-    const auto addSlider = [&](int tag, CCPoint at, float minimum, float maximum, float value,
+    const auto addSlider = [&](int tag, Line at, float minimum, float maximum, float value,
                                SEL_CCControlHandler action, bool visible) {
         CCMyControlSlider* s = CCMyControlSlider::create("property_sliderTrack.png", "property_sliderTrack.png",
                                                          "property_sliderThumb.png");
@@ -78,14 +87,14 @@ void TextAdvancedFeaturesPanel::initUI(float, float h) {
         s->setMaximumValue(maximum);
         s->setValue(value);
         s->setTouchPriority(-10);
-        s->setPosition(at);
+        lines_.add(s, at.x, at.factor, at.offset);
         s->setTag(tag);
         s->setVisible(visible);
         s->addTargetWithActionForControlEvents(
             this, action, CCControlEventTouchUpInside | CCControlEventTouchUpOutside | CCControlEventValueChanged);
         addChild(s, 1);
     };
-    const auto addMode = [&](int tag, CCPoint at, bool highlighted) {
+    const auto addMode = [&](int tag, Line at, bool highlighted) {
         CCControlButton* b = editorwidgets::imageButton(
             "text_combox.png", this, cccontrol_selector(TextAdvancedFeaturesPanel::setTextMode),
             CCControlEventTouchUpInside, -10);
@@ -93,37 +102,38 @@ void TextAdvancedFeaturesPanel::initUI(float, float h) {
         editorwidgets::setHighlightedImage(b, "text_combox1.png");
         b->setAdjustBackgroundImage(false);
         b->setPreferredSize(b->getBackgroundSprite()->getOriginalSize());
-        b->setPosition(at);
+        lines_.add(b, at.x, at.factor, at.offset);
         b->setTag(tag);
         b->setHighlighted(highlighted);
         addChild(b, 1);
     };
 
-    addLabel("Edge", 0.5f, CCPoint(35, 2.5f * q), kEdgeLabel, true);
-    addSwitch(kEdgeSwitch, CCPoint(80, 2.5f * q), cccontrol_selector(TextAdvancedFeaturesPanel::setTextEdgeEnable));
-    addLabel("Filled", 0.5f, CCPoint(148, 2.5f * q), kFilledLabel, true);
-    addSwitch(kFilledSwitch, CCPoint(198, 2.5f * q), cccontrol_selector(TextAdvancedFeaturesPanel::setTextEdgeFilled));
-    addLabel("Edge Scale: 1.0", 0, CCPoint(20, 1.5f * q), kScaleLabel, true);
-    addSlider(kScaleSlider, CCPoint(175, 1.5f * q), 0, 10, 1.0f,
+    addLabel("Edge", 0.5f, {35, 2.5f}, kEdgeLabel, true);
+    addSwitch(kEdgeSwitch, {80, 2.5f}, cccontrol_selector(TextAdvancedFeaturesPanel::setTextEdgeEnable));
+    addLabel("Filled", 0.5f, {148, 2.5f}, kFilledLabel, true);
+    addSwitch(kFilledSwitch, {198, 2.5f}, cccontrol_selector(TextAdvancedFeaturesPanel::setTextEdgeFilled));
+    addLabel("Edge Scale: 1.0", 0, {20, 1.5f}, kScaleLabel, true);
+    addSlider(kScaleSlider, {175, 1.5f}, 0, 10, 1.0f,
               cccontrol_selector(TextAdvancedFeaturesPanel::setTextEdgeScale), true);
-    addLabel("Edge Line: 2.0", 0, CCPoint(20, 0.5f * q), kLineLabel, true);
-    addSlider(kLineSlider, CCPoint(175, 0.5f * q), 0, 3, 2.0f,
+    addLabel("Edge Line: 2.0", 0, {20, 0.5f}, kLineLabel, true);
+    addSlider(kLineSlider, {175, 0.5f}, 0, 3, 2.0f,
               cccontrol_selector(TextAdvancedFeaturesPanel::setTextEdgeLineWidth), true);
-    addMode(kLineMode, CCPoint(90, 3.5f * q - 4), true);
-    addMode(kWrapMode, CCPoint(185, 3.5f * q - 4), false);
-    addLabel("lIWidth: 80", 0, CCPoint(20, 2 * q), kWidthLabel, false);
-    addSlider(kWidthSlider, CCPoint(175, 2 * q), 0, 1000, 400,
+    addMode(kLineMode, {90, 3.5f, -4}, true);
+    addMode(kWrapMode, {185, 3.5f, -4}, false);
+    addLabel("lIWidth: 80", 0, {20, 2}, kWidthLabel, false);
+    addSlider(kWidthSlider, {175, 2}, 0, 1000, 400,
               cccontrol_selector(TextAdvancedFeaturesPanel::setTextWrapStyle), false);
-    addLabel("LISpacing: 1", 0, CCPoint(20, q + 4), kSpacingLabel, false);
-    addSlider(kSpacingSlider, CCPoint(175, q + 4), 0, 2, 1.0f,
+    addLabel("LISpacing: 1", 0, {20, 1, 4}, kSpacingLabel, false);
+    addSlider(kSpacingSlider, {175, 1, 4}, 0, 2, 1.0f,
               cccontrol_selector(TextAdvancedFeaturesPanel::setTextWrapStyle), false);
-    addLabel("Line", 0.5f, CCPoint(50, 3.5f * q - 4), 0, true);
-    addLabel("Wrap", 0.5f, CCPoint(140, 3.5f * q - 4), 0, true);
+    addLabel("Line", 0.5f, {50, 3.5f, -4}, 0, true);
+    addLabel("Wrap", 0.5f, {140, 3.5f, -4}, 0, true);
     if (CCSprite* divider = CCSprite::create("text_hspacing.png")) {
         divider->setAnchorPoint(CCPointZero);
-        divider->setPosition(CCPoint(0, 3 * q - 2));
+        lines_.add(divider, 0, 3, -2);
         addChild(divider);
     }
+    lines_.place(q);
 }
 
 void TextAdvancedFeaturesPanel::label(int tag, const char* text) {

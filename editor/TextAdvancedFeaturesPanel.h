@@ -4,6 +4,7 @@
 #define QUELLANE_EDITOR_TEXTADVANCEDFEATURESPANEL_H
 
 #include "editor/CIPanel.h"
+#include "editor/LineLayout.h"
 
 class DrawViewInterface;
 struct DRAWING_TEXT_FORMAT;
@@ -38,6 +39,7 @@ private:
     bool m_bCanBePostNotification = true;
     DrawViewInterface* m_pDrawView = nullptr;
     bool built_ = false;
+    LineLayout lines_;  // the controls, on lines a quarter of the panel below its bar apart
 };
 
 #endif

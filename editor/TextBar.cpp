@@ -49,14 +49,19 @@ void TextBar::setContentSize(const CCSize& size) {
 CCControlButton* TextBar::button(int tag) const { return dynamic_cast<CCControlButton*>(getChildByTag(tag)); }
 
 void TextBar::initUI(float, float h) {
-    // Built once; the bar is laid out for one height.
-    if (built_) return;
+    // Everything sits on the centre line, at y = h x 0.5 + 1; the controls are made once and every layout
+    // moves them to the line of the height.
+    if (built_) {
+        if (editBox_) editBox_->setPreferredSize(CCSize(230, h * 3 / 5));
+        line_.place(h);
+        return;
+    }
     built_ = true;
-    const float x0 = getFirstSeparatorPositionX(), y = h * 0.5f + 1;
-    const auto at = [&](float offset) { return CCPoint(static_cast<int>(x0 + offset), y); };
+    const float x0 = getFirstSeparatorPositionX();
+    const auto onLine = [&](CCNode* node, float offset) { line_.add(node, static_cast<int>(x0 + offset), 0.5f, 1); };
     const auto sprite = [&](const char* image, float offset) {
         if (CCSprite* s = CCSprite::create(image)) {
-            s->setPosition(at(offset));
+            onLine(s, offset);
             addChild(s);
         }
     };
@@ -66,21 +71,21 @@ void TextBar::initUI(float, float h) {
             editorwidgets::plainImageButton(image, this, action, CCControlEventTouchUpInside, -10);
         if (!b) return nullptr;
         if (highlighted) editorwidgets::setHighlightedImage(b, highlighted);
-        b->setPosition(at(offset));
+        onLine(b, offset);
         if (tag) b->setTag(tag);
         addChild(b, 1);
         return b;
     };
 
     if (CCSprite* icon = CCSprite::create("tool_text.png")) {
-        icon->setPosition(CCPoint(x0 * 0.5f, y));
+        line_.add(icon, x0 * 0.5f, 0.5f, 1);
         addChild(icon);
     }
     if (CCScale9Sprite* bg = CCScale9Sprite::create("text_editbox.png"))
         editBox_ = CCEditBox::create(CCSize(230, h * 3 / 5), bg);
     if (editBox_) {
         editBox_->setAnchorPoint(CCPoint(0, 0.5f));
-        editBox_->setPosition(at(11));
+        onLine(editBox_, 11);
         editBox_->setFontSize(13);
         editBox_->setFontColor(ccBLACK);
         editBox_->setInputMode(kEditBoxInputModeAny);
@@ -113,7 +118,7 @@ void TextBar::initUI(float, float h) {
     add("text_bPath.png", nullptr, 632, 0, cccontrol_selector(TextBar::setTextPointBezirPath));
     sprite("text_spacing.png", 665);
     if (CCLabelTTF* l = editorwidgets::label("Relief effect", "Arial-BoldMT", 12, 0)) {
-        l->setPosition(at(680));
+        onLine(l, 680);
         addChild(l);
     }
     for (int tag : {kRelief, kPlain}) {
@@ -125,7 +130,7 @@ void TextBar::initUI(float, float h) {
         b->setVisible(tag == kRelief);
     }
     if (CCLabelTTF* l = editorwidgets::label("Spacing:1.0", "Arial-BoldMT", 12, 0)) {
-        l->setPosition(at(790));
+        onLine(l, 790);
         l->setTag(kSpacingLabel);
         addChild(l);
     }
@@ -136,12 +141,13 @@ void TextBar::initUI(float, float h) {
         s->setValue(1);
         s->setTag(kSpacingSlider);
         s->setTouchPriority(-10);
-        s->setPosition(at(910));
+        onLine(s, 910);
         s->addTargetWithActionForControlEvents(
             this, cccontrol_selector(TextBar::setTextSpacing),
             CCControlEventValueChanged | CCControlEventTouchUpInside | CCControlEventTouchUpOutside);
         addChild(s);
     }
+    line_.place(h);
 }
 
 void TextBar::setTextBarVisible(bool visible) {
@@ -247,7 +253,8 @@ void TextBar::setDrawingFormat(CCObject* object) {
         if (!editorwidgets::dictInt(format, red, &r) || !editorwidgets::dictInt(format, green, &g) ||
             !editorwidgets::dictInt(format, blue, &b))
             return;
-        editorwidgets::tint(button(tag), ccc3(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)));
+        editorwidgets::tint(button(tag),
+                            ccc3(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)));
     };
     tintFrom(kFontColour, "fontRed", "fontGreen", "fontBlue");
     tintFrom(kEdgeColour, "edgeRed", "edgeGreen", "edgeBlue");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/CIBar.h"
+#include "editor/LineLayout.h"
 #include "engine/gui/CCEditBoxImpl.h"
 
 class CCMyControlSlider;
@@ -73,6 +74,7 @@ private:
     bool m_bCanBePostNotification = true;
     stage2d::extension::CCEditBox* editBox_ = nullptr;  // child
     bool built_ = false;
+    LineLayout line_;  // every control, on the centre line
 };
 
 #endif

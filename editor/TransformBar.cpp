@@ -18,7 +18,9 @@
 using namespace stage2d;
 using namespace stage2d::extension;
 
-TransformBar* TransformBar::create() { return createInitialised<TransformBar>([](TransformBar* o) { return o->init(); }); }
+TransformBar* TransformBar::create() {
+    return createInitialised<TransformBar>([](TransformBar* o) { return o->init(); });
+}
 
 TransformBar::~TransformBar() { removeAllChildrenWithCleanup(true); }
 
@@ -87,7 +89,10 @@ void TransformBar::initUI(float, float height) {
     const auto at = [&](float offset) { return CCPoint(static_cast<int>(x0 + offset), y); };
     if (icon_) icon_->setPosition(CCPoint(x0 * 0.5f, y));
     if (label_) label_->setPosition(at(11));
-    if (m_pAngleEditBox) m_pAngleEditBox->setPosition(at(100));
+    if (m_pAngleEditBox) {
+        m_pAngleEditBox->setPreferredSize(CCSize(115, height * 3 / 5));
+        m_pAngleEditBox->setPosition(at(100));
+    }
     if (m_pAngleSlider) m_pAngleSlider->setPosition(at(240));
     if (apply_) apply_->setPosition(at(700));
     if (cancel_) cancel_->setPosition(at(740));

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,14 +10,10 @@
 #include "editor/TransformBar.h"
 #include "engine/gui/CCControlSlider.h"
 #include "engine/gui/CCEditBox.h"
-#include "engine/gui/CCEditBoxImplMac.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/CCWindow.h"
-#include "engine/platform/EAGLView.h"
-#include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScene.h"
-#include "kits/appkit/Application.h"
+#include "kits/appkit/TextField.h"
 #include "tests/editor/FakeDrawView.h"
+#include "tests/engine/gui/EngineWindowTest.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 
 using namespace stage2d;
@@ -28,71 +22,32 @@ using namespace stage2d::extension;
 namespace {
 
 // A 1000 x 300 engine window with the text bar at y 200 and the transform bar at y 50, both 40 high.
-class BarTypingWindowTest : public testing::Test {
+class BarTypingWindowTest : public guitest::EngineWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
-        ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
-    }
     void SetUp() override {
-        window = std::make_unique<CCWindow>(appkit::Rect(50, 50, 1000, 300), false);
-        view = std::make_unique<EAGLView>(appkit::Rect(0, 0, 1000, 300));
-        window->setContentView(view.get());
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->hasContext(); }, 10));
-        synth::flush();
-        director = CCDirector::sharedDirector();
-        view->lockOpenGLContext();
-        director->setOpenGLView(CCEGLView::sharedOpenGLView());
-        director->setProjection(kCCDirectorProjection2D);
-        CCScene* scene = CCScene::create();
-        textBar = TextBar::create();
-        textBar->SetView(&drawView);
-        textBar->setPosition(CCPoint(0, 200));
-        textBar->setContentSize(CCSize(1000, 40));
-        scene->addChild(textBar);
-        transformBar = TransformBar::create();
-        transformBar->SetView(&drawView);
-        transformBar->setPosition(CCPoint(0, 50));
-        transformBar->setContentSize(CCSize(1000, 40));
-        scene->addChild(transformBar);
-        director->runWithScene(scene);
-        director->mainLoop();
-        view->unlockOpenGLContext();
-        synth::flush();
-        top = GTK_WIDGET(window->gtkWindow());
-    }
-    void TearDown() override {
-        view->lockOpenGLContext();
-        director->end();
-        director->mainLoop();
-        view->unlockOpenGLContext();
-        window->setContentView(nullptr);
-        view.reset();
-        window.reset();
-    }
-    void clickView(int x, int y, guint32 time) {
-        int wx = 0, wy = 0;
-        gtk_widget_translate_coordinates(view->widget(), top, x, 300 - y, &wx, &wy);
-        synth::clickAt(top, wx, wy, time);
-    }
-    static appkit::TextField* field(CCEditBox* box) {
-        return static_cast<CCEditBoxImplMac*>(box->getImpl())->getEditBoxImplMac()->textField();
+        ASSERT_NO_FATAL_FAILURE(openWindow(1000, 300, [&](CCScene* scene) {
+            textBar = TextBar::create();
+            textBar->SetView(&drawView);
+            textBar->setPosition(CCPoint(0, 200));
+            textBar->setContentSize(CCSize(1000, 40));
+            scene->addChild(textBar);
+            transformBar = TransformBar::create();
+            transformBar->SetView(&drawView);
+            transformBar->setPosition(CCPoint(0, 50));
+            transformBar->setContentSize(CCSize(1000, 40));
+            scene->addChild(transformBar);
+        }));
     }
 
-    std::unique_ptr<CCWindow> window;
-    std::unique_ptr<EAGLView> view;
-    CCDirector* director = nullptr;
     TextBar* textBar = nullptr;
     TransformBar* transformBar = nullptr;
     editortest::FakeDrawView drawView;
-    GtkWidget* top = nullptr;
 };
 
 TEST_F(BarTypingWindowTest, KeysTypedInTheTextBarReachTheLayerWholeEachTime) {
     // The box starts 11 right of the first separator (60) and is 230 wide, on the bar's centre line.
     clickView(150, 221, 100);
-    ASSERT_TRUE(field(textBar->getEditBox())->isFirstResponder());
+    ASSERT_TRUE(textFieldOf(textBar->getEditBox())->isFirstResponder());
     synth::typeKey(top, GDK_KEY_H, 200);
     synth::typeKey(top, GDK_KEY_i, 210);
     synth::typeKey(top, GDK_KEY_exclam, 220);
@@ -102,7 +57,7 @@ TEST_F(BarTypingWindowTest, KeysTypedInTheTextBarReachTheLayerWholeEachTime) {
 }
 
 TEST_F(BarTypingWindowTest, AnAngleTypedInTheTransformBarMovesItsSlider) {
-    appkit::TextField* box = field(transformBar->getAngleEditBox());
+    appkit::TextField* box = textFieldOf(transformBar->getAngleEditBox());
     clickView(200, 71, 100);
     ASSERT_TRUE(box->isFirstResponder());
     box->setStringValue("");

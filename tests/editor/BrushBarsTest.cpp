@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -72,6 +73,21 @@ protected:
         scene->addChild(bar);
         return bar;
     }
+    // Runs write while no file may grow past 16 bytes (a favourite file is longer, so writing it fails part
+    // way; permissions would not stop root) and tells whether the favourite file is as it was.
+    bool keepsTheFileThroughAFailedWrite(const std::function<void()>& write) {
+        const std::string before = testsupport::readFile(ManageFile::configFavouriteBrushFile());
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        if (setrlimit(RLIMIT_FSIZE, &tiny) != 0) return false;
+        write();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        return testsupport::readFile(ManageFile::configFavouriteBrushFile()) == before;
+    }
     editortest::FakeDrawView view;
 };
 
@@ -92,6 +108,27 @@ TEST_F(BrushesBarTest, LabelsShowFourCharactersOfTheValue) {
     ASSERT_FALSE(props.empty());
     EXPECT_EQ(props.back().args[0], 3);
     EXPECT_EQ(props.back().args[1], 5) << "the clamped value reaches the delegate";
+}
+
+TEST_F(BrushesBarTest, ALaterHeightRefitsTheSlotsAndMovesWhatFollowsThem) {
+    BrushesBar* bar = makeBar();
+    const unsigned int children = bar->getChildrenCount();
+    bar->setContentSize(CCSize(900, 60));  // buttons 40 square, slots every 50 from x 110, centre line y 31
+    EXPECT_EQ(bar->getChildrenCount(), children);
+    ASSERT_EQ(bar->getBrushButtons().size(), 8u);
+    for (int i : {0, 7}) {
+        CCControlButton* button = bar->getBrushButtons()[static_cast<size_t>(i)];
+        EXPECT_FLOAT_EQ(button->getPositionX(), 110 + 50 * i) << i;
+        EXPECT_FLOAT_EQ(button->getPositionY(), 31) << i;
+        EXPECT_FLOAT_EQ(button->getContentSize().width, 40) << i;
+        EXPECT_FLOAT_EQ(bar->getButtonPositions()[static_cast<size_t>(i)].x, 110 + 50 * i) << i;
+    }
+    // The replace button takes the ninth slot and the separator the tenth; the sliders start after it.
+    CCLabelTTF* radius = bar->getLabel(3);
+    EXPECT_GT(radius->getPositionX() - radius->getContentSize().width * radius->getAnchorPoint().x, 110 + 50 * 9);
+    EXPECT_FLOAT_EQ(bar->getSlider(3)->getPositionY(), 31);
+    bar->selectBrush(bar->getBrushButtons()[7], CCControlEventTouchUpInside);
+    EXPECT_EQ(bar->getButtonIndex(bar->getBrushButtons()[7]), 7) << "a button's slot is found at its new place";
 }
 
 TEST_F(BrushesBarTest, ARecordedBrushRestoresItsSettingsInOrder) {
@@ -143,17 +180,7 @@ TEST_F(BrushesBarTest, DraggingTheCurrentBrushReordersTheFileAndLaterWritesKeepT
 
 TEST_F(BrushesBarTest, AFailedWriteKeepsTheOldFile) {
     BrushesBar* bar = makeBar();
-    const std::string before = testsupport::readFile(ManageFile::configFavouriteBrushFile());
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = old;
-    tiny.rlim_cur = 16;  // the file is longer: its write fails part way
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    bar->addBrush("eraser_2");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(testsupport::readFile(ManageFile::configFavouriteBrushFile()), before);
+    EXPECT_TRUE(keepsTheFileThroughAFailedWrite([&] { bar->addBrush("eraser_2"); }));
 }
 
 TEST_F(BrushesBarTest, AShortListIndexesNothingPastItsEnd) {
@@ -278,6 +305,14 @@ TEST_F(AddBrushPanelTest, ADragOutsideTheRowIsCancelled) {
     EXPECT_EQ(panel->getChildrenCount(), children) << "the floating button is gone and favourite 6 is back";
     EXPECT_EQ(rowNames(panel), (std::vector<std::string>(kEight.begin(), kEight.begin() + 7)));
     for (int u = 0; u < 7; ++u) EXPECT_FLOAT_EQ(panel->getFavourites()[u].pButton->getPositionX(), S[u].x) << u;
+}
+
+TEST_F(AddBrushPanelTest, AFailedWriteOnDoneKeepsTheOldFile) {
+    AddBrushPanel* panel = makePanel();
+    writeFavourites({"brush_1", "pen_1"});  // what Done would replace by eight names
+    panel->retain();
+    EXPECT_TRUE(keepsTheFileThroughAFailedWrite([&] { panel->onDone(nullptr, CCControlEventTouchDown); }));
+    panel->release();
 }
 
 TEST_F(AddBrushPanelTest, FiveFavouritesWorkToo) {

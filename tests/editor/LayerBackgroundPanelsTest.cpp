@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "editor/BackgroundPanel.h"
 #include "editor/CCMyControlSlider.h"
 #include "editor/CIScrollView.h"
 #include "editor/CITableView.h"
+#include "editor/CIToolTip.h"
 #include "editor/LayerPanel.h"
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCString.h"
@@ -18,6 +20,7 @@
 #include "engine/scene/CCScene.h"
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/imageio/ImageEncoder.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "tests/editor/FakeDrawView.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -44,6 +47,9 @@ private:
 
 class LayerPanelTest : public guitest::GuiTest {
 protected:
+    // Room for a whole panel with space to drag it.
+    int targetWidth() const override { return 400; }
+    int targetHeight() const override { return 480; }
     // The list's view is 200 high: 298 = 200 + 25 (strip) + 50 (background cell) + 23 (title bar).
     LayerPanel* make(DrawViewInterface* v) {
         LayerPanel* panel = LayerPanel::create(CCSize(200, 298), CCSize(200, 50), v);
@@ -75,6 +81,47 @@ TEST_F(LayerPanelTest, AReloadKeepsTheListWithinItsRows) {
     EXPECT_EQ(view.callsNamed("addLayer").size(), 1u);
 }
 
+TEST_F(LayerPanelTest, ARowTouchedThroughTheDispatcherIsChosenAndTheTitleBarStillDrags) {
+    view.layerCount = 3;
+    LayerPanel* panel = make(&view);
+    panel->setPosition(CCPoint(20, 10));
+    panel->tableViewReload();
+    editortest::TouchRecorder* below = editortest::TouchRecorder::create(1);
+    scene->addChild(below);
+    // The list spans y 85..285 of the scene; its three rows lie top down from 285, 50 each.
+    for (const auto& [y, row] : {std::pair<float, int>{260, 0}, {160, 2}}) {
+        view.clear();
+        tap(CCPoint(120, y));
+        const auto touched = view.callsNamed("tableCellTouched");
+        ASSERT_EQ(touched.size(), 1u) << "the list inside the panel gets the touch at y " << y;
+        EXPECT_EQ(touched[0].args[0], row);
+    }
+    EXPECT_EQ(below->began, 0) << "the panel keeps the touches from what lies below";
+
+    // The bar spans y 285..308.
+    view.clear();
+    touchBegin(1, CCPoint(100, 295));
+    touchMove(1, CCPoint(130, 305));
+    touchEnd(1, CCPoint(130, 305));
+    EXPECT_NEAR(panel->getPositionX(), 50, 1e-3);
+    EXPECT_NEAR(panel->getPositionY(), 20, 1e-3);
+    EXPECT_TRUE(view.callsNamed("tableCellTouched").empty()) << "a drag on the bar chooses no row";
+}
+
+TEST_F(LayerPanelTest, ALaterSizeLaysTheListAndTheStripOutAgain) {
+    view.layerCount = 6;
+    LayerPanel* panel = make(&view);
+    panel->setContentSize(CCSize(260, 398));
+    CITableView* list = panel->getTableView();
+    EXPECT_FLOAT_EQ(list->getViewSize().width, 260);
+    EXPECT_FLOAT_EQ(list->getViewSize().height, 300) << "the height above the background cell and the strip";
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, 0) << "the six rows fit: the first at the top";
+    EXPECT_FLOAT_EQ(panel->getBottomBar()->getContentSize().width, 260);
+    EXPECT_FLOAT_EQ(panel->getButtonAdd()->getPositionX(), 205);
+    EXPECT_FLOAT_EQ(panel->getButtonDelete()->getPositionX(), 235);
+    EXPECT_FLOAT_EQ(panel->getPanelBar()->getPositionY(), 375);
+}
+
 TEST_F(LayerPanelTest, TheThumbnailFitsItsBoxAndAnUnreadableImageKeepsTheOldOne) {
     const std::string folder = testsupport::makeTempFolder("layer-panel-XXXXXX");
     imageio::Bitmap picture;
@@ -95,7 +142,7 @@ TEST_F(LayerPanelTest, TheThumbnailFitsItsBoxAndAnUnreadableImageKeepsTheOldOne)
     ASSERT_NE(thumb, nullptr);
     EXPECT_FLOAT_EQ(thumb->getContentSize().width, 59);
     EXPECT_FLOAT_EQ(thumb->getContentSize().height, 29);
-    for (const std::string bad : {folder + "/broken.png", folder + "/missing.png"}) {
+    for (const std::string& bad : {folder + "/broken.png", folder + "/missing.png"}) {
         panel->setBackgroundCell(CCString::create(bad));
         EXPECT_EQ(panel->getBackgroundThumb(), thumb) << bad;
     }
@@ -152,6 +199,25 @@ TEST_F(BackgroundPanelTest, TheGridHasWholeRowsAndANarrowPanelOneColumn) {
     CCNode* column = narrow->getScrollView()->getContainer();
     EXPECT_FLOAT_EQ(column->getContentSize().height, 3 * 76 + 16);
     EXPECT_FLOAT_EQ(column->getChildByTag(3)->getPositionX(), 46);
+}
+
+TEST_F(BackgroundPanelTest, ALaterWidthRebuildsTheGridAndMovesTheStripWithoutStaleTooltips) {
+    editortest::BridgeRecorder bridge;
+    BackgroundPanel* panel = make(300, &view, "bg_none bg_paper bg_grid bg_dots");
+    const int tips = panel->getToolTips()->GetCount();
+    panel->setContentSize(CCSize(170, 200));
+    EXPECT_EQ(panel->getToolTips()->GetCount(), tips) << "the old grid's tooltip went with it";
+    EXPECT_FLOAT_EQ(panel->getScrollView()->getContainer()->getContentSize().height, 2 * 76 + 16)
+        << "two columns";
+    bridge.toolTips.clear();
+    panel->setPosition(CCPoint(5, 5));  // sends every tooltip's rectangle again (ASan: none of a freed button)
+    int imports = 0;
+    for (const auto& call : bridge.toolTips) {
+        if (call.text != "Import an image" || !call.show) continue;
+        ++imports;
+        EXPECT_FLOAT_EQ(call.x + call.width / 2, 5 + 170 - 40) << "the import button at the strip's right end";
+    }
+    EXPECT_EQ(imports, 1);
 }
 
 TEST_F(BackgroundPanelTest, ZoomPreviewsWhileMovingAndRecordsOnRelease) {

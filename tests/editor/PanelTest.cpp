@@ -4,11 +4,13 @@
 
 #include "editor/CIPanel.h"
 #include "engine/gui/CCControlButton.h"
+#include "engine/gui/CCScale9Sprite.h"
 #include "engine/scene/CCScene.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 using namespace stage2d;
+using stage2d::extension::CCScale9Sprite;
 
 namespace {
 
@@ -107,6 +109,21 @@ TEST_F(PanelTest, ARepeatedLayoutReplacesTheBackgrounds) {
     panel->setContentSize(CCSize(120, 90));
     EXPECT_EQ(panel->getChildrenCount(), children);
     EXPECT_FLOAT_EQ(panel->getPanelBar()->getPositionY(), 90 - 23);
+}
+
+TEST_F(PanelTest, TheTitleBarIsStretchedWithCapsOnThreeEdges) {
+    CCScale9Sprite* background = panel->getPanelBar()->getBackground();
+    ASSERT_NE(background, nullptr);
+    const CCSize image = background->getOriginalSize();
+    const CCRect caps = background->getCapInsets();
+    EXPECT_FLOAT_EQ(caps.origin.x, 5);
+    EXPECT_FLOAT_EQ(caps.origin.y, 0);
+    EXPECT_FLOAT_EQ(caps.size.width, image.width - 10);
+    EXPECT_FLOAT_EQ(caps.size.height, image.height - 5);
+    EXPECT_FLOAT_EQ(background->getPreferredSize().width, 100);
+    EXPECT_FLOAT_EQ(background->getPreferredSize().height, 23);
+    EXPECT_FLOAT_EQ(background->getPositionX(), 50);
+    EXPECT_FLOAT_EQ(background->getPositionY(), 11.5f);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include "editor/LayerPosBar.h"
 #include "editor/TransformBar.h"
 #include "editor/ZoomBar.h"
+#include "engine/foundation/CCArray.h"
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCFloat.h"
 #include "engine/foundation/CCInteger.h"
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/gui/CCControlButton.h"
 #include "engine/gui/CCControlSlider.h"
+#include "engine/gui/CCEditBox.h"
 #include "engine/gui/CCScale9Sprite.h"
 #include "engine/gui/CCTableView.h"
 #include "engine/gui/CCTableViewCell.h"
@@ -59,6 +61,29 @@ CCPoint trackPoint(CCControlSlider* slider, float fraction) {
 }
 
 class PropertyBarsTest : public guitest::GuiTest {};
+
+TEST_F(PropertyBarsTest, ALaterHeightMovesTheControlsToTheNewCentreLine) {
+    const struct {
+        const char* name;
+        CIBar* bar;
+    } bars[] = {{"zoom", ZoomBar::create()}, {"transform", TransformBar::create()}, {"layer", LayerPosBar::create()}};
+    for (const auto& b : bars) {
+        b.bar->setContentSize(CCSize(800, 40));
+        scene->addChild(b.bar);
+        std::vector<CCNode*> onLine;  // everything on the centre line of a 40 high bar
+        for (unsigned int i = 0; i < b.bar->getChildrenCount(); ++i) {
+            auto* node = static_cast<CCNode*>(b.bar->getChildren()->objectAtIndex(i));
+            if (node->getPositionY() == 21) onLine.push_back(node);
+        }
+        ASSERT_GE(onLine.size(), 4u) << b.name;
+        const unsigned int children = b.bar->getChildrenCount();
+        b.bar->setContentSize(CCSize(800, 60));
+        EXPECT_EQ(b.bar->getChildrenCount(), children) << b.name;
+        for (CCNode* node : onLine) EXPECT_FLOAT_EQ(node->getPositionY(), 31) << b.name;
+    }
+    auto* transform = static_cast<TransformBar*>(bars[1].bar);
+    EXPECT_FLOAT_EQ(transform->getAngleEditBox()->getContentSize().height, 36) << "three fifths of the height";
+}
 
 TEST_F(PropertyBarsTest, ZoomStepsThroughTheTableAndTheSliderGivesAnyRatio) {
     ZoomBar* bar = ZoomBar::create();
@@ -288,7 +313,8 @@ TEST_F(PropertyBarsTest, TheFilterListOffersNullFirstAndLeavesAfterAChoice) {
     EXPECT_STREQ(name->getString(), "Null");
 
     panel->retain();  // it takes itself out of the scene
-    panel->tableCellTouched(table, table->cellAtIndex(1));
+    // The list fills the 177 below the bar, rows of 30 from its top: the second row spans y 127..157.
+    tap(CCPoint(100, 140));
     const auto chosen = view.callsNamed("layerChangeFilter");
     ASSERT_EQ(chosen.size(), 1u);
     char expected[128] = {0};

@@ -15,6 +15,7 @@
 #include "engine/gui/CCControlButton.h"
 #include "engine/gui/CCControlSlider.h"
 #include "engine/gui/CCControlSwitch.h"
+#include "engine/gui/CCEditBox.h"
 #include "engine/render/CCLabelTTF.h"
 #include "engine/scene/CCScene.h"
 #include "tests/editor/FakeDrawView.h"
@@ -121,6 +122,16 @@ TEST_F(TextBarTest, AlignmentsOutsideTheButtonsAreIgnoredAndEditsReachTheView) {
     EXPECT_EQ(view.calls.size(), 3u) << "no view, nothing applied";
 }
 
+TEST_F(TextBarTest, ALaterHeightMovesEveryControlToTheNewCentreLine) {
+    const unsigned int children = bar->getChildrenCount();
+    const float x = bar->getChildByTag(300)->getPositionX();
+    bar->setContentSize(CCSize(1000, 60));
+    EXPECT_EQ(bar->getChildrenCount(), children) << "nothing built twice";
+    for (int tag : {201, 202, 206, 207, 300, 551}) EXPECT_FLOAT_EQ(bar->getChildByTag(tag)->getPositionY(), 31) << tag;
+    EXPECT_FLOAT_EQ(bar->getChildByTag(300)->getPositionX(), x);
+    EXPECT_FLOAT_EQ(bar->getEditBox()->getContentSize().height, 36) << "three fifths of the height";
+}
+
 class PathPanelTest : public guitest::GuiTest {
 protected:
     void SetUp() override {
@@ -196,6 +207,19 @@ TEST_F(PathPanelTest, APathArrivingMidDragMutesTheSlidersForHalfASecond) {
     EXPECT_EQ(view.formatWrites.size(), 2u) << "no view, nothing applied";
 }
 
+TEST_F(PathPanelTest, ALaterHeightRefitsThePresetsAndTheSliders) {
+    const unsigned int children = panel->getChildrenCount();
+    panel->setContentSize(CCSize(480, 300));  // 277 below the bar
+    EXPECT_EQ(panel->getChildrenCount(), children);
+    auto* preset = child<CCControlButton>(panel, 4);  // second row, first column
+    ASSERT_NE(preset, nullptr);
+    const float bh = (277 - 8) / 5.0f;
+    EXPECT_FLOAT_EQ(preset->getContentSize().height, bh);
+    EXPECT_FLOAT_EQ(preset->getPositionY(), static_cast<int>(277 - (bh + 1) - bh / 2));
+    EXPECT_FLOAT_EQ(panel->getChildByTag(101)->getPositionY(), 7.5f * 277 / 8) << "the first slider row on top";
+    EXPECT_FLOAT_EQ(panel->getChildByTag(208)->getPositionY(), 0.5f * 277 / 8) << "the last label row at the bottom";
+}
+
 class FeaturesPanelTest : public guitest::GuiTest {
 protected:
     void SetUp() override {
@@ -209,6 +233,17 @@ protected:
     editortest::FakeDrawView view;
     TextAdvancedFeaturesPanel* panel = nullptr;
 };
+
+TEST_F(FeaturesPanelTest, ALaterHeightPutsTheControlsOnTheirNewLines) {
+    const unsigned int children = panel->getChildrenCount();
+    panel->setContentSize(CCSize(260, 263));  // a quarter of the 240 below the bar is 60
+    EXPECT_EQ(panel->getChildrenCount(), children);
+    const struct {
+        int tag;
+        float y;
+    } lines[] = {{215, 150}, {207, 90}, {208, 30}, {217, 206}, {209, 120}, {210, 64}};
+    for (const auto& line : lines) EXPECT_FLOAT_EQ(panel->getChildByTag(line.tag)->getPositionY(), line.y) << line.tag;
+}
 
 TEST_F(FeaturesPanelTest, WrapAndLineSwapTheirControlsAndRecordTheMode) {
     panel->setTextMode(panel->getChildByTag(218), CCControlEventTouchUpInside);

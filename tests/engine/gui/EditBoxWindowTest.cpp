@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/gui/CCEditBox.h"
-#include "engine/gui/CCEditBoxImplMac.h"
 #include "engine/gui/CCScale9Sprite.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/platform/CCWindow.h"
-#include "engine/platform/EAGLView.h"
 #include "engine/render/CCSpriteBatchNode.h"
 #include "engine/render/CCTexture2D.h"
-#include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScene.h"
-#include "kits/appkit/Application.h"
+#include "kits/appkit/TextField.h"
+#include "tests/engine/gui/EngineWindowTest.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 
 using namespace stage2d;
@@ -34,57 +28,30 @@ struct Recorder : CCEditBoxDelegate {
 
 // A 400 x 300 engine window running a scene with a 200 x 30 edit box centred at (150, 100): the box covers
 // x 50..250, y 85..115 of the GL view (origin bottom-left).
-class EditBoxWindowTest : public testing::Test {
+class EditBoxWindowTest : public guitest::EngineWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
-        ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
-    }
     void SetUp() override {
-        window = std::make_unique<CCWindow>(appkit::Rect(100, 100, 400, 300), false);
-        view = std::make_unique<EAGLView>(appkit::Rect(0, 0, 400, 300));
-        window->setContentView(view.get());
-        window->makeKeyAndOrderFront();
-        ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->hasContext(); }, 10));
-        synth::flush();
-
-        director = CCDirector::sharedDirector();
-        view->lockOpenGLContext();
-        director->setOpenGLView(CCEGLView::sharedOpenGLView());
-        director->setProjection(kCCDirectorProjection2D);
-        std::vector<ccColor4B> grey(16, ccColor4B{90, 90, 90, 255});
-        texture = new CCTexture2D();
-        texture->initWithData(grey.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CCSize(4, 4));
-        CCScale9Sprite* background = CCScale9Sprite::create();
-        background->initWithBatchNode(CCSpriteBatchNode::createWithTexture(texture, 9), CCRectZero, CCRectZero);
-        box = CCEditBox::create(CCSize(200, 30), background);
-        box->setPosition(CCPoint(150, 100));
-        box->setDelegate(&recorder);
-        CCScene* scene = CCScene::create();
-        scene->addChild(box);
-        director->runWithScene(scene);
-        director->mainLoop();  // the scene enters, and with it the box places its field
-        view->unlockOpenGLContext();
-        synth::flush();
-        top = GTK_WIDGET(window->gtkWindow());
+        ASSERT_NO_FATAL_FAILURE(openWindow(400, 300, [&](CCScene* scene) {
+            std::vector<ccColor4B> grey(16, ccColor4B{90, 90, 90, 255});
+            texture = new CCTexture2D();
+            texture->initWithData(grey.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CCSize(4, 4));
+            CCScale9Sprite* background = CCScale9Sprite::create();
+            background->initWithBatchNode(CCSpriteBatchNode::createWithTexture(texture, 9), CCRectZero, CCRectZero);
+            box = CCEditBox::create(CCSize(200, 30), background);
+            box->setPosition(CCPoint(150, 100));
+            box->setDelegate(&recorder);
+            scene->addChild(box);
+        }));
         ASSERT_NE(box->getImpl(), nullptr);
-        field = static_cast<CCEditBoxImplMac*>(box->getImpl())->getEditBoxImplMac()->textField();
+        field = textFieldOf(box);
     }
     void TearDown() override {
-        view->lockOpenGLContext();
-        director->end();
-        director->mainLoop();
-        texture->release();
-        view->unlockOpenGLContext();
-        window->setContentView(nullptr);
-        view.reset();
-        window.reset();
-    }
-    // A click at a point of the GL view given with its origin at the bottom-left.
-    void clickView(int x, int y, guint32 time) {
-        int wx = 0, wy = 0;
-        gtk_widget_translate_coordinates(view->widget(), top, x, 300 - y, &wx, &wy);
-        synth::clickAt(top, wx, wy, time);
+        if (texture) {
+            view->lockOpenGLContext();
+            texture->release();
+            view->unlockOpenGLContext();
+        }
+        EngineWindowTest::TearDown();
     }
     // The field's place in the view, top-left origin.
     GtkAllocation placed() {
@@ -94,14 +61,10 @@ protected:
         return a;
     }
 
-    std::unique_ptr<CCWindow> window;
-    std::unique_ptr<EAGLView> view;
-    CCDirector* director = nullptr;
     CCTexture2D* texture = nullptr;
     CCEditBox* box = nullptr;
     appkit::TextField* field = nullptr;
     Recorder recorder;
-    GtkWidget* top = nullptr;
 };
 
 TEST_F(EditBoxWindowTest, TheFieldLiesOnTheBoxAndFollowsItsPositionAndVisibility) {
