@@ -132,33 +132,51 @@ int CCellBufferCache::SetCacheForPainting(int stroke) {
   return 0;
 }
 
-int CCellBufferCache::SetCache(int stroke) {
+int CCellBufferCache::SetCache(int stroke, std::vector<STROKE_POSXY>* changed) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_nPainting = 0;
+  if (changed) changed->clear();
   if (stroke == m_nCurrentStroke) return 0;
-  CELL_STROKE_MAP next;
+  if (!m_pDatabase) return -1;
   const int current = m_nCurrentStroke;
-  int rc = -1;
-  if (m_pDatabase) {
-    // A few strokes away the map is derived from the strokes in between; farther it is read afresh.
-    const long long distance = static_cast<long long>(stroke) - current;
-    if ((-4 <= distance && distance < 0) || (0 < distance && distance <= 8)) {
-      rc = m_pDatabase->GetStrokesInfoFrom(current, &m_mapMaxStrokes, stroke, &next, m_nLayerID);
-    } else {
-      rc = m_pDatabase->GetMaxStrokesInfo(stroke, next, m_nLayerID);
+  // A few strokes away only the cells of the strokes in between change; farther the map is read afresh.
+  const long long distance = static_cast<long long>(stroke) - current;
+  if ((-4 <= distance && distance < 0) || (0 < distance && distance <= 8)) {
+    CELL_STROKE_MAP changes;
+    // On failure the cache stays at its stroke rather than mixing two states.
+    if (m_pDatabase->GetStrokesChangedFrom(current, m_mapMaxStrokes, stroke, &changes, m_nLayerID) != 0) return -1;
+    m_nCurrentStroke = stroke;
+    m_bMapLoaded = true;
+    for (const auto& [pos, newest] : changes) {
+      if (newest < 0) {
+        m_mapMaxStrokes.erase(pos);
+      } else {
+        m_mapMaxStrokes[pos] = newest;
+      }
+      // The cached picture is stale, also for a cell that was empty: a read-only fetch may have cached zeros.
+      m_mapCells.erase(pos);
+      if (changed) changed->push_back(pos);
     }
+    return 0;
   }
-  if (rc != 0) return -1;  // the cache stays at its stroke rather than mixing two states
+  CELL_STROKE_MAP next;
+  if (m_pDatabase->GetMaxStrokesInfo(stroke, next, m_nLayerID) != 0) return -1;
   m_nCurrentStroke = stroke;
   m_bMapLoaded = true;
   // Cached pictures whose stroke changed are stale. That includes cells that were empty before and have a
   // picture now: a read-only fetch may have cached them as zeros.
   for (const auto& entry : m_mapMaxStrokes) {
     auto found = next.find(entry.first);
-    if (found == next.end() || found->second != entry.second) m_mapCells.erase(entry.first);
+    if (found == next.end() || found->second != entry.second) {
+      m_mapCells.erase(entry.first);
+      if (changed) changed->push_back(entry.first);
+    }
   }
   for (const auto& entry : next) {
-    if (m_mapMaxStrokes.find(entry.first) == m_mapMaxStrokes.end()) m_mapCells.erase(entry.first);
+    if (m_mapMaxStrokes.find(entry.first) == m_mapMaxStrokes.end()) {
+      m_mapCells.erase(entry.first);
+      if (changed) changed->push_back(entry.first);
+    }
   }
   m_mapMaxStrokes.swap(next);
   return 0;

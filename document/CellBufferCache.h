@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "document/Database.h"
 #include "document/DocumentTypes.h"
@@ -30,7 +31,8 @@ class CCellBufferCache {
   int GetPixelValue(int px, int py, int stroke, unsigned int* value);
   int GetCellMaxStroke(int x, int y);
   int SetCacheForPainting(int stroke);
-  int SetCache(int stroke);
+  // `changed`, when given, receives the cells whose newest stroke differs between the two states.
+  int SetCache(int stroke, std::vector<STROKE_POSXY>* changed = nullptr);
   int SetCacheCenter(int x, int y);
   int ResetCacheCenter(int x, int y, int stroke);
   int RemoveCache(bool reload, int stroke);

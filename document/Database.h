@@ -111,6 +111,10 @@ class CDatabase {
   int GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer);
   int GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, int newStroke, CELL_STROKE_MAP* result,
                          int layer);
+  // What GetStrokesInfoFrom changes in oldMap: each cell whose newest stroke differs at newStroke, with that
+  // stroke, or -1 when the cell has none. Reads only the strokes in between.
+  int GetStrokesChangedFrom(int oldStroke, const CELL_STROKE_MAP& oldMap, int newStroke, CELL_STROKE_MAP* changes,
+                            int layer);
   // Pictures are 16,384-byte blocks allocated with new[]; the caller frees them with delete[].
   int GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS, void*, stroke_cmp>& map);
   int GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke);

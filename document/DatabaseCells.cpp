@@ -124,34 +124,47 @@ int CDatabase::GetMaxStrokesInfo(int stroke, CELL_STROKE_MAP& map, int layer) {
 int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, int newStroke,
                                   CELL_STROKE_MAP* result, int layer) {
   if (!oldMap || !result) return -1;
+  CELL_STROKE_MAP changes;
+  if (GetStrokesChangedFrom(oldStroke, *oldMap, newStroke, &changes, layer) != 0) return -1;
+  CELL_STROKE_MAP map = *oldMap;
+  for (const auto& [pos, stroke] : changes) {
+    if (stroke < 0) {
+      map.erase(pos);
+    } else {
+      map[pos] = stroke;
+    }
+  }
+  *result = std::move(map);
+  return 0;
+}
+
+int CDatabase::GetStrokesChangedFrom(int oldStroke, const CELL_STROKE_MAP& oldMap, int newStroke,
+                                     CELL_STROKE_MAP* changes, int layer) {
+  if (!changes) return -1;
+  changes->clear();
   WaitFinfishSaving();
   const auto pending = PendingCellKeys();
-  if (newStroke == oldStroke) {
-    *result = *oldMap;
-    return 0;
-  }
+  if (newStroke == oldStroke) return 0;
   const bool forward = newStroke > oldStroke;
-  CELL_STROKE_MAP map = *oldMap;
-  std::set<STROKE_POSXY, stroke_posxy_cmp> changed;
+  std::set<STROKE_POSXY, stroke_posxy_cmp> touched;
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
     // "+layerID" keeps SQLite on the stroke index: the point of this query is to read only the few strokes in
     // between, not every row of the layer.
-    CSqlStatement stmt(m_pDB, forward ? "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
-                                        "StrokeID <= ? AND +layerID = ? order by StrokeID"
-                                      : "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND "
-                                        "StrokeID <= ? AND +layerID = ? order by StrokeID");
+    CSqlStatement stmt(m_pDB,
+                       "SELECT StrokeID, posX, posY FROM StrokesDataInfo WHERE StrokeID > ? AND StrokeID <= ? AND "
+                       "+layerID = ? order by StrokeID");
     if (!stmt.IsPrepared()) return -1;
     stmt.Bind(1, forward ? oldStroke : newStroke);
     stmt.Bind(2, forward ? newStroke : oldStroke);
     stmt.Bind(3, layer);
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
-      STROKE_POSXY pos{stmt.ColumnInt(1), stmt.ColumnInt(2)};
+      const STROKE_POSXY pos{stmt.ColumnInt(1), stmt.ColumnInt(2)};
       if (forward) {
-        map[pos] = stmt.ColumnInt(0);
+        (*changes)[pos] = stmt.ColumnInt(0);  // rows come in stroke order: the newest stays
       } else {
-        changed.insert(pos);
+        touched.insert(pos);
       }
     }
     if (rc != SQLITE_DONE) return -1;
@@ -163,22 +176,32 @@ int CDatabase::GetStrokesInfoFrom(int oldStroke, const CELL_STROKE_MAP* oldMap, 
     if (cellLayer != layer || key.nStroke <= low || key.nStroke > high) continue;
     const STROKE_POSXY pos{key.x, key.y};
     if (forward) {
-      auto it = map.emplace(pos, key.nStroke).first;
+      auto it = changes->emplace(pos, key.nStroke).first;
       it->second = std::max(it->second, key.nStroke);
     } else {
-      changed.insert(pos);
+      touched.insert(pos);
     }
   }
-  for (const STROKE_POSXY& pos : changed) {
-    auto it = map.find(pos);
-    if (it == map.end()) continue;
-    map.erase(it);
+  if (forward) {
+    for (auto it = changes->begin(); it != changes->end();) {
+      auto old = oldMap.find(it->first);
+      if (old != oldMap.end() && old->second == it->second) {
+        it = changes->erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return 0;
+  }
+  for (const STROKE_POSXY& pos : touched) {
+    auto old = oldMap.find(pos);
+    if (old == oldMap.end()) continue;
     int found = 0;
     const int read = GetCellInfo(nullptr, pos.x, pos.y, newStroke, layer, &found);
     if (read == kReadFailed) return -1;
-    if (read == kCellFound) map[pos] = found;
+    const int now = read == kCellFound ? found : -1;
+    if (now != old->second) (*changes)[pos] = now;
   }
-  *result = std::move(map);
   return 0;
 }
 

@@ -65,9 +65,12 @@ int CImageLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
     const float Y = static_cast<float>(vh * (static_cast<long long>(m_nOffsetY) + l.top - v.top)) / v.height;
     const float W = static_cast<float>(vw * l.width) / v.width;
     const float H = static_cast<float>(vh * l.height) / v.height;
-    target->UpdateTextureToFBOInRect(m_image.GetTexture(), X, Y, W, H, 1.0f, 1.0f, true);
-    // The filter and the opacity act when the canvas composites the target.
-    target->SetImageFilter(FirstImageFilter(), static_cast<float>(m_nAlpha) / 255.0f);
+    // The filter and the opacity act as the picture is drawn, as they do for a paint layer's cells: the canvas
+    // draws it straight into its position texture, without a pass through a scratch texture.
+    CTexture2D* picture = m_image.GetTexture();
+    picture->SetImageFilter(FirstImageFilter(), static_cast<float>(m_nAlpha) / 255.0f);
+    target->UpdateTextureToFBOInRect(picture, X, Y, W, H, 1.0f, 1.0f, true);
+    picture->SetImageFilter(nullptr, 1.0f);
   }
   m_nRefreshStatus = LAYER_REFRESHED;
   return LAYER_REFRESH_COMPLETED;

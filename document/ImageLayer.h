@@ -23,7 +23,7 @@ class CImageLayer : public CPaintLayer {
   int UpdateInfoToTextureWithin(CDisplayTexture* target, RefreshFrameBudget& budget) override {
     return CVirtualLayer::UpdateInfoToTextureWithin(target, budget);
   }
-  bool DrawsCellsWithTheirFilter() const override { return false; }
+  bool DrawsCellsWithTheirFilter() const override { return true; }
   int ImportImageData(CDisplayTexture* target, unsigned char* image, int width, int height, int x, int y,
                       int stroke) override;
 

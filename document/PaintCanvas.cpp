@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "brush/BrushAssert.h"
 #include "document/ContextInfo.h"
@@ -194,8 +196,11 @@ std::unique_ptr<CVirtualLayer> CPaintCanvas::MakeLayer(qv_layer_info* row, int s
   switch (row->layerType) {
     case QV_LAYER_PAINT:
       return std::make_unique<CPaintLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
-    case QV_LAYER_TEXT:
-      return std::make_unique<CTextLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
+    case QV_LAYER_TEXT: {
+      auto text = std::make_unique<CTextLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
+      text->MeasureText();
+      return text;
+    }
     case QV_LAYER_IMAGE:
       return std::make_unique<CImageLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
     case QV_LAYER_SELECTION:
@@ -414,6 +419,7 @@ int CPaintCanvas::Layer_SetOffset(int layerId, int x, int y) {
   int oldX = 0, oldY = 0;
   layer->GetOffsetPos(oldX, oldY);
   layer->MoveOffsetPos(x, y);
+  if (layer->GetLayerType() == QV_LAYER_TEXT) static_cast<CTextLayer*>(layer)->MeasureText();
   myeventinfo event = NewEvent(EVENT_LAYER_OFFSET);
   event.Para1 = layerId;
   event.Para2 = x;
@@ -619,6 +625,28 @@ std::string CPaintCanvas::getCurrentBackground() {
   return m_pMovingBackgroundTexture->GetBackgroundName();
 }
 
+int CPaintCanvas::PasteTextIntoLayer(CTextLayer* text, DW_RECT bounds, int layerId, int stroke) {
+  const int side = 1024;
+  CDisplayTexture block(side, side);
+  std::vector<unsigned char> bottomFirst(static_cast<size_t>(side) * side * 4), topFirst(bottomFirst.size());
+  const size_t row = static_cast<size_t>(side) * 4;
+  for (int by = 0; by <= (bounds.height - 1) / side; ++by) {
+    for (int bx = 0; bx <= (bounds.width - 1) / side; ++bx) {
+      // Each block is drawn from its own part of the text, one document pixel per texture pixel.
+      const DW_RECT view{bounds.left + bx * side, bounds.top + by * side, side, side};
+      block.ClearFBO(0, 0, 0, 0);
+      if (!text->DrawText(&block, view)) return -1;
+      if (block.GetPixelData(bottomFirst.data(), nullptr) != 0) return -1;
+      // The texture reads back bottom row first; cells hold their top row first.
+      for (int r = 0; r < side; ++r) std::memcpy(&topFirst[r * row], &bottomFirst[(side - 1 - r) * row], row);
+      if (m_pDatabase->PasteImageDataToLayer(view.left, view.top, layerId, topFirst.data(), side, side, stroke) != 0) {
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
 int CPaintCanvas::Layer_Convert(int layerId, int type, int newLayerId, int stroke) {
   CVirtualLayer* source = GetLayerFromLayerID(layerId);
   if (!source) return -1;
@@ -631,31 +659,14 @@ int CPaintCanvas::Layer_Convert(int layerId, int type, int newLayerId, int strok
     newLayerId = maxId + 1;
   }
   if (newLayerId < 0 || newLayerId >= kSelectionMaskLayerID || GetLayerFromLayerID(newLayerId)) return -1;
-  const DW_RECT bounds = source->GetBoundRect();
+  CTextLayer* text = static_cast<CTextLayer*>(source);
+  text->MeasureText();
+  const DW_RECT bounds = text->GetBoundRect();
   if (bounds.width <= 0 || bounds.height <= 0) return -3;
   if (m_bRecordEvents) {
     if (!BeginAction()) return -1;
     if (stroke < 0) stroke = m_nCurStroke;  // a new conversion's cells belong to this action's stroke
-    const DW_RECT kept = source->GetViewPos();
-    const int side = 1024;
-    CDisplayTexture block(side, side);
-    std::vector<unsigned char> pixels(static_cast<size_t>(side) * side * 4);
-    for (int by = 0; by <= (bounds.height - 1) / side; ++by) {
-      for (int bx = 0; bx <= (bounds.width - 1) / side; ++bx) {
-        // Each block is drawn from its own part of the text, one document pixel per texture pixel.
-        const DW_RECT view{bounds.left + bx * side, bounds.top + by * side, side, side};
-        source->SetViewPos(view);
-        block.ClearFBO(0, 0, 0, 0);
-        source->UpdateInfoToTexture(&block, true);
-        block.GetPixelData(pixels.data(), nullptr);
-        if (m_pDatabase->PasteImageDataToLayer(view.left, view.top, newLayerId, pixels.data(), side, side, stroke) !=
-            0) {
-          source->SetViewPos(kept);
-          return -1;
-        }
-      }
-    }
-    source->SetViewPos(kept);
+    if (PasteTextIntoLayer(text, bounds, newLayerId, stroke) != 0) return -1;
   }
   if (CVirtualLayer* active = GetActiveLayer()) active->SetActive(false);
   qv_layer_info row = NewLayerRow(newLayerId, QV_LAYER_PAINT, GetInsertValueForNewLayer(Layer_GetOrder(layerId) + 1));

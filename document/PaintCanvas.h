@@ -265,6 +265,8 @@ class CPaintCanvas {
   CVirtualLayer* GetActiveLayer();
   // The text layer with this id; null with error -1 (no such layer) or -2 (another type).
   CTextLayer* TextLayerOf(int layerId, int* error);
+  // Draws a text layer block by block into the cells of layer `layerId` under `stroke`, over `bounds`.
+  int PasteTextIntoLayer(CTextLayer* text, DW_RECT bounds, int layerId, int stroke);
   CVirtualLayer* GetRealActiveLayer();
   CSelectionLayer* GetSelectionMask();
   double GetInsertValueForNewLayer(int position);
@@ -288,6 +290,8 @@ class CPaintCanvas {
   myeventinfo NewEvent(int eventClass);
   // Refreshes after an undo or redo: only the active layer when it is the one concerned.
   void RefreshFor(CVirtualLayer* layer);
+  // Undo and redo of a stroke's cells: the layer steps to `stroke`, redrawn in place or refreshed.
+  void StepLayerToStroke(CPaintLayer* layer, int stroke);
   int UndoOne(const myeventinfo& event, bool* walkOn);
   // Undo or redo of the layer a clear or an import inside a stroke bracket changed.
   int StepInnerLayer(const myeventinfo& event, bool redo);

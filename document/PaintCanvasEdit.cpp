@@ -20,6 +20,7 @@ int CPaintCanvas::LayerText_SetText(int layerId, const std::string& text) {
   if (!layer) return error;
   const std::string old = layer->GetText();
   layer->SetText(text);
+  layer->MeasureText();
   if (m_bRecordEvents) EventSave_SetText(text, old, layerId);
   return 0;
 }
@@ -32,6 +33,7 @@ int CPaintCanvas::LayerText_SetFont(int layerId, const std::string& font, int si
   int oldSize = 0, oldSecond = 0;
   layer->GetFont(oldFont, oldSize, oldSecond);
   const int result = layer->SetFont(font, size, second);
+  layer->MeasureText();
   if (result == 0 && m_bRecordEvents) EventSave_SetFontInfo(font, size, second, oldFont, oldSize, oldSecond, layerId);
   return result;
 }
@@ -44,6 +46,7 @@ int CPaintCanvas::LayerText_SetDrawingTextFormat(int layerId, DRAWING_TEXT_FORMA
   DRAWING_TEXT_FORMAT saved = *layer->GetLastSavedDrawngTextFormat();
   DRAWING_TEXT_FORMAT after = *format;
   layer->SetDrawingTextFormat(&after, record);
+  layer->MeasureText();
   if (m_bRecordEvents && record) EventSave_SetFormat(after, saved, layerId);
   return 0;
 }

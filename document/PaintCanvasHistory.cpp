@@ -305,6 +305,19 @@ int CPaintCanvas::LayerPaint_ImportImageData(int layerId, unsigned char* rgba, i
 
 void CPaintCanvas::RefreshFor(CVirtualLayer* layer) { StartRefreshing(layer && layer == GetRealActiveLayer()); }
 
+void CPaintCanvas::StepLayerToStroke(CPaintLayer* layer, int stroke) {
+  layer->StopRefreshing();
+  // The active texture holds the real active layer alone: on a refreshed canvas only the cells the step
+  // changed are redrawn there, so that undo and redo cost what the stroke touched, not what the view shows.
+  const bool inPlace = m_nRefreshStatus == CANVAS_REFRESHED && layer == GetRealActiveLayer();
+  if (layer->StepToStroke(inPlace ? m_pActiveTexture.get() : nullptr, stroke)) {
+    m_bCompositeStale = true;
+    RefreshFrameBuffer();
+    return;
+  }
+  RefreshFor(layer);
+}
+
 namespace {
 // Brush events are walked over by undo and redo without changing anything.
 bool IsBrushEvent(int eventClass) {
@@ -383,14 +396,7 @@ int Id(double value) { return static_cast<int>(value); }
 int CPaintCanvas::StepInnerLayer(const myeventinfo& e, bool redo) {
   CVirtualLayer* layer = GetLayerFromLayerID(Id(e.Para1));
   if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) return 0;
-  layer->StopRefreshing();
-  CPaintLayer* paint = static_cast<CPaintLayer*>(layer);
-  if (redo) {
-    paint->RedoOneStroke(m_pActiveTexture.get(), e.StrokeID);
-  } else {
-    paint->UndoOneStroke(m_pActiveTexture.get(), e.StrokeID - 1);
-  }
-  RefreshFor(layer);
+  StepLayerToStroke(static_cast<CPaintLayer*>(layer), redo ? e.StrokeID : e.StrokeID - 1);
   return 0;
 }
 
@@ -435,9 +441,7 @@ int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
         return -32;
       }
       if (layer->GetLayerType() == QV_LAYER_TEXT) return -1;  // a damaged log: text layers have no strokes
-      layer->StopRefreshing();
-      static_cast<CPaintLayer*>(layer)->UndoOneStroke(m_pActiveTexture.get(), e.StrokeID - 1);
-      RefreshFor(layer);
+      StepLayerToStroke(static_cast<CPaintLayer*>(layer), e.StrokeID - 1);
       return 0;
     case EVENT_BACKGROUND:
       SetBackground(e.FileNameFrom.c_str(), e.Para5 != 0, e.Para6 != 0, false);
@@ -521,9 +525,7 @@ int CPaintCanvas::RedoOne(const myeventinfo& e, bool* walkOn) {
         std::printf("undo for END_ONE_STROKE error\n");
         return -10;
       }
-      layer->StopRefreshing();
-      static_cast<CPaintLayer*>(layer)->RedoOneStroke(m_pActiveTexture.get(), e.StrokeID);
-      RefreshFor(layer);
+      StepLayerToStroke(static_cast<CPaintLayer*>(layer), e.StrokeID);
       return 0;
     case EVENT_BACKGROUND:
       SetBackground(e.FileName.c_str(), e.Para2 != 0, e.Para3 != 0, false);

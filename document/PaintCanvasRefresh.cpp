@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "document/DisplayTexture.h"
 #include "document/MovingBackgroundTexture.h"
@@ -243,15 +244,19 @@ void CPaintCanvas::ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffin
 
 void CPaintCanvas::SnapshotToComposite() {
   m_bCompositeStale = false;
-  m_pCompositeTexture->ClearFBO(0, 0, 0, 0);
-  if (m_bBelowDrawn) CopyOnto(m_pCompositeTexture.get(), m_pBelowTexture.get());
+  // The view moves: every position texture is cleared and drawn again. The below texture, which already holds
+  // the lower layers, becomes the snapshot: the layers above are copied onto it and it trades places with the
+  // composite. That saves clearing the composite and one full copy in the frame that follows the pan.
+  if (!m_bBelowDrawn) m_pBelowTexture->ClearFBO(0, 0, 0, 0);
   int dx = 0, dy = 0;
   bool hasTransform = false;
   QVAffineTransform t{};
   ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
-  CopyOnto(m_pCompositeTexture.get(), m_pActiveTexture.get(), static_cast<float>(dx), static_cast<float>(dy),
+  CopyOnto(m_pBelowTexture.get(), m_pActiveTexture.get(), static_cast<float>(dx), static_cast<float>(dy),
            hasTransform ? &t : nullptr);
-  if (m_bAboveDrawn) CopyOnto(m_pCompositeTexture.get(), m_pAboveTexture.get());
+  if (m_bAboveDrawn) CopyOnto(m_pBelowTexture.get(), m_pAboveTexture.get());
+  std::swap(m_pBelowTexture, m_pCompositeTexture);
+  m_bBelowDrawn = false;  // it holds the old composite until the refresh clears it
 }
 
 int CPaintCanvas::MoivingToPos(DW_RECT rect) {

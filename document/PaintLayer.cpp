@@ -1,8 +1,10 @@
 #include "document/PaintLayer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "brush/BrushAssert.h"
 #include "brush/BrushEngine.h"
@@ -296,6 +298,33 @@ int CPaintLayer::UndoOneStroke(CDisplayTexture*, int stroke) {
 }
 
 int CPaintLayer::RedoOneStroke(CDisplayTexture* target, int stroke) { return UndoOneStroke(target, stroke); }
+
+bool CPaintLayer::StepToStroke(CDisplayTexture* target, int stroke) {
+  m_nStrokeID = stroke;
+  std::lock_guard<std::mutex> pixels(m_pixelMutex);
+  std::vector<STROKE_POSXY> changed;
+  if (m_pCache->SetCache(stroke, &changed) != 0) return false;
+  // An image filter may draw even an empty cell: only a plain layer's empty cells are drawn as zeros.
+  if (!target || m_nRefreshStatus != LAYER_REFRESHED || !bVisible() || !m_filters.empty()) return false;
+  DW_RECT cells;
+  ConvertRectToCellRect(m_rectView, cells);
+  std::vector<unsigned char> picture(kCellBytes);
+  for (const STROKE_POSXY& pos : changed) {
+    // The cells a refresh of the view would draw.
+    if (pos.x < cells.left || pos.x > cells.left + cells.width || pos.y < cells.top ||
+        pos.y > cells.top + cells.height) {
+      continue;
+    }
+    const int newest = m_pCache->GetCellMaxStroke(pos.x, pos.y);
+    if (newest < 0) {
+      std::fill(picture.begin(), picture.end(), 0);
+    } else if (m_pCache->GetCellBuffer(pos.x, pos.y, newest, picture.data()) != 0) {
+      return false;
+    }
+    UpdateCell(target, pos.x, pos.y, picture.data(), false);
+  }
+  return true;
+}
 
 // ---- cells ----
 

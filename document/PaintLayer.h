@@ -60,6 +60,10 @@ class CPaintLayer : public CVirtualLayer {
   int EndOneStroke();
   int UndoOneStroke(CDisplayTexture* target, int stroke);
   int RedoOneStroke(CDisplayTexture* target, int stroke);
+  // Steps the layer to the picture of `stroke` like UndoOneStroke. When target holds this layer alone, whole
+  // and refreshed, the cells whose picture changed are redrawn in it and true is returned; false means the
+  // layer needs a refresh (no target, hidden, filtered, not refreshed, or a cell that cannot be read).
+  bool StepToStroke(CDisplayTexture* target, int stroke);
 
   // ---- cells ----
   // Draws one cell (top row first) into target and the thumbnail; blend false replaces what is there.

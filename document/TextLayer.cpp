@@ -99,7 +99,17 @@ DW_RECT CTextLayer::GetBoundRect() {
     return DW_RECT{m_rectLimit.left + m_nOffsetX, m_rectLimit.top + m_nOffsetY, m_rectLimit.width,
                    m_rectLimit.height};
   }
+  return TextRect();
+}
+
+DW_RECT CTextLayer::TextRect() const {
+  std::lock_guard<std::mutex> lock(m_rectMutex);
   return m_rectText;
+}
+
+void CTextLayer::SetTextRect(const DW_RECT& rect) {
+  std::lock_guard<std::mutex> lock(m_rectMutex);
+  m_rectText = rect;
 }
 
 int CTextLayer::Clear(CDisplayTexture*, int) {
@@ -144,9 +154,7 @@ int CTextLayer::SetShowBezier(bool show) {
   return 0;
 }
 
-int CTextLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
-  if (m_nRefreshStatus == LAYER_REFRESHED) return LAYER_ALREADY_REFRESHED;
-  if (!target) return m_nRefreshStatus;
+DRAWING_TEXT_FORMAT CTextLayer::PlacedFormat() const {
   DRAWING_TEXT_FORMAT format = m_drawingTextFormat;
   const float dx = static_cast<float>(m_nOffsetX), dy = static_cast<float>(m_nOffsetY);
   format.BPx0 += dx;
@@ -157,9 +165,38 @@ int CTextLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
   format.BPy1 += dy;
   format.BPy2 += dy;
   format.BPy3 += dy;
+  return format;
+}
+
+bool CTextLayer::Render(CDisplayTexture* target, DW_RECT view, DW_RECT& bounds, bool guide) {
+  if (!target || !m_pRenderFont || m_strText.empty()) return false;
+  DRAWING_TEXT_FORMAT format = PlacedFormat();
+  return target->UpdateTextToFBO(m_strText, &format, view, m_pRenderFont.get(), bounds, false, guide) == 0;
+}
+
+bool CTextLayer::DrawText(CDisplayTexture* target, DW_RECT view) {
+  DW_RECT ignored{};
+  return Render(target, view, ignored, false);
+}
+
+void CTextLayer::MeasureText() {
+  // One texture pixel per canvas pixel: the box is the same as a drawing at that scale reports.
+  constexpr int kSide = 64;
+  DW_RECT bounds{0, 0, 0, 0};
+  if (m_pRenderFont && !m_strText.empty()) {
+    CDisplayTexture scratch(kSide, kSide);
+    if (!Render(&scratch, DW_RECT{0, 0, kSide, kSide}, bounds, false)) return;
+  }
+  SetTextRect(bounds);
+}
+
+int CTextLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
+  if (m_nRefreshStatus == LAYER_REFRESHED) return LAYER_ALREADY_REFRESHED;
+  if (!target) return m_nRefreshStatus;
   if (bVisible()) {
     if (m_pRenderFont) {
-      target->UpdateTextToFBO(m_strText, &format, m_rectView, m_pRenderFont.get(), m_rectText, false, m_bShowBezier);
+      DW_RECT drawn = TextRect();
+      if (Render(target, m_rectView, drawn, m_bShowBezier)) SetTextRect(drawn);
     } else if (!m_strText.empty() && !m_bToldNoFont) {
       m_bToldNoFont = true;
       std::fprintf(stderr, "text layer %d: drawn without text, it has no font\n", m_nLayerID);

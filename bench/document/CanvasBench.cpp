@@ -6,7 +6,7 @@
 // - RefreshAfterPan: a pan of 256 pixels and the frames until the refresh completes: the total time and the
 //   worst frame (prepare + display, target: 33 ms).
 // - UndoRedoLastStroke: undo and redo of the last stroke to a refreshed picture, in a document of 100 strokes
-//   and one of 10,000 (target: the ratio at most 2).
+//   and one of 10,000, the last stroke the same in both (target: the ratio at most 2).
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -124,6 +124,14 @@ class CanvasFixture : public docbench::HeadlessDisplayFixture {
     DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{kSide, kSide}, qvpoint{0, 0}, qvpoint{kSide, kSide});
     glFinish();
   }
+  // The same stroke twice at one place in every document, so that undoing the last costs the same but for the
+  // history (a stroke's first point also marks the cells where the brush last was).
+  void SameLastStroke() {
+    Scribble(12345, 4);
+    Scribble(12345, 4);
+    Refresh();
+    if (DWD_WaitFinishSaving(h) != 1) std::abort();
+  }
   int Status() { return (*static_cast<CPaintCanvas**>(h))->GetRefreshStatus(); }
 
   std::unique_ptr<doctest::TempDir> folder;
@@ -203,10 +211,13 @@ BENCHMARK_REGISTER_F(CanvasFixture, RefreshAfterPan)->Iterations(6)->Unit(benchm
 double UndoRedoMillis(CanvasFixture& f, int rounds) {
   const auto start = Clock::now();
   for (int i = 0; i < rounds; ++i) {
+    // The GPU's share counts too: a picture redrawn in place is only queued when the calls return.
     DWD_UndoStroke(f.h);
     DWD_WaitRefreshed2(f.h);
+    glFinish();
     DWD_RedoStroke(f.h);
     DWD_WaitRefreshed2(f.h);
+    glFinish();
   }
   return Millis(start) / rounds;
 }
@@ -215,10 +226,12 @@ BENCHMARK_DEFINE_F(CanvasFixture, UndoRedoLastStroke)(benchmark::State& state) {
   double small = 0, large = 0;
   for (auto _ : state) {
     OpenDocument("small.qvdb", 100);
-    small = UndoRedoMillis(*this, 10);
+    SameLastStroke();
+    small = UndoRedoMillis(*this, 50);
     CloseDocument();
     OpenDocument("large.qvdb", 10000);
-    large = UndoRedoMillis(*this, 10);
+    SameLastStroke();
+    large = UndoRedoMillis(*this, 50);
     CloseDocument();
   }
   state.counters["strokes100_ms"] = small;

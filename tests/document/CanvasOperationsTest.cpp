@@ -1,5 +1,6 @@
 // Canvas operations through the flat interface that the other canvas tests leave out: a stroke painted while a
-// refresh runs, a pan or an undo while the layers above the active one still load, the background's undo,
+// refresh runs, a pan or an undo while the layers above the active one still load, undo and redo redrawn in
+// place on a refreshed canvas, the background's undo,
 // transforms, layer copies, the host's context guard and names longer than
 // the buffers they are copied into.
 
@@ -34,9 +35,11 @@ class CanvasOperationsTest : public doctest::CanvasTest {
     for (size_t i = 3; i < pixels.size(); i += 4) n += pixels[i] > 128;
     return n;
   }
-  // Frames until the canvas reaches `status` (the active layer done: 3).
+  // Frames until the canvas reaches `status` (the active layer done: 3). Bounded by time, not by a count of
+  // frames: a frame in which no cell has arrived yet returns at once, and a loaded machine makes many of them.
   bool FramesUntil(int status) {
-    for (int i = 0; i < 20000 && Canvas()->GetRefreshStatus() != status; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Canvas()->GetRefreshStatus() != status && std::chrono::steady_clock::now() < end) {
       if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) return false;
       DWD_CanvasDisplayPrepare(h);
     }
@@ -107,6 +110,42 @@ TEST_F(CanvasOperationsTest, APanOrAnUndoWhileUpperLayersLoadLeavesNoStaleCell) 
   // A refresh from scratch of the same state.
   Refreshed();
   EXPECT_EQ(0, DifferingBytes(undone, Picture(), 2));
+}
+
+// On a refreshed canvas undo and redo of a stroke on the active layer redraw just its cells, at once: the picture
+// equals a refresh from scratch, for cells the stroke left empty, cells it painted over, a layer at half opacity
+// and a layer below with its own content.
+TEST_F(CanvasOperationsTest, UndoAndRedoOfAStrokeRedrawItsCellsInPlace) {
+  for (const int alpha : {255, 128}) {
+    SCOPED_TRACE(alpha);
+    Open("inplace" + std::to_string(alpha) + ".qvdb");
+    Stroke(0x00FF00u, -220, 40, 60);  // below
+    ASSERT_GT(DWD_Layer_Add(h, 1), 0);
+    if (alpha != 255) {
+      ASSERT_EQ(0, DWD_Layer_SetAlpha(h, DWD_Layer_GetActive(h), alpha, true));
+    }
+    Stroke(0x0000FFu, -220, 0, 40);
+    Refreshed();
+    const std::vector<uint8_t> before = Picture();
+    // Crosses the first stroke and reaches cells nothing was painted in.
+    DWD_BeginOneStroke(h);
+    for (int i = 0; i < 40; ++i) DWD_StrokeTo(h, pen, 0xFF0000u, -150 + 3 * i, -60 + 6 * i, 1.0f, i ? 0.01f : 5.1f);
+    DWD_EndOneStroke(h);
+    Refreshed();
+    const std::vector<uint8_t> after = Picture();
+    ASSERT_GT(DifferingBytes(before, after), 1000);
+
+    ASSERT_EQ(0, DWD_UndoStroke(h));
+    EXPECT_EQ(CANVAS_REFRESHED, Canvas()->GetRefreshStatus());
+    EXPECT_EQ(0, DifferingBytes(before, Picture(), 2));
+    ASSERT_EQ(0, DWD_RedoStroke(h));
+    EXPECT_EQ(CANVAS_REFRESHED, Canvas()->GetRefreshStatus());
+    EXPECT_EQ(0, DifferingBytes(after, Picture(), 2));
+    ASSERT_EQ(0, DWD_UndoStroke(h));
+    Refreshed();
+    EXPECT_EQ(0, DifferingBytes(before, Picture(), 2));
+    Close();
+  }
 }
 
 TEST_F(CanvasOperationsTest, BackgroundNameAndRatioAreUndoneAndRedone) {
