@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/DocumentInterface.h"
+#include "editor/DrawViewInterface.h"
 #include "engine/scene/CCLayer.h"
 
 namespace app {
@@ -23,7 +24,7 @@ enum class WorkingCopyStart {
   Recover,  // the last run did not end in order: the copy is opened when it passes the open checks
 };
 
-class DrawView : public stage2d::CCLayer {
+class DrawView : public stage2d::CCLayer, public DrawViewInterface {
  public:
   // The GL context lock of the view the document draws into; taken around every document call that may draw.
   struct ContextGuard {
@@ -57,7 +58,7 @@ class DrawView : public stage2d::CCLayer {
   void onUndo();
   void onRedo();
   void startRefreshing(float dt = 0);
-  void getPos(int* left, int* top, int* width, int* height);
+  void getPos(int* left, int* top, int* width, int* height) override;
   void getBoundsRect(int* left, int* top, int* width, int* height);
   void zoom(stage2d::CCObject* value);
   void onZoomIn();
@@ -89,6 +90,46 @@ class DrawView : public stage2d::CCLayer {
   const char* getSaveFilePath() const { return m_savePath.c_str(); }
   void setSaveFilePath(const char* path) { m_savePath = path ? path : ""; }
   const std::string& replayEditPath() const { return m_replayEditPath; }
+
+  // ---- the canvas background (DrawViewBackground.cpp) ----
+  void setBackgroundImage(const char* name, bool fromBundle, bool tile) override;
+  float getBackgroundRatio() override;
+  void setBackgroundRatio(float ratio, bool record) override;
+
+  // ---- brushes and touch tools (DrawViewTools.cpp) ----
+  void setBrush(const char* name) override;
+  void setBrushProperty(int setting, float value) override;
+
+  // ---- the layer list and layer operations (DrawViewLayers.cpp) ----
+  stage2d::CCSize cellSizeForTable(stage2d::extension::CCTableView* table) override;
+  stage2d::extension::CCTableViewCell* tableCellAtIndex(stage2d::extension::CCTableView* table,
+                                                        unsigned int idx) override;
+  unsigned int numberOfCellsInTableView(stage2d::extension::CCTableView* table) override;
+  void tableCellTouched(stage2d::extension::CCTableView* table, stage2d::extension::CCTableViewCell* cell) override;
+  void tableCellMoved(int from, int to) override;
+  void scrollViewDidScroll(stage2d::extension::CCScrollView* view) override;
+  void scrollViewDidZoom(stage2d::extension::CCScrollView* view) override;
+  int getLayerCount() override;
+  void addLayer() override;
+  void deleteLayer() override;
+  void LayerPos_EnableAutoSlectLayer(bool on) override;
+  void LayerPos_SetAlpha(int alpha, bool record) override;
+  int LayerPos_GetAlpha() override;
+
+  // ---- the transform controller (DrawViewTransform.cpp) ----
+  void Transform_Rotate(float degrees, bool commit) override;
+  void Transform_Apply() override;
+  void Transform_EnableShowController(bool show) override;
+
+  // ---- text layers (DrawViewText.cpp) ----
+  DRAWING_TEXT_FORMAT getLayerTextDrawingFormat(int id) override;
+  void setLayerTextDrawingFormat(DRAWING_TEXT_FORMAT* format, bool record) override;
+  void setLayerText(stage2d::CCString* text) override;
+  void editBoxLostFocus() override;
+
+  // ---- image filters on the active layer (DrawViewFilters.cpp) ----
+  void layerChangeFilter(const std::string& name) override;
+  int layerSetFilterParam(int p, VARIABLE_VALUE value, bool record) override;
 
   void setCurrentColor(int r, int g, int b);
   int currentColor() const { return m_currentColor; }

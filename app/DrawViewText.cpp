@@ -1,0 +1,12 @@
+// Text layers of the drawing view.
+#include "app/DrawView.h"
+
+namespace app {
+
+// Placeholders until text layers are built; a layer that is no text layer reads as a zeroed format.
+DRAWING_TEXT_FORMAT DrawView::getLayerTextDrawingFormat(int) { return DRAWING_TEXT_FORMAT{}; }
+void DrawView::setLayerTextDrawingFormat(DRAWING_TEXT_FORMAT*, bool) {}
+void DrawView::setLayerText(stage2d::CCString*) {}
+void DrawView::editBoxLostFocus() {}
+
+}  // namespace app

@@ -1,0 +1,11 @@
+// The transform controller of the drawing view: the frame around the active layer and its handles.
+#include "app/DrawView.h"
+
+namespace app {
+
+// Placeholders until the transform controller is built.
+void DrawView::Transform_Rotate(float, bool) {}
+void DrawView::Transform_Apply() {}
+void DrawView::Transform_EnableShowController(bool) {}
+
+}  // namespace app
