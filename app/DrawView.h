@@ -120,12 +120,17 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void Transform_Rotate(float degrees, bool commit) override;
   void Transform_Apply() override;
   void Transform_EnableShowController(bool show) override;
+  // The answer to the apply-or-cancel question: apply folds the pending transform into the layer.
+  void applyTransform(bool apply);
 
   // ---- text layers (DrawViewText.cpp) ----
   DRAWING_TEXT_FORMAT getLayerTextDrawingFormat(int id) override;
   void setLayerTextDrawingFormat(DRAWING_TEXT_FORMAT* format, bool record) override;
   void setLayerText(stage2d::CCString* text) override;
   void editBoxLostFocus() override;
+  // Handler of "notificationTextFontChanged": {"fontName": CCString, "fontSize": CCFloat}.
+  void setLayerTextFont(stage2d::CCObject* font);
+  void setLayerTextShowBezier(bool show);
 
   // ---- image filters on the active layer (DrawViewFilters.cpp) ----
   void layerChangeFilter(const std::string& name) override;

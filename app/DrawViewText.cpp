@@ -8,5 +8,7 @@ DRAWING_TEXT_FORMAT DrawView::getLayerTextDrawingFormat(int) { return DRAWING_TE
 void DrawView::setLayerTextDrawingFormat(DRAWING_TEXT_FORMAT*, bool) {}
 void DrawView::setLayerText(stage2d::CCString*) {}
 void DrawView::editBoxLostFocus() {}
+void DrawView::setLayerTextFont(stage2d::CCObject*) {}
+void DrawView::setLayerTextShowBezier(bool) {}
 
 }  // namespace app

@@ -7,5 +7,6 @@ namespace app {
 void DrawView::Transform_Rotate(float, bool) {}
 void DrawView::Transform_Apply() {}
 void DrawView::Transform_EnableShowController(bool) {}
+void DrawView::applyTransform(bool) {}
 
 }  // namespace app
