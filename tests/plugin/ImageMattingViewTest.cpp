@@ -22,6 +22,7 @@
 #include "plugin/ShowImageView.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/plugin/PreviewFixtures.h"
+#include "tests/plugin/ShellMainMenu.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -100,14 +101,7 @@ class ImageMattingViewTest : public testing::Test {
   void SetUp() override {
     setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
     // The shell's main menu: the edit menu at index 1.
-    mainMenu = std::make_shared<appkit::Menu>("", appkit::Menu::Kind::MenuBar);
-    for (const char* title : {"Quellane", "Edit", "Image", "Window", "Help"}) {
-      auto item = std::make_shared<appkit::MenuItem>(title);
-      auto sub = std::make_shared<appkit::Menu>(title);
-      sub->addItem(std::string(title) + " first", {});
-      item->setSubmenu(sub);
-      mainMenu->addItem(item);
-    }
+    mainMenu = plugin_test::shellMainMenu({"Quellane", "Edit", "Image", "Window", "Help"});
     appkit::Menu::setMainMenu(mainMenu);
     matting = std::make_unique<ImageMattingView>();
     matting->setScribbleView(&scribble);
