@@ -1,5 +1,6 @@
 // The background blur on the GPU (llvmpipe when headless) against its CPU reference and an OpenCV baseline of
 // the same radii, at the fast-pass and full sizes of a 1472 x 981 photo; and the subject sharpen at full size.
+#include "bench/kits/DiscBankBlur.h"
 #include "kits/coreimage/CIFilter.h"
 #include "kits/gpufilter/BackgroundBlur.h"
 #include "kits/gpufilter/FilterContext.h"
@@ -8,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
-#include <set>
 
 namespace {
 
@@ -62,36 +62,7 @@ void BM_BlurCpuReference(benchmark::State& state) {
 // One disc cv::filter2D per distinct radius over the matte-weighted photo (and the weights), picked per pixel.
 void BM_BlurDiscBank(benchmark::State& state) {
   const Scene& s = scene(int(state.range(0)));
-  std::set<int> radii;
-  for (int y = 0; y < s.radius.rows; ++y) {
-    for (int x = 0; x < s.radius.cols; ++x) radii.insert(int(std::lround(s.radius.at<uint8_t>(y, x) * 256.0 / 255.0)));
-  }
-  for (auto _ : state) {
-    cv::Mat photo, weight;
-    s.photo.convertTo(photo, CV_32FC4, 1.0 / 255);
-    std::vector<cv::Mat> alpha;
-    cv::split(s.matte, alpha);
-    alpha[3].convertTo(weight, CV_32F, -1.0 / 255, 1.0);
-    cv::Mat weighted;
-    cv::Mat weight4;
-    cv::merge(std::vector<cv::Mat>(4, weight), weight4);
-    cv::multiply(photo, weight4, weighted);
-    cv::Mat out(s.photo.size(), CV_32FC4, cv::Scalar::all(0));
-    for (int r : radii) {
-      cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
-      kernel.convertTo(kernel, CV_32F);
-      cv::Mat sum, total;
-      cv::filter2D(weighted, sum, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-      cv::filter2D(weight, total, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-      const cv::Mat mask = s.radius == cvRound(r * 255.0 / 256.0);
-      cv::Mat total4;
-      cv::merge(std::vector<cv::Mat>(4, total + 1e-6f), total4);
-      cv::Mat mean;
-      cv::divide(sum, total4, mean);
-      mean.copyTo(out, mask);
-    }
-    benchmark::DoNotOptimize(out);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(benchblur::discBankBlur(s.photo, s.radius, s.matte));
 }
 
 void BM_SharpenSubject(benchmark::State& state) {

@@ -1,28 +1,38 @@
-// The plug-in's blur chain on a 1472 x 981 photo, up to the radius maps the preview's blur reads: a real
-// document on a headless GL context, the real worker, two cores (affinity; OpenCV on two threads). The matting
-// benchmarks' scene is imported as a JPEG and its scribbles are painted through the scribble widget's
-// handlers. Each figure is counted from the mouse-up of the last stroke:
+// The plug-in's whole blur chain on a 1472 x 981 photo, with the real preview: a real document on a headless
+// GL context, the real worker (whose background blurs run on its own EGL context), two cores (affinity;
+// LP_NUM_THREADS=2 for llvmpipe; OpenCV on two threads). The matting benchmarks' scene is imported as a JPEG
+// and its scribbles are painted through the scribble widget's handlers. The preview is a widget: run under a
+// display (xvfb-run). Each figure is counted from the mouse-up of the last stroke:
 //   seg_ms       the low-resolution segmentation has ended (its matte handed over)      command 5
 //   low_ms       the low-resolution levels have ended                                  command 8
-//   preview_ms   the reduced radius map of the quick preview has been read             command 9
+//   preview_ms   the fast-pass background has been handed to the preview               command 9
 //   matte_ms     the full-size matte from the kept mask has been handed over           command 4
 //   levels_ms    the full-size levels have ended                                       command 6
-//   full_ms      the full-size radius map has been read                                command 7
-// beside the same matting and level calls timed alone on the same inputs right after each chain (*_alone_ms),
-// and the plug-in's own share of each chain (wake-ups, captures, hand-offs): overhead_preview_pct and
-// overhead_full_pct; gaps_ms is the time between the chain's commands, capture_ms one capture of the marks.
+//   full_ms      the full-size background has been handed to the preview               command 7
+// beside the same matting, level and blur calls timed alone on the same inputs right after each chain
+// (*_alone_ms), and the plug-in's own share of each chain (wake-ups, captures, hand-offs, the preview's
+// scaling and the main thread's subject sharpen): overhead_preview_pct and overhead_full_pct; gaps_ms is the
+// time between the chain's commands, capture_ms one capture of the marks. On the last chain's inputs, the GPU
+// pass alone at the fast (736 x 490) and full sizes against the CPU reference of the same rule and an OpenCV
+// disc bank of the same radii (gpu_*, cpu_*, bank_* in ms; *_ratio against the GPU); sharpen_ms the
+// subject filter a new matte gets on the main thread.
+// BM_SaveFormat saves the composed result in each format (ms, and the file's size in kB).
 // BM_Import3000x2000 times importing a 3000 x 2000 JPEG (header, one decode at the shrunk size, PNG copy,
 // layers, matting objects, fit).
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glib.h>
@@ -30,17 +40,22 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/document/HeadlessDisplayFixture.h"
+#include "bench/kits/DiscBankBlur.h"
 #include "bench/matting/MattingScene.h"
 #include "brush/BrushEngine.h"
 #include "document/DocumentInterface.h"
+#include "kits/appkit/Application.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/fileio/AtomicWrite.h"
+#include "kits/gpufilter/BackgroundBlur.h"
+#include "kits/gpufilter/ThreeInputBlurFilter.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "matting/SharedMatting.h"
 #include "plugin/DocumentCommandSource.h"
 #include "plugin/PhotoImport.h"
 #include "plugin/PrivateFolder.h"
 #include "plugin/ScribbleSession.h"
+#include "plugin/ShowImageView.h"
 #include "plugin/WatershedStep.h"
 
 namespace {
@@ -52,28 +67,58 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The preview up to its radius maps: what the blur would read, read and dropped.
-class RadiusMapViews : public plugin::ResultViews {
+// The preview as the worker and the import reach it, noting when each result has been handed over.
+class PreviewViews : public plugin::ResultViews {
  public:
-  void stopThread(bool) override {}
-  int imageCutAlgorithm() const override { return 2; }
+  void stopThread(bool stop) override { preview.stopThread(stop); }
+  int imageCutAlgorithm() const override { return preview.getImageCutAlgorithm(); }
   void blurBackground(bool fast, const plugin::BlurLevelMap& levels) override {
-    if (fast) {
-      radii.resize(size_t(width / kBlurStrength) * (height / kBlurStrength));
-      levels.smallRadiusMap(radii.data(), width / kBlurStrength, height / kBlurStrength);
-    } else {
-      radii.resize(size_t(width) * height);
-      levels.fullRadiusMap(kBlurStrength, radii.data(), width, height);
+    if (preview.dealBlurBackgroundImage(fast, levels)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      (fast ? fastHanded_ : fullHanded_) = Clock::now();
     }
   }
-  void setMatte(std::shared_ptr<const cv::Mat>) override {}
+  void setMatte(std::shared_ptr<const cv::Mat> rgba) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      matteHanded_ = Clock::now();
+      matte_ = rgba;
+    }
+    preview.setImage(std::move(rgba));
+  }
   void setContour(std::shared_ptr<const cv::Mat>) override {}
   void photoImported(std::shared_ptr<const cv::Mat> rgba) override {
-    width = rgba->cols;
-    height = rgba->rows;
+    photo = rgba;
+    preview.setImageSize(rgba->cols, rgba->rows);
+    preview.setImageCutAlgorithm(2);
+    preview.setBlurMetrics(kBlurStrength);
+    preview.setImage(rgba);
+    preview.setBGImage(rgba);
   }
-  int width = 0, height = 0;
-  std::vector<unsigned char> radii;
+  Clock::time_point matteHanded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return matteHanded_;
+  }
+  Clock::time_point fastHanded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fastHanded_;
+  }
+  Clock::time_point fullHanded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fullHanded_;
+  }
+  std::shared_ptr<const cv::Mat> lastMatte() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return matte_;
+  }
+
+  plugin::ShowImageView preview;
+  std::shared_ptr<const cv::Mat> photo;
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point matteHanded_, fastHanded_, fullHanded_;
+  std::shared_ptr<const cv::Mat> matte_;
 };
 
 // When each command started and ended, from the worker.
@@ -135,18 +180,25 @@ std::string writeJpeg(const std::string& file, const cv::Mat& bgr) {
 class BlurChainFixture : public docbench::HeadlessDisplayFixture {
  public:
   void SetUp(const benchmark::State& state) override {
+    if (!appkit::Application::shared().initialize()) {
+      std::fprintf(stderr, "the preview is a widget: run under a display (xvfb-run)\n");
+      std::abort();
+    }
     docbench::HeadlessDisplayFixture::SetUp(state);
+    views = std::make_unique<PreviewViews>();
     if (DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat") != 0) std::abort();
     folder = std::make_unique<plugin::PrivateFolder>();
     document = DWD_OpenDatabaseAndTable2((folder->path() + "/bench.qvdb").c_str(), &quiet, -400, -300, 800, 600,
                                          800, 600);
     if (!document) std::abort();
-    session = std::make_unique<plugin::ScribbleSession>(document, &views, folder->path());
+    session = std::make_unique<plugin::ScribbleSession>(document, views.get(), folder->path());
     session->setViewFrame(800, 600);
     session->processor().setCommandObserver([this](int code, bool started) { timeline.record(code, started); });
   }
   void TearDown(const benchmark::State& state) override {
     session.reset();
+    views.reset();
+    appkit::drainMainThreadTasks();
     DWD_CloseDatabase(document);
     folder.reset();
     docbench::HeadlessDisplayFixture::TearDown(state);
@@ -185,18 +237,55 @@ class BlurChainFixture : public docbench::HeadlessDisplayFixture {
 
   std::unique_ptr<plugin::PrivateFolder> folder;
   DWD_HANDLE document = nullptr;
-  RadiusMapViews views;
+  std::unique_ptr<PreviewViews> views;
   Timeline timeline;
   std::unique_ptr<plugin::ScribbleSession> session;
 };
 
+// One background pass's inputs as the preview hands them to the GPU: photo and matte at the pass's size.
+struct PassInputs {
+  cv::Mat photo, radius, matte;
+};
+
+cv::Mat atSize(const cv::Mat& m, int w, int h) {
+  if (m.cols == w && m.rows == h) return m;
+  cv::Mat r;
+  cv::resize(m, r, cv::Size(w, h), 0, 0, m.cols > w ? cv::INTER_AREA : cv::INTER_LINEAR);
+  return r;
+}
+
+// The mean of `runs` GPU passes on a thread of its own, as on the worker: the thread's EGL context and the
+// compiled program are made by a first, untimed pass.
+double gpuPassMs(const PassInputs& in, int runs) {
+  double total = 0;
+  std::thread thread([&] {
+    std::atomic<bool> stop{false};
+    if (gpufilter::blurBackground(in.photo, in.radius, in.matte, stop).empty()) std::abort();
+    for (int i = 0; i < runs; ++i) {
+      const Clock::time_point t0 = Clock::now();
+      if (gpufilter::blurBackground(in.photo, in.radius, in.matte, stop).empty()) std::abort();
+      total += msBetween(t0, Clock::now());
+    }
+  });
+  thread.join();
+  return total / runs;
+}
+
 // The calls the chain makes, on the inputs it had, one after another without the worker.
 struct AloneTimes {
-  double seg = 0, low = 0, smallRadii = 0, matte = 0, levels = 0, fullRadii = 0;
+  double seg = 0, low = 0, smallRadii = 0, blurFast = 0, matte = 0, levels = 0, fullRadii = 0, blurFull = 0;
+  void add(const AloneTimes& t) {
+    seg += t.seg, low += t.low, smallRadii += t.smallRadii, blurFast += t.blurFast;
+    matte += t.matte, levels += t.levels, fullRadii += t.fullRadii, blurFull += t.blurFull;
+  }
+  void divide(double n) {
+    for (double* v : {&seg, &low, &smallRadii, &blurFast, &matte, &levels, &fullRadii, &blurFull}) *v /= n;
+  }
 };
 
 AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<unsigned char>& photo,
-                     const plugin::PixelBlock& keptMask) {
+                     const cv::Mat& photoTopFirst, const cv::Mat& matteImage, const plugin::PixelBlock& keptMask,
+                     PassInputs& fastPass, PassInputs& fullPass) {
   AloneTimes t;
   const plugin::ScribbleState& s = session.state();
   plugin::DocumentCommandSource source(s);
@@ -231,11 +320,15 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   t1 = Clock::now();
   t.low = msBetween(t0, t1);
 
-  std::vector<unsigned char> radii(size_t(w) * h);
+  const int fw = w / kBlurStrength, fh = h / kBlurStrength;
+  fastPass.radius.create(fh, fw, CV_8UC1);
   t0 = Clock::now();
-  map.smallRadiusMap(radii.data(), w / kBlurStrength, h / kBlurStrength);
+  map.smallRadiusMap(fastPass.radius.data, fw, fh);
   t1 = Clock::now();
   t.smallRadii = msBetween(t0, t1);
+  fastPass.photo = atSize(photoTopFirst, fw, fh);
+  fastPass.matte = atSize(matteImage, fw, fh);
+  t.blurFast = gpuPassMs(fastPass, 1);
 
   std::vector<unsigned char> trimap(size_t(w) * h);
   for (size_t i = 0; i < trimap.size(); ++i) {
@@ -253,10 +346,14 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   t1 = Clock::now();
   t.levels = msBetween(t0, t1);
 
+  fullPass.radius.create(h, w, CV_8UC1);
   t0 = Clock::now();
-  map.fullRadiusMap(kBlurStrength, radii.data(), w, h);
+  map.fullRadiusMap(kBlurStrength, fullPass.radius.data, w, h);
   t1 = Clock::now();
   t.fullRadii = msBetween(t0, t1);
+  fullPass.photo = photoTopFirst;
+  fullPass.matte = matteImage;
+  t.blurFull = gpuPassMs(fullPass, 1);
   return t;
 }
 
@@ -285,6 +382,7 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   }
   double seg = 0, low = 0, preview = 0, matte = 0, levels = 0, full = 0, own = 0, runs = 0;
   AloneTimes alone;
+  PassInputs fastPass, fullPass;
   for (auto _ : state) {
     appkit::waitOnMainThread([&] { return session->processor().isEndThreadStatus(); });
     strokeWithoutRelease(lines.back());
@@ -292,29 +390,27 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
     const Clock::time_point up = Clock::now();
     session->input().mouseUp(at(0, 0));
     appkit::waitOnMainThread([&] { return timeline.ended(7); });
-    const Clock::time_point done = timeline.end(7);
+    const Clock::time_point done = views->fullHanded();
+    if (done < up || views->fastHanded() < up || views->matteHanded() < up) {
+      state.SkipWithError("a background or matte of this chain was not handed over");
+      return;
+    }
     state.SetIterationTime(msBetween(up, done) / 1000.0);
     seg += msBetween(up, timeline.end(5));
     low += msBetween(up, timeline.end(8));
-    preview += msBetween(up, timeline.end(9));
+    preview += msBetween(up, views->fastHanded());
     matte += msBetween(up, timeline.end(4));
     levels += msBetween(up, timeline.end(6));
     full += msBetween(up, done);
     double inside = 0;
     for (int code : {5, 8, 9, 4, 6, 7}) inside += msBetween(timeline.start(code), timeline.end(code));
-    own += msBetween(up, done) - inside;
+    own += msBetween(up, timeline.end(7)) - inside;
     // The same calls alone, on the inputs this chain had, right after it (the machine as busy as it was).
-    const AloneTimes t = timeAlone(*session, photo, session->processor().keptTrimapMask());
-    alone.seg += t.seg;
-    alone.low += t.low;
-    alone.smallRadii += t.smallRadii;
-    alone.matte += t.matte;
-    alone.levels += t.levels;
-    alone.fullRadii += t.fullRadii;
+    alone.add(timeAlone(*session, photo, *views->photo, *views->lastMatte(), session->processor().keptTrimapMask(),
+                        fastPass, fullPass));
     runs += 1;
   }
-  for (double* v : {&alone.seg, &alone.low, &alone.smallRadii, &alone.matte, &alone.levels, &alone.fullRadii})
-    *v /= runs;
+  alone.divide(runs);
   {
     plugin::DocumentCommandSource source(session->state());
     const Clock::time_point t0 = Clock::now();
@@ -328,8 +424,8 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   state.counters["levels_ms"] = levels / runs;
   state.counters["full_ms"] = full / runs;
   state.counters["gaps_ms"] = own / runs;
-  const double alonePreview = alone.seg + alone.low + alone.smallRadii;
-  const double aloneFull = alonePreview + alone.matte + alone.levels + alone.fullRadii;
+  const double alonePreview = alone.seg + alone.low + alone.smallRadii + alone.blurFast;
+  const double aloneFull = alonePreview + alone.matte + alone.levels + alone.fullRadii + alone.blurFull;
   state.counters["seg_alone_ms"] = alone.seg;
   state.counters["low_alone_ms"] = alone.seg + alone.low;
   state.counters["preview_alone_ms"] = alonePreview;
@@ -338,6 +434,43 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   state.counters["full_alone_ms"] = aloneFull;
   state.counters["overhead_preview_pct"] = 100.0 * (preview / runs - alonePreview) / (preview / runs);
   state.counters["overhead_full_pct"] = 100.0 * (full / runs - aloneFull) / (full / runs);
+
+  // The background pass alone on the last chain's inputs: GPU, its CPU reference and the disc bank.
+  for (auto* pass : {&fastPass, &fullPass}) {
+    const std::string size = pass == &fastPass ? "fast" : "full";
+    const double gpu = gpuPassMs(*pass, 3);
+    Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(gpufilter::blurOnCpu(pass->photo, pass->radius, pass->matte));
+    const double cpu = msBetween(t0, Clock::now());
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(benchblur::discBankBlur(pass->photo, pass->radius, pass->matte));
+    const double bank = msBetween(t0, Clock::now());
+    state.counters["gpu_" + size + "_ms"] = gpu;
+    state.counters["cpu_" + size + "_ms"] = cpu;
+    state.counters["bank_" + size + "_ms"] = bank;
+    state.counters["cpu_" + size + "_ratio"] = cpu / gpu;
+    state.counters["bank_" + size + "_ratio"] = bank / gpu;
+  }
+  // The subject filter a new matte gets, on the main thread.
+  {
+    const int n = 3;
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < n; ++i) views->preview.refreshFilterUI();
+    state.counters["sharpen_ms"] = msBetween(t0, Clock::now()) / n;
+  }
+  // Saving the composed result in each format (compose, encode, atomic write).
+  for (const char* format : {"png", "jpg", "bmp", "tiff", "gif"}) {
+    const std::string path = folder->path() + "/result." + format;
+    const Clock::time_point t0 = Clock::now();
+    std::string error;
+    if (!views->preview.saveImage(path, &error)) {
+      state.SkipWithError(("saving " + path + ": " + error).c_str());
+      return;
+    }
+    state.counters[std::string("save_") + format + "_ms"] = msBetween(t0, Clock::now());
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) state.counters[std::string("save_") + format + "_kB"] = double(st.st_size) / 1024;
+  }
 }
 BENCHMARK_REGISTER_F(BlurChainFixture, BM_BlurChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -373,6 +506,8 @@ const bool kTwoCores = [] {
     sched_setaffinity(0, sizeof(two), &two);
   }
   cv::setNumThreads(2);
+  // llvmpipe's threads, read when the first GL context is made.
+  setenv("LP_NUM_THREADS", "2", 0);
   return true;
 }();
 
