@@ -65,7 +65,6 @@ bool readPhotoForImport(const std::string& path, const std::string& folder, Impo
       return false;
     }
     photo.path = folder + "/" + name;
-    if (!imageio::encodeImage(bitmap, imageio::EncodeFormat::Png, photo.png, &error)) return false;
   }
   photo.width = width;
   photo.height = height;
@@ -79,9 +78,25 @@ bool readPhotoForImport(const std::string& path, const std::string& folder, Impo
   return true;
 }
 
-bool writeShrunkCopy(const ImportedPhoto& photo, std::string& error) {
+bool encodeShrunkCopy(const ImportedPhoto& photo, std::vector<std::uint8_t>& png, std::string& error) {
+  png.clear();
   if (!photo.shrunk) return true;
-  return fileio::writeFileAtomically(photo.path, photo.png.data(), photo.png.size(), &error);
+  if (!photo.topFirst) {
+    error = "there is no picture to copy";
+    return false;
+  }
+  imageio::Bitmap bitmap;
+  bitmap.width = photo.width;
+  bitmap.height = photo.height;
+  bitmap.hasAlpha = true;
+  bitmap.premultiplied = true;
+  bitmap.rgba.assign(photo.topFirst->datastart, photo.topFirst->dataend);
+  return imageio::encodeImage(bitmap, imageio::EncodeFormat::Png, png, &error);
+}
+
+bool writeShrunkCopy(const ImportedPhoto& photo, const std::vector<std::uint8_t>& png, std::string& error) {
+  if (!photo.shrunk) return true;
+  return fileio::writeFileAtomically(photo.path, png.data(), png.size(), &error);
 }
 
 }  // namespace plugin

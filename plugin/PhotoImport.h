@@ -29,16 +29,19 @@ struct ImportedPhoto {
   int height = 0;
   std::vector<unsigned char> bottomFirst;  // RGBA, premultiplied, bottom row first (document and matting)
   std::shared_ptr<cv::Mat> topFirst;       // the same pixels top row first (the preview)
-  std::vector<std::uint8_t> png;           // the shrunk copy's bytes, when shrunk
 };
 
 // Reads the photo at path, decoded once. A shrunk photo's copy is named after the source file inside folder
-// (not written yet; see writeShrunkCopy). False with the cause in error when the file is no readable image,
-// is larger than kMaxImportPixels, or cannot be decoded whole.
+// (neither encoded nor written yet). False with the cause in error when the file is no readable image, is
+// larger than kMaxImportPixels, or cannot be decoded whole.
 bool readPhotoForImport(const std::string& path, const std::string& folder, ImportedPhoto& out, std::string& error);
+
+// The shrunk copy's PNG bytes (nothing when the photo was not shrunk). Reads only the photo's pixels, so it
+// may run on another thread while the import goes on.
+bool encodeShrunkCopy(const ImportedPhoto& photo, std::vector<std::uint8_t>& png, std::string& error);
 
 // Writes the shrunk copy atomically (an earlier copy of the same name is replaced whole or not at all). True
 // when there is nothing to write.
-bool writeShrunkCopy(const ImportedPhoto& photo, std::string& error);
+bool writeShrunkCopy(const ImportedPhoto& photo, const std::vector<std::uint8_t>& png, std::string& error);
 
 }  // namespace plugin

@@ -1,7 +1,9 @@
 #include "plugin/ScribbleSession.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "kits/appkit/Timer.h"
@@ -82,15 +84,24 @@ int ScribbleSession::importImage(const std::string& path) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: %s\n", path.c_str(), error.c_str());
     return -1;
   }
+  // The shrunk copy's PNG encoding, the slowest step of a large photo's import, reads only the decoded pixels:
+  // it runs beside the matting objects and the layers, and the copy is written once they have worked.
+  std::vector<std::uint8_t> png;
+  std::string copyError;
+  bool encoded = true;
+  std::thread encoder;
+  if (photo.shrunk) encoder = std::thread([&] { encoded = encodeShrunkCopy(photo, png, copyError); });
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{encoder};
+
   // Everything that can fail comes before anything of the previous photo is touched.
   std::unique_ptr<PreparedPhoto> prepared = processor_->preparePhoto(photo.bottomFirst.data(), photo.width, photo.height);
   if (!prepared) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: the matting cannot take it\n", path.c_str());
-    return -1;
-  }
-  if (!writeShrunkCopy(photo, error)) {
-    std::fprintf(stderr, "background blur: the shrunk copy of \"%s\" cannot be written: %s\n", path.c_str(),
-                 error.c_str());
     return -1;
   }
   const float scale = fitScale(photo.width, photo.height, state_.viewWidth, state_.viewHeight);
@@ -99,10 +110,19 @@ int ScribbleSession::importImage(const std::string& path) {
   std::vector<int> old;
   for (int i = 1; i < oldCount; ++i) old.push_back(DWD_Layer_GetIDWithOrder(state_.document, i));
   const int bottom = oldCount > 0 ? DWD_Layer_GetIDWithOrder(state_.document, 0) : -1;
+  const int active = DWD_Layer_GetActive(state_.document);
   int ids[3] = {-1, -1, -1};
   if (!buildLayers(photo.bottomFirst, photo.width, photo.height, scale, ids)) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: the document cannot add its layers\n",
                  path.c_str());
+    return -1;
+  }
+  if (encoder.joinable()) encoder.join();
+  if (!encoded || !writeShrunkCopy(photo, png, copyError)) {
+    std::fprintf(stderr, "background blur: the shrunk copy of \"%s\" cannot be written: %s\n", path.c_str(),
+                 copyError.c_str());
+    for (int i = 2; i >= 0; --i) DWD_Layer_Delete(state_.document, ids[i], false);
+    if (active >= 0) DWD_Layer_SetActive(state_.document, active);
     return -1;
   }
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -120,17 +121,29 @@ TEST_F(PhotoImportTest, FilesThatCannotBeImportedLeaveThePreviousPhotoAsItWas) {
   const std::string big = WriteGradient("big.jpg", 1600, 1200, imageio::EncodeFormat::Jpeg);
   std::vector<uint8_t> truncated = ReadBytes(big);
   truncated.resize(truncated.size() / 2);
-  const struct {
-    const char* name;
+  struct Bad {
+    std::string name;
     std::vector<uint8_t> bytes;
-  } bad[] = {{"notes.jpg", std::vector<uint8_t>(500, 'x')},
-             {"empty.png", {}},
-             {"truncated.jpg", truncated},
-             {"huge.png", PngHeaderOnly(12000, 10000)}};
+  };
+  std::vector<Bad> bad = {{"notes.jpg", std::vector<uint8_t>(500, 'x')},
+                          {"empty.png", {}},
+                          {"truncated.jpg", truncated},
+                          {"huge.png", PngHeaderOnly(12000, 10000)}};
+  // Last, a good large photo whose shrunk copy cannot be written: the plug-in's folder has become a file.
+  const std::string folder = copies->Path();
+  auto importOf = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (name == "unwritable copy") {
+      std::filesystem::remove_all(folder);
+      WriteBytes(folder, {'x'});
+      return session->importImage(big);
+    }
+    const std::string file = photos->File(name);
+    WriteBytes(file, bytes);
+    return session->importImage(file);
+  };
+  bad.push_back({"unwritable copy", {}});
   for (const auto& b : bad) {
-    const std::string file = photos->File(b.name);
-    WriteBytes(file, b.bytes);
-    EXPECT_EQ(-1, session->importImage(file)) << b.name;
+    EXPECT_EQ(-1, importOf(b.name, b.bytes)) << b.name;
     const plugin::ScribbleState& s = session->state();
     EXPECT_EQ(before.imagePath, s.imagePath) << b.name;
     EXPECT_EQ(std::vector<int>({before.imageWidth, before.imageHeight, before.imageLayer, before.levelLayer,
@@ -144,6 +157,8 @@ TEST_F(PhotoImportTest, FilesThatCannotBeImportedLeaveThePreviousPhotoAsItWas) {
     EXPECT_TRUE(session->processor().photoLoaded());
     EXPECT_EQ(0, cv::norm(levels, session->processor().levelMap().levels(), cv::NORM_INF)) << b.name;
   }
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
   // The matting objects still hold the previous photo: a blur-level command runs on it.
   log.clear();
   session->processor().watershedSegmentation(true);
