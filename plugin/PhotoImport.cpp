@@ -91,7 +91,9 @@ bool encodeShrunkCopy(const ImportedPhoto& photo, std::vector<std::uint8_t>& png
   bitmap.hasAlpha = true;
   bitmap.premultiplied = true;
   bitmap.rgba.assign(photo.topFirst->datastart, photo.topFirst->dataend);
-  return imageio::encodeImage(bitmap, imageio::EncodeFormat::Png, png, &error);
+  // The copy stands in for the photo on disk; the pixels count, not its size.
+  return imageio::encodeImageWithPngCompression(bitmap, imageio::EncodeFormat::Png, imageio::kPngFastCompression, png,
+                                                &error);
 }
 
 bool writeShrunkCopy(const ImportedPhoto& photo, const std::vector<std::uint8_t>& png, std::string& error) {

@@ -47,7 +47,9 @@ bool encoderPixels(const Bitmap& bitmap, bool keepAlpha, std::vector<uint8_t>& p
   return true;
 }
 
-bool encodeWithPixbuf(const Bitmap& bitmap, EncodeFormat format, std::vector<uint8_t>& out, std::string* error) {
+// pngCompression: the zlib level, or -1 for the library's default.
+bool encodeWithPixbuf(const Bitmap& bitmap, EncodeFormat format, int pngCompression, std::vector<uint8_t>& out,
+                      std::string* error) {
   const bool keepAlpha = format == EncodeFormat::Png || format == EncodeFormat::Tiff;
   std::vector<uint8_t> pixels;
   if (!encoderPixels(bitmap, keepAlpha, pixels)) return fail(error, "not enough memory to encode the image");
@@ -61,7 +63,15 @@ bool encodeWithPixbuf(const Bitmap& bitmap, EncodeFormat format, std::vector<uin
   char* values[2] = {nullptr, nullptr};
   std::string quality = std::to_string(kJpegQuality);
   char qualityKey[] = "quality";
+  std::string compression = std::to_string(pngCompression);
+  char compressionKey[] = "compression";
   switch (format) {
+    case EncodeFormat::Png:
+      if (pngCompression >= 0) {
+        keys[0] = compressionKey;
+        values[0] = compression.data();
+      }
+      break;
     case EncodeFormat::Jpeg:
       type = "jpeg";
       keys[0] = qualityKey;
@@ -107,11 +117,17 @@ EncodeFormat encodeFormatForPath(const std::string& path) {
 }
 
 bool encodeImage(const Bitmap& bitmap, EncodeFormat format, std::vector<uint8_t>& out, std::string* error) {
+  return encodeImageWithPngCompression(bitmap, format, -1, out, error);
+}
+
+bool encodeImageWithPngCompression(const Bitmap& bitmap, EncodeFormat format, int pngCompression,
+                                   std::vector<uint8_t>& out, std::string* error) {
+  if (pngCompression > 9) pngCompression = 9;
   if (bitmap.width <= 0 || bitmap.height <= 0 ||
       bitmap.rgba.size() != size_t(bitmap.width) * size_t(bitmap.height) * 4) {
     return fail(error, "no image to encode");
   }
-  if (format != EncodeFormat::Gif) return encodeWithPixbuf(bitmap, format, out, error);
+  if (format != EncodeFormat::Gif) return encodeWithPixbuf(bitmap, format, pngCompression, out, error);
   std::vector<uint8_t> straight;
   if (!encoderPixels(bitmap, true, straight)) return fail(error, "not enough memory to encode the image");
   std::string why;

@@ -24,4 +24,12 @@ EncodeFormat encodeFormatForPath(const std::string& path);
 // picture over black. On failure returns false, leaves out untouched and puts the cause into error.
 bool encodeImage(const Bitmap& bitmap, EncodeFormat format, std::vector<uint8_t>& out, std::string* error = nullptr);
 
+// The zlib level of a PNG that is written to be read back soon rather than kept small: the same pixels, a
+// larger file, several times faster than the default level.
+constexpr int kPngFastCompression = 1;
+
+// As encodeImage, with PNG compressed at the zlib level given (0-9); other formats are as above.
+bool encodeImageWithPngCompression(const Bitmap& bitmap, EncodeFormat format, int pngCompression,
+                                   std::vector<uint8_t>& out, std::string* error = nullptr);
+
 }  // namespace imageio

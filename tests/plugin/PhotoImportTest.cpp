@@ -83,6 +83,12 @@ TEST_F(PhotoImportTest, LargeJpegsBecomeAShrunkPngCopyUnderFourLayersWithTheMark
     int cw = 0, ch = 0;
     ASSERT_TRUE(imageio::readImageSize(s.imagePath, cw, ch));
     EXPECT_EQ(std::make_pair(1472, 981), std::make_pair(cw, ch));
+    // ...and exactly the pixels the plug-in works on.
+    imageio::Bitmap decoded;
+    ASSERT_TRUE(imageio::decodeFile(s.imagePath, decoded, imageio::AlphaMode::Premultiplied));
+    ASSERT_TRUE(views.lastPhoto);
+    ASSERT_EQ(views.lastPhoto->total() * 4, decoded.rgba.size());
+    EXPECT_EQ(0, std::memcmp(decoded.rgba.data(), views.lastPhoto->data, decoded.rgba.size()));
 
     ASSERT_EQ(4, DWD_Layer_GetCount(h));
     EXPECT_EQ(bottom, DWD_Layer_GetIDWithOrder(h, 0));
