@@ -10,6 +10,10 @@
 #include "editor/DrawViewInterface.h"
 #include "engine/scene/CCLayer.h"
 
+namespace stage2d {
+class CCSprite;
+}
+
 namespace app {
 
 // What a document open did not manage, for the caller to tell the user.
@@ -22,6 +26,33 @@ struct OpenResult {
 enum class WorkingCopyStart {
   Fresh,    // the last run ended in order: the copy holds nothing unsaved and is replaced by a new document
   Recover,  // the last run did not end in order: the copy is opened when it passes the open checks
+};
+
+// The editor's tools; the tool panel selects them through the main view.
+typedef enum {
+  kDauberyStateSelection = 0,
+  kDauberyStateLayerPos = 1,
+  kDauberyStateTransform = 2,
+  kDauberyStateDraw = 3,
+  kDauberyStateEraser = 4,
+  kDauberyStateText = 5,
+  kDauberyStateCanvasZoom = 6,
+  kDauberyStateLayerZoom = 7,
+  kDauberyStatePickColor = 8,
+  kDauberyStateImage = 9,
+} tagDauberyState;
+
+// What the drawing view asks of the view that holds it (the main view): the picked colour, the tool
+// panel's buttons and the text caret. A parent that is none of this is not asked.
+class DrawViewParent {
+ public:
+  virtual ~DrawViewParent() = default;
+  virtual void setColor(int r, int g, int b) = 0;
+  virtual int toolBrush() = 0;
+  virtual int toolText() = 0;
+  virtual void addFocusOnCanvas(stage2d::CCPoint p) = 0;
+  virtual void removeFocusOnCanvas() = 0;
+  virtual stage2d::CCSprite* textCaret() const = 0;
 };
 
 class DrawView : public stage2d::CCLayer, public DrawViewInterface {
@@ -96,9 +127,32 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   float getBackgroundRatio() override;
   void setBackgroundRatio(float ratio, bool record) override;
 
-  // ---- brushes and touch tools (DrawViewTools.cpp) ----
+  // ---- brushes, the tool state and the touch tools (DrawViewTools.cpp) ----
   void setBrush(const char* name) override;
   void setBrushProperty(int setting, float value) override;
+  // The value of brush setting 5, kept here rather than in the brush.
+  float brushProperty5() const { return m_brushProperty5; }
+  void setDauberyState(tagDauberyState state);
+  tagDauberyState getDauberyState() const { return m_state; }
+  void ccTouchesBegan(stage2d::CCSet* touches, stage2d::CCEvent* event) override;
+  void ccTouchesMoved(stage2d::CCSet* touches, stage2d::CCEvent* event) override;
+  void ccTouchesEnded(stage2d::CCSet* touches, stage2d::CCEvent* event) override;
+  void ccTouchesCancelled(stage2d::CCSet* touches, stage2d::CCEvent* event) override;
+  // The layer move, or the transform controller while it is shown.
+  void movingWithTouchBegan(stage2d::CCSet* touches);
+  void movingWithTouchMoved(stage2d::CCSet* touches);
+  void movingWithTouchEnded(stage2d::CCSet* touches);
+  void pickColorWithTouchBegan(stage2d::CCSet* touches);
+  void pickColorWithTouchMoved(stage2d::CCSet* touches);
+  void pickColorWithTouchEnded(stage2d::CCSet* touches);
+  // After every change of the active layer the view makes: the tool's bars follow the new layer.
+  void cbLayerswitched();
+  // Kept for the main view's layer-zoom forwarders; they have no effect.
+  void layerZoomLeft() {}
+  void layerZoomRight() {}
+  void layerZoomUp() {}
+  void layerZoomDown() {}
+  void onPickColor();
 
   // ---- the layer list and layer operations (DrawViewLayers.cpp) ----
   stage2d::CCSize cellSizeForTable(stage2d::extension::CCTableView* table) override;
@@ -115,6 +169,18 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void LayerPos_EnableAutoSlectLayer(bool on) override;
   void LayerPos_SetAlpha(int alpha, bool record) override;
   int LayerPos_GetAlpha() override;
+  void setTableViewCellSize(const stage2d::CCSize& size) { m_tableCellSize = size; }
+  int getActiveLayerOrder();
+  // Adds a text layer above the active layer (the text tool's new text).
+  void addLayer2();
+  // Empties a text layer, clears a paint layer; image and selection layers keep their pixels.
+  void clearLayer();
+  void LayerPos_refreshBarInfo(int layerId);
+  bool isAutoSelectLayer() const { return m_bAutoSelectLayer; }
+  void setLayerPreviewOffset(int x, int y);
+  void setLayerOffset(int x, int y);
+  // The visibility button of a row (touch up inside).
+  void onLayerVisible(stage2d::CCObject* sender, unsigned int event);
 
   // ---- the transform controller (DrawViewTransform.cpp) ----
   void Transform_Rotate(float degrees, bool commit) override;
@@ -122,6 +188,10 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void Transform_EnableShowController(bool show) override;
   // The answer to the apply-or-cancel question: apply folds the pending transform into the layer.
   void applyTransform(bool apply);
+  // The controller's handles under a touch of the transform tool (node-space points).
+  void Transform_TouchBegan(const stage2d::CCPoint& p);
+  void Transform_TouchMoved(const stage2d::CCPoint& p);
+  void Transform_TouchEnded(const stage2d::CCPoint& p);
 
   // ---- text layers (DrawViewText.cpp) ----
   DRAWING_TEXT_FORMAT getLayerTextDrawingFormat(int id) override;
@@ -131,10 +201,18 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // Handler of "notificationTextFontChanged": {"fontName": CCString, "fontSize": CCFloat}.
   void setLayerTextFont(stage2d::CCObject* font);
   void setLayerTextShowBezier(bool show);
+  void textWithTouchBegan(stage2d::CCSet* touches);
+  void textWithTouchMoved(stage2d::CCSet* touches);
+  void textWithTouchEnded(stage2d::CCSet* touches);
+  // The text bar, panels and path panel describe this text layer.
+  void getAndSetTextUIInfo(int layerId);
+  void setTextBarInitialDrawingFormat();
 
   // ---- image filters on the active layer (DrawViewFilters.cpp) ----
   void layerChangeFilter(const std::string& name) override;
   int layerSetFilterParam(int p, VARIABLE_VALUE value, bool record) override;
+  // The image-filters bar describes the active layer's last filter.
+  void refreshImageFiltersBar();
 
   void setCurrentColor(int r, int g, int b);
   int currentColor() const { return m_currentColor; }
@@ -155,6 +233,14 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // The document's view rectangle into m_viewRect.
   void storeViewRect();
   void dragCanvas(stage2d::CCObject* touches, int phase);
+  DrawViewParent* parentView() const;
+  // Hands a touch phase (0 began, 1 moved, 2 ended) to the current tool's handler.
+  void routeTouches(stage2d::CCSet* touches, int phase);
+  // The layer move of the layer-position tool.
+  void moveLayer(stage2d::CCSet* touches, int phase);
+  void pickColor(stage2d::CCSet* touches);
+  // Makes the topmost paint layer active when a text layer is (the drawing tools paint on paint layers).
+  void leaveTextLayer();
 
   ContextGuard m_guard;
   WorkingCopyStart m_start;
@@ -171,6 +257,16 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   int m_activeLayerOrder = 0;
   int m_activeLayerId = -1;
   int m_currentColor = 0;
+  tagDauberyState m_state = kDauberyStateDraw;
+  float m_brushProperty5 = 0.5f;
+  bool m_bLayerMoving = false;
+  stage2d::CCPoint m_moveStart;
+  bool m_bAutoSelectLayer = false;
+  stage2d::CCSize m_tableCellSize;
+  // The transform controller's state that the tools read.
+  bool m_bShowController = false;
+  bool m_bTransformPending = false;
+  int m_nSelectedControlPoint = -1;
   std::vector<float> m_pressures;
   std::string m_workingCopyPath;
   std::string m_replayEditPath;

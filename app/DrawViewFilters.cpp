@@ -6,5 +6,6 @@ namespace app {
 // Placeholders until the filters are built.
 void DrawView::layerChangeFilter(const std::string&) {}
 int DrawView::layerSetFilterParam(int, VARIABLE_VALUE, bool) { return 0; }
+void DrawView::refreshImageFiltersBar() {}
 
 }  // namespace app

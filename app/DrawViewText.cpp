@@ -10,5 +10,10 @@ void DrawView::setLayerText(stage2d::CCString*) {}
 void DrawView::editBoxLostFocus() {}
 void DrawView::setLayerTextFont(stage2d::CCObject*) {}
 void DrawView::setLayerTextShowBezier(bool) {}
+void DrawView::textWithTouchBegan(stage2d::CCSet*) {}
+void DrawView::textWithTouchMoved(stage2d::CCSet*) {}
+void DrawView::textWithTouchEnded(stage2d::CCSet*) {}
+void DrawView::getAndSetTextUIInfo(int) {}
+void DrawView::setTextBarInitialDrawingFormat() {}
 
 }  // namespace app

@@ -130,6 +130,13 @@ const Image kImages[] = {
     {"backgroundPanel_bottom.png", 32, 35, kRect, {0.8, 0.8, 0.8, 1}},
     {"background_import_image.png", 28, 24, kPlus, {0.3, 0.3, 0.3, 1}},
     {"layer_cell_layerbg.png", 69, 45, kGrid, {0.75, 0.75, 0.75, 1}},
+    // A layer row: the thumbnail's frame, the text layer's icon and the visibility button's states.
+    {"Layer_cell_thumbNail.png", 69, 45, kRect, {0.95, 0.95, 0.95, 1}},
+    {"layer_cell_thumbNali_text.png", 30, 30, kCurve, {0.25, 0.25, 0.25, 1}},
+    {"layer_cell_visible.png", 18, 12, kCircle, {0.3, 0.3, 0.3, 1}},
+    {"layer_cell_invisible.png", 18, 12, kMinus, {0.6, 0.6, 0.6, 1}},
+    {"layer_cell_visible_selected.png", 18, 12, kCircle, {1, 1, 1, 1}},
+    {"layer_cell_invisible_selected.png", 18, 12, kMinus, {0.85, 0.85, 0.85, 1}},
     {"layer_btn_add.png", 30, 20, kPlus, {0.3, 0.3, 0.3, 1}},
     {"layer_btn_del.png", 30, 20, kMinus, {0.3, 0.3, 0.3, 1}},
     {"Layer_btn_clear.png", 30, 20, kCross, {0.3, 0.3, 0.3, 1}},
