@@ -1,6 +1,7 @@
-// One document open through the flat interface for history tests: a 512 x 512 display showing
-// {-256, -256, 512, 512}, the pen brush, strokes, a full refresh and the picture the shell would show. It draws
-// into the GL target of the fixture that owns it.
+// The canvas tests' helpers: a document open through the flat interface on a 512 x 512 display showing
+// {-256, -256, 512, 512} with the pen brush, strokes, a full refresh and the frame the shell would show; a
+// session object of them for tests that hold several documents, drawing into the GL target of the fixture that
+// owns it.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -19,6 +20,30 @@
 
 namespace doctest {
 
+// The display of every canvas test: kCanvasSide x kCanvasSide pixels showing {-256, -256, 512, 512}.
+constexpr int kCanvasSide = 512;
+
+// Opens the document at path with the pen: false (with a test failure) when either fails.
+inline bool OpenCanvas(const std::string& path, DWD_HANDLE* h, void** pen, DWD_NOTIFY notify = nullptr) {
+  *h = DWD_OpenDatabaseAndTable2(path.c_str(), notify, -kCanvasSide / 2, -kCanvasSide / 2, kCanvasSide, kCanvasSide,
+                                 kCanvasSide, kCanvasSide);
+  EXPECT_NE(nullptr, *h) << path;
+  if (!*h) return false;
+  *pen = DWD_CreateBrushFromPackage(*h, "pen_1.bru");
+  EXPECT_NE(nullptr, *pen);
+  return *pen != nullptr;
+}
+
+inline void CloseCanvas(DWD_HANDLE* h, void** pen) {
+  if (!*h) return;
+  if (*pen) DWD_DestroyBursh(*h, *pen);
+  *pen = nullptr;
+  DWD_CloseDatabase(*h);
+  *h = nullptr;
+}
+
+inline CPaintCanvas* CanvasOf(DWD_HANDLE h) { return *static_cast<CPaintCanvas**>(h); }
+
 // A horizontal stroke of `points` points, 4 pixels apart, from (x0, y); its first interval is over the brush
 // engine's five seconds, so the pen starts at the first point.
 inline void PenStroke(DWD_HANDLE h, void* pen, unsigned colour, int x0, int y, int points) {
@@ -31,12 +56,26 @@ inline void PenStroke(DWD_HANDLE h, void* pen, unsigned colour, int x0, int y, i
 inline void RefreshAll(DWD_HANDLE h) {
   DWD_StartRefreshing(h);
   ASSERT_EQ(0, DWD_WaitRefreshed2(h));
-  ASSERT_EQ(CANVAS_REFRESHED, (*static_cast<CPaintCanvas**>(h))->GetRefreshStatus());
+  ASSERT_EQ(CANVAS_REFRESHED, CanvasOf(h)->GetRefreshStatus());
+}
+
+// One frame as the shell draws it, into the bound frame buffer.
+inline void DisplayFrame(DWD_HANDLE h) {
+  DWD_CanvasDisplayPrepare(h);
+  DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{kCanvasSide, kCanvasSide}, qvpoint{0, 0},
+                     qvpoint{kCanvasSide, kCanvasSide});
+}
+
+// Every pixel of the bound frame buffer, bottom row first.
+inline std::vector<uint8_t> ReadFrame() {
+  std::vector<uint8_t> pixels(kCanvasSide * kCanvasSide * 4);
+  glReadPixels(0, 0, kCanvasSide, kCanvasSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
 }
 
 class CanvasSession {
  public:
-  static constexpr int kSide = 512;
+  static constexpr int kSide = kCanvasSide;
 
   // bindTarget binds the frame buffer that pictures are drawn into and read from.
   CanvasSession(std::string path, std::function<void()> bindTarget)
@@ -46,22 +85,9 @@ class CanvasSession {
   CanvasSession& operator=(const CanvasSession&) = delete;
 
   // False (with a test failure) when the document does not open.
-  bool Open() {
-    h = DWD_OpenDatabaseAndTable2(m_path.c_str(), nullptr, -kSide / 2, -kSide / 2, kSide, kSide, kSide, kSide);
-    EXPECT_NE(nullptr, h) << m_path;
-    if (!h) return false;
-    pen = DWD_CreateBrushFromPackage(h, "pen_1.bru");
-    EXPECT_NE(nullptr, pen);
-    return pen != nullptr;
-  }
-  void Close() {
-    if (!h) return;
-    if (pen) DWD_DestroyBursh(h, pen);
-    pen = nullptr;
-    DWD_CloseDatabase(h);
-    h = nullptr;
-  }
-  CPaintCanvas* Canvas() { return *static_cast<CPaintCanvas**>(h); }
+  bool Open() { return OpenCanvas(m_path, &h, &pen); }
+  void Close() { CloseCanvas(&h, &pen); }
+  CPaintCanvas* Canvas() { return CanvasOf(h); }
 
   void Stroke(unsigned colour, int x0, int y, int points) { PenStroke(h, pen, colour, x0, y, points); }
   void Refreshed() { RefreshAll(h); }
@@ -71,12 +97,9 @@ class CanvasSession {
     m_bindTarget();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    DWD_CanvasDisplayPrepare(h);
-    DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{kSide, kSide}, qvpoint{0, 0}, qvpoint{kSide, kSide});
-    std::vector<uint8_t> pixels(kSide * kSide * 4);
+    DisplayFrame(h);
     m_bindTarget();
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return ReadFrame();
   }
   // The ids of the layer stack, bottom first.
   std::vector<int> LayerIds() {

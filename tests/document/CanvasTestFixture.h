@@ -12,66 +12,41 @@
 #include "brush/BrushEngine.h"
 #include "document/DocumentInterface.h"
 #include "document/PaintCanvas.h"
+#include "tests/document/CanvasSession.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 namespace doctest {
 
-class CanvasTest : public DocumentGLTest {
+class CanvasTest : public CanvasSessionTest {
  protected:
-  static constexpr int kSide = 512;
-  int targetWidth() const override { return kSide; }
-  int targetHeight() const override { return kSide; }
+  static constexpr int kSide = kCanvasSide;
 
-  void SetUp() override {
-    DocumentGLTest::SetUp();
-    ASSERT_EQ(0, DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat"));
-  }
   void TearDown() override {
     Close();
-    DocumentGLTest::TearDown();
+    CanvasSessionTest::TearDown();
   }
 
   // Opens the document at path (a file of the test's folder by default) with the pen.
-  void Open(const std::string& file = "canvas.qvdb") {
-    h = DWD_OpenDatabaseAndTable2(dir.File(file).c_str(), nullptr, -kSide / 2, -kSide / 2, kSide, kSide, kSide, kSide);
-    ASSERT_NE(nullptr, h);
-    pen = DWD_CreateBrushFromPackage(h, "pen_1.bru");
-    ASSERT_NE(nullptr, pen);
+  void Open(const std::string& file = "canvas.qvdb", DWD_NOTIFY notify = nullptr) {
+    ASSERT_TRUE(OpenCanvas(dir.File(file), &h, &pen, notify));
   }
-  void Close() {
-    if (!h) return;
-    if (pen) DWD_DestroyBursh(h, pen);
-    pen = nullptr;
-    DWD_CloseDatabase(h);
-    h = nullptr;
-  }
-  CPaintCanvas* Canvas() { return *static_cast<CPaintCanvas**>(h); }
+  void Close() { CloseCanvas(&h, &pen); }
+  CPaintCanvas* Canvas() { return CanvasOf(h); }
 
   // A horizontal stroke of `points` points, 4 pixels apart, from (x0, y) in document pixels.
-  void Stroke(unsigned colour, int x0, int y, int points) {
-    DWD_BeginOneStroke(h);
-    for (int i = 0; i < points; ++i) DWD_StrokeTo(h, pen, colour, x0 + 4 * i, y, 1.0f, i == 0 ? 5.1f : 0.01f);
-    DWD_EndOneStroke(h);
-  }
-  void Refreshed() {
-    DWD_StartRefreshing(h);
-    ASSERT_EQ(0, DWD_WaitRefreshed2(h));
-    ASSERT_EQ(CANVAS_REFRESHED, Canvas()->GetRefreshStatus());
-  }
+  void Stroke(unsigned colour, int x0, int y, int points) { PenStroke(h, pen, colour, x0, y, points); }
+  void Refreshed() { RefreshAll(h); }
   // One frame as the shell draws it.
   void Show() {
     clearTarget();
-    DWD_CanvasDisplayPrepare(h);
-    DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{kSide, kSide}, qvpoint{0, 0}, qvpoint{kSide, kSide});
+    DisplayFrame(h);
   }
   // Every pixel of a frame, bottom row first.
   std::vector<uint8_t> Picture() {
     Show();
-    std::vector<uint8_t> pixels(kSide * kSide * 4);
     target().bind();
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return ReadFrame();
   }
   // The target pixel that shows document point (x, y).
   rendertest::RGBA AtDocument(float x, float y) {

@@ -18,7 +18,7 @@
 #include "document/PaintCanvas.h"
 #include "document/TextLayer.h"
 #include "document/VirtualLayer.h"
-#include "tests/document/CanvasSession.h"
+#include "tests/document/CanvasTestFixture.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -27,7 +27,6 @@ using rendertest::RGBA;
 using rendertest::kClear;
 
 namespace {
-
 
 // The application callback's calls, and the thread each came on.
 std::vector<std::pair<int, int>> g_notices;
@@ -44,60 +43,18 @@ int Notify(int a, int b) {
   return 0;
 }
 
-class PaintCanvasTest : public doctest::DocumentGLTest {
+class PaintCanvasTest : public doctest::CanvasTest {
  protected:
-  int targetWidth() const override { return 512; }
-  int targetHeight() const override { return 512; }
-
   void SetUp() override {
-    DocumentGLTest::SetUp();
+    CanvasTest::SetUp();
     g_notices.clear();
     g_noticeOffThread = false;
     g_mainThread = std::this_thread::get_id();
     path = dir.File("canvas.qvdb");
-    ASSERT_EQ(0, DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat"));
-  }
-  void TearDown() override {
-    Close();
-    DocumentGLTest::TearDown();
   }
 
-  void Open() {
-    h = DWD_OpenDatabaseAndTable2(path.c_str(), &Notify, -256, -256, 512, 512, 512, 512);
-    ASSERT_NE(nullptr, h);
-    pen = DWD_CreateBrushFromPackage(h, "pen_1.bru");
-    ASSERT_NE(nullptr, pen);
-  }
-  void Close() {
-    if (!h) return;
-    DWD_DestroyBursh(h, pen);
-    DWD_CloseDatabase(h);
-    h = nullptr;
-  }
-  CPaintCanvas* Canvas() { return *static_cast<CPaintCanvas**>(h); }
-
-  void Stroke(unsigned colour, int x0, int y, int points) { doctest::PenStroke(h, pen, colour, x0, y, points); }
-  void Refreshed() { doctest::RefreshAll(h); }
-  // The document drawn into the target as the shell draws it each frame.
-  void Show() {
-    clearTarget();
-    DWD_CanvasDisplayPrepare(h);
-    DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{512, 512}, qvpoint{0, 0}, qvpoint{512, 512});
-  }
-  // The target pixel that shows document point (x, y).
-  RGBA AtDocument(float x, float y) {
-    qvpoint p{x, y};
-    EXPECT_EQ(0, DWD_ConvertLogicalToView(h, &p));
-    return pixelFromTop(static_cast<int>(p.x), 511 - static_cast<int>(p.y));
-  }
-  // Every pixel of the target, for comparing pictures.
-  std::vector<uint8_t> Picture() {
-    Show();
-    std::vector<uint8_t> pixels(512 * 512 * 4);
-    target().bind();
-    glReadPixels(0, 0, 512, 512, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  }
+  // The document at `path`, its notices going to Notify.
+  void Open() { CanvasTest::Open("canvas.qvdb", &Notify); }
   int EventCount(int eventClass) {
     EXPECT_EQ(1, DWD_WaitFinishSaving(h));
     doctest::RawDb raw(path);
@@ -105,10 +62,7 @@ class PaintCanvasTest : public doctest::DocumentGLTest {
                                      std::to_string(eventClass)).c_str()));
   }
 
-  doctest::TempDir dir;
   std::string path;
-  DWD_HANDLE h = nullptr;
-  void* pen = nullptr;
 };
 
 }  // namespace
