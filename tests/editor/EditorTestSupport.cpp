@@ -5,6 +5,8 @@
 #include "editor/Bridges.h"
 #include "engine/foundation/CCInteger.h"
 #include "engine/foundation/CCNotificationCenter.h"
+#include "engine/gui/CCControlSlider.h"
+#include "engine/render/CCSprite.h"
 
 namespace editortest {
 
@@ -73,6 +75,12 @@ std::vector<int> EngineRecorder::values(const std::string& name) const {
         if (h.name == name) out.push_back(h.value);
     }
     return out;
+}
+
+stage2d::CCPoint trackPoint(stage2d::extension::CCControlSlider* slider, float fraction) {
+    const stage2d::CCSize track = slider->getBackgroundSprite()->getContentSize();
+    return slider->convertToWorldSpace(
+        stage2d::CCPoint(fraction * track.width, slider->getContentSize().height / 2));
 }
 
 TouchRecorder* TouchRecorder::create(int priority) {

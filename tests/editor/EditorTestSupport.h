@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/CCGeometry.h"
 #include "engine/scene/CCLayer.h"
 #include "kits/appkit/NotificationCenter.h"
+
+namespace stage2d::extension {
+class CCControlSlider;
+}
 
 namespace editortest {
 
@@ -66,6 +71,9 @@ private:
     class Listener;
     std::vector<std::unique_ptr<Listener>> listeners_;
 };
+
+// A point of a horizontal slider's track at the given fraction of its length, in world space.
+stage2d::CCPoint trackPoint(stage2d::extension::CCControlSlider* slider, float fraction);
 
 // Claims every touch at a priority below the widgets' (asked after them).
 class TouchRecorder : public stage2d::CCLayer {

@@ -97,6 +97,12 @@ TEST_F(LayerPanelTest, ARowTouchedThroughTheDispatcherIsChosenAndTheTitleBarStil
         EXPECT_EQ(touched[0].args[0], row);
     }
     EXPECT_EQ(below->began, 0) << "the panel keeps the touches from what lies below";
+    // A touch that slides (too little to scroll) off its row onto the next chooses neither.
+    view.clear();
+    touchBegin(1, CCPoint(120, 238));
+    touchMove(1, CCPoint(120, 233));
+    touchEnd(1, CCPoint(120, 233));
+    EXPECT_TRUE(view.callsNamed("tableCellTouched").empty());
 
     // The bar spans y 285..308.
     view.clear();
@@ -223,16 +229,18 @@ TEST_F(BackgroundPanelTest, ALaterWidthRebuildsTheGridAndMovesTheStripWithoutSta
 TEST_F(BackgroundPanelTest, ZoomPreviewsWhileMovingAndRecordsOnRelease) {
     BackgroundPanel* panel = make(300, &view);
     view.clear();
+    // A drag of the thumb from 1.0 to 2.5 (just past, as the label truncates) on the 0.2 .. 5 track.
     CCMyControlSlider* slider = panel->getZoomSlider();
-    slider->setValue(1.5f);
-    slider->setValue(2.5f);
-    slider->sendActionsForControlEvents(CCControlEventTouchUpInside);
+    const auto at = [&](float ratio) { return editortest::trackPoint(slider, (ratio - 0.2f) / 4.8f); };
+    touchBegin(1, at(1.0f));
+    touchMove(1, at(1.5f));
+    touchMove(1, at(2.5002f));
+    touchEnd(1, at(2.5002f));
     const auto ratios = view.callsNamed("setBackgroundRatio");
-    ASSERT_EQ(ratios.size(), 3u);
-    EXPECT_FALSE(ratios[0].record);
-    EXPECT_FALSE(ratios[1].record);
-    EXPECT_TRUE(ratios[2].record);
-    EXPECT_DOUBLE_EQ(ratios[2].args[0], 2.5);
+    ASSERT_GE(ratios.size(), 3u);
+    for (size_t i = 0; i + 1 < ratios.size(); ++i) EXPECT_FALSE(ratios[i].record) << i;
+    EXPECT_TRUE(ratios.back().record);
+    EXPECT_NEAR(ratios.back().args[0], 2.5, 1e-3);
     EXPECT_STREQ(panel->getZoomLabel()->getString(), "250%");
 
     view.clear();

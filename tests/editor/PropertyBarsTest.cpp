@@ -54,11 +54,7 @@ private:
     const char* name_;
 };
 
-// A point of the slider's track at the given fraction, in world space.
-CCPoint trackPoint(CCControlSlider* slider, float fraction) {
-    const CCSize track = slider->getBackgroundSprite()->getContentSize();
-    return slider->convertToWorldSpace(CCPoint(fraction * track.width, slider->getContentSize().height / 2));
-}
+using editortest::trackPoint;
 
 class PropertyBarsTest : public guitest::GuiTest {};
 
