@@ -9,6 +9,7 @@
 #include "editor/ColorPanelMac.h"
 #include "editor/DrawViewInterface.h"
 #include "editor/EditorWidgets.h"
+#include "engine/foundation/CCArray.h"
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/gui/CCControlButton.h"
@@ -81,6 +82,17 @@ void ImageFiltersBar::initUI(float w, float h) {
     }
     container_->setContentSize(CCSize(w - (x0 + 179), h));
     container_->setPosition(CCPoint((x0 + 179 + w) * 0.5f, y));
+    // The shown filter's controls keep their columns and take the rows of the height: a float's name above
+    // its slider, a colour's name beside its button.
+    CCArray* controls = container_->getChildren();
+    for (unsigned int i = 0; controls && i < controls->count(); ++i) {
+        auto* control = static_cast<CCNode*>(controls->objectAtIndex(i));
+        const int tag = control->getTag();
+        if (tag >= 300 && tag < 400) control->setPositionY(h / 3);
+        else if (tag >= 500 && tag < 600) control->setPositionY(h * 0.5f + 1);
+        else if (tag >= 200 && tag < 300)
+            control->setPositionY(container_->getChildByTag(tag + 100) ? h * 2 / 3 : h * 0.5f + 1);
+    }
 }
 
 void ImageFiltersBar::openImageFilters(CCObject*, unsigned int) {

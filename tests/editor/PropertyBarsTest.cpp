@@ -259,6 +259,22 @@ TEST_F(FilterBarTest, ParametersBecomeColumnsAndUnknownRowsShowNull) {
     }
 }
 
+TEST_F(FilterBarTest, ALaterHeightMovesTheShownParametersToTheirRows) {
+    const struct {
+        const char* filter;
+        int tag;
+        float y;  // in a 60 high bar
+    } rows[] = {{"HighlightShadow", 300, 20}, {"HighlightShadow", 200, 40}, {"Levels", 502, 31}, {"Levels", 202, 31}};
+    for (const auto& row : rows) {
+        bar->setContentSize(CCSize(320, 40));
+        show(rowNamed(row.filter));
+        bar->setContentSize(CCSize(320, 60));
+        CCNode* control = bar->getContainer()->getChildByTag(row.tag);
+        ASSERT_NE(control, nullptr) << row.filter << " " << row.tag;
+        EXPECT_FLOAT_EQ(control->getPositionY(), row.y) << row.filter << " " << row.tag;
+    }
+}
+
 TEST_F(FilterBarTest, AChosenColourTintsItsButtonAndIsRecordedPacked) {
     show(rowNamed("Levels"));
     auto colour = [](int param, int r, int g, int b) {
