@@ -41,11 +41,6 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The picture files the program reads, by extension (lower case).
-std::vector<std::string> pictureTypes() {
-  return {"png", "jpg", "jpeg", "jpe", "bmp", "tif", "tiff", "gif", "webp", "pnm", "ppm", "pgm", "pbm"};
-}
-
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
@@ -68,6 +63,10 @@ WindowLayout layoutForWorkArea(const appkit::Rect& visible, int titleBarHeight) 
   const int y = static_cast<int>(vh * 0.5 + vy - h * 0.5);
   layout.frame = appkit::Rect(x, y, w, h);
   return layout;
+}
+
+std::vector<std::string> pictureTypes() {
+  return {"png", "jpg", "jpeg", "jpe", "bmp", "tif", "tiff", "gif", "webp", "pnm", "ppm", "pgm", "pbm"};
 }
 
 std::string titleForPath(const std::string& path) {
@@ -133,6 +132,7 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
     return false;
   }
   m_launched = true;
+  observeEditorRequests();
   loadPlugin();
   return true;
 }
@@ -140,6 +140,7 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
 bool AppController::shutdown() {
   if (m_shutDown || !m_glView) return true;
   m_shutDown = true;
+  forgetEditorRequests();
   bool clean = true;
   const bool locked = m_glView->lockContext();
   if (DrawView* view = drawView()) {

@@ -27,6 +27,9 @@ WindowLayout layoutForWorkArea(const appkit::Rect& visible, int titleBarHeight);
 // The window title for a document path: the file name up to its first dot.
 std::string titleForPath(const std::string& path);
 
+// The picture files the program reads, by extension (lower case).
+std::vector<std::string> pictureTypes();
+
 class AppController {
  public:
   static constexpr const char* kProgramName = "Quellane";
@@ -98,6 +101,15 @@ class AppController {
   void loadPlugin();
   void showError(const std::string& message, const std::string& detail);
   void requestTerminate();
+
+  // The editor's requests through the AppKit bus: apply or cancel a transform, clear the active layer, pick
+  // a background picture (AppControllerEditorAlerts.cpp).
+  void observeEditorRequests();
+  void forgetEditorRequests();
+  void alertIsApplyTransform();
+  void alertClearLayer();
+  void importBackgroundImage();
+  bool m_askingApplyTransform = false;
 
   std::unique_ptr<appkit::Window> m_window;
   std::unique_ptr<appkit::TitleBar> m_titleBar;

@@ -27,6 +27,31 @@ class AppDelegate : private stage2d::CCApplication {
   void undo();
   void redo();
 
+  // ---- the editor's panels, tools and layer requests, forwarded to the main view (AppDelegateEditor.cpp) ----
+  void showToolPanel(bool show);
+  void showColorPanel(bool show);
+  void showLayerPanel(bool show);
+  void showPropertyPanel(bool show);
+  bool isToolPanelShow() const;
+  bool isColorPanelShow() const;
+  bool isLayerPanelShow() const;
+  bool isPropertyPanelShow() const;
+  OpenResult importBackgroundImage(const char* path);
+  void layerZoomLeft();
+  void layerZoomRight();
+  void layerZoomUp();
+  void layerZoomDown();
+  int toolSelection();
+  int toolBrush();
+  int toolEraser();
+  int toolText();
+  int toolImage();
+  int toolPlay();
+  int toolPickColor();
+  int toolCanvasZoom();
+  int clearLayer();
+  int applyTransform(bool apply);
+
  private:
   DrawView::ContextGuard m_guard;
   WorkingCopyStart m_start;

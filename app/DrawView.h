@@ -108,6 +108,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // Opens a copy of the document at path in place of the working document. The file is copied aside and
   // opened there first: a file that is no sound document leaves the current document as it is.
   OpenResult openImage(const char* path);
+  // Opens a copy of a replayed document at path in place of the working document and shows rect of it.
+  OpenResult playEdit(const char* path, const DW_RECT* rect);
   // Adds the picture as an image layer above the active layer, centred on the view.
   OpenResult importImage(const char* path, bool fromBundle);
   void newImage();

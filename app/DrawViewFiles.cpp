@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/DrawView.h"
+#include "app/MainView.h"
 #include "document/DocumentFiles.h"
 #include "document/FileHelpers.h"
 #include "document/ImageFile.h"
@@ -81,7 +82,21 @@ OpenResult DrawView::openImage(const char* path) {
     return Failed(std::string("Cannot open ") + path + " as the working document.");
   }
   afterOpen();
+  // An opened document is painted on: the tool panel, when there is one, selects the brush.
+  if (auto* main = dynamic_cast<MainView*>(getParent())) main->toolBrush();
   return Succeeded();
+}
+
+OpenResult DrawView::playEdit(const char* path, const DW_RECT* rect) {
+  OpenResult r = openImage(path);
+  if (!r.ok || !rect || rect->width <= 0 || rect->height <= 0) return r;
+  // The replay's view: what the user saw when taking it over, and the size zoom 100 returns to.
+  applyViewRect(rect->left, rect->top, rect->width, rect->height);
+  storeViewRect();
+  m_initialViewWidth = rect->width;
+  m_initialViewHeight = rect->height;
+  DWD_StartRefreshing(m_hDocument);
+  return r;
 }
 
 void DrawView::newImage() {
