@@ -1,0 +1,206 @@
+// The editor's tools in the real window: the program started in process, the plug-in stopped so the canvas
+// is the interface, a tool panel constructed in the scene, and clicks travelling through GDK's event queue.
+// Also the AppKit side's answers to the editor's requests (apply a transform, clear a layer, pick a
+// background) and the live path of a touch and a scroll while the plug-in runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/AppController.h"
+#include "editor/ToolPanel.h"
+#include "editor/Bridges.h"
+#include "engine/foundation/CCNotificationCenter.h"
+#include "engine/gui/CCControlButton.h"
+#include "engine/scene/CCDirector.h"
+#include "kits/appkit/FilePanel.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+
+using namespace stage2d;
+
+namespace {
+
+class MainViewWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new std::string(apptest::usePrivateFolders("main-view-window-XXXXXX"));
+    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
+  }
+  static void TearDownTestSuite() {
+    testsupport::removeTree(*root_);
+    delete root_;
+  }
+  void SetUp() override {
+    controller = std::make_unique<app::AppController>();
+    std::string error;
+    ASSERT_TRUE(controller->launch(app::WorkingCopyStart::Fresh, &error)) << error;
+    apptest::runFrames(0.3);
+  }
+  void TearDown() override {
+    if (controller) controller->shutdown();
+    controller.reset();
+  }
+
+  app::MainView* main() { return controller->mainView(); }
+  DWD_HANDLE doc() { return controller->drawView()->document(); }
+  GtkWidget* glWidget() { return GTK_WIDGET(controller->glView()->glArea()); }
+  int viewHeight() { return controller->glView()->pixelHeight(); }
+
+  // The plug-in's views leave the window: the canvas and the engine's panels are what the user works with.
+  void stopPlugIn() {
+    DWD_StopPlugin(doc(), app::AppController::kBackgroundBlurPlugin);
+    apptest::runFrames(0.2);
+  }
+  // A tool panel in the scene, stored in the main view's slot, its rows registered.
+  ToolPanel* addToolPanel() {
+    ToolPanel* tools = ToolPanel::create();
+    tools->setContentSize(CCSize(50, 520));
+    tools->setPosition(CCPoint(10, 40));
+    tools->setPanelDelegate(main());
+    tools->setParentLayer(main());
+    main()->setToolPanel(tools);
+    main()->removeObservers();
+    main()->addObservers();
+    apptest::runFrames(0.2);
+    return tools;
+  }
+  // The centre of a tool button in the GL view's widget (top-left origin).
+  CCPoint buttonCentre(ToolPanel* tools, int index) {
+    extension::CCControlButton* b = tools->getButton(index);
+    const CCPoint p = b->getParent()->convertToWorldSpace(b->getPosition());
+    return CCPoint(p.x, viewHeight() - p.y);
+  }
+  // A press and release at a widget point, through GDK's queue.
+  void click(CCPoint p) {
+    synth::button(glWidget(), GDK_BUTTON_PRESS, 1, p.x, p.y, time_ += 10);
+    apptest::runFrames(0.05);
+    synth::button(glWidget(), GDK_BUTTON_RELEASE, 1, p.x, p.y, time_ += 10, GDK_BUTTON1_MASK);
+    apptest::runFrames(0.2);
+  }
+  void drag(CCPoint from, CCPoint to) {
+    synth::button(glWidget(), GDK_BUTTON_PRESS, 1, from.x, from.y, time_ += 10);
+    apptest::runFrames(0.05);
+    for (int i = 1; i <= 5; ++i) {
+      synth::motion(glWidget(), from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5, time_ += 10,
+                    GDK_BUTTON1_MASK);
+      apptest::runFrames(0.03);
+    }
+    synth::button(glWidget(), GDK_BUTTON_RELEASE, 1, to.x, to.y, time_ += 10, GDK_BUTTON1_MASK);
+    apptest::runFrames(0.3);
+  }
+  std::array<guchar, 3> pixel(CCPoint p) {
+    return apptest::viewPixel(*controller, static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+  // The message dialogs that are up.
+  static std::vector<GtkWidget*> alerts() {
+    std::vector<GtkWidget*> out;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) out.push_back(GTK_WIDGET(l->data));
+    g_list_free(tops);
+    return out;
+  }
+  static std::string alertText(GtkWidget* alert) {
+    gchar* text = nullptr;
+    g_object_get(alert, "text", &text, nullptr);
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+  }
+  // Presses the alert's button with that label, as the user would.
+  static bool press(GtkWidget* alert, const std::string& label) {
+    for (int i = 0; i < 4; ++i) {
+      GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(alert), i);
+      if (b && label == gtk_button_get_label(GTK_BUTTON(b))) {
+        gtk_button_clicked(GTK_BUTTON(b));
+        apptest::runFrames(0.2);
+        return true;
+      }
+    }
+    return false;
+  }
+  std::string path(const std::string& name) { return *root_ + "/" + name; }
+
+  static std::string* root_;
+  std::unique_ptr<app::AppController> controller;
+  guint32 time_ = 1000;
+};
+std::string* MainViewWindowTest::root_ = nullptr;
+
+TEST_F(MainViewWindowTest, WhileThePlugInRunsATouchOnTheCanvasOnlyClosesPopUpsAndTheWheelChangesNothing) {
+  editortest::EngineRecorder heard({"notificationPopUpPanelDisappear", "notificationScrollWheel"});
+  int before[4], after[4];
+  DWD_GetPos(doc(), &before[0], &before[1], &before[2], &before[3]);
+  const int layers = DWD_Layer_GetCount(doc());
+  click(CCPoint(300, 300));
+  click(CCPoint(320, 310));
+  synth::scroll(glWidget(), GDK_SCROLL_SMOOTH, 0, 3, time_ += 10);
+  apptest::runFrames(0.2);
+  EXPECT_EQ(heard.names(), (std::vector<std::string>{"notificationPopUpPanelDisappear",
+                                                     "notificationPopUpPanelDisappear", "notificationScrollWheel"}));
+  EXPECT_EQ(controller->drawView()->getDauberyState(), 3);
+  DWD_GetPos(doc(), &after[0], &after[1], &after[2], &after[3]);
+  EXPECT_EQ(std::vector<int>(before, before + 4), std::vector<int>(after, after + 4));
+  EXPECT_EQ(DWD_Layer_GetCount(doc()), layers);
+}
+
+TEST_F(MainViewWindowTest, TheEditorsRequestsGetAnAlertOrAPicturePanel) {
+  // Clearing asks first; Cancel keeps the stroke, Clear takes it away.
+  void* pen = DWD_CreateBrushFromPackage(doc(), "pen_1.bru");
+  DWD_BeginOneStroke(doc());
+  for (int x = -60; x <= 60; x += 10) DWD_StrokeTo(doc(), pen, 0x000000FF, x, 0, 1.0f, 0.02f);
+  DWD_EndOneStroke(doc());
+  DWD_DestroyBursh(doc(), pen);
+  const int layer = DWD_Layer_GetActive(doc());
+  // The alpha of the stroke's middle.
+  auto strokeAlpha = [&] {
+    unsigned char px[4 * 4 * 4] = {};
+    DWD_PaintLayer_CopyToContinuousMemory(doc(), layer, DW_RECT{-2, -2, 4, 4}, px);
+    return static_cast<int>(px[(2 * 4 + 2) * 4 + 3]);
+  };
+  ASSERT_GT(strokeAlpha(), 200);
+  for (const char* answer : {"Cancel", "Clear"}) {
+    bridge::clearLayer();
+    apptest::runFrames(0.2);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alertText(alerts()[0]), "Clear the layer?");
+    ASSERT_TRUE(press(alerts()[0], answer));
+    EXPECT_EQ(strokeAlpha() > 200, std::string(answer) == "Cancel") << answer;
+  }
+
+  // Two requests while the transform question is up get one alert.
+  bridge::alertApplyTransform();
+  bridge::alertApplyTransform();
+  apptest::runFrames(0.2);
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alertText(alerts()[0]), "Apply the transformation?");
+  ASSERT_TRUE(press(alerts()[0], "Cancel"));
+  EXPECT_TRUE(alerts().empty());
+
+  // The background picture: chosen in an open panel, copied into Documents and shown behind the layers.
+  const std::string picture = path("paper.png");
+  ASSERT_TRUE(apptest::writePicture(picture, 64, 64, {200, 180, 40}));
+  bridge::importBackgroundImage();
+  apptest::runFrames(0.2);
+  std::shared_ptr<appkit::FilePanel> panel = appkit::FilePanel::visiblePanel();
+  ASSERT_NE(panel, nullptr);
+  gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), picture.c_str());
+  ASSERT_TRUE(appkit::Application::shared().runUntil(
+      [&] {
+        gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
+        const bool ok = f && picture == f;
+        g_free(f);
+        return ok;
+      },
+      5));
+  gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
+  apptest::runFrames(0.3);
+  const std::string background = controller->drawView()->backgroundName();
+  EXPECT_EQ(background.rfind(*root_ + "/Documents/", 0), 0u) << background;
+  EXPECT_EQ(background.substr(background.size() - 4), ".png");
+}
+
+}  // namespace
