@@ -41,7 +41,7 @@
 #include "tests/engine/scene/EngineWindow.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/plugin/PreviewFixtures.h"
-#include "tests/plugin/ShellMainMenu.h"
+#include "tests/plugin/ShellMenu.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -202,7 +202,7 @@ class BlurPhotoWindowTest : public testing::Test {
     ASSERT_TRUE(appkit::UserDefaults::standard().setBool(plugin::ImageMattingController::kHideHelpKey, true));
 
     // The shell's main menu: its edit menu at index 1.
-    mainMenu = plugin_test::shellMainMenu({"Quellane", "Edit", "Document", "Window", "Help"});
+    mainMenu = plugin_test::shellMainMenu();
     appkit::Menu::setMainMenu(mainMenu);
 
     // The canvas: a document on the view's own context, drawn by the director's frame timer.

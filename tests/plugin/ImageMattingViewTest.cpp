@@ -22,7 +22,7 @@
 #include "plugin/ShowImageView.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/plugin/PreviewFixtures.h"
-#include "tests/plugin/ShellMainMenu.h"
+#include "tests/plugin/ShellMenu.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -101,7 +101,7 @@ class ImageMattingViewTest : public testing::Test {
   void SetUp() override {
     setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
     // The shell's main menu: the edit menu at index 1.
-    mainMenu = plugin_test::shellMainMenu({"Quellane", "Edit", "Image", "Window", "Help"});
+    mainMenu = plugin_test::shellMainMenu();
     appkit::Menu::setMainMenu(mainMenu);
     matting = std::make_unique<ImageMattingView>();
     matting->setScribbleView(&scribble);
