@@ -13,6 +13,7 @@ ImageMattingController::ImageMattingController(DWD_HANDLE document, void* parent
 
 ImageMattingController::~ImageMattingController() {
   if (helpTimer_) helpTimer_->invalidate();
+  if (views_) views_->disconnect();
   session_.reset();
   views_.reset();
 }

@@ -66,7 +66,7 @@ std::string ImageMattingView::privateFolder() const {
 
 void ImageMattingView::startImport(const std::string& path) {
   dealRefreshInfoStatus("Importing the image...");
-  hintsVisible_ = false;
+  setHintsVisible(false);
   zoomLabel_.setHidden(false);
   std::weak_ptr<ImageMattingView*> alive = alive_;
   timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {
@@ -149,7 +149,7 @@ void ImageMattingView::onSave() {
 }
 
 std::string ImageMattingView::getFileFormat() const {
-  auto* popup = dynamic_cast<appkit::PopUpButton*>(const_cast<appkit::Container&>(accessory_).viewWithTag(100));
+  auto* popup = dynamic_cast<appkit::PopUpButton*>(const_cast<appkit::View&>(accessory_).viewWithTag(100));
   if (!popup) return "";
   const std::string ext = lowerCase(popup->titleOfSelectedItem());
   return ext == "jpeg" ? "jpg" : ext;

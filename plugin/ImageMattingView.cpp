@@ -10,7 +10,10 @@
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/UserDefaults.h"
 #include "kits/appkit/Window.h"
+#include "plugin/HelpWindow.h"
+#include "plugin/RectangleMarkerView.h"
 #include "plugin/ScribbleSide.h"
+#include "plugin/ScribbleView.h"
 #include "plugin/ShowImageView.h"
 
 #ifndef QUELLANE_VERSION
@@ -50,19 +53,40 @@ std::string toolImage(int tag, bool active) {
   return base + (active ? "-a.png" : ".png");
 }
 
+constexpr double kToolSide = 40;  // a tool button; its art is 32 x 32
+constexpr double kToolStep = 44;
+constexpr int kToolBarGrey = 18;
+constexpr int kStatusGrey = 221;
+
 }  // namespace
 
 ImageMattingView::ImageMattingView()
-    : root_(appkit::Rect(0, 0, 1000, 700)),
-      zoomLabel_(appkit::Rect(860, 8, 60, 18)),
-      versionLabel_(appkit::Rect(930, 8, 60, 18)),
-      infoLabel_(appkit::Rect(40, 8, 500, 18)),
-      statusInfoLabel_(appkit::Rect(560, 8, 280, 18)),
-      radiusSlider_(appkit::Rect(10, 40, 120, 20)),
-      statusBar_(appkit::Rect(0, 0, 1000, 32)),
+    : appkit::View(appkit::Rect(0, 0, 1000, 700)),
+      leftActionBg_(appkit::Rect(0, 0, 0, 0), kToolBarGrey),
+      modeTools_(appkit::Rect(0, 0, MainViewLayout::kToolColumnWidth, 2 * kToolStep)),
+      defaultTools_(appkit::Rect(0, 0, MainViewLayout::kToolColumnWidth, 4 * kToolStep + 8)),
+      highTools_(appkit::Rect(0, 0, MainViewLayout::kToolColumnWidth, 7 * kToolStep)),
+      moveBtn_(appkit::Rect(8, 0, kToolSide, kToolSide)),
+      statusBg_(appkit::Rect(0, 0, 0, 0), kStatusGrey, 4),
+      zoomLabel_(appkit::Rect(0, 3, 60, 18)),
+      versionLabel_(appkit::Rect(0, 3, 64, 18)),
+      infoLabel_(appkit::Rect(28, 3, 400, 18)),
+      statusInfoLabel_(appkit::Rect(0, 3, 200, 18)),
+      tutorialBtn_(appkit::Rect(0, 2, 76, 20)),
+      busyFrame_(6, 4, 16, 16),
+      scribbleBar_(appkit::Rect(0, 0, 0, 0), kToolBarGrey),
+      radiusLabel_(appkit::Rect(12, 0, 76, 18), "Brush size"),
+      radiusSlider_(appkit::Rect(92, 0, 180, 24)),
+      clearBtn_(appkit::Rect(284, 0, 96, 26)),
+      helpLeft_(appkit::Rect(0, 0, 0, 0), kToolBarGrey),
+      helpRight_(appkit::Rect(0, 0, 0, 0), kToolBarGrey),
+      helpLeftTitle_(appkit::Rect(0, 0, 0, 0), "Open a photo to begin"),
+      helpLeftText_(appkit::Rect(0, 0, 0, 0), "File \u25b8 Open..., drop it here, or paste it"),
+      helpRightText_(appkit::Rect(0, 0, 0, 0), "The photo with its background blurred appears here"),
       accessory_(appkit::Rect(0, 0, 423, 58)),
       formatPopUp_(appkit::Rect(167, 18, 173, 21)),
       formatLabel_(appkit::Rect(90, 20, 68, 19), "Format:") {
+  setName("ImageMattingView");
   initView();
 }
 
@@ -72,25 +96,98 @@ ImageMattingView::~ImageMattingView() {
   for (auto id : observers_) appkit::NotificationCenter::defaultCenter().removeObserver(id);
   removeMenus();
   if (savePanel_) savePanel_->setAccessoryView(nullptr);
+  if (preview_) preview_->controlsView().removeFromSuperview();
+  for (appkit::View* hint : {static_cast<appkit::View*>(&helpLeft_), static_cast<appkit::View*>(&helpRight_)}) {
+    hint->removeFromSuperview();
+  }
+  if (dropView_) dropView_->removeFromSuperview();
+}
+
+void ImageMattingView::addToolButton(appkit::View& bar, int tag) {
+  auto button = std::make_unique<appkit::Button>(appkit::Rect(8, 0, kToolSide, kToolSide));
+  button->setTag(tag);
+  button->setBordered(false);
+  button->setName("ToolButton" + std::to_string(tag));
+  button->setAction([this, tag](appkit::Button&) {
+    if (tag < 200) onBlurMode(tag);
+    else if (tag < 300) onDefaultModeBrush(tag);
+    else onBlurLevelBtn(tag);
+  });
+  bar.addSubview(button.get());
+  buttons_[tag] = std::move(button);
+  setButtonImage(tag, toolImage(tag, false));
 }
 
 void ImageMattingView::initView() {
+  // The tool column: the two modes, then the bar of the current mode.
+  leftActionBg_.setName("LeftActionView");
+  addSubview(&leftActionBg_);
+  leftActionBg_.addSubview(&modeTools_);
+  leftActionBg_.addSubview(&defaultTools_);
+  leftActionBg_.addSubview(&highTools_);
+  for (int tag : {101, 102}) addToolButton(modeTools_, tag);
+  for (int tag : {201, 202, 203}) addToolButton(defaultTools_, tag);
+  for (int tag = 301; tag <= 307; ++tag) addToolButton(highTools_, tag);
+  // Top down within each bar.
+  for (int tag : {101, 102}) buttons_[tag]->setFrameOrigin(appkit::Point{8, kToolStep * (102 - tag) + 2});
+  for (int tag : {201, 202, 203}) buttons_[tag]->setFrameOrigin(appkit::Point{8, kToolStep * (203 - tag) + kToolStep + 8});
+  for (int tag = 301; tag <= 307; ++tag) buttons_[tag]->setFrameOrigin(appkit::Point{8, kToolStep * (307 - tag) + 2});
+  moveBtn_.setBordered(false);
+  moveBtn_.setName("MoveRectangleButton");
+  moveBtn_.setAction([this](appkit::Button&) { onMoveRectangle(); });
+  moveBtn_.setFrameOrigin(appkit::Point{8, 2});
+  defaultTools_.addSubview(&moveBtn_);
+  setButtonImage(0, "mat-move.png");
+  defaultTools_.setHidden(true);
+  highTools_.setHidden(true);
+  moveBtn_.setHidden(true);
+
+  // The status line.
+  statusBg_.setName("StatusBar");
+  addSubview(&statusBg_);
   zoomLabel_.setStringValue("");
   zoomLabel_.setHidden(true);
   infoLabel_.setStringValue("");
   statusInfoLabel_.setStringValue("");
   versionLabel_.setStringValue(std::string("v") + QUELLANE_VERSION);
-  for (appkit::Label* l : {&zoomLabel_, &versionLabel_, &infoLabel_, &statusInfoLabel_}) statusBar_.addSubview(l);
-  root_.addSubview(&statusBar_);
+  versionLabel_.setAlignment(appkit::TextAlignment::Right);
+  zoomLabel_.setAlignment(appkit::TextAlignment::Right);
+  tutorialBtn_.setTitle("Tutorial");
+  tutorialBtn_.setFontSize(11);
+  tutorialBtn_.setName("TutorialButton");
+  tutorialBtn_.setAction([this](appkit::Button&) { onTutorial(); });
+  for (appkit::View* v : std::initializer_list<appkit::View*>{&infoLabel_, &statusInfoLabel_, &tutorialBtn_,
+                                                              &zoomLabel_, &versionLabel_}) {
+    statusBg_.addSubview(v);
+  }
 
+  // The brush-size bar.
+  scribbleBar_.setName("ScribbleBar");
+  addSubview(&scribbleBar_);
+  radiusLabel_.setTextColor(0.85, 0.85, 0.85);
   radiusSlider_.setTag(50);
   radiusSlider_.setMinValue(1);
-  radiusSlider_.setMaxValue(100);
-  radiusSlider_.setDoubleValue(20);
+  radiusSlider_.setMaxValue(5);
+  radiusSlider_.setDoubleValue(2.5);
   radiusSlider_.setAction([this](appkit::Slider&) { onRadius(); });
-  root_.addSubview(&radiusSlider_);
+  clearBtn_.setTitle("Clear marks");
+  clearBtn_.setTitleColor(0.9, 0.9, 0.9);
+  clearBtn_.setAction([this](appkit::Button&) { onClear(); });
+  for (appkit::View* v : std::initializer_list<appkit::View*>{&radiusLabel_, &radiusSlider_, &clearBtn_}) {
+    scribbleBar_.addSubview(v);
+  }
 
-  for (int tag : {101, 102, 201, 202, 203, 301, 302, 303, 304, 305, 306, 307}) setButtonImage(tag, toolImage(tag, false));
+  // The hint panels (placed over the views when the drop target comes).
+  helpLeft_.setName("HelpLeftView");
+  helpRight_.setName("HelpRightView");
+  helpLeftTitle_.setFontSize(20);
+  for (appkit::Label* l : {&helpLeftTitle_, &helpLeftText_, &helpRightText_}) {
+    l->setTextColor(0.8, 0.8, 0.8);
+    l->setAlignment(appkit::TextAlignment::Center);
+  }
+  helpLeft_.addSubview(&helpLeftTitle_);
+  helpLeft_.addSubview(&helpLeftText_);
+  helpRight_.addSubview(&helpRightText_);
 
   formatPopUp_.addItemsWithTitles({"PNG", "JPEG", "BMP", "TIFF", "GIF"});
   formatPopUp_.selectItemAtIndex(0);
@@ -127,18 +224,80 @@ void ImageMattingView::initView() {
 }
 
 void ImageMattingView::setShowImageView(ShowImageView* preview) {
+  if (preview_) preview_->controlsView().removeFromSuperview();
   preview_ = preview;
-  if (!preview) return;
-  // The preview fills the right part above its controls; the left column keeps the tools.
-  root_.placeWidget(preview->widget(), appkit::Rect(520, 110, 470, 580));
-  preview->blurMetricsSlider().setFrame(appkit::Rect(520, 76, 150, 20));
-  preview->filterPopUp().setFrame(appkit::Rect(520, 42, 130, 26));
-  preview->filterParamPopUp().setFrame(appkit::Rect(660, 42, 120, 26));
-  preview->filterSlider().setFrame(appkit::Rect(790, 46, 150, 20));
-  for (appkit::Control* c : std::initializer_list<appkit::Control*>{&preview->blurMetricsSlider(), &preview->filterPopUp(),
-                                                                     &preview->filterParamPopUp(), &preview->filterSlider()}) {
-    root_.addSubview(c);
+  if (preview_) addSubview(&preview_->controlsView());
+}
+
+void ImageMattingView::setDragDropView(appkit::View* dropView) {
+  if (dropView_ && dropView_ != dropView) {
+    helpLeft_.removeFromSuperview();
+    helpRight_.removeFromSuperview();
+    dropView_->removeFromSuperview();
   }
+  dropView_ = dropView;
+  if (!dropView_) return;
+  if (dropView_->superview() != this) addSubview(dropView_);
+  // Over the views, and inside the drop target so that a photo dropped on a hint still opens.
+  dropView_->addSubview(&helpLeft_);
+  dropView_->addSubview(&helpRight_);
+}
+
+void ImageMattingView::layout(const MainViewLayout& l) {
+  const double w = l.statusBar.size.width;
+  const double h = l.statusBar.size.height + l.toolColumn.size.height;
+  setFrame(appkit::Rect(0, 0, w, h));
+
+  leftActionBg_.setFrame(l.toolColumn);
+  const double column = l.toolColumn.size.height;
+  modeTools_.setFrameOrigin(appkit::Point{0, column - modeTools_.frame().size.height - 6});
+  const double below = modeTools_.frame().origin.y - 14;
+  defaultTools_.setFrameOrigin(appkit::Point{0, below - defaultTools_.frame().size.height});
+  highTools_.setFrameOrigin(appkit::Point{0, below - highTools_.frame().size.height});
+
+  statusBg_.setFrame(l.statusBar);
+  infoLabel_.setFrameSize(appkit::Size{std::max(0.0, w * 0.45), 18});
+  statusInfoLabel_.setFrameOrigin(appkit::Point{28 + w * 0.45 + 8, 3});
+  tutorialBtn_.setFrameOrigin(appkit::Point{w - 226, 2});
+  zoomLabel_.setFrameOrigin(appkit::Point{w - 142, 3});
+  versionLabel_.setFrameOrigin(appkit::Point{w - 74, 3});
+  busyFrame_ = appkit::Rect(6, 4, 16, 16);
+  if (busy_) busy_->setFrame(busyFrame_);
+
+  scribbleBar_.setFrame(l.scribbleBar);
+  const double barTop = l.scribbleBar.size.height;
+  radiusLabel_.setFrameOrigin(appkit::Point{12, barTop - 32});
+  radiusSlider_.setFrameOrigin(appkit::Point{92, barTop - 35});
+  clearBtn_.setFrameOrigin(appkit::Point{284, barTop - 36});
+  if (preview_) preview_->controlsView().setFrame(l.previewBar);
+
+  if (dropView_) {
+    dropView_->setFrame(l.workArea);
+    const appkit::Point o = l.workArea.origin;
+    auto inArea = [&o](const appkit::Rect& r) { return appkit::Rect(r.origin.x - o.x, r.origin.y - o.y, r.size.width, r.size.height); };
+    helpLeft_.setFrame(inArea(l.scribble));
+    helpRight_.setFrame(inArea(l.preview));
+  }
+  const double sw = l.scribble.size.width, sh = l.scribble.size.height;
+  helpLeftTitle_.setFrame(appkit::Rect(0, sh / 2 + 8, sw, 30));
+  helpLeftText_.setFrame(appkit::Rect(0, sh / 2 - 24, sw, 20));
+  helpRightText_.setFrame(appkit::Rect(0, sh / 2 - 8, l.preview.size.width, 20));
+}
+
+void ImageMattingView::setHintsVisible(bool visible) {
+  helpLeft_.setHidden(!visible);
+  helpRight_.setHidden(!visible);
+}
+
+appkit::Button* ImageMattingView::toolButton(int tag) {
+  auto it = buttons_.find(tag);
+  return it == buttons_.end() ? nullptr : it->second.get();
+}
+
+void ImageMattingView::setButtonImage(int tag, const std::string& image) {
+  buttonImages_[tag] = image;
+  appkit::Button* button = tag == 0 ? &moveBtn_ : toolButton(tag);
+  if (button) button->setImage(appkit::Image::named(image));
 }
 
 bool ImageMattingView::photoLoaded() const { return scribble_ && scribble_->getCanvasScale() > 0; }
@@ -216,6 +375,10 @@ void ImageMattingView::changeBlurModeUI(int tag) {
   setButtonImage(101, toolImage(101, false));
   setButtonImage(102, toolImage(102, false));
   setButtonImage(tag, toolImage(tag, true));
+  defaultTools_.setHidden(tag != 101);
+  highTools_.setHidden(tag != 102);
+  moveBtn_.setHidden(tag != 101);
+  if (marker_) marker_->setHidden(tag != 101);
   if (preview_) preview_->hideBlurType(tag == 102);
   if (tag == 101) {
     const int status = scribble_->getPaintStatus();
@@ -263,6 +426,58 @@ void ImageMattingView::changeBlurLevelUI(int tag) {
   setButtonImage(tag, toolImage(tag, true));
 }
 
+void ImageMattingView::onMoveRectangle() {
+  if (!marker_) return;
+  const bool on = !marker_->isCanMove();
+  marker_->setCanMove(on);
+  setButtonImage(0, on ? "mat-move-a.png" : "mat-move.png");
+}
+
+void ImageMattingView::onTutorial() {
+  if (tutorial_) return;
+  const appkit::Rect f = window_ ? window_->frame() : appkit::Rect();
+  const double x = f.origin.x, y = f.origin.y, w = f.size.width, h = f.size.height;
+  HelpWindow help(appkit::Rect(x + w / 10, y + h / 10, w * 4 / 5, h * 4 / 5),
+                  appkit::kWindowTitled | appkit::kWindowClosable, helpDefaults_);
+  help.hideCheckButton(true);
+  tutorial_ = &help;
+  std::weak_ptr<ImageMattingView*> alive = alive_;
+  help.runModal();
+  // The modal run may have outlived this view (the program ending under it).
+  if (alive.lock()) tutorial_ = nullptr;
+}
+
+// ---- events that no child view took ----
+
+void ImageMattingView::mouseDragged(const appkit::Event&) {
+  // The pointer left a held corner handle: its drag ends.
+  if (marker_ && marker_->getResponserViewTag() != -1) appkit::NotificationCenter::defaultCenter().post("mouseRangeOut");
+}
+
+void ImageMattingView::mouseUp(const appkit::Event& e) {
+  if (!scribbleWidget_ || !scribbleWidget_->input() || !scribbleWidget_->input()->beResponsingMouseEvents()) return;
+  appkit::Event up = e;
+  up.locationInView = scribbleWidget_->convertPointFromView(e.locationInWindow, nullptr);
+  scribbleWidget_->mouseUp(up);
+}
+
+void ImageMattingView::rightMouseDown(const appkit::Event& e) {
+  rightMouseDown_ = true;
+  appkit::View::rightMouseDown(e);
+}
+
+void ImageMattingView::rightMouseDragged(const appkit::Event& e) {
+  if (!rightMouseDown_) return rightMouseDown(e);
+  // The canvas pans first; then the marker and the preview follow the photo.
+  appkit::View::rightMouseDragged(e);
+  appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
+}
+
+void ImageMattingView::rightMouseUp(const appkit::Event& e) {
+  appkit::View::rightMouseUp(e);
+  rightMouseDown_ = false;
+}
+
 // ---- status line ----
 
 void ImageMattingView::dealRefreshInfoStatus(const std::string& text) {
@@ -274,9 +489,9 @@ void ImageMattingView::dealRefreshInfoStatus(const std::string& text) {
     return;
   }
   infoLabel_.setHidden(false);
-  busy_ = std::make_unique<appkit::ProgressIndicator>(appkit::Rect(14, 8, 16, 16));
-  busy_->setInverted(true);  // white on the dark bar
-  statusBar_.addSubview(busy_.get());
+  busy_ = std::make_unique<appkit::ProgressIndicator>(busyFrame_);
+  busy_->setInverted(true);  // white, as the Mac's colour-inverted spinner
+  statusBg_.addSubview(busy_.get());
   busy_->startAnimation();
 }
 

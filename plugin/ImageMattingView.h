@@ -1,35 +1,45 @@
 #pragma once
-// The main view of the plug-in: the tool bars, the zoom and status line, the save panel's format chooser and
-// the plug-in's commands in the application's menus (open a photo from a panel, the file manager, a drop or the
-// clipboard; save in one of five formats; copy; undo and redo a mark; zoom). It talks to the scribble view
-// through ScribbleSide and shows results through the preview. Main thread only.
+// The main view of the plug-in, filling the overlay: the tool column (blur modes, the brushes of the default
+// mode with the rectangle's move switch, the blur levels of the high mode), the status line with the zoom, the
+// version and the tutorial button, the brush-size bar, and the hint panels shown until a photo is opened. The
+// drop target with the scribble view and the preview is put into it by its owner. It adds the plug-in's
+// commands to the application's menus (open a photo from a panel, the file manager, a drop or the clipboard;
+// save in one of five formats; copy; undo and redo a mark; zoom), talks to the scribble side through
+// ScribbleSide and shows results through the preview. Main thread only.
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kits/appkit/Container.h"
+#include "kits/appkit/Button.h"
 #include "kits/appkit/Label.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/PopUpButton.h"
 #include "kits/appkit/ProgressIndicator.h"
 #include "kits/appkit/Slider.h"
 #include "kits/appkit/Timer.h"
+#include "kits/appkit/View.h"
+#include "plugin/BackingView.h"
+#include "plugin/MainViewLayout.h"
 
 namespace appkit {
 class Menu;
 class MenuItem;
 class SavePanel;
+class UserDefaults;
 class Window;
 }  // namespace appkit
 
 namespace plugin {
 
+class HelpWindow;
+class RectangleMarkerView;
 class ScribbleSide;
+class ScribbleView;
 class ShowImageView;
 
-class ImageMattingView {
+class ImageMattingView : public appkit::View {
  public:
   // The photo types a user may open, in the order they are tried.
   static const std::vector<std::string>& acceptedExtensions();
@@ -42,16 +52,24 @@ class ImageMattingView {
   void setPrivateFolder(const std::string& path) { privateFolder_ = path; }
 
   ImageMattingView();
-  ~ImageMattingView();  // takes its menus and observers away
-  ImageMattingView(const ImageMattingView&) = delete;
-  ImageMattingView& operator=(const ImageMattingView&) = delete;
+  ~ImageMattingView() override;  // takes its menus and observers away
 
-  appkit::Container& view() { return root_; }
-  // Not owned. The window hosts the panels and alerts as sheets.
+  appkit::View& view() { return *this; }
+  // Not owned. The window hosts the panels and alerts as sheets, and the tutorial over its middle.
   void setScribbleView(ScribbleSide* scribble) { scribble_ = scribble; }
-  // Places the preview and its controls in this view.
+  // The preview (not owned); its control bar joins this view's bars.
   void setShowImageView(ShowImageView* preview);
   void setWindow(appkit::Window* window) { window_ = window; }
+  // The child views (not owned): the drop target already holding the scribble view and the preview (the hint
+  // panels go over them; given again after a view was added to it, they go over that one too), the scribble widget (a mouse-up that reaches this view ends its stroke) and the
+  // rectangle marker (its held handle; the move switch).
+  void setDragDropView(appkit::View* dropView);
+  void setScribbleWidget(ScribbleView* view) { scribbleWidget_ = view; }
+  void setRectangleMarkerView(RectangleMarkerView* marker) { marker_ = marker; }
+  // Places this view's parts, the drop target and the hint panels; the owner places the views in the target.
+  void layout(const MainViewLayout& l);
+  // Where the tutorial's check box would write (the standard defaults when null); for tests.
+  void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
 
   // ---- commands ----
   void onOpen();
@@ -76,6 +94,10 @@ class ImageMattingView {
   void onBlurMode(int tag);
   void onDefaultModeBrush(int tag);
   void onBlurLevelBtn(int tag);
+  // Turns the rectangle marker's move mode on or off.
+  void onMoveRectangle();
+  // The help window over the middle four fifths of this view's window, without its check box, run modally.
+  void onTutorial();
   // The rating prompt (nothing in the program opens it: there is no store page).
   void rateApp();
   void dealRefreshInfoStatus(const std::string& text);
@@ -85,13 +107,32 @@ class ImageMattingView {
   appkit::Label& versionLabel() { return versionLabel_; }
   appkit::Label& infoLabel() { return infoLabel_; }
   appkit::Slider& radiusSlider() { return radiusSlider_; }
-  appkit::Container& accessoryView() { return accessory_; }
+  appkit::View& accessoryView() { return accessory_; }
   appkit::ProgressIndicator* busyIndicator() { return busy_.get(); }
   const std::string& lastSaveName() const { return lastSaveName_; }
   std::shared_ptr<appkit::SavePanel> currentSavePanel() const { return savePanel_; }
-  // The image a tool button shows now ("" for a tag without one).
+  // The tool button with the tag (101-102, 201-203, 301-307), or null.
+  appkit::Button* toolButton(int tag);
+  appkit::Button& moveRectangleButton() { return moveBtn_; }
+  appkit::Button& tutorialButton() { return tutorialBtn_; }
+  appkit::View& defaultToolBar() { return defaultTools_; }
+  appkit::View& highToolBar() { return highTools_; }
+  // The image a tool button or the move switch (tag 0) shows now ("" for a tag without one).
   std::string buttonImage(int tag) const;
-  bool hintsVisible() const { return hintsVisible_; }
+  bool hintsVisible() const { return !helpLeft_.isHidden(); }
+  appkit::View& helpLeftView() { return helpLeft_; }
+  appkit::View& helpRightView() { return helpRight_; }
+  // The help window of the tutorial command while it runs (null otherwise).
+  HelpWindow* tutorialWindow() const { return tutorial_; }
+
+  // ---- events that no child view took ----
+  void mouseDown(const appkit::Event&) override {}
+  void scrollWheel(const appkit::Event&) override {}
+  void mouseDragged(const appkit::Event& e) override;
+  void mouseUp(const appkit::Event& e) override;
+  void rightMouseDown(const appkit::Event& e) override;
+  void rightMouseDragged(const appkit::Event& e) override;
+  void rightMouseUp(const appkit::Event& e) override;
 
  private:
   void initView();
@@ -102,29 +143,55 @@ class ImageMattingView {
   void changeBlurModeUI(int tag);
   void changeBrushStatus(int tag);
   void changeBlurLevelUI(int tag);
-  void setButtonImage(int tag, const std::string& image) { buttonImages_[tag] = image; }
+  void setButtonImage(int tag, const std::string& image);
+  void addToolButton(appkit::View& bar, int tag);
+  void setHintsVisible(bool visible);
   bool photoLoaded() const;
 
   ScribbleSide* scribble_ = nullptr;
   ShowImageView* preview_ = nullptr;
   appkit::Window* window_ = nullptr;
+  appkit::View* dropView_ = nullptr;
+  ScribbleView* scribbleWidget_ = nullptr;
+  RectangleMarkerView* marker_ = nullptr;
+  appkit::UserDefaults* helpDefaults_ = nullptr;
+  HelpWindow* tutorial_ = nullptr;
 
-  appkit::Container root_;
+  // The tool column and its two bars of the blur modes.
+  BackingView leftActionBg_;
+  appkit::View modeTools_;
+  appkit::View defaultTools_;
+  appkit::View highTools_;
+  std::map<int, std::unique_ptr<appkit::Button>> buttons_;
+  appkit::Button moveBtn_;
+  // The status line.
+  BackingView statusBg_;
   appkit::Label zoomLabel_;
   appkit::Label versionLabel_;
   appkit::Label infoLabel_;
   appkit::Label statusInfoLabel_;
-  appkit::Slider radiusSlider_;
-  appkit::Container statusBar_;
+  appkit::Button tutorialBtn_;
+  appkit::Rect busyFrame_;
   std::unique_ptr<appkit::ProgressIndicator> busy_;
-  appkit::Container accessory_;
+  // The brush-size bar.
+  BackingView scribbleBar_;
+  appkit::Label radiusLabel_;
+  appkit::Slider radiusSlider_;
+  appkit::Button clearBtn_;
+  // The hint panels over the scribble view and the preview.
+  BackingView helpLeft_;
+  BackingView helpRight_;
+  appkit::Label helpLeftTitle_;
+  appkit::Label helpLeftText_;
+  appkit::Label helpRightText_;
+  // The save panel's format chooser.
+  appkit::View accessory_;
   appkit::PopUpButton formatPopUp_;
   appkit::Label formatLabel_;
   std::shared_ptr<appkit::SavePanel> savePanel_;
 
   std::map<int, std::string> buttonImages_;
-  bool hintsVisible_ = true;
-  bool moveMode_ = false;
+  bool rightMouseDown_ = false;
   float scale_ = 1.0f;
   std::string lastSaveName_ = "Untitled.png";
   std::string privateFolder_;

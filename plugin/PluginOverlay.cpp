@@ -9,7 +9,9 @@
 #include "kits/appkit/Window.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/HelpWindow.h"
+#include "plugin/MainViewLayout.h"
 #include "plugin/ScribbleSession.h"
+#include "plugin/SessionScribbleSide.h"
 #include "plugin/ToolCursor.h"
 #include "plugin/ViewGeometry.h"
 
@@ -40,10 +42,14 @@ void onContentSize(GtkWidget*, GdkRectangle*, gpointer self) { static_cast<Plugi
 
 PluginOverlay::PluginOverlay(appkit::Window* parent) : parent_(parent) {
   appkit::View& content = overlay_.contentView();
-  content.addSubview(&drop_);
+  content.addSubview(&matting_);
   drop_.addSubview(&scribble_);
   scribble_.addSubview(&contour_);
   scribble_.addSubview(&marker_);
+  matting_.setDragDropView(&drop_);
+  matting_.setScribbleWidget(&scribble_);
+  matting_.setRectangleMarkerView(&marker_);
+  matting_.setWindow(parent_);
   contour_.setName("ContourImageView");
   contour_.setImageScaling(appkit::ImageScaling::AxesIndependently);
   contour_.setHidden(true);
@@ -58,6 +64,12 @@ PluginOverlay::PluginOverlay(appkit::Window* parent) : parent_(parent) {
   centre().addObserver(this, "changeTrimap", nullptr, [this](const appkit::Notification&) { markerMoved(); });
   centre().addObserver(this, "changeGrabcutViewFrame", nullptr,
                        [this](const appkit::Notification&) { changeGrabcutViewFrame(); });
+  // A zoom or a fit moved the photo on the canvas: the marker and the preview follow it.
+  centre().addObserver(this, ScribbleMarking::kZoomNotification, nullptr,
+                       [this](const appkit::Notification&) { changeGrabcutViewFrame(); });
+  centre().addObserver(this, "blurBackgroundSmallAndBig", nullptr, [this](const appkit::Notification&) {
+    if (session_) session_->processor().blurBackgroundSmallAndBig();
+  });
 }
 
 PluginOverlay::~PluginOverlay() {
@@ -65,16 +77,30 @@ PluginOverlay::~PluginOverlay() {
   g_signal_handler_disconnect(overlay_.contentView().widget(), sizeHandler_);
   scribble_.setInput(nullptr);
   overlay_.detach();
+  matting_.setScribbleView(nullptr);
+  matting_.setScribbleWidget(nullptr);
+  matting_.setRectangleMarkerView(nullptr);
   if (preview_) preview_->view().removeFromSuperview();
+  matting_.setDragDropView(nullptr);
   marker_.removeFromSuperview();
   contour_.removeFromSuperview();
   scribble_.removeFromSuperview();
-  drop_.removeFromSuperview();
+  matting_.removeFromSuperview();
+}
+
+void PluginOverlay::disconnect() {
+  scribble_.setInput(nullptr);
+  matting_.setScribbleView(nullptr);
+  side_.reset();
+  session_ = nullptr;
 }
 
 void PluginOverlay::connect(ScribbleSession& session) {
   session_ = &session;
+  side_ = std::make_unique<SessionScribbleSide>(session);
   scribble_.setInput(&session.input());
+  matting_.setScribbleView(side_.get());
+  session.state().brushSizeSlider = matting_.radiusSlider().floatValue();
   laidOut_ = appkit::Size{};
   layout();
 }
@@ -92,8 +118,8 @@ void PluginOverlay::setPreview(PreviewSlot* preview) {
   if (preview_) preview_->view().removeFromSuperview();
   preview_ = preview;
   if (preview_) {
-    preview_->view().setName("ShowImageView");
     drop_.addSubview(&preview_->view());
+    matting_.setDragDropView(&drop_);  // the hint panels stay on top
   }
   laidOut_ = appkit::Size{};
   layout();
@@ -104,15 +130,26 @@ void PluginOverlay::layout() {
   const double w = b.size.width, h = b.size.height;
   if (w == laidOut_.width && h == laidOut_.height) return;
   laidOut_ = appkit::Size{w, h};
-  const double side = preview_ ? w / 2 : w;
-  drop_.setFrame(appkit::Rect(0, 0, w, h));
-  scribble_.setFrame(appkit::Rect(0, 0, side, h));
-  contour_.setFrame(appkit::Rect(0, 0, side, h));
-  marker_.setFrame(appkit::Rect(0, 0, side, h));
-  if (preview_) preview_->view().setFrame(appkit::Rect(side, 0, side, h));
+  const MainViewLayout l = mainViewLayout(w, h);
+  matting_.layout(l);
+  const appkit::Point o = l.workArea.origin;
+  const appkit::Rect scribble(l.scribble.origin.x - o.x, l.scribble.origin.y - o.y, l.scribble.size.width,
+                              l.scribble.size.height);
+  scribble_.setFrame(scribble);
+  contour_.setFrame(appkit::Rect(0, 0, scribble.size.width, scribble.size.height));
+  marker_.setFrame(appkit::Rect(0, 0, scribble.size.width, scribble.size.height));
+  if (preview_) {
+    preview_->view().setFrame(appkit::Rect(l.preview.origin.x - o.x, l.preview.origin.y - o.y, l.preview.size.width,
+                                           l.preview.size.height));
+  }
   scribble_.addTrackingArea();
-  // The scribble view's centre lies left of the overlay's by the preview's half.
-  if (session_) session_->setViewFrame(static_cast<float>(side), static_cast<float>(h), static_cast<float>(side / 2 - w / 2), 0.0f);
+  // The scribble view's centre from the main view's centre, y down: the photo is placed and fitted there.
+  const double cx = l.scribble.origin.x + l.scribble.size.width / 2;
+  const double cy = l.scribble.origin.y + l.scribble.size.height / 2;
+  if (session_) {
+    session_->setViewFrame(static_cast<float>(l.scribble.size.width), static_cast<float>(l.scribble.size.height),
+                           static_cast<float>(cx - w / 2), static_cast<float>(h / 2 - cy));
+  }
   changeGrabcutViewFrame();
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // The plug-in's own widgets over the program's window: the overlay window on the window's OpenGL view, holding
-// the drop view with the scribble view (region outlines and the rectangle marker over it) and, beside it at
-// the same size, the preview; the help window. The scribble view hands its strokes and wheel steps to the
-// scribble side; the worker's results go to the preview and the outlines. Main thread only.
+// the main view (tool column, status line, bars) with the drop view, which holds the scribble view (region
+// outlines and the rectangle marker over it) and, beside it at the same size, the preview; the help window.
+// The scribble view hands its strokes and wheel steps to the scribble side; the main view's commands go to it
+// through a ScribbleSide over the session; the worker's results go to the preview and the outlines. Main
+// thread only.
 
 #include <memory>
 
 #include "kits/appkit/ImageView.h"
 #include "plugin/CommandInputs.h"
 #include "plugin/DragDropImageView.h"
+#include "plugin/ImageMattingView.h"
 #include "plugin/OverLayerWindow.h"
 #include "plugin/PluginViews.h"
 #include "plugin/PreviewSlot.h"
@@ -23,6 +26,7 @@ class Window;
 namespace plugin {
 
 class HelpWindow;
+class ScribbleSide;
 
 class PluginOverlay : public PluginViews, public ResultViews {
  public:
@@ -33,6 +37,7 @@ class PluginOverlay : public PluginViews, public ResultViews {
   // ---- PluginViews ----
   ResultViews* resultViews() override { return this; }
   void connect(ScribbleSession& session) override;
+  void disconnect() override;
   void attach() override;
   void detach() override;
   void showHelpWindow() override;
@@ -47,7 +52,8 @@ class PluginOverlay : public PluginViews, public ResultViews {
 
   // The preview beside the scribble view (not owned; null removes it).
   void setPreview(PreviewSlot* preview);
-  // Lays the views out for the overlay's size: the scribble view on the left half, the preview on the right.
+  PreviewSlot* preview() const { return preview_; }
+  // Lays the views out for the overlay's size (MainViewLayout).
   void layout();
   // Places the marker over the marker rectangle of the photo (also on "changeGrabcutViewFrame").
   void changeGrabcutViewFrame();
@@ -55,12 +61,18 @@ class PluginOverlay : public PluginViews, public ResultViews {
   appkit::Rect imageRectInView() const;
 
   OverLayerWindow& overlay() { return overlay_; }
+  ImageMattingView& mattingView() { return matting_; }
+  // The session's side as the views ask for it (null before connect).
+  ScribbleSide* scribbleSide() { return side_.get(); }
   DragDropImageView& dropView() { return drop_; }
   ScribbleView& scribbleView() { return scribble_; }
   RectangleMarkerView& markerView() { return marker_; }
   appkit::ImageView& contourView() { return contour_; }
   // Where the help window's check box writes (the standard defaults when null); for tests.
-  void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
+  void setHelpDefaults(appkit::UserDefaults* defaults) {
+    helpDefaults_ = defaults;
+    matting_.setHelpDefaults(defaults);
+  }
   // The help window while it runs (null otherwise).
   HelpWindow* helpWindow() const { return help_; }
 
@@ -72,7 +84,9 @@ class PluginOverlay : public PluginViews, public ResultViews {
   appkit::Window* parent_;
   ScribbleSession* session_ = nullptr;
   PreviewSlot* preview_ = nullptr;
+  std::unique_ptr<ScribbleSide> side_;
   OverLayerWindow overlay_;
+  ImageMattingView matting_;
   DragDropImageView drop_{appkit::Rect(0, 0, 0, 0)};
   ScribbleView scribble_{appkit::Rect(0, 0, 0, 0)};
   appkit::ImageView contour_{appkit::Rect(0, 0, 0, 0)};

@@ -18,6 +18,9 @@ class PluginViews {
   virtual ResultViews* resultViews() = 0;
   // The scribble side is ready: the widgets hand their events and sizes to it from now on. Called once.
   virtual void connect(ScribbleSession& session) = 0;
+  // The scribble side is going: nothing may reach it from the widgets any more (its worker still runs until it
+  // has been joined, and may still hand results to the views).
+  virtual void disconnect() {}
   // Puts the overlay window over the parent window with the main view in it (every run).
   virtual void attach() = 0;
   // Takes them off screen; they stay alive (every stop).

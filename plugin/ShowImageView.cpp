@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
@@ -19,6 +20,8 @@
 namespace plugin {
 
 namespace {
+
+constexpr int kBarGrey = 18;
 
 // A cairo picture (premultiplied, native-endian ARGB) of a premultiplied RGBA image.
 cairo_surface_t* surfaceOf(const cv::Mat& rgba) {
@@ -68,10 +71,14 @@ struct ShowImageView::SurfaceCache {
 ShowImageView::ShowImageView()
     : appkit::View(gtk_drawing_area_new()),
       alive_(std::make_shared<ShowImageView*>(this)),
-      blurMetricsSlider_(appkit::Rect(0, 0, 150, 20)),
-      filterPopBtn_(appkit::Rect(0, 0, 130, 24)),
-      filterParaPopBtn_(appkit::Rect(0, 0, 110, 24)),
-      filterSlider_(appkit::Rect(0, 0, 120, 20)),
+      controls_(appkit::Rect(0, 0, 470, 72), kBarGrey),
+      blurTypeView_(appkit::Rect(8, 37, 4 * 36 + 4, 34), kBarGrey),
+      blurMetricsLabel_(appkit::Rect(166, 44, 60, 18), "Strength"),
+      filterLabel_(appkit::Rect(8, 9, 56, 18), "Subject"),
+      blurMetricsSlider_(appkit::Rect(228, 41, 150, 24)),
+      filterPopBtn_(appkit::Rect(66, 5, 130, 26)),
+      filterParaPopBtn_(appkit::Rect(202, 5, 110, 26)),
+      filterSlider_(appkit::Rect(318, 6, 140, 24)),
       surfaces_(std::make_unique<SurfaceCache>()) {
   g_signal_connect(widget(), "draw", G_CALLBACK(onDraw), this);
   initView();
@@ -80,11 +87,32 @@ ShowImageView::ShowImageView()
 ShowImageView::~ShowImageView() {
   g_signal_handlers_disconnect_by_data(widget(), this);
   removeFromSuperview();
+  controls_.removeFromSuperview();
   alive_.reset();
   if (rectTimer_) rectTimer_->invalidate();
 }
 
 void ShowImageView::initView() {
+  setName("ShowImageView");
+  controls_.setName("PreviewBar");
+  blurTypeView_.setName("BlurTypeView");
+  controls_.addSubview(&blurTypeView_);
+  for (int i = 0; i < 4; ++i) {
+    const int tag = 401 + i;
+    auto button = std::make_unique<appkit::Button>(appkit::Rect(2 + 36 * i, 1, 32, 32));
+    button->setTag(tag);
+    button->setBordered(false);
+    button->setName("BlurTypeButton" + std::to_string(tag));
+    button->setAction([this, tag](appkit::Button&) { onBlurType(tag); });
+    button->setImage(appkit::Image::named(blurTypeImage(tag)));
+    blurTypeView_.addSubview(button.get());
+    blurTypeButtons_[i] = std::move(button);
+  }
+  for (appkit::Label* l : {&blurMetricsLabel_, &filterLabel_}) l->setTextColor(0.85, 0.85, 0.85);
+  for (appkit::View* v : std::initializer_list<appkit::View*>{&blurMetricsLabel_, &blurMetricsSlider_, &filterLabel_,
+                                                              &filterPopBtn_, &filterParaPopBtn_, &filterSlider_}) {
+    controls_.addSubview(v);
+  }
   blurMetricsSlider_.setMinValue(1);
   blurMetricsSlider_.setMaxValue(10);
   blurMetricsSlider_.setIncrement(1);
@@ -160,12 +188,23 @@ void ShowImageView::onBlurType(int tag) {
   const int type = tag - 400;
   if (type == scribble_->getBlurType()) return;
   scribble_->stopCutOutImageThread();
-  blurTypeTag_ = tag;
+  changeBlurTypeUI(tag);
   std::weak_ptr<ShowImageView*> alive = alive_;
   appkit::Timer::schedule(0.2, false, [alive, type](appkit::Timer&) {
     auto self = alive.lock();
     if (self && (*self)->scribble_) (*self)->scribble_->setBlurType(type);
   });
+}
+
+void ShowImageView::changeBlurTypeUI(int tag) {
+  blurTypeTag_ = tag >= 401 && tag <= 404 ? tag : 0;
+  for (int t = 401; t <= 404; ++t) blurTypeButtons_[t - 401]->setImage(appkit::Image::named(blurTypeImage(t)));
+}
+
+void ShowImageView::hideBlurType(bool hide) { blurTypeView_.setHidden(hide); }
+
+appkit::Button* ShowImageView::blurTypeButton(int tag) {
+  return tag >= 401 && tag <= 404 ? blurTypeButtons_[tag - 401].get() : nullptr;
 }
 
 std::string ShowImageView::blurTypeImage(int tag) const {
@@ -451,6 +490,9 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   auto* self = static_cast<ShowImageView*>(data);
   auto* cr = static_cast<cairo_t*>(crp);
   self->refreshing_ = false;
+  // The backing panel: the canvas under the overlay must not show beside the photo.
+  cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
+  cairo_paint(cr);
   const appkit::Rect r = self->imageRect_;
   if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) return FALSE;
   const double top = gtk_widget_get_allocated_height(widget) - (r.origin.y + r.size.height);

@@ -3,7 +3,8 @@
 // first the photo, later the cut-out whose alpha is the matte) and the background source (the photo); the
 // processing worker asks it for background blurs (fast on a reduced grid, then full), which run on the GPU of
 // the worker's own context and come back to the main thread. It also carries the blur-metrics slider and the
-// subject-filter controls, and writes the composed result to a file or the clipboard.
+// subject-filter controls (in a bar of their own, under the preview), and writes the composed result to a
+// file or the clipboard.
 //
 // Images are premultiplied RGBA, rows top first (CV_8UC4), shared and never changed once handed over.
 // Threads: everything runs on the main thread except dealBlurBackgroundImage (the worker) and stopThread
@@ -18,6 +19,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "kits/appkit/Button.h"
 #include "kits/appkit/Geometry.h"
 #include "kits/appkit/Label.h"
 #include "kits/appkit/PopUpButton.h"
@@ -25,6 +27,7 @@
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/View.h"
 #include "kits/imageio/ImageDecoder.h"
+#include "plugin/BackingView.h"
 #include "plugin/ImageFilterInfo.h"
 
 namespace plugin {
@@ -64,10 +67,17 @@ class ShowImageView : public appkit::View {
   // later.
   void onBlurType(int tag);
   void setBlurType(int type) { onBlurType(400 + type); }
-  void hideBlurType(bool hide) { blurTypeHidden_ = hide; }
-  bool isBlurTypeHidden() const { return blurTypeHidden_; }
+  // Shows the button with the tag pressed and the others not (changes nothing else).
+  void changeBlurTypeUI(int tag);
+  void hideBlurType(bool hide);
+  bool isBlurTypeHidden() const { return blurTypeView_.isHidden(); }
   // The image a blur-type button shows now.
   std::string blurTypeImage(int tag) const;
+  // The blur-type button with the tag (401-404), or null.
+  appkit::Button* blurTypeButton(int tag);
+  // The bar under the preview holding the blur-type buttons, the blur-metrics slider and the subject-filter
+  // controls; the main view places it.
+  appkit::View& controlsView() { return controls_; }
 
   // ---- images (main thread) ----
   // A new subject; the subject filter starts over (applied on the next main-loop pass). Null is ignored.
@@ -143,12 +153,16 @@ class ShowImageView : public appkit::View {
 
   ScribbleSide* scribble_ = nullptr;
   int blurTypeTag_ = 0;  // the pressed blur-type button (0: none)
-  bool blurTypeHidden_ = false;
 
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> stopGeneration_{0};
   std::shared_ptr<ShowImageView*> alive_;  // hand-offs queued to the main thread check it
 
+  BackingView controls_;
+  BackingView blurTypeView_;
+  std::unique_ptr<appkit::Button> blurTypeButtons_[4];
+  appkit::Label blurMetricsLabel_;
+  appkit::Label filterLabel_;
   appkit::Slider blurMetricsSlider_;
   appkit::PopUpButton filterPopBtn_;
   appkit::PopUpButton filterParaPopBtn_;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kits/appkit/Control.h"
+#include "kits/appkit/View.h"
 #include "kits/appkit/Window.h"
 
 namespace appkit {
@@ -56,7 +56,7 @@ void FilePanel::setDirectory(const std::string& path) {
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_), path.c_str());
 }
 
-void FilePanel::setAccessoryView(Control* view) {
+void FilePanel::setAccessoryView(View* view) {
   if (view == accessory_) return;
   if (accessory_) gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(dialog_), nullptr);
   accessory_ = view;

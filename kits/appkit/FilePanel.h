@@ -12,7 +12,7 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace appkit {
 
-class Control;
+class View;
 class Window;
 
 enum : int { kModalResponseCancel = 0, kModalResponseOK = 1 };
@@ -32,8 +32,8 @@ class FilePanel : public std::enable_shared_from_this<FilePanel> {
   const std::vector<std::string>& allowedFileTypes() const { return allowedTypes_; }
   void setDirectory(const std::string& path);
   // Shown under the file list (not owned; it must outlive the panel's run). Null removes it.
-  void setAccessoryView(Control* view);
-  Control* accessoryView() const { return accessory_; }
+  void setAccessoryView(View* view);
+  View* accessoryView() const { return accessory_; }
 
   // The chosen file after OK ("" before).
   const std::string& path() const { return path_; }
@@ -58,7 +58,7 @@ class FilePanel : public std::enable_shared_from_this<FilePanel> {
 
   GtkWidget* dialog_;
   std::vector<std::string> allowedTypes_;
-  Control* accessory_ = nullptr;
+  View* accessory_ = nullptr;
   std::string path_;
   std::function<void(int)> completion_;
   std::shared_ptr<FilePanel> keepAlive_;  // set while the panel is up

@@ -101,7 +101,11 @@ View::~View() {
     if (id && g_signal_handler_is_connected(eventWidget_, id)) g_signal_handler_disconnect(eventWidget_, id);
   }
   if (dropRegistered_) g_signal_handlers_disconnect_by_data(widget_, this);
-  for (View* child : subviews_) child->superview_ = nullptr;
+  for (View* child : subviews_) {
+    child->superview_ = nullptr;
+    // The children's widgets are their views' own: they must not go down with this view's widget.
+    if (gtk_widget_get_parent(child->widget_) == widget_) gtk_container_remove(GTK_CONTAINER(widget_), child->widget_);
+  }
   subviews_.clear();
   if (superview_) removeFromSuperview();
   forgetView(widget_);

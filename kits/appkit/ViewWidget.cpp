@@ -82,6 +82,9 @@ void viewBoxSizeAllocate(GtkWidget* widget, GtkAllocation* a) {
     GtkRequisition min;
     gtk_widget_get_preferred_size(child, &min, nullptr);  // the toolkit wants a request before each allocation
     GtkAllocation c = childAllocation(child, a->height);
+    // A control framed smaller than the toolkit can draw it grows from its top-left corner instead.
+    c.width = std::max(c.width, min.width);
+    c.height = std::max(c.height, min.height);
     gtk_widget_size_allocate(child, &c);
   }
 }

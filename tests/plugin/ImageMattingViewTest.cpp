@@ -294,8 +294,8 @@ TEST_F(ImageMattingViewTest, ToolButtonsStatusLineAndLabels) {
   scribble.scale = 0.999f;
   matting->setZoomLabel();
   EXPECT_EQ(matting->zoomLabel().stringValue(), "99%");
-  matting->radiusSlider().performSetValue(33);
-  EXPECT_EQ(scribble.calls.back(), "radius 33");
+  matting->radiusSlider().performSetValue(3);
+  EXPECT_EQ(scribble.calls.back(), "radius 3");
 
   // Status texts come from the worker's thread and are shown on the main thread.
   std::thread worker([] { appkit::NotificationCenter::defaultCenter().post("refreshInfoStatus", nullptr, {{"text", std::string("Matting...")}}); });

@@ -18,6 +18,7 @@
 #include "kits/appkit/WebView.h"
 #include "kits/appkit/Window.h"
 #include "plugin/HelpWindow.h"
+#include "plugin/MainViewLayout.h"
 #include "plugin/MyCustomButton.h"
 #include "plugin/PluginOverlay.h"
 #include "tests/kits/appkit/DragSynth.h"
@@ -78,14 +79,21 @@ class PluginOverlayTest : public testing::Test {
     overlay = std::make_unique<PluginOverlay>(window.get());
     overlay->attach();
     overlay->scribbleView().setInput(&input);
+    // As after an import: the hint panels are gone and the views over the canvas are free.
+    overlay->mattingView().helpLeftView().setHidden(true);
+    overlay->mattingView().helpRightView().setHidden(true);
     ASSERT_TRUE(Application::shared().runUntil(
         [&] {
           return gtk_widget_get_mapped(overlay->scribbleView().widget()) &&
-                 gtk_widget_get_allocated_width(overlay->scribbleView().widget()) == 600;
+                 gtk_widget_get_allocated_width(overlay->scribbleView().widget()) == layout.scribble.size.width;
         },
         10));
     synth::flush();
   }
+  // The scribble view's left and top edges in the overlay's content (top-left origin), and its height.
+  int left() const { return static_cast<int>(layout.scribble.origin.x); }
+  int top() const { return static_cast<int>(400 - layout.scribble.origin.y - layout.scribble.size.height); }
+  int height() const { return static_cast<int>(layout.scribble.size.height); }
   void TearDown() override {
     overlay.reset();
     window.reset();
@@ -114,6 +122,7 @@ class PluginOverlayTest : public testing::Test {
     synth::flush();
   }
 
+  const plugin::MainViewLayout layout = plugin::mainViewLayout(600, 400);
   Canvas canvas;
   RecordingInput input;
   std::unique_ptr<Window> window;
@@ -132,6 +141,10 @@ TEST_F(PluginOverlayTest, TheViewsAreNamedAfterTheirClassesForTheWindowTests) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"OverLayerWindow", "DragDropImageView", "ScribbleView",
                                              "RectangleMarkerView", "ContourImageView"}));
+  // Content > main view > drop view > scribble view.
+  EXPECT_EQ(overlay->mattingView().superview(), &overlay->overlay().contentView());
+  EXPECT_EQ(overlay->dropView().superview(), &overlay->mattingView());
+  EXPECT_STREQ(gtk_widget_get_name(overlay->mattingView().widget()), "ImageMattingView");
   // The handles are found by their tags inside the marker only.
   auto* handle = overlay->markerView().viewWithTag(401);
   ASSERT_NE(handle, nullptr);
@@ -145,12 +158,22 @@ TEST_F(PluginOverlayTest, ALeftDragIsOneStrokeOnTheScribbleViewAndARightDragReac
   GtkWidget* scribble = overlay->scribbleView().widget();
   drag(scribble, 1, 100, 100, 140, 120);
   // One stroke, in the overlay's window points (bottom-left origin, 400 high).
-  EXPECT_EQ(input.log, (std::vector<std::string>{"down 100,300 in 600x400", "drag 120,290 in 600x400",
-                                                 "drag 140,280 in 600x400", "up 140,280 in 600x400"}));
+  auto at = [&](const char* what, int x, int y) {
+    return std::string(what) + " " + std::to_string(left() + x) + "," + std::to_string(400 - top() - y);
+  };
+  EXPECT_EQ(input.log, (std::vector<std::string>{at("down", 100, 100) + " in 600x400", at("drag", 120, 110) + " in 600x400",
+                                                 at("drag", 140, 120) + " in 600x400", at("up", 140, 120) + " in 600x400"}));
   EXPECT_TRUE(canvas.log.empty());
 
+  // A right drag passes the main view on its way to the canvas.
+  int viewFrameChanges = 0;
+  NotificationCenter::defaultCenter().addObserver(this, "changeGrabcutViewFrame", nullptr,
+                                                  [&](const Notification&) { ++viewFrameChanges; });
   drag(scribble, 3, 200, 100, 260, 150);
-  EXPECT_EQ(canvas.log, (std::vector<std::string>{"rdown 200,300", "rdrag 230,275", "rdrag 260,250", "rup 260,250"}));
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  EXPECT_EQ(canvas.log, (std::vector<std::string>{at("rdown", 200, 100), at("rdrag", 230, 125), at("rdrag", 260, 150),
+                                                  at("rup", 260, 150)}));
+  EXPECT_EQ(viewFrameChanges, 2) << "the marker and the preview follow each drag of the canvas";
   EXPECT_EQ(input.log.size(), 4u);
 
   // Through the visible marker as well: its events go to the scribble view.
@@ -160,7 +183,7 @@ TEST_F(PluginOverlayTest, ALeftDragIsOneStrokeOnTheScribbleViewAndARightDragReac
   input.log.clear();
   drag(marker, 1, 10, 10, 20, 20);
   ASSERT_EQ(input.log.size(), 4u);
-  EXPECT_EQ(input.log.front(), "down 10,390 in 600x400");
+  EXPECT_EQ(input.log.front(), at("down", 10, 10) + " in 600x400");
   canvas.log.clear();
   drag(marker, 3, 10, 10, 20, 20);
   EXPECT_EQ(canvas.log.size(), 4u);
@@ -183,7 +206,7 @@ TEST_F(PluginOverlayTest, DraggingTheLeftTopHandleResizesTheMarkerFromThePress) 
   GtkWidget* handle = marker.viewWithTag(401)->widget();
   // Right by 10 and up by 5 (the toolkit's y grows downwards); the release is given where the handle is when
   // it arrives, as the X server reports it.
-  const int px = 20 - 10 + 15, py = 400 - (30 + 80 - 20 + 30) + 15;  // the press, in the content
+  const int px = left() + 20 - 10 + 15, py = top() + height() - (30 + 80 - 20 + 30) + 15;  // the press, in the content
   synth::button(handle, GDK_BUTTON_PRESS, 1, 15, 15, ++time);
   synth::flush();
   motionAt(handle, px + 10, py - 5, GDK_BUTTON1_MASK);
@@ -204,15 +227,15 @@ TEST_F(PluginOverlayTest, DraggingTheLeftTopHandleResizesTheMarkerFromThePress) 
   // What is seen: the marker's blue-and-white border over the canvas, the canvas inside it.
   synth::ScreenShot shot(overlay->scribbleView().widget());
   ASSERT_TRUE(shot.valid());
-  const int top = 400 - (30 + 85);  // the rectangle's top edge, top-left origin
-  const auto edge = shot.at(30 + 45, top);  // middle of the top edge: the white inner line
+  const int edgeY = height() - (30 + 85);  // the rectangle's top edge, top-left origin
+  const auto edge = shot.at(30 + 45, edgeY);  // middle of the top edge: the white inner line
   EXPECT_GT(edge[0], 200);
   EXPECT_GT(edge[2], 200);
-  const auto outer = shot.at(30 + 45, top - 3);  // the blue outer line
+  const auto outer = shot.at(30 + 45, edgeY - 3);  // the blue outer line
   EXPECT_GT(outer[2], 200);
   EXPECT_LT(outer[0], 120);
-  const auto inside = shot.at(30 + 45, top + 40);
-  const auto beside = shot.at(550, 350);  // the canvas where no widget draws
+  const auto inside = shot.at(30 + 45, edgeY + 40);
+  const auto beside = shot.at(240, height() - 20);  // the canvas where no widget draws
   EXPECT_EQ(inside, beside);
 }
 
@@ -239,7 +262,7 @@ TEST_F(PluginOverlayTest, AUriListDropPostsOpenImageWithThePaths) {
     posted = n.value<std::vector<std::string>>("paths");
   });
   synth::FileDragSource source({"/tmp/beach photo.jpg"});
-  source.dragTo(overlay->scribbleView().widget(), 300, 200);
+  source.dragTo(overlay->scribbleView().widget(), 150, 150);
   Application::shared().runUntil([&] { return !posted.empty(); }, 5);
   NotificationCenter::defaultCenter().removeObserversOf(this);
   EXPECT_EQ(posted, (std::vector<std::string>{"/tmp/beach photo.jpg"}));

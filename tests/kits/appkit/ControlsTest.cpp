@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kits/appkit/Application.h"
-#include "kits/appkit/Container.h"
+#include "kits/appkit/Button.h"
 #include "kits/appkit/Label.h"
 #include "kits/appkit/PopUpButton.h"
 #include "kits/appkit/ProgressIndicator.h"
@@ -69,25 +69,33 @@ TEST_F(ControlsTest, SliderKeepsItsRangeAndIncrement) {
   EXPECT_DOUBLE_EQ(free.doubleValue(), 2.25) << "no increment: any value";
 }
 
-// Frames are AppKit's: origin at the container's bottom-left. What the toolkit shows must match.
-TEST_F(ControlsTest, ContainerPlacesByBottomLeftOriginAndFindsTags) {
+// Controls are views: a plain view holds them beside other views, at AppKit's frames (origin at its
+// bottom-left), and finds them by tag. What the toolkit shows must match.
+TEST_F(ControlsTest, PlainViewsHoldControlsAtBottomLeftFramesAndFindTheirTags) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  Container box(Rect(0, 0, 423, 58));
+  View host(Rect(0, 0, 423, 120));
+  View box(Rect(0, 0, 423, 58));
   Label label(Rect(90, 20, 68, 19), "Format:");
   PopUpButton popup(Rect(167, 18, 173, 21));
   popup.setTag(100);
-  Container inner(Rect(0, 0, 30, 30));
+  Button button(Rect(350, 10, 60, 30));
+  button.setTag(5);
+  View inner(Rect(0, 0, 30, 30));
   ProgressIndicator spinner(Rect(2, 2, 16, 16));
   spinner.setTag(7);
   inner.addSubview(&spinner);
   box.addSubview(&label);
   box.addSubview(&popup);
+  box.addSubview(&button);
   box.addSubview(&inner);
   EXPECT_EQ(box.viewWithTag(100), &popup);
-  EXPECT_EQ(box.viewWithTag(7), &spinner) << "tags are found in nested containers";
+  EXPECT_EQ(box.viewWithTag(5), &button);
+  EXPECT_EQ(box.viewWithTag(7), &spinner) << "tags are found in nested views";
   EXPECT_EQ(box.viewWithTag(55), nullptr);
+  EXPECT_EQ(spinner.superview(), &inner);
 
-  gtk_container_add(GTK_CONTAINER(window), box.widget());
+  host.addSubview(&box);
+  gtk_container_add(GTK_CONTAINER(window), host.widget());
   gtk_widget_show_all(window);
   synth::flush();
   ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_allocated_width(label.widget()) > 1; }, 5));
@@ -95,9 +103,17 @@ TEST_F(ControlsTest, ContainerPlacesByBottomLeftOriginAndFindsTags) {
   gtk_widget_translate_coordinates(label.widget(), box.widget(), 0, 0, &x, &y);
   EXPECT_EQ(x, 90);
   EXPECT_EQ(y, 58 - (20 + 19));
+  gtk_widget_translate_coordinates(spinner.widget(), box.widget(), 0, 0, &x, &y);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 58 - (2 + 16)) << "inside the nested view, which sits at the bottom";
+  // A hidden control takes no room and stays hidden when the window is shown again.
+  popup.setHidden(true);
+  gtk_widget_show_all(window);
+  EXPECT_FALSE(gtk_widget_get_visible(popup.widget()));
+  popup.setHidden(false);
   EXPECT_EQ(label.stringValue(), "Format:");
 
-  // A taller container keeps its children at their distance from the bottom.
+  // A taller view keeps its children at their distance from the bottom.
   box.setFrame(Rect(0, 0, 423, 100));
   synth::flush();
   gtk_widget_translate_coordinates(label.widget(), box.widget(), 0, 0, &x, &y);
@@ -111,9 +127,9 @@ TEST_F(ControlsTest, ContainerPlacesByBottomLeftOriginAndFindsTags) {
 
   label.setStringValue(std::string("bad \xff byte"));
   EXPECT_EQ(label.stringValue(), "bad \xef\xbf\xbd byte") << "text from outside is repaired, not refused";
-  box.removeSubview(&inner);
+  inner.removeFromSuperview();
   EXPECT_EQ(box.viewWithTag(7), nullptr);
-  gtk_container_remove(GTK_CONTAINER(window), box.widget());
+  gtk_container_remove(GTK_CONTAINER(window), host.widget());
   gtk_widget_destroy(window);
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "kits/appkit/Application.h"
-#include "kits/appkit/Container.h"
 #include "kits/appkit/OpenPanel.h"
 #include "kits/appkit/PopUpButton.h"
+#include "kits/appkit/View.h"
 #include "kits/appkit/SavePanel.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/support/TempFolder.h"
@@ -60,7 +60,7 @@ class FilePanelTest : public testing::Test {
 };
 
 TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
-  Container accessory(Rect(0, 0, 423, 58));
+  View accessory(Rect(0, 0, 423, 58));
   PopUpButton popup(Rect(167, 18, 173, 21));
   popup.addItemsWithTitles({"PNG", "JPEG"});
   accessory.addSubview(&popup);
