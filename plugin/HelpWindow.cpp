@@ -1,6 +1,7 @@
 #include "plugin/HelpWindow.h"
 
 #include <cairo.h>
+#include <gtk/gtk.h>
 
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "kits/appkit/UserDefaults.h"
 #include "kits/appkit/View.h"
 #include "kits/appkit/WebView.h"
+#include "plugin/MyTitleView1.h"
 
 namespace plugin {
 
@@ -68,12 +70,20 @@ HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::
   content_->addSubview(close_.get());
   setContentView(content_.get());
   setCloseHandler([this] { closeHelpWindow(); });
+  if (style & appkit::kWindowTitled) {
+    // Our own title bar in place of the toolkit's; its close box closes the window as the toolkit's did.
+    title_ = std::make_unique<MyTitleView1>(appkit::Rect(0, 0, w, MyTitleView1::kHeight));
+    title_->setWindowTitle("Quellane Tutorial");
+    title_->setCloseAction([this] { closeHelpWindow(); });
+    gtk_window_set_titlebar(gtkWindow(), title_->widget());
+  }
   const std::string page = tutorialPage();
   if (!page.empty()) web_->loadFile(page);
 }
 
 HelpWindow::~HelpWindow() {
   setContentView(nullptr);
+  if (title_) gtk_window_set_titlebar(gtkWindow(), nullptr);
   for (appkit::View* v : {static_cast<appkit::View*>(web_.get()), static_cast<appkit::View*>(bar_.get()),
                           static_cast<appkit::View*>(check_.get()), static_cast<appkit::View*>(close_.get())}) {
     v->removeFromSuperview();

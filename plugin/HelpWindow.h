@@ -1,7 +1,7 @@
 #pragma once
-// The tutorial window: the plug-in's help page in a web view above a dark bar holding the "Don't show this
-// on startup" check box (written at once to the user default "hideHelpWindow") and a Close button. Closing it
-// by either way ends the modal run that showed it.
+// The tutorial window: our own dark title bar, the plug-in's help page in a web view above a dark bar holding
+// the "Don't show this on startup" check box (written at once to the user default "hideHelpWindow") and a
+// Close button. Closing it by any way ends the modal run that showed it.
 
 #include <memory>
 #include <string>
@@ -18,6 +18,8 @@ class WebView;
 }
 
 namespace plugin {
+
+class MyTitleView1;
 
 class HelpWindow : public appkit::Window {
  public:
@@ -38,6 +40,8 @@ class HelpWindow : public appkit::Window {
   appkit::CheckBox& checkButton() { return *check_; }
   appkit::Button& closeButton() { return *close_; }
   appkit::WebView& webView() { return *web_; }
+  // Null for a window without a title bar.
+  MyTitleView1* titleView() { return title_.get(); }
   // The page the window loads ("" when the resources lack it).
   static std::string tutorialPage();
 
@@ -48,6 +52,7 @@ class HelpWindow : public appkit::Window {
   std::unique_ptr<appkit::ImageView> bar_;
   std::unique_ptr<appkit::CheckBox> check_;
   std::unique_ptr<appkit::Button> close_;
+  std::unique_ptr<MyTitleView1> title_;
 };
 
 }  // namespace plugin

@@ -17,7 +17,11 @@
 #include "kits/appkit/Pasteboard.h"
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Window.h"
+#include "kits/appkit/CheckBox.h"
+#include "kits/appkit/Timer.h"
+#include "plugin/HelpWindow.h"
 #include "plugin/ImageMattingView.h"
+#include "plugin/RectangleMarkerView.h"
 #include "plugin/ScribbleSide.h"
 #include "plugin/ShowImageView.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
@@ -332,6 +336,79 @@ TEST_F(ImageMattingViewTest, BlurTypeButtonsStopTheWorkerAndChangeTheTypeLater) 
   EXPECT_TRUE(preview.isBlurTypeHidden());
   matting->onBlurMode(101);
   EXPECT_FALSE(preview.isBlurTypeHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// The tool buttons are widgets of the view: pressing them changes the tools and shows each mode's bar, the
+// marker and the move switch with it.
+TEST_F(ImageMattingViewTest, ToolButtonsShowEachModesBarAndTheMoveSwitchTogglesMoveMode) {
+  RectangleMarkerView marker(appkit::Rect(0, 0, 200, 150));
+  matting->setRectangleMarkerView(&marker);
+  loadPhoto();
+  for (int tag : {101, 102, 201, 202, 203, 301, 302, 303, 304, 305, 306, 307}) {
+    ASSERT_NE(matting->toolButton(tag), nullptr) << tag;
+    EXPECT_NE(matting->toolButton(tag)->image(), nullptr) << tag << ": its art is drawn";
+  }
+  matting->toolButton(102)->performClick();
+  EXPECT_EQ(scribble.mode, 2);
+  EXPECT_EQ(scribble.level, 6) << "the high mode starts on the strongest level";
+  EXPECT_FALSE(matting->highToolBar().isHidden());
+  EXPECT_TRUE(matting->defaultToolBar().isHidden());
+  EXPECT_TRUE(matting->moveRectangleButton().isHidden());
+  EXPECT_TRUE(marker.isHidden());
+  EXPECT_TRUE(preview.isBlurTypeHidden());
+  EXPECT_EQ(matting->buttonImage(102), "mat-blur-mode-high-a.png");
+  EXPECT_EQ(matting->buttonImage(306), "mat-blur-5-a.png");
+
+  matting->toolButton(101)->performClick();
+  EXPECT_EQ(scribble.mode, 1);
+  EXPECT_EQ(scribble.status, 1) << "the subject brush";
+  EXPECT_TRUE(matting->highToolBar().isHidden());
+  EXPECT_FALSE(matting->defaultToolBar().isHidden());
+  EXPECT_FALSE(matting->moveRectangleButton().isHidden());
+  EXPECT_FALSE(marker.isHidden());
+  matting->toolButton(203)->performClick();
+  EXPECT_EQ(scribble.status, 3);
+  EXPECT_EQ(scribble.calls.back(), "brush eraser_1.bru");
+  EXPECT_EQ(matting->buttonImage(203), "mat-paint-eraser-a.png");
+  EXPECT_EQ(matting->buttonImage(201), "mat-paint-foreground.png");
+
+  matting->moveRectangleButton().performClick();
+  EXPECT_TRUE(marker.isCanMove());
+  EXPECT_EQ(matting->buttonImage(0), "mat-move-a.png");
+  matting->moveRectangleButton().performClick();
+  EXPECT_FALSE(marker.isCanMove());
+  EXPECT_EQ(matting->buttonImage(0), "mat-move.png");
+  matting->setRectangleMarkerView(nullptr);
+}
+
+TEST_F(ImageMattingViewTest, TheTutorialOpensOverTheMiddleOfTheWindowWithoutItsCheckBox) {
+  appkit::Window host(appkit::Rect(100, 200, 600, 400), appkit::kWindowTitled, "host");
+  host.makeKeyAndOrderFront();
+  matting->setWindow(&host);
+  const appkit::Rect parent = host.frame();
+  appkit::Rect seen;
+  bool checkHidden = false;
+  auto timer = appkit::Timer::schedule(0.05, true, [&](appkit::Timer&) {
+    if (HelpWindow* help = matting->tutorialWindow()) {
+      seen = help->contentRect();
+      checkHidden = help->checkButton().isHidden();
+      help->closeHelpWindow();
+    }
+  });
+  appkit::Timer::schedule(20, false, [](appkit::Timer&) { appkit::Application::shared().stopModal(); });
+  matting->tutorialButton().performClick();
+  timer->invalidate();
+  EXPECT_EQ(matting->tutorialWindow(), nullptr);
+  EXPECT_TRUE(checkHidden);
+  EXPECT_DOUBLE_EQ(seen.origin.x, parent.origin.x + parent.size.width / 10);
+  EXPECT_DOUBLE_EQ(seen.origin.y, parent.origin.y + parent.size.height / 10);
+  EXPECT_DOUBLE_EQ(seen.size.width, parent.size.width * 4 / 5);
+  EXPECT_DOUBLE_EQ(seen.size.height, parent.size.height * 4 / 5);
+  matting->setWindow(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "plugin/HelpWindow.h"
 #include "plugin/MainViewLayout.h"
 #include "plugin/MyCustomButton.h"
+#include "plugin/MyTitleView1.h"
 #include "plugin/PluginOverlay.h"
 #include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
@@ -276,6 +278,7 @@ TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsI
   Rect seen;
   std::string title;
   int step = 0;
+  int stripGrey = -1, brightest = 0;
   auto timer = Timer::schedule(0.05, true, [&](Timer& t) {
     plugin::HelpWindow* help = overlay->helpWindow();
     if (!help) return;
@@ -286,6 +289,12 @@ TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsI
     if (step == 0 && gtk_widget_get_mapped(check) && !help->webView().title().empty() && pageShown) {
       seen = help->contentRect();
       title = help->webView().title();
+      // The title bar is ours: a grey strip with the title in white across its middle.
+      synth::ScreenShot bar(help->titleView()->widget());
+      stripGrey = bar.at(10, bar.height() / 2)[0];
+      for (int x = bar.width() / 3; x < 2 * bar.width() / 3; ++x) {
+        for (int y = 0; y < bar.height(); ++y) brightest = std::max<int>(brightest, bar.at(x, y)[1]);
+      }
       synth::button(check, GDK_BUTTON_PRESS, 1, 8, 19, ++time);
       synth::button(check, GDK_BUTTON_RELEASE, 1, 8, 19, ++time, GDK_BUTTON1_MASK);
       step = 1;
@@ -310,6 +319,8 @@ TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsI
   EXPECT_DOUBLE_EQ(seen.size.width, parent.size.width * 4 / 5);
   EXPECT_DOUBLE_EQ(seen.size.height, parent.size.height * 4 / 5);
   EXPECT_EQ(title, "Background Blur Tutorial");
+  EXPECT_NEAR(stripGrey, 55, 3);
+  EXPECT_GT(brightest, 200) << "the title's white text";
   EXPECT_TRUE(defaults.boolForKey("hideHelpWindow"));
   UserDefaults reread(dir + "/defaults.ini");  // written at once
   EXPECT_TRUE(reread.boolForKey("hideHelpWindow"));
