@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kits/appkit/Application.h"
@@ -71,11 +72,15 @@ HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::
   setContentView(content_.get());
   setCloseHandler([this] { closeHelpWindow(); });
   if (style & appkit::kWindowTitled) {
-    // Our own title bar in place of the toolkit's; its close box closes the window as the toolkit's did.
-    title_ = std::make_unique<MyTitleView1>(appkit::Rect(0, 0, w, MyTitleView1::kHeight));
+    // Our own title bar along the top in place of the toolkit's; its close box closes the window as the
+    // toolkit's did, and dragging it moves the window.
+    const double t = std::min(h, MyTitleView1::kHeight);
+    gtk_window_set_decorated(gtkWindow(), FALSE);
+    title_ = std::make_unique<MyTitleView1>(appkit::Rect(0, h - t, w, t));
     title_->setWindowTitle("Quellane Tutorial");
     title_->setCloseAction([this] { closeHelpWindow(); });
-    gtk_window_set_titlebar(gtkWindow(), title_->widget());
+    web_->setFrame(appkit::Rect(0, kBarHeight, w, std::max(0.0, h - kBarHeight - t)));
+    content_->addSubview(title_.get());
   }
   const std::string page = tutorialPage();
   if (!page.empty()) web_->loadFile(page);
@@ -83,7 +88,7 @@ HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::
 
 HelpWindow::~HelpWindow() {
   setContentView(nullptr);
-  if (title_) gtk_window_set_titlebar(gtkWindow(), nullptr);
+  if (title_) title_->removeFromSuperview();
   for (appkit::View* v : {static_cast<appkit::View*>(web_.get()), static_cast<appkit::View*>(bar_.get()),
                           static_cast<appkit::View*>(check_.get()), static_cast<appkit::View*>(close_.get())}) {
     v->removeFromSuperview();
