@@ -171,7 +171,6 @@ void ImageMattingView::initView() {
   radiusSlider_.setDoubleValue(2.5);
   radiusSlider_.setAction([this](appkit::Slider&) { onRadius(); });
   clearBtn_.setTitle("Clear marks");
-  clearBtn_.setTitleColor(0.9, 0.9, 0.9);
   clearBtn_.setAction([this](appkit::Button&) { onClear(); });
   for (appkit::View* v : std::initializer_list<appkit::View*>{&radiusLabel_, &radiusSlider_, &clearBtn_}) {
     scribbleBar_.addSubview(v);

@@ -58,6 +58,7 @@ const Image kImages[] = {
     // The background-blur plug-in: the marker's corner handles, the help window's Close button and the tool
     // cursors (the level cursors carry the level marks' colours).
     {"mat-button.png", 30, 30, kMarkerHandle, {0.23, 0.604, 0.992, 1}},
+    {"mat-background.png", 64, 64, kRect, {0.16, 0.16, 0.17, 1}},  // the canvas around the photo
     {"mat-close.png", 60, 28, kRoundRect, {0.35, 0.35, 0.37, 1}},
     {"mat-cursor_move.png", 26, 26, kMoveArrows, {0, 0, 0, 1}},
     {"mat-cursor-triangle.png", 16, 16, kPointer, {1, 0, 0, 1}},
