@@ -20,7 +20,9 @@
 
 namespace {
 
-const std::array<guchar, 3> kRed{220, 30, 30}, kWhite{255, 255, 255};
+const std::array<guchar, 3> kRed{220, 30, 30};
+// The background-blur plug-in's hint panel, over the canvas until a photo is opened.
+const std::array<guchar, 3> kHintPanel{18, 18, 18};
 
 // The colour the screen shows at its centre, where the centred window shows the middle of its canvas.
 std::array<guchar, 3> screenCentre() {
@@ -145,10 +147,11 @@ class AppProcessTest : public ::testing::Test {
     EXPECT_TRUE(child->start(QUELLANE_PROGRAM, args, e, root + "/" + tag));
     return child;
   }
-  // Starts the program and waits until its empty canvas shows at the centre of the screen.
+  // Starts the program and waits until the plug-in's hint over its empty canvas shows at the centre of the
+  // screen.
   std::unique_ptr<apptest::ChildProcess> launchShown(std::map<std::string, std::string> extra = {}) {
     auto child = launch({}, "first", extra);
-    EXPECT_TRUE(waitFor([&] { return apptest::near(screenCentre(), kWhite, 4) || !child->running(); }, 60))
+    EXPECT_TRUE(waitFor([&] { return apptest::near(screenCentre(), kHintPanel, 4) || !child->running(); }, 60))
         << "the canvas never showed";
     EXPECT_TRUE(child->running()) << child->err();
     return child;
@@ -181,9 +184,20 @@ TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigterm
   ASSERT_TRUE(first->waitForEnd(30));
   EXPECT_EQ(first->exitCode(), 0) << first->err();
   EXPECT_EQ(testsupport::readFile(lockFile), "clean\n");
-  // Every cell the import queued is in the file.
+  // Every cell the import queued is in the file: the photo went to the plug-in, which placed it on the canvas
+  // where its scribble view lies; the cells of 64 its rectangle covers.
   EXPECT_EQ(integrity(workingCopy), "ok");
-  EXPECT_EQ(imageCells(), 7 * 5) << "a 400 x 300 picture covers 7 x 5 cells of 64";
+  auto bound = [&](const char* column) {
+    return queryInt(workingCopy, (std::string("SELECT ") + column + " FROM Layer WHERE layerType = 2").c_str());
+  };
+  auto cells = [](long long from, long long size) {
+    auto cell = [](long long v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); };
+    return cell(from + size - 1) - cell(from) + 1;
+  };
+  const long long left = bound("nLeft"), top = bound("nTop");
+  ASSERT_EQ(bound("nWidth"), 400);
+  ASSERT_EQ(bound("nHeight"), 300);
+  EXPECT_EQ(imageCells(), cells(left, 400) * cells(top, 300));
 }
 
 TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAndLeavesTheWorkingCopyAlone) {
@@ -214,16 +228,19 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   ASSERT_TRUE(first->waitForEnd(10));
   EXPECT_EQ(first->termSignal(), SIGKILL);
   EXPECT_NE(testsupport::readFile(lockFile), "clean\n");
+  const long long killedWith = imageCells();
 
+  // The recovered picture lies under the plug-in's views, which start without a photo: the file tells
+  // whether the work came back.
   auto again = launch({}, "again");
-  const bool shown = waitFor([] { return apptest::near(screenCentre(), kRed); }, 60);
+  const bool shown = waitFor([] { return apptest::near(screenCentre(), kHintPanel, 4); }, 60);
   if (!shown) saveScreen("quellane-recovery-failed.png");
-  EXPECT_TRUE(shown) << "the recovered picture never showed; cells in the file: " << imageCells() << "\n"
-                     << again->err();
+  EXPECT_TRUE(shown) << "the program never showed; cells in the file: " << imageCells() << "\n" << again->err();
   again->signal(SIGTERM);
   ASSERT_TRUE(again->waitForEnd(30));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
   EXPECT_EQ(integrity(workingCopy), "ok");
+  EXPECT_GE(imageCells(), killedWith) << "the picture's cells were kept";
   EXPECT_GT(imageCells(), 0);
 }
 

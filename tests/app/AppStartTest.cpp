@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/AppController.h"
@@ -71,6 +72,8 @@ class AppStartTest : public ::testing::Test {
 std::string* AppStartTest::root_ = nullptr;
 
 TEST_F(AppStartTest, WindowHoldsTheCanvasUnderADarkTitleStripAndShowsAnImportedPicture) {
+  // The shell's own canvas: the plug-in's views are taken off it.
+  ASSERT_EQ(0, DWD_StopPlugin(doc(), AppController::kBackgroundBlurPlugin));
   appkit::Window* window = controller->window();
   ASSERT_TRUE(window->isVisible());
   const int w = controller->glView()->pixelWidth(), h = controller->glView()->pixelHeight();
@@ -109,16 +112,20 @@ TEST_F(AppStartTest, TheMainMenuLeavesRoomForThePlugInAndItsItemsReachTheDocumen
   ASSERT_EQ(appkit::Menu::mainMenu().get(), bar);
   std::vector<std::string> titles;
   for (int i = 0; i < bar->numberOfItems(); ++i) titles.push_back(bar->itemAtIndex(i)->title());
-  EXPECT_EQ(titles, (std::vector<std::string>{"Quellane", "Edit", "Document", "Window", "Help"}));
+  // The running plug-in put its File and View menus where the shell left room for them.
+  EXPECT_EQ(titles, (std::vector<std::string>{"Quellane", "Edit", "File", "Document", "View", "Window", "Help"}));
   auto item = [&](int menu, const std::string& title) { return bar->itemAtIndex(menu)->submenu()->itemWithTitle(title); };
   EXPECT_EQ(bar->itemAtIndex(1)->submenu()->itemAtIndex(0)->title(), "Import Image…");
   for (const char* t : {"About Quellane", "Hide Quellane", "Quit Quellane"}) EXPECT_TRUE(item(0, t)) << t;
-  EXPECT_TRUE(item(2, "Save") && item(2, "Save As…"));
-  EXPECT_TRUE(item(4, "Quellane Help"));
-  // None of the keys the plug-in's own items take.
+  EXPECT_TRUE(item(3, "Save") && item(3, "Save As…"));
+  EXPECT_TRUE(item(6, "Quellane Help"));
+  // None of the shell's items takes a key of the plug-in's own items.
+  const std::vector<std::string> pluginItems{"Undo", "Redo", "Copy to Clipboard", "Paste"};
   for (int m = 0; m < bar->numberOfItems(); ++m) {
+    if (titles[m] == "File" || titles[m] == "View") continue;
     const auto& menu = bar->itemAtIndex(m)->submenu();
     for (int i = 0; i < menu->numberOfItems(); ++i) {
+      if (std::find(pluginItems.begin(), pluginItems.end(), menu->itemAtIndex(i)->title()) != pluginItems.end()) continue;
       const std::string key = menu->itemAtIndex(i)->keyEquivalent();
       for (const char* taken : {"o", "s", "z", "Z", "c", "v", "-", "+", "0", "1"}) EXPECT_NE(key, taken);
     }
@@ -127,8 +134,8 @@ TEST_F(AppStartTest, TheMainMenuLeavesRoomForThePlugInAndItsItemsReachTheDocumen
   // The pans move the view by 10 document units; the layers reload half a second later.
   int l0, t0, w0, h0, l1, t1, w1, h1;
   controller->drawView()->getPos(&l0, &t0, &w0, &h0);
-  ASSERT_TRUE(item(3, "Move Canvas Left")->performAction());
-  ASSERT_TRUE(item(3, "Move Canvas Up")->performAction());
+  ASSERT_TRUE(item(5, "Move Canvas Left")->performAction());
+  ASSERT_TRUE(item(5, "Move Canvas Up")->performAction());
   controller->drawView()->getPos(&l1, &t1, &w1, &h1);
   EXPECT_EQ(l1, l0 + 10);
   EXPECT_EQ(t1, t0 + 10);
