@@ -102,7 +102,7 @@ void AppController::buildWindow() {
   m_glView = std::make_unique<CIEAGLView>(appkit::Rect(0, 0, layout.viewWidth, layout.viewHeight));
   m_window->setContentView(m_glView.get());
   m_glView->setOpenFileHandler([this](const std::string& path) { return openFile(path); });
-  m_window->setCloseHandler([this] { requestTerminate(); });
+  m_window->setCloseHandler([this] { requestClose(); });
   setDocumentTitle("Untitled");
 }
 
@@ -116,6 +116,7 @@ void AppController::loadPlugin() {
 bool AppController::launch(WorkingCopyStart start, std::string* error) {
   if (m_launched) return true;
   buildWindow();
+  observeBridges();
   m_window->makeKeyAndOrderFront();
   // The director gets the view only once its context exists and is current.
   if (!appkit::Application::shared().runUntil([this] { return m_glView->hasContext(); }, 20)) {
@@ -141,6 +142,7 @@ bool AppController::shutdown() {
   if (m_shutDown || !m_glView) return true;
   m_shutDown = true;
   forgetEditorRequests();
+  stopObservingBridges();
   bool clean = true;
   const bool locked = m_glView->lockContext();
   if (DrawView* view = drawView()) {
@@ -224,7 +226,7 @@ void AppController::saveButtonPressed() {
   if (!view) return;
   const std::string path = view->getSaveFilePath();
   if (!path.empty() && IsRegularFile(path)) {
-    saveDocumentTo(path);
+    saveEnded(saveDocumentTo(path));
     return;
   }
   saveAsButtonPressed();
@@ -232,10 +234,10 @@ void AppController::saveButtonPressed() {
 
 void AppController::saveAsButtonPressed() {
   auto save = [this](std::string target) {
-    if (target.empty()) return;
+    if (target.empty()) return saveEnded(false);
     if (Lower(target).size() < 5 || Lower(target).compare(Lower(target).size() - 5, 5, ".qvdb") != 0)
       target += ".qvdb";
-    saveDocumentTo(target);
+    saveEnded(saveDocumentTo(target));
   };
   if (m_chooseSavePath) {
     save(m_chooseSavePath());
@@ -246,7 +248,7 @@ void AppController::saveAsButtonPressed() {
   panel->setCanCreateDirectories(true);
   panel->setNameFieldStringValue("");
   panel->beginSheetModalForWindow(m_window.get(), [panel, save](int result) {
-    if (result == appkit::kModalResponseOK) save(panel->path());
+    save(result == appkit::kModalResponseOK ? panel->path() : std::string());
   });
 }
 
@@ -331,17 +333,23 @@ bool AppController::openFile(const std::string& path) {
     if (!r.ok) showError("The picture could not be imported.", r.error);
     return r.ok;
   }
-  if (ext == "qvdb") {
-    OpenResult r = main->openImage(path.c_str());
-    if (!r.ok) {
-      showError("The document could not be opened.", r.error);
-      return false;
-    }
-    setDocumentTitle(titleForPath(path));
-    appkit::noteNewRecentDocument(path);
-    return true;
+  if (ext != "qvdb") return false;
+  if (!drawView()->doesNeedSave()) return openDocument(path);
+  whenChangesAreSafe([this, path] { openDocument(path); });
+  return true;
+}
+
+bool AppController::openDocument(const std::string& path) {
+  MainView* main = mainView();
+  if (!main) return false;
+  OpenResult r = main->openImage(path.c_str());
+  if (!r.ok) {
+    showError("The document could not be opened.", r.error);
+    return false;
   }
-  return false;
+  setDocumentTitle(titleForPath(path));
+  appkit::noteNewRecentDocument(path);
+  return true;
 }
 
 }  // namespace app

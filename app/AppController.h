@@ -46,7 +46,7 @@ class AppController {
   bool launch(WorkingCopyStart start, std::string* error);
   bool isLaunched() const { return m_launched; }
 
-  // Called when the program should end (window closed, Quit).
+  // Called when the program should end (window closed or Quit, once unsaved changes are saved or given up).
   void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
 
   // The orderly end: the plug-in stops (its worker joined), the document closes (its save thread drained),
@@ -54,9 +54,15 @@ class AppController {
   // could not write everything it held (the working copy then keeps what it has for the next start).
   bool shutdown();
 
+  // Runs proceed at once when the document holds nothing unsaved; otherwise asks whether to save first and
+  // runs it after a save that went through, or after "Don't Save". Cancel, or a save cancelled or failed,
+  // drops it.
+  void whenChangesAreSafe(std::function<void()> proceed);
+
   // Files handed to the program (command line, a later start, the file manager).
   void openFiles(const std::vector<std::string>& files);
-  // One file dropped on the GL view: a picture becomes a layer, a document replaces the working document.
+  // One file dropped on the GL view: a picture becomes a layer, a document replaces the working document
+  // (after the question above when there are unsaved changes; the drop is taken then and the answer decides).
   bool openFile(const std::string& path);
 
   // Menu actions.
@@ -66,7 +72,11 @@ class AppController {
   void showAbout();
   void showHelp();
   void hideWindow();
-  void quit() { requestTerminate(); }
+  // Closing the window and Quit ask first when the document has unsaved changes (Save, Cancel, Don't Save).
+  void quit() { requestClose(); }
+  void requestClose();
+  // A new empty document in place of the working one, after the same question.
+  void newImageButtonPressed();
   // An open panel for one picture; the chosen one comes in as a layer.
   void importImageButtonPressed();
   appkit::Menu* mainMenu() const { return m_mainMenu.get(); }
@@ -97,10 +107,16 @@ class AppController {
 
  private:
   void buildWindow();
+  // The AppKit notifications of the bridges and the tooltip handler, from launch to shutdown.
+  void observeBridges();
+  void stopObservingBridges();
   // Registers the plug-in's module with the working document and runs it; it then is the user's tool.
   void loadPlugin();
   void showError(const std::string& message, const std::string& detail);
   void requestTerminate();
+  // The end of a save started by the user or by the question: a pending action runs only after a save.
+  void saveEnded(bool saved);
+  bool openDocument(const std::string& path);
 
   // The editor's requests through the AppKit bus: apply or cancel a transform, clear the active layer, pick
   // a background picture (AppControllerEditorAlerts.cpp).
@@ -118,6 +134,8 @@ class AppController {
   std::unique_ptr<AppDelegate> m_delegate;
   std::function<void()> m_terminate;
   std::function<std::string()> m_chooseSavePath;
+  std::function<void()> m_afterSave;
+  bool m_questionOpen = false;
   std::string m_documentTitle;
   std::string m_lastError;
   bool m_launched = false;

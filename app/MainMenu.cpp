@@ -31,6 +31,8 @@ std::shared_ptr<appkit::Menu> makeMainMenu(AppController& c) {
   edit.addItem("Import Image…", [&c] { c.importImageButtonPressed(); }, "i");
 
   auto& document = *submenuItem(*bar, "Document")->submenu();
+  document.addItem("New Image", [&c] { c.newImageButtonPressed(); }, "n");
+  document.addItem(appkit::MenuItem::separatorItem());
   document.addItem("Save", [&c] { c.saveButtonPressed(); });
   document.addItem("Save As…", [&c] { c.saveAsButtonPressed(); }, "S");
 

@@ -43,9 +43,11 @@ void CCEGLView::setIMEKeyboardState(bool bOpen) {
 }
 
 namespace {
+// Window pixels per design point: the view's zoom times the desktop's scale (the GL area's framebuffer has
+// device pixels).
 float zoomFactor() {
   EAGLView* view = EAGLView::sharedEGLView();
-  return view ? view->frameZoomFactor() : 1.0f;
+  return view ? view->frameZoomFactor() * view->backingScaleFactor() : 1.0f;
 }
 }  // namespace
 
@@ -57,6 +59,16 @@ void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
 void CCEGLView::setScissorInPoints(float x, float y, float w, float h) {
   callWithPixelRect([](GLint px, GLint py, GLsizei pw, GLsizei ph) { glScissor(px, py, pw, ph); }, x, y, w, h,
                     zoomFactor());
+}
+
+CCRect CCEGLView::getScissorRect() {
+  // The box is in window pixels: back to points as setScissorInPoints took them.
+  const float zoom = zoomFactor();
+  GLfloat params[4] = {};
+  glGetFloatv(GL_SCISSOR_BOX, params);
+  return CCRect((params[0] / zoom - m_obViewPortRect.origin.x) / m_fScaleX,
+                (params[1] / zoom - m_obViewPortRect.origin.y) / m_fScaleY, params[2] / zoom / m_fScaleX,
+                params[3] / zoom / m_fScaleY);
 }
 
 bool CCEGLView::setContentScaleFactor(float) { return false; }

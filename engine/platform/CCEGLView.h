@@ -1,5 +1,6 @@
 #pragma once
-// The engine-side GL view singleton over the one EAGLView: viewport and scissor with the view's zoom.
+// The engine-side GL view singleton over the one EAGLView: viewport and scissor with the view's zoom and the
+// desktop's scale.
 
 #include "engine/platform/CCEGLViewProtocol.h"
 
@@ -19,6 +20,7 @@ class CCEGLView : public CCEGLViewProtocol {
   void setIMEKeyboardState(bool bOpen) override;
   void setViewPortInPoints(float x, float y, float w, float h) override;
   void setScissorInPoints(float x, float y, float w, float h) override;
+  CCRect getScissorRect() override;
   virtual bool setContentScaleFactor(float contentScaleFactor);
   virtual void setMultiTouchMask(bool mask);
 

@@ -39,6 +39,8 @@ void EAGLView::unlockOpenGLContext() {
   APPKIT_ASSERT(unlocked, "FATAL: could not get openGL context");
 }
 
+float EAGLView::backingScaleFactor() const { return static_cast<float>(scaleFactor()); }
+
 int EAGLView::getWidth() const { return static_cast<int>(bounds().size.width); }
 
 int EAGLView::getHeight() const { return static_cast<int>(bounds().size.height); }

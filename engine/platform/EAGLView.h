@@ -31,6 +31,8 @@ class EAGLView : public appkit::OpenGLView {
   int getHeight() const;
 
   float frameZoomFactor() const { return frameZoomFactor_; }
+  // Device pixels per point of the desktop the view is on (GDK's scale: 2 on a HiDPI screen).
+  float backingScaleFactor() const;
   // Resizes the window so the view shows the frame at this zoom, centred on the main screen.
   void setFrameZoomFactor(float factor);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kits/appkit/Image.h"
 
@@ -34,11 +35,19 @@ std::shared_ptr<Cursor> Cursor::arrow() {
   return c;
 }
 
+std::shared_ptr<Cursor> Cursor::named(const std::string& name) {
+  std::shared_ptr<Cursor> c(new Cursor());
+  c->name_ = name;
+  return c;
+}
+
 GdkCursor* Cursor::gdkCursor() const {
   if (cursor_) return cursor_;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return nullptr;
-  if (arrow_) {
+  if (!name_.empty()) cursor_ = gdk_cursor_new_from_name(display, name_.c_str());
+  if (cursor_) return cursor_;
+  if (arrow_ || !name_.empty()) {
     cursor_ = gdk_cursor_new_from_name(display, "default");
   } else if (image_) {
     const int x = std::clamp(static_cast<int>(std::lround(hotSpot_.x)), 0, image_->width() - 1);
@@ -56,6 +65,43 @@ void Cursor::set() const {
     if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(l->data))) gdk_window_set_cursor(w, c);
   }
   g_list_free(toplevels);
+}
+
+namespace {
+
+// The toolkit windows that belong to the widget itself: its own window, or the input windows a widget without
+// one (a GL area, an event box...) keeps among its parent window's children.
+std::vector<GdkWindow*> ownWindowsOf(GtkWidget* widget) {
+  std::vector<GdkWindow*> windows;
+  if (!widget || !gtk_widget_get_realized(widget)) return windows;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (gtk_widget_get_has_window(widget)) {
+    windows.push_back(window);
+    return windows;
+  }
+  for (GList* l = gdk_window_peek_children(window); l; l = l->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(l->data), &owner);
+    if (owner == widget) windows.push_back(GDK_WINDOW(l->data));
+  }
+  return windows;
+}
+
+}  // namespace
+
+void Cursor::showOn(GtkWidget* widget, const std::shared_ptr<const Cursor>& cursor) {
+  GdkCursor* c = cursor ? cursor->gdkCursor() : nullptr;
+  for (GdkWindow* w : ownWindowsOf(widget)) gdk_window_set_cursor(w, c);
+  // The window keeps its own reference to the toolkit cursor; the widget keeps the Cursor that made it.
+  if (widget)
+    g_object_set_data_full(G_OBJECT(widget), "appkit-cursor", cursor ? new std::shared_ptr<const Cursor>(cursor) : nullptr,
+                           [](gpointer p) { delete static_cast<std::shared_ptr<const Cursor>*>(p); });
+}
+
+GdkCursor* Cursor::shownOn(GtkWidget* widget) {
+  for (GdkWindow* w : ownWindowsOf(widget))
+    if (GdkCursor* c = gdk_window_get_cursor(w)) return c;
+  return nullptr;
 }
 
 std::shared_ptr<const Cursor> Cursor::current() { return currentCursor(); }

@@ -89,6 +89,8 @@ void OpenGLView::flushBuffer() {
   gtk_widget_queue_draw(GTK_WIDGET(area_));
 }
 
+int OpenGLView::scaleFactor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(area_)); }
+
 int OpenGLView::pixelWidth() const {
   return gtk_widget_get_allocated_width(GTK_WIDGET(area_)) * gtk_widget_get_scale_factor(GTK_WIDGET(area_));
 }

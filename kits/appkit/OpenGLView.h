@@ -46,6 +46,8 @@ class OpenGLView : public View {
   void flushBuffer();
   // The area's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
   unsigned defaultFramebuffer() const { return framebuffer_; }
+  // Device pixels per point (GDK's scale factor of the area: 2 on a HiDPI desktop).
+  int scaleFactor() const;
   int pixelWidth() const;
   int pixelHeight() const;
 

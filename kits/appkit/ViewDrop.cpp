@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/appkit/UriList.h"
 #include "kits/appkit/View.h"
 
 namespace appkit {
@@ -12,19 +13,12 @@ namespace {
 
 constexpr guint kUriListInfo = 1;
 
-// The local paths of a uri-list; other addresses are left out.
+// The local paths of the dropped uri-list.
 std::vector<std::string> pathsOf(GtkSelectionData* data) {
-  std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(data);
-  if (!uris) return paths;
-  for (gchar** u = uris; *u; ++u) {
-    if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
-  }
-  g_strfreev(uris);
-  return paths;
+  const gint length = gtk_selection_data_get_length(data);
+  const auto* bytes = reinterpret_cast<const char*>(gtk_selection_data_get_data(data));
+  if (length <= 0 || !bytes) return {};
+  return pathsFromUriList(std::string(bytes, static_cast<size_t>(length)));
 }
 
 gboolean onDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer data) {

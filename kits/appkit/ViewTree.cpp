@@ -111,30 +111,34 @@ void View::setHidden(bool hidden) {
 
 void View::setName(const std::string& name) { gtk_widget_set_name(widget_, name.c_str()); }
 
-Point View::rootToWindow(const Point& p) const {
-  const View* r = root();
-  GtkWidget* top = gtk_widget_get_toplevel(r->widget_);
+namespace {
+
+// Where a top view sits in its toplevel window, as the offset a point needs from the view's coordinates to
+// the window's (bottom-left origins both). False when the view is no toolkit child of a window (it is the
+// window's whole content, or in none): then both systems are one.
+bool rootOffsetInWindow(GtkWidget* root, Point* offset) {
+  GtkWidget* top = gtk_widget_get_toplevel(root);
   int rx = 0, ry = 0;
-  if (!top || !gtk_widget_is_toplevel(top) || top == r->widget_ ||
-      !gtk_widget_translate_coordinates(r->widget_, top, 0, 0, &rx, &ry)) {
-    return p;
-  }
-  const double rootHeight = gtk_widget_get_allocated_height(r->widget_);
+  if (!top || !gtk_widget_is_toplevel(top) || top == root || !gtk_widget_translate_coordinates(root, top, 0, 0, &rx, &ry))
+    return false;
+  const double rootHeight = gtk_widget_get_allocated_height(root);
   const double topHeight = gtk_widget_get_allocated_height(top);
-  return Point{rx + p.x, topHeight - (ry + rootHeight - p.y)};
+  *offset = Point{static_cast<double>(rx), topHeight - ry - rootHeight};
+  return true;
+}
+
+}  // namespace
+
+Point View::rootToWindow(const Point& p) const {
+  Point o;
+  if (!rootOffsetInWindow(root()->widget_, &o)) return p;
+  return Point{p.x + o.x, p.y + o.y};
 }
 
 Point View::windowToRoot(const Point& p) const {
-  const View* r = root();
-  GtkWidget* top = gtk_widget_get_toplevel(r->widget_);
-  int rx = 0, ry = 0;
-  if (!top || !gtk_widget_is_toplevel(top) || top == r->widget_ ||
-      !gtk_widget_translate_coordinates(r->widget_, top, 0, 0, &rx, &ry)) {
-    return p;
-  }
-  const double rootHeight = gtk_widget_get_allocated_height(r->widget_);
-  const double topHeight = gtk_widget_get_allocated_height(top);
-  return Point{p.x - rx, p.y - (topHeight - ry - rootHeight)};
+  Point o;
+  if (!rootOffsetInWindow(root()->widget_, &o)) return p;
+  return Point{p.x - o.x, p.y - o.y};
 }
 
 Point View::convertPoint(const Point& p, const View* toView) const {

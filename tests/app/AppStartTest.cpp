@@ -12,12 +12,17 @@
 #include "app/AppController.h"
 #include "document/DocumentFiles.h"
 #include "editor/ManageFile.h"
+#include "editor/Bridges.h"
+#include "engine/foundation/CCFloat.h"
+#include "engine/foundation/CCNotificationCenter.h"
 #include "kits/appkit/Application.h"
+#include "kits/appkit/Cursor.h"
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/MenuItem.h"
 #include "kits/appkit/Screen.h"
-#include "kits/appkit/ViewFileDrop.h"
+#include "kits/appkit/UriList.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
 
 using app::AppController;
 using app::WorkingCopyStart;
@@ -93,7 +98,7 @@ TEST_F(AppStartTest, WindowHoldsTheCanvasUnderADarkTitleStripAndShowsAnImportedP
   EXPECT_EQ(layers(), before);
   ASSERT_TRUE(controller->glView()->performDragOperation({picture}));
   EXPECT_EQ(layers(), before + 1);
-  EXPECT_EQ(appkit::ViewFileDrop::pathsFromUriList("file:///tmp/a%20b.png\r\nhttp://x/y.png\r\n"),
+  EXPECT_EQ(appkit::pathsFromUriList("file:///tmp/a%20b.png\r\nhttp://x/y.png\r\n"),
             std::vector<std::string>{"/tmp/a b.png"});
   settle();
   synth::ScreenShot shot(controller->glView()->widget());
@@ -145,6 +150,181 @@ TEST_F(AppStartTest, TheMainMenuLeavesRoomForThePlugInAndItsItemsReachTheDocumen
   controller->setTerminateHandler([&] { ++quits; });
   ASSERT_TRUE(item(0, "Quit Quellane")->performAction());
   EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppStartTest, TheEngineSidesBridgesReachTheTitleTooltipsTrackingAreasAndCursor) {
+  app::CIEAGLView* view = controller->glView();
+  GtkWidget* area = view->eventWidget();
+  bridge::setWindowTitle("beach");
+  EXPECT_EQ(controller->documentTitle(), "beach");
+
+  // A key holds one tooltip rectangle; showing nothing removes it.
+  bridge::refreshToolTipArea(7, 1, 10, 20, 100, 50, "Brush size");
+  bridge::refreshToolTipArea(7, 1, 10, 300, 100, 50, "Brush opacity");
+  EXPECT_EQ(view->toolTips().count(), 1u);
+  EXPECT_EQ(view->toolTips().textAt({20, 310}), "Brush opacity");
+  EXPECT_EQ(view->toolTips().textAt({20, 30}), "");
+  bridge::refreshToolTipArea(7, 0, 0, 0, 0, 0, "");
+  EXPECT_EQ(view->toolTips().count(), 0u);
+
+  // Over the canvas the tool's cursor, over a keyed strip the arrow; the pointer moves through GDK's queue.
+  bridge::removeMouseTrackingArea("PropertyBar");
+  auto shown = [&] { return appkit::Cursor::shownOn(area); };
+  bridge::setDauberyState("kDauberyStateText");
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_EQ(shown(), view->cursorForState(5)->gdkCursor());
+  const int h = view->getHeight();
+  bridge::addMouseTrackingArea("Strip", 0, static_cast<float>(h - 60), 400, 60);  // along the top edge
+  guint32 t = 1000;
+  // The pointer's moves handed to the view as the toolkit delivers them (GDK would hold a lone synthesized
+  // motion back until some other event comes).
+  auto moveTo = [&](double x, double yFromTop, const std::shared_ptr<const appkit::Cursor>& expected) {
+    GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+    e->motion.window = GDK_WINDOW(g_object_ref(synth::eventWindowOf(area)));
+    e->motion.time = t += 20;
+    e->motion.x = x;
+    e->motion.y = yFromTop;
+    gdk_event_set_device(e, synth::pointer());
+    view->handleGdkEvent(e);
+    gdk_event_free(e);
+    return shown() == expected->gdkCursor();
+  };
+  EXPECT_TRUE(moveTo(100, 300, view->cursorForState(5)));
+  EXPECT_TRUE(moveTo(100, 30, view->arrowCursor())) << "inside the strip";
+  bridge::setDauberyState("kDauberyStateCanvasZoom");
+  EXPECT_TRUE(moveTo(100, 300, view->cursorForState(6))) << "left the strip";
+  EXPECT_TRUE(moveTo(120, 20, view->arrowCursor()));
+  // Taking the strip away under the pointer gives the tool's cursor back; unknown keys and names change nothing.
+  bridge::removeMouseTrackingArea("Strip");
+  EXPECT_EQ(shown(), view->cursorForState(6)->gdkCursor());
+  EXPECT_TRUE(view->trackingAreas().empty());
+  bridge::removeMouseTrackingArea("never added");
+  bridge::setDauberyState("kNoSuchState");
+  EXPECT_EQ(view->glViewState(), 6);
+  for (int which = 0; which <= 3; ++which) bridge::closePanel(which);
+}
+
+struct PressureLog : stage2d::CCObject {
+  std::vector<float> values;
+  void heard(stage2d::CCObject* pressure) {
+    if (auto* f = dynamic_cast<stage2d::CCFloat*>(pressure)) values.push_back(f->getValue());
+  }
+};
+
+TEST_F(AppStartTest, APenInRangePostsItsPressureWithEachTouchAndAMouseDoesNot) {
+  GtkWidget* area = controller->glView()->eventWidget();
+  PressureLog log;
+  auto* centre = stage2d::CCNotificationCenter::sharedNotificationCenter();
+  centre->addObserver(&log, callfuncO_selector(PressureLog::heard), "notificationTabletPressure", nullptr);
+  auto proximity = [&](GdkEventType type) {
+    GdkEvent* e = gdk_event_new(type);
+    e->proximity.window = GDK_WINDOW(g_object_ref(synth::eventWindowOf(area)));
+    e->proximity.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(e, synth::pointer());
+    synth::put(e);
+    synth::flush();
+  };
+  guint32 t = 5000;
+  auto stroke = [&] {
+    synth::button(area, GDK_BUTTON_PRESS, 1, 200, 200, t += 20);
+    synth::motion(area, 210, 205, t += 20, GDK_BUTTON1_MASK);
+    synth::button(area, GDK_BUTTON_RELEASE, 1, 210, 205, t += 20, GDK_BUTTON1_MASK);
+    apptest::runFrames(0.3);
+  };
+  stroke();
+  EXPECT_TRUE(log.values.empty()) << "no pen";
+  proximity(GDK_PROXIMITY_IN);
+  stroke();
+  EXPECT_EQ(log.values.size(), 3u) << "press, drag and release";
+  proximity(GDK_PROXIMITY_OUT);
+  stroke();
+  EXPECT_EQ(log.values.size(), 3u);
+  centre->removeAllObservers(&log);
+}
+
+// The question shown over the window, if any: its headline, and its button with a label pressed as a user would.
+GtkMessageDialog* shownQuestion() {
+  GtkMessageDialog* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_MESSAGE_DIALOG(l->data);
+  g_list_free(tops);
+  return found;
+}
+std::string headline(GtkMessageDialog* dialog) {
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  std::string s = text ? text : "";
+  g_free(text);
+  return s;
+}
+void press(GtkMessageDialog* dialog, const std::string& label) {
+  for (int response = 0; response < 3; ++response) {
+    GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+    if (b && label == gtk_button_get_label(GTK_BUTTON(b))) {
+      gtk_button_clicked(GTK_BUTTON(b));
+      apptest::runFrames(0.1);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << label;
+}
+
+TEST_F(AppStartTest, UnsavedWorkIsNeverDroppedWithoutAsking) {
+  ASSERT_TRUE(apptest::writePicture(path("e.png"), 64, 64, kRed));
+  ASSERT_TRUE(controller->openFile(path("e.png")));
+  const int withPicture = layers();
+  int quits = 0;
+  controller->setTerminateHandler([&] { ++quits; });
+  std::string chosen;
+  controller->setSavePathChooser([&] { return chosen; });
+
+  // The close button asks; Cancel, and a Save whose panel is cancelled, keep the program and the work.
+  gtk_window_close(controller->window()->gtkWindow());
+  apptest::runFrames(0.1);
+  GtkMessageDialog* question = shownQuestion();
+  ASSERT_NE(question, nullptr);
+  EXPECT_NE(headline(question).find("save the changes"), std::string::npos) << headline(question);
+  press(question, "Cancel");
+  EXPECT_EQ(shownQuestion(), nullptr);
+  controller->quit();
+  ASSERT_NE(shownQuestion(), nullptr);
+  press(shownQuestion(), "Save");
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
+  EXPECT_EQ(layers(), withPicture);
+
+  // Save with a place to go: the work is in the file, then the program ends.
+  chosen = path("closing");
+  controller->quit();
+  press(shownQuestion(), "Save");
+  EXPECT_EQ(quits, 1);
+  char why[256];
+  EXPECT_EQ(DWD_CheckDocumentFile(path("closing.qvdb").c_str(), why, sizeof why), 0) << why;
+  EXPECT_FALSE(controller->drawView()->doesNeedSave());
+  // Nothing unsaved: no question.
+  controller->quit();
+  EXPECT_EQ(shownQuestion(), nullptr);
+  EXPECT_EQ(quits, 2);
+
+  // A new image and a document dropped over unsaved work ask too; Don't Save goes ahead.
+  ASSERT_TRUE(controller->openFile(path("e.png")));
+  controller->newImageButtonPressed();
+  press(shownQuestion(), "Cancel");
+  EXPECT_EQ(layers(), withPicture + 1);
+  EXPECT_TRUE(controller->openFile(path("closing.qvdb"))) << "the drop is taken; the answer decides";
+  press(shownQuestion(), "Cancel");
+  EXPECT_EQ(layers(), withPicture + 1);
+  EXPECT_TRUE(controller->openFile(path("closing.qvdb")));
+  press(shownQuestion(), "Don't Save");
+  EXPECT_EQ(layers(), withPicture);
+  EXPECT_EQ(controller->documentTitle(), "closing");
+  ASSERT_TRUE(controller->openFile(path("e.png")));
+  controller->newImageButtonPressed();
+  press(shownQuestion(), "Don't Save");
+  EXPECT_LT(layers(), withPicture);
+  EXPECT_EQ(controller->documentTitle(), "Untitled");
+  EXPECT_EQ(quits, 2);
 }
 
 TEST_F(AppStartTest, ThePlugInIsRegisteredWithEveryDocumentTheViewOpens) {

@@ -1,0 +1,58 @@
+// The questions the controller asks before something would drop the user's unsaved work: closing the window
+// or quitting, a new image, and opening another document over the working one.
+#include <utility>
+
+#include "app/AppController.h"
+#include "kits/appkit/Alert.h"
+
+namespace app {
+
+namespace {
+enum Answer { kSave = 0, kCancel = 1, kDontSave = 2 };
+}  // namespace
+
+void AppController::whenChangesAreSafe(std::function<void()> proceed) {
+  DrawView* view = drawView();
+  if (!view || !view->doesNeedSave()) {
+    proceed();
+    return;
+  }
+  if (m_questionOpen) return;  // one question at a time: the first one's answer decides
+  m_questionOpen = true;
+  appkit::AlertOptions alert;
+  alert.messageText = "Do you want to save the changes you made to “" + m_documentTitle + "”?";
+  alert.informativeText = "Your changes will be lost if you don't save them.";
+  alert.buttons = {"Save", "Cancel", "Don't Save"};
+  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr,
+                    [this, proceed = std::move(proceed)](int answer) mutable {
+                      m_questionOpen = false;
+                      if (answer == kDontSave) {
+                        proceed();
+                      } else if (answer == kSave) {
+                        // Goes on once the document is in a file; a cancelled or failed save stops here.
+                        m_afterSave = std::move(proceed);
+                        saveButtonPressed();
+                      }
+                    });
+}
+
+void AppController::saveEnded(bool saved) {
+  std::function<void()> next = std::move(m_afterSave);
+  m_afterSave = nullptr;
+  if (saved && next) next();
+}
+
+void AppController::requestClose() {
+  whenChangesAreSafe([this] { requestTerminate(); });
+}
+
+void AppController::newImageButtonPressed() {
+  whenChangesAreSafe([this] {
+    MainView* main = mainView();
+    if (!main) return;
+    main->newImage();
+    setDocumentTitle("Untitled");
+  });
+}
+
+}  // namespace app
