@@ -3,6 +3,7 @@
 // and a tool change given through the toolkit's event queue, and the preview beside the scribble view read back
 // from the window's pixels.
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -229,6 +230,38 @@ cv::Mat pixelsOf(const synth::ScreenShot& shot) {
   return m;
 }
 
+// The photo as the preview would draw it unblurred: scaled into the photo's rectangle with the same filter.
+cv::Mat previewOfPhoto(const cv::Mat& photo, const cv::Rect& shown, int width, int height) {
+  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, photo.cols, photo.rows);
+  cairo_surface_flush(source);
+  for (int y = 0; y < photo.rows; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(source) + y * cairo_image_surface_get_stride(source));
+    for (int x = 0; x < photo.cols; ++x) {
+      const cv::Vec4b p = photo.at<cv::Vec4b>(y, x);
+      row[x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+  }
+  cairo_surface_mark_dirty(source);
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(target);
+  cairo_translate(cr, shown.x, shown.y);
+  cairo_scale(cr, double(shown.width) / photo.cols, double(shown.height) / photo.rows);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0, 0, photo.cols, photo.rows);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cv::Mat m(height, width, CV_8UC4);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(target) + y * cairo_image_surface_get_stride(target));
+    for (int x = 0; x < width; ++x) m.at<cv::Vec4b>(y, x) = cv::Vec4b(row[x] >> 16 & 255, row[x] >> 8 & 255, row[x] & 255, 255);
+  }
+  cairo_surface_destroy(target);
+  cairo_surface_destroy(source);
+  return m;
+}
+
 }  // namespace
 
 TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePreview) {
@@ -293,6 +326,11 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
   ASSERT_TRUE(canvasShot.valid());
   ASSERT_TRUE(previewShot.valid());
   const cv::Mat canvasPixels = pixelsOf(canvasShot), previewPixels = pixelsOf(previewShot);
+  const appkit::Rect r = overlay->imageRectInView();
+  const cv::Rect shown(static_cast<int>(r.origin.x),
+                       static_cast<int>(previewShot.height() - (r.origin.y + r.size.height)),
+                       static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+  const cv::Mat unblurred = previewOfPhoto(subjectOnGround(), shown, previewShot.width(), previewShot.height());
   const struct {
     const char* name;
     cv::Rect patch;  // photo pixels, away from the marks
@@ -304,14 +342,16 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
   };
   for (const auto& p : patches) {
     const cv::Rect r = onScreen(p.patch);
-    const double shown = plugin_test::highFrequencyEnergy(canvasPixels, r);
+    const double onCanvas = plugin_test::highFrequencyEnergy(canvasPixels, r);
+    const double photo = plugin_test::highFrequencyEnergy(unblurred, r);
     const double result = plugin_test::highFrequencyEnergy(previewPixels, r);
-    std::printf("%-20s canvas %8.1f preview %8.1f\n", p.name, shown, result);
-    ASSERT_GT(shown, 100.0) << p.name << ": the canvas shows the textured photo";
+    std::printf("%-20s canvas %8.1f photo drawn %8.1f preview %8.1f\n", p.name, onCanvas, photo, result);
+    ASSERT_GT(onCanvas, 100.0) << p.name << ": the canvas shows the textured photo";
+    // Against the photo as the preview draws it without any blur.
     if (p.subject) {
-      EXPECT_GT(result, 0.6 * shown) << p.name;
+      EXPECT_GT(result, 0.6 * photo) << p.name;
     } else {
-      EXPECT_LT(result, 0.5 * shown) << p.name;
+      EXPECT_LT(result, 0.5 * photo) << p.name;
     }
     // The preview shows the photo's colours there, not its empty backing.
     const cv::Scalar mean = cv::mean(previewPixels(r));
