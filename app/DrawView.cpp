@@ -120,10 +120,7 @@ bool DrawView::openWorkingCopy() {
   m_backgroundName = "null";
 
   // The transform controller starts hidden.
-  qvpoint corners[4] = {};
-  qvpoint centre{};
-  DWD_SetTransformContorllerPoints(m_hDocument, 0, corners, &centre, -1);
-  CCNotificationCenter::sharedNotificationCenter()->postNotification("notificationSetTransformBar");
+  Transform_EnableShowController(false);
 
   refreshLayerCache();
   m_dragging = false;

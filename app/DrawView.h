@@ -188,12 +188,23 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void Transform_Rotate(float degrees, bool commit) override;
   void Transform_Apply() override;
   void Transform_EnableShowController(bool show) override;
-  // The answer to the apply-or-cancel question: apply folds the pending transform into the layer.
+  // Moves the frame by (dx, dy) at the zoom the document opened with; the preview's result, 0 while hidden
+  // and -1 when the moved frame gives no usable map.
+  int Transform_Translate(float dx, float dy, bool commit);
+  // The user's answer to the apply-or-cancel question.
   void applyTransform(bool apply);
-  // The controller's handles under a touch of the transform tool (node-space points).
+  // The handle under p (node space): 2i corner i, 2i + 1 the midpoint of the edge from corner i; -1 none.
+  int WhichControlPointSelected(const stage2d::CCPoint& p);
+  // The Transform tool's touches in node space while the frame is shown.
   void Transform_TouchBegan(const stage2d::CCPoint& p);
   void Transform_TouchMoved(const stage2d::CCPoint& p);
   void Transform_TouchEnded(const stage2d::CCPoint& p);
+  bool isTransformControllerShown() const { return m_bShowController; }
+  bool isTransformPending() const { return m_bTransformPending; }
+  int transformSelectedHandle() const { return m_nSelectedControlPoint; }
+  float transformPendingRotation() const { return m_transformRotation; }
+  // The frame's four corners and centre in document coordinates.
+  const qvpoint* transformControllerPoints() const { return m_transformPoints; }
 
   // ---- text layers (DrawViewText.cpp) ----
   DRAWING_TEXT_FORMAT getLayerTextDrawingFormat(int id) override;
@@ -213,8 +224,12 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // ---- image filters on the active layer (DrawViewFilters.cpp) ----
   void layerChangeFilter(const std::string& name) override;
   int layerSetFilterParam(int p, VARIABLE_VALUE value, bool record) override;
-  // The image-filters bar describes the active layer's last filter.
+  // Describes the active layer's last filter to the image-filters bar ("index" -1 when it has none).
   void refreshImageFiltersBar();
+  // Posts the parameters of the named filter at index filter of the active layer; a name the catalogue
+  // lacks posts "index" -1 only.
+  void layerGetFilterParam(const std::string& name, int filter);
+  int currentFilterIndex() const { return m_currentFilterIndex; }
 
   void setCurrentColor(int r, int g, int b);
   int currentColor() const { return m_currentColor; }
@@ -285,6 +300,22 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool m_pluginRegistered = false;
   QV_PLUGIN_ID m_pluginId = -1;
   bool m_pluginRunning = false;
+
+  // ---- the transform controller (DrawViewTransform.cpp) ----
+  // Shows points (corners and centre) as the frame with handle highlighted.
+  void showTransformFrame(const qvpoint* points, int handle);
+  // Previews the map from the saved frame to corners on the active layer; false (and nothing previewed)
+  // when the map is unusable.
+  bool previewTransformTo(const qvpoint* corners, int* result = nullptr);
+  qvpoint m_transformPoints[5] = {};  // corners 0..3 and the centre, document coordinates
+  qvpoint m_transformSaved[5] = {};   // the frame when it was last shown: the "from" of every map
+  // (the shown flag, the pending flag and the selected handle are above, with the tools' state)
+  float m_transformRotation = 0;  // degrees previewed but not folded into the frame
+  stage2d::CCPoint m_transformDragStart;
+  float m_transformDragScale[2] = {1, 1};  // document units per view unit, read when the drag starts
+
+  // ---- image filters (DrawViewFilters.cpp) ----
+  int m_currentFilterIndex = -1;  // the filter of the active layer the bar edits
 };
 
 }  // namespace app

@@ -117,7 +117,9 @@ class CDatabase {
                             int layer);
   // Pictures are 16,384-byte blocks allocated with new[]; the caller frees them with delete[].
   int GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS, void*, stroke_cmp>& map);
-  int GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke);
+  // The cell span (inclusive cell indices) of the layer's cells up to the stroke; zeros when there are none,
+  // which any (when given) tells apart from a single cell at the origin.
+  int GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke, bool* any = nullptr);
   int GetStrokeBoundRect(int stroke, int& left, int& top, int& right, int& bottom);
   int GetMaxStroke(int layer);
   int GetMinStroke(int layer);

@@ -237,7 +237,7 @@ int CDatabase::GetStrokeInfo(int stroke, bool withPictures, std::map<STROKE_POS,
   return rc == SQLITE_DONE ? 0 : -1;
 }
 
-int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke) {
+int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int layer, int stroke, bool* anyCell) {
   WaitFinfishSaving();
   const auto pending = PendingCellKeys();
   std::string sql = kBoundsSelect;
@@ -268,6 +268,7 @@ int CDatabase::GetBoundRect(int& left, int& top, int& right, int& bottom, int la
     bottom = any ? std::max(bottom, key.y) : key.y;
     any = true;
   }
+  if (anyCell) *anyCell = any;
   return 0;
 }
 

@@ -52,7 +52,10 @@ DW_RECT CPaintLayer::GetBoundRect() {
                    m_rectLimit.height};
   }
   int l = 0, t = 0, r = 0, b = 0;
-  if (!m_pDatabase || m_pDatabase->GetBoundRect(l, t, r, b, m_nLayerID, -1) != 0) return DW_RECT{0, 0, 0, 0};
+  bool any = false;
+  // A layer without cells has no rectangle, not the cell at the origin.
+  if (!m_pDatabase || m_pDatabase->GetBoundRect(l, t, r, b, m_nLayerID, -1, &any) != 0 || !any)
+    return DW_RECT{0, 0, 0, 0};
   return DW_RECT{l * kCellSide + m_nOffsetX, t * kCellSide + m_nOffsetY, (r - l) * kCellSide + kCellSide,
                  (b - t) * kCellSide + kCellSide};
 }

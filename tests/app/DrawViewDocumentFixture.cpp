@@ -1,0 +1,58 @@
+#include "tests/app/DrawViewDocumentFixture.h"
+
+#include <cstdlib>
+
+#include "engine/scene/CCDirector.h"
+#include "engine/scene/CCScene.h"
+#include "tests/support/TempFolder.h"
+
+namespace apptest {
+
+namespace {
+const std::string* gRoot = nullptr;  // kept for the exit handler, which runs after the statics are gone
+}
+
+const std::string& DrawViewDocumentTest::root() {
+  // One set of private folders for the program, made before GLib first reads the variables.
+  static const std::string folder = [] {
+    const std::string r = testsupport::makeTempFolder("draw-view-XXXXXX");
+    for (const char* sub : {"/cache", "/config", "/data", "/tmp", "/Documents"})
+      g_mkdir_with_parents((r + sub).c_str(), 0700);
+    setenv("XDG_CACHE_HOME", (r + "/cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
+    setenv("TMPDIR", (r + "/tmp").c_str(), 1);
+    setenv("HOME", r.c_str(), 1);
+    gRoot = new std::string(r);
+    std::atexit([] { testsupport::removeTree(*gRoot); });
+    return r;
+  }();
+  return folder;
+}
+
+void DrawViewDocumentTest::SetUpTestSuite() { root(); }
+
+void DrawViewDocumentTest::SetUp() {
+  GuiTest::SetUp();
+  view_ = app::DrawView::create(app::DrawView::ContextGuard{}, app::WorkingCopyStart::Fresh);
+  ASSERT_NE(view_, nullptr);
+  view_->setContentSize(director->getVisibleSize());
+  scene->addChild(view_);
+}
+
+void DrawViewDocumentTest::TearDown() {
+  if (view_) {
+    view_->removeFromParent();
+    view_->release();
+    view_ = nullptr;
+  }
+  GuiTest::TearDown();
+}
+
+std::array<int, 4> DrawViewDocumentTest::layerPixel(int layer, int x, int y) const {
+  unsigned char px[4] = {};
+  DWD_PaintLayer_CopyToContinuousMemory(doc(), layer, DW_RECT{x, y, 1, 1}, px);
+  return {px[0], px[1], px[2], px[3]};
+}
+
+}  // namespace apptest

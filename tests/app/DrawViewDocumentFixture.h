@@ -1,0 +1,52 @@
+#pragma once
+// The drawing view on the headless GL context: a real working document in private folders and the
+// director's visible area 800 x 600, with helpers that paint pictures into layers and read them back.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/DrawView.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+
+namespace apptest {
+
+class DrawViewDocumentTest : public guitest::GuiTest {
+ protected:
+  int targetWidth() const override { return 800; }
+  int targetHeight() const override { return 600; }
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  DWD_HANDLE doc() const { return view_->document(); }
+  app::DrawView* drawView() const { return view_; }
+  int activeLayer() const { return DWD_Layer_GetActive(doc()); }
+
+  // Imports a picture of w x h pixels, top-left at (x, y) in document coordinates, into the active paint
+  // layer; colourAt gives each pixel's RGBA from its (column, row), rows counted from the top. The document
+  // takes pictures bottom row first.
+  template <class F>
+  void paint(int x, int y, int w, int h, F colourAt) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const std::array<unsigned char, 4> px = colourAt(c, r);
+        for (int k = 0; k < 4; ++k) rgba[(static_cast<size_t>(h - 1 - r) * w + c) * 4 + k] = px[k];
+      }
+    ASSERT_EQ(DWD_LayerPaint_ImportImageData(doc(), activeLayer(), rgba.data(), w, h, x, y), 0);
+    DWD_StartRefreshingActiveLayer(doc());
+    DWD_WaitRefreshed2(doc());
+  }
+  // The layer's pixel at document point (x, y) as RGBA.
+  std::array<int, 4> layerPixel(int layer, int x, int y) const;
+
+  static const std::string& root();
+
+ private:
+  app::DrawView* view_ = nullptr;
+};
+
+}  // namespace apptest
