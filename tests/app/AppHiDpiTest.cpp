@@ -20,6 +20,8 @@ TEST(AppHiDpi, AnImportedPictureSitsInTheMiddleOfTheViewsDevicePixels) {
     std::string error;
     ASSERT_TRUE(controller.launch(app::WorkingCopyStart::Fresh, &error)) << error;
     ASSERT_EQ(controller.glView()->scaleFactor(), 2);
+    // The shell's own canvas: the plug-in's views are taken off it.
+    ASSERT_EQ(0, DWD_StopPlugin(controller.drawView()->document(), app::AppController::kBackgroundBlurPlugin));
     const std::array<guchar, 3> red{230, 20, 20}, blue{20, 40, 220};
     ASSERT_TRUE(apptest::writePicture(root + "/p.png", 300, 200, red, blue, 60));
     ASSERT_TRUE(controller.openFile(root + "/p.png"));
