@@ -4,29 +4,13 @@
 
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScene.h"
-#include "tests/support/TempFolder.h"
+#include "tests/app/ProgramFolders.h"
 
 namespace apptest {
 
-namespace {
-const std::string* gRoot = nullptr;  // kept for the exit handler, which runs after the statics are gone
-}
-
 const std::string& DrawViewDocumentTest::root() {
   // One set of private folders for the program, made before GLib first reads the variables.
-  static const std::string folder = [] {
-    const std::string r = testsupport::makeTempFolder("draw-view-XXXXXX");
-    for (const char* sub : {"/cache", "/config", "/data", "/tmp", "/Documents"})
-      g_mkdir_with_parents((r + sub).c_str(), 0700);
-    setenv("XDG_CACHE_HOME", (r + "/cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
-    setenv("TMPDIR", (r + "/tmp").c_str(), 1);
-    setenv("HOME", r.c_str(), 1);
-    gRoot = new std::string(r);
-    std::atexit([] { testsupport::removeTree(*gRoot); });
-    return r;
-  }();
+  static const std::string folder = makeProgramFolders("draw-view-XXXXXX");
   return folder;
 }
 
