@@ -219,6 +219,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void textWithTouchEnded(stage2d::CCSet* touches);
   // The text bar, panels and path panel describe this text layer.
   void getAndSetTextUIInfo(int layerId);
+  // The path panel alone describes this text layer.
+  void getAndSetTextBPathUI(int layerId);
   void setTextBarInitialDrawingFormat();
 
   // ---- image filters on the active layer (DrawViewFilters.cpp) ----
@@ -313,6 +315,13 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   float m_transformRotation = 0;  // degrees previewed but not folded into the frame
   stage2d::CCPoint m_transformDragStart;
   float m_transformDragScale[2] = {1, 1};  // document units per view unit, read when the drag starts
+
+  // ---- text layers (DrawViewText.cpp) ----
+  bool textCaretShown() const;
+  // The touch in top-down view units (y from the top of the visible area) and in node space; false without one.
+  bool textTouchPoint(stage2d::CCSet* touches, stage2d::CCPoint* topDown, stage2d::CCPoint* node);
+  bool m_bTextDragging = false;   // from a Text tool touch's start to its end
+  bool m_bTextDragMoved = false;  // the drag moved the active text layer's path
 
   // ---- image filters (DrawViewFilters.cpp) ----
   int m_currentFilterIndex = -1;  // the filter of the active layer the bar edits
