@@ -326,11 +326,12 @@ void MainView::playEdit(CCObject*) {
   BRUSH_INFO brush{};
   m_pPlayView->playEdit(&path, &rect, &brush);
   const std::string replayed = path ? path : "";
-  // The replayed document is closed (its writes finished) before the drawing view copies it.
+  // The replayed document is closed (its writes finished) before the drawing view copies it, and the
+  // replay, which removes it when it goes, goes after that.
   m_pPlayView->releasePlayData();
+  if (m_pDrawView && !replayed.empty()) m_pDrawView->playEdit(replayed.c_str(), &rect);
   removeChild(m_pPlayView, true);
   setPlayView(nullptr);
-  if (m_pDrawView && !replayed.empty()) m_pDrawView->playEdit(replayed.c_str(), &rect);
   if (m_pToolPanel) m_pToolPanel->toolBrush();
   bridge::setWindowTitle("Untitled");
 }

@@ -43,13 +43,12 @@ protected:
         stage2d::CCNotificationCenter* centre = stage2d::CCNotificationCenter::sharedNotificationCenter();
         for (const char* name : kObserved) centre->removeObserver(this, name);
     }
-    // Observes the playback bar; a new replay clears away the temporaries earlier ones left.
+    // Observes the playback bar.
     void observePlayback() {
         stage2d::CCNotificationCenter* centre = stage2d::CCNotificationCenter::sharedNotificationCenter();
         centre->addObserver(this, callfuncO_selector(ReplayHost::playAgain), kObserved[0], nullptr);
         centre->addObserver(this, callfuncO_selector(ReplayHost::playOrPause), kObserved[1], nullptr);
         centre->addObserver(this, callfuncO_selector(ReplayHost::setSpeed), kObserved[2], nullptr);
-        ReplayPlayer::removeLeftTemporaries();
     }
     void schedulePlay() {
         this->unschedule(schedule_selector(ReplayHost::play));

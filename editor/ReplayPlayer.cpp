@@ -1,7 +1,6 @@
 #include "editor/ReplayPlayer.h"
 
 #include <cmath>
-#include <vector>
 
 #include "document/FileHelpers.h"
 #include "editor/TemporaryDocuments.h"
@@ -17,33 +16,6 @@ namespace {
 constexpr int kCanvasSide = 2048;
 constexpr int kBlurPlugin = 2;
 
-// The temporary documents of the replays of this run: owned by a live player, or left behind by one that
-// went. Main thread only.
-struct Temporary {
-    std::string path;
-    const ReplayPlayer* owner;  // null: left behind
-};
-
-std::vector<Temporary>& temporaries() {
-    static std::vector<Temporary> list;
-    return list;
-}
-
-void adopt(const ReplayPlayer* owner, const std::string& path) { temporaries().push_back({path, owner}); }
-
-void leaveBehind(const ReplayPlayer* owner) {
-    for (Temporary& t : temporaries()) {
-        if (t.owner == owner) t.owner = nullptr;
-    }
-}
-
-void forget(const std::string& path) {
-    std::vector<Temporary>& list = temporaries();
-    for (auto it = list.begin(); it != list.end();) {
-        it = it->path == path ? list.erase(it) : it + 1;
-    }
-}
-
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(int speed, float step, bool stopsPlugin)
@@ -51,42 +23,41 @@ ReplayPlayer::ReplayPlayer(int speed, float step, bool stopsPlugin)
 
 ReplayPlayer::~ReplayPlayer() {
     releasePlayData();
-    leaveBehind(this);
+    // The copy of the recording and the playback document are the player's own: they go with it.
+    removePlaybackFile();
+    removeSourceCopy();
 }
 
-void ReplayPlayer::removeLeftTemporaries() {
-    std::vector<Temporary>& list = temporaries();
-    for (auto it = list.begin(); it != list.end();) {
-        if (it->owner) {
-            ++it;
-            continue;
-        }
-        RemoveFile(it->path.c_str());
-        it = list.erase(it);
-    }
+void ReplayPlayer::removeSourceCopy() {
+    if (ownsSource_) removeTemporaryDocument(sourcePath_);
+    ownsSource_ = false;
 }
 
 int ReplayPlayer::NotifyPlayRefreshCallback(int, int) { return 0; }
 
 bool ReplayPlayer::copySource(const char* path) {
+    removeSourceCopy();
     sourcePath_ = newTemporaryDocumentPath();
     if (!path || CopyFile(path, sourcePath_.c_str()) != 0) {
         CCLog("Replay: cannot copy %s for the replay", path ? path : "(null)");
         sourcePath_.clear();
         return false;
     }
-    adopt(this, sourcePath_);
+    ownsSource_ = true;
     return true;
 }
 
-void ReplayPlayer::useSource(const char* path) { sourcePath_ = path ? path : ""; }
+void ReplayPlayer::useSource(const char* path) {
+    removeSourceCopy();
+    sourcePath_ = path ? path : "";
+}
 
 bool ReplayPlayer::open() {
     releasePlayData();
+    removePlaybackFile();
     total_ = 0;
     if (sourcePath_.empty()) return false;
     playbackPath_ = newTemporaryDocumentPath();
-    adopt(this, playbackPath_);
     handle_ = DWD_PB_OpenDatabaseAndTable2(playbackPath_.c_str(), sourcePath_.c_str(), NotifyPlayRefreshCallback,
                                            -kCanvasSide / 2, -kCanvasSide / 2, kCanvasSide, kCanvasSide);
     if (!handle_) {
@@ -165,16 +136,14 @@ void ReplayPlayer::releasePlayData() {
 }
 
 void ReplayPlayer::removePlaybackFile() {
-    if (playbackPath_.empty()) return;
-    RemoveFile(playbackPath_.c_str());
-    forget(playbackPath_);
+    removeTemporaryDocument(playbackPath_);
+    playbackPath_.clear();
 }
 
 void ReplayPlayer::playEdit(const char** path, DW_RECT* rect, BRUSH_INFO* brush) {
     *path = playbackPath_.c_str();
     handle_ = DWD_PB_EnterEdit(handle_, playbackPath_.c_str(), &rect->left, &rect->top, &rect->width, &rect->height,
                                brush->name, brush->params);
-    forget(playbackPath_);
 }
 
 void ReplayPlayer::draw(CCSize nodeSize) {

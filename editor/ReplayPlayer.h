@@ -2,8 +2,7 @@
 // one event per tick, its progress posted as "notificationPlayProgressValue", its picture drawn into the
 // view. The view and the panel own one each and schedule its ticks.
 //
-// The player's temporary documents (a copy of the recording, the playback document) stay after it goes, as
-// a replay leaves them; opening a later replay in this run removes those earlier replays left behind.
+// The player's temporary documents (its copy of the recording, the playback document) go with it.
 #ifndef QUELLANE_EDITOR_REPLAYPLAYER_H
 #define QUELLANE_EDITOR_REPLAYPLAYER_H
 
@@ -20,9 +19,6 @@ public:
     ~ReplayPlayer();
     ReplayPlayer(const ReplayPlayer&) = delete;
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
-
-    // Removes the temporary documents that earlier replays of this run left (never one a live player uses).
-    static void removeLeftTemporaries();
 
     // The replayed document becomes a new temporary copy of the one at path; false (logged) when it cannot be
     // copied, and then nothing is replayed.
@@ -49,8 +45,8 @@ public:
     // Closes the playback (the plug-in calls first when the player stops it).
     void releasePlayData();
     void removePlaybackFile();
-    // Hands the replayed state over to editing: the playback document leaves the player's temporaries, as
-    // its new user keeps it.
+    // Hands the replayed state over to editing: the playback document is the caller's to copy (after
+    // releasePlayData) while the player lives; the player still removes it when it goes.
     void playEdit(const char** path, DW_RECT* rect, BRUSH_INFO* brush);
     // The visible-size window at the centre of the canvas, drawn into a node of the given size.
     void draw(stage2d::CCSize nodeSize);
@@ -69,6 +65,8 @@ public:
     static int NotifyPlayRefreshCallback(int, int);
 
 private:
+    void removeSourceCopy();
+
     DWD_HANDLE handle_ = nullptr;
     int current_ = 0;
     int total_ = 0;
@@ -78,6 +76,7 @@ private:
     float progress_ = 0;
     std::string sourcePath_;
     std::string playbackPath_;
+    bool ownsSource_ = false;  // the source is a copy the player made
     bool stopsPlugin_;
 };
 

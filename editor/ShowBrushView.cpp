@@ -5,7 +5,6 @@
 
 #include "brush/BrushEngine.h"
 #include "brush/BrushPackage.h"
-#include "document/FileHelpers.h"
 #include "editor/ManageFile.h"
 #include "editor/TemporaryDocuments.h"
 #include "engine/foundation/CreateInitialised.h"
@@ -29,6 +28,8 @@ ShowBrushView* ShowBrushView::create() {
 ShowBrushView::~ShowBrushView() {
     removeAllChildrenWithCleanup(true);
     releaseData();
+    // The scratch document is the preview's alone: it does not outlive the view.
+    removeTemporaryDocument(path_);
 }
 
 int ShowBrushView::NotifyRefreshCallback1(int, int) { return 0; }
@@ -45,7 +46,7 @@ void ShowBrushView::initData(float, float) {
 
     // One scratch document at a time: the previous one is closed (its save thread joins) and its file goes.
     releaseData();
-    if (!path_.empty()) RemoveFile(path_.c_str());
+    removeTemporaryDocument(path_);
     path_ = newTemporaryDocumentPath();
     document_ = DWD_OpenDatabaseAndTable2(path_.c_str(), NotifyRefreshCallback1, -kCanvasSide / 2, -kCanvasSide / 2,
                                           kCanvasSide, kCanvasSide, kCanvasSide, kCanvasSide);

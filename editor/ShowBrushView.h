@@ -1,6 +1,6 @@
 // A brush preview: a small scratch document of its own on which a brush paints one animated wavy stroke
 // across the view, a few points every 0.05 s; the scratch canvas is drawn every frame. Brushes whose name
-// contains "Blur_" first get a two-colour band to act on.
+// contains "Blur_" first get a two-colour band to act on. The scratch document goes with the view.
 #ifndef QUELLANE_EDITOR_SHOWBRUSHVIEW_H
 #define QUELLANE_EDITOR_SHOWBRUSHVIEW_H
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "document/FileHelpers.h"
 #include "editor/ManageFile.h"
 
 std::string newTemporaryDocumentPath() {
@@ -21,4 +22,10 @@ std::string newTemporaryDocumentPath() {
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) return path;
     }
+}
+
+void removeTemporaryDocument(const std::string& path) {
+    if (path.empty()) return;
+    RemoveFile(path.c_str());
+    RemoveFile((path + "-journal").c_str());
 }

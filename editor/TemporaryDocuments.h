@@ -9,4 +9,8 @@
 // keeps six decimals) get names a microsecond apart. Main thread.
 std::string newTemporaryDocumentPath();
 
+// Removes a scratch document its owner is done with, with a journal a crash may have left beside it; an
+// empty path or a missing file is no error.
+void removeTemporaryDocument(const std::string& path);
+
 #endif

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -204,25 +205,30 @@ TEST_F(ReplayTest, NothingToReplayIsFinishedAtOnceAndAFailedCopyReplaysNothing) 
     EXPECT_TRUE(heard.heard.empty());
 }
 
-TEST_F(ReplayTest, ALaterReplayRemovesTheTemporariesEarlierOnesLeft) {
+// What the temporary folder holds beside the test's own recordings.
+std::vector<std::string> temporaryDocuments() {
+    std::vector<std::string> found;
+    const char* tmp = std::getenv("TMPDIR");
+    DIR* dir = opendir(tmp ? tmp : "/tmp");
+    if (!dir) return found;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".qvdb") == 0) found.push_back(name);
+    }
+    closedir(dir);
+    return found;
+}
+
+TEST_F(ReplayTest, AReplaysTemporaryDocumentsGoWithIt) {
     const std::string recorded = record("strokes.qvdb", 1);
-    PlayView* first = openView(recorded);
-    const std::string source = first->getPlayer().getSourcePath();
-    const std::string playback = first->getPlayer().getPlaybackPath();
-    owned.pop_back();
-    first->removeFromParent();
-    first->release();
-    drainPool();
-    EXPECT_TRUE(fileExists(source)) << "the temporaries outlive the view";
+    const std::vector<std::string> before = temporaryDocuments();
+    PlayView* view = openView(recorded);
+    const std::string source = view->getPlayer().getSourcePath();
+    const std::string playback = view->getPlayer().getPlaybackPath();
+    EXPECT_TRUE(fileExists(source));
     EXPECT_TRUE(fileExists(playback));
 
-    PlayView* second = openView(recorded);
-    EXPECT_FALSE(fileExists(source));
-    EXPECT_FALSE(fileExists(playback));
-    EXPECT_TRUE(fileExists(second->getPlayer().getSourcePath()));
-    EXPECT_TRUE(fileExists(second->getPlayer().getPlaybackPath()));
-
-    // A panel replays the document it is given, about five events a second; no later replay removes it.
+    // A panel replays the document it is given, about five events a second, and never removes it.
     auto* panel = new PlayPanel(recorded.c_str());
     ASSERT_TRUE(panel->init());
     keep(panel);
@@ -231,13 +237,23 @@ TEST_F(ReplayTest, ALaterReplayRemovesTheTemporariesEarlierOnesLeft) {
     const int ticked = ticks(frames(panel->getPlayer(), 31), 0);
     EXPECT_GE(ticked, 4);
     EXPECT_LE(ticked, 5);
-    PlayView* third = openView(recorded);
-    EXPECT_TRUE(fileExists(recorded));
-    EXPECT_TRUE(fileExists(second->getPlayer().getSourcePath())) << "a live replay's documents stay";
-    EXPECT_TRUE(fileExists(third->getPlayer().getSourcePath()));
+    const std::string panelPlayback = panel->getPlayer().getPlaybackPath();
+    EXPECT_TRUE(fileExists(panelPlayback));
+
+    for (CCNode* node : owned) {
+        node->removeFromParent();
+        node->release();
+    }
+    owned.clear();
+    drainPool();
+    EXPECT_FALSE(fileExists(source)) << "the view's copy of the recording";
+    EXPECT_FALSE(fileExists(playback));
+    EXPECT_FALSE(fileExists(panelPlayback));
+    EXPECT_TRUE(fileExists(recorded)) << "the panel's document is the user's";
+    EXPECT_EQ(temporaryDocuments(), before);
 }
 
-TEST_F(ReplayTest, TheDocumentHandedToEditingStays) {
+TEST_F(ReplayTest, TheDocumentHandedToEditingLastsAsLongAsTheReplay) {
     const std::string recorded = record("strokes.qvdb", 2);
     PlayView* view = openView(recorded);
     step(1.0f / 30, 6);
@@ -249,13 +265,14 @@ TEST_F(ReplayTest, TheDocumentHandedToEditingStays) {
     const std::string edited = path;
     EXPECT_EQ(edited, view->getPlayer().getPlaybackPath());
     EXPECT_EQ(rect.width, 2048) << "the playback's view";
+    // The editor copies it once the playback is closed, while the replay still stands.
+    view->releasePlayData();
+    EXPECT_TRUE(fileExists(edited));
     owned.pop_back();
     view->removeFromParent();
     view->release();
     drainPool();
-
-    openView(recorded);
-    EXPECT_TRUE(fileExists(edited)) << "the editor's document is not a left-over";
+    EXPECT_FALSE(fileExists(edited));
 }
 
 }  // namespace

@@ -71,11 +71,16 @@ protected:
         scene->addChild(view);
     }
     void TearDown() override {
-        view->removeFromParent();
-        view->release();
+        closeView();
         CCPoolManager::sharedPoolManager()->pop();  // the touch dispatcher's hold goes as in a frame
         CQVContextInfo::GetCQVContextInfo()->FreeAll(nullptr);
         GuiTest::TearDown();
+    }
+    void closeView() {
+        if (!view) return;
+        view->removeFromParent();
+        view->release();
+        view = nullptr;
     }
     // Steps frames of 1/30 s until the stroke ends; the steps seen, one per painting tick.
     std::vector<int> animate() {
@@ -158,6 +163,10 @@ TEST_F(ShowBrushViewTest, ANewLayoutKeepsOneScratchDocumentAndThePackage) {
     EXPECT_FALSE(view->isStroking());
     view->showBrush("brush_1");
     EXPECT_EQ(animate().back(), 300 + 20) << "the new width bounds the stroke";
+
+    closeView();
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_FALSE(fileExists(second)) << "the last scratch file goes with the view";
 }
 
 }  // namespace
