@@ -25,6 +25,7 @@
 #include "plugin/ScribbleSide.h"
 #include "plugin/ShowImageView.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/plugin/AlertDialogs.h"
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/plugin/ShellMenu.h"
 #include "tests/support/TempFolder.h"
@@ -80,22 +81,7 @@ std::vector<std::string> titlesOf(const appkit::Menu& menu) {
   return t;
 }
 
-// The texts of the message dialogs that are up; closes them.
-std::vector<std::string> takeAlerts() {
-  std::vector<std::string> texts;
-  GList* tops = gtk_window_list_toplevels();
-  for (GList* l = tops; l; l = l->next) {
-    if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
-    gchar *text = nullptr, *secondary = nullptr;
-    g_object_get(l->data, "text", &text, "secondary-text", &secondary, nullptr);
-    texts.push_back(std::string(text ? text : "") + "|" + (secondary ? secondary : ""));
-    g_free(text);
-    g_free(secondary);
-    gtk_dialog_response(GTK_DIALOG(l->data), 0);
-  }
-  g_list_free(tops);
-  return texts;
-}
+using plugin_test::takeAlerts;
 
 class ImageMattingViewTest : public testing::Test {
  protected:

@@ -6,77 +6,34 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <memory>
-#include <mutex>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "brush/BrushEngine.h"
-#include "document/ContextInfo.h"
 #include "document/DocumentInterface.h"
-#include "engine/platform/CCApplication.h"
-#include "engine/platform/CCEGLView.h"
-#include "engine/scene/CCDirector.h"
-#include "engine/scene/CCLayer.h"
-#include "engine/scene/CCScene.h"
 #include "kits/appkit/Application.h"
-#include "kits/appkit/MainThread.h"
-#include "kits/appkit/Menu.h"
-#include "kits/appkit/MenuItem.h"
-#include "kits/appkit/NotificationCenter.h"
-#include "kits/appkit/UserDefaults.h"
-#include "kits/fileio/AtomicWrite.h"
-#include "kits/imageio/ImageEncoder.h"
-#include "plugin/ImageMattingController.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "plugin/BlurProcessor.h"
+#include "plugin/ImageMattingView.h"
 #include "plugin/PluginOverlay.h"
 #include "plugin/ScribbleSession.h"
-#include "plugin/ShowImageView.h"
-#include "tests/engine/scene/EngineWindow.h"
-#include "tests/kits/appkit/GdkEventSynth.h"
+#include "plugin/ScribbleState.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
-#include "tests/plugin/ShellMenu.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
-constexpr int kViewWidth = 1000;
-constexpr int kViewHeight = 700;
 constexpr int kPhotoWidth = 320;
 constexpr int kPhotoHeight = 240;
-
-// The canvas of the host's scene: the document, drawn as the program's drawing view draws it.
-class DocumentLayer : public stage2d::CCLayer {
- public:
-  void draw() override {
-    stage2d::CCLayer::draw();
-    if (!document) return;
-    DWD_CanvasDisplayPrepare(document);
-    DWD_CanvasDisplay2(document, qvpoint{0, 0}, qvpoint{kViewWidth, kViewHeight}, qvpoint{0, 0},
-                       qvpoint{kViewWidth, kViewHeight});
-  }
-  DWD_HANDLE document = nullptr;
-};
-
-class QuietApplication : public stage2d::CCApplication {
- public:
-  bool applicationDidFinishLaunching() override { return true; }
-  void applicationDidEnterBackground() override {}
-  void applicationWillEnterForeground() override {}
-};
-
-void lockView(void* view) {
-  if (appkit::isMainThread()) static_cast<stage2d::EAGLView*>(view)->lockContext();
-}
-void unlockView(void* view) {
-  if (appkit::isMainThread()) static_cast<stage2d::EAGLView*>(view)->unlockContext();
-}
 
 // A photo with a fine texture everywhere: a reddish ellipse (the subject) on a bluish ground. Premultiplied
 // RGBA, opaque.
@@ -96,126 +53,15 @@ cv::Mat subjectOnGround() {
   return photo;
 }
 
-class PluginWindowTest : public testing::Test {
+class PluginWindowTest : public plugin_test::PluginHostWindow {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
-    ASSERT_TRUE(window.open(kViewWidth, kViewHeight)) << "needs a display with OpenGL";
-    // The user turned the help window off before.
-    ASSERT_TRUE(appkit::UserDefaults::standard().setBool(plugin::ImageMattingController::kHideHelpKey, true));
-    mainMenu = plugin_test::shellMainMenu();
-    appkit::Menu::setMainMenu(mainMenu);
-
-    stage2d::EAGLView* view = window.view.get();
-    director = stage2d::CCDirector::sharedDirector();
-    view->lockOpenGLContext();
-    director->setOpenGLView(stage2d::CCEGLView::sharedOpenGLView());
-    director->setProjection(stage2d::kCCDirectorProjection2D);
-    director->setContentScaleFactor(1);
-    stage2d::CCEGLView::sharedOpenGLView()->setDesignResolutionSize(kViewWidth, kViewHeight, kResolutionExactFit);
-    ASSERT_EQ(0, DW_Init(QUELLANE_RESOURCES_BUILD_DIR "/brush.dat"));
-    document = DWD_OpenDatabaseAndTable2((dir + "/canvas.qvdb").c_str(), nullptr, -kViewWidth / 2, -kViewHeight / 2,
-                                         kViewWidth, kViewHeight, kViewWidth, kViewHeight);
-    view->unlockOpenGLContext();
-    ASSERT_NE(nullptr, document);
-    DWD_SetContextGuard(document, &lockView, &unlockView, view);
-    layer = new DocumentLayer;
-    layer->init();
-    layer->autorelease();
-    layer->document = document;
-    stage2d::CCScene* scene = stage2d::CCScene::create();
-    scene->addChild(layer);
-    director->runWithScene(scene);
-
+    ASSERT_NO_FATAL_FAILURE(PluginHostWindow::SetUp());
     photoPath = dir + "/subject.png";
-    const cv::Mat photo = subjectOnGround();
-    imageio::Bitmap b;
-    b.width = photo.cols;
-    b.height = photo.rows;
-    b.rgba.assign(photo.data, photo.data + photo.total() * 4);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(imageio::encodeImage(b, imageio::EncodeFormat::Png, png, nullptr));
-    ASSERT_TRUE(fileio::writeFileAtomically(photoPath, png.data(), png.size(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(writePng(subjectOnGround(), photoPath));
   }
 
-  void TearDown() override {
-    controller.reset();
-    appkit::drainMainThreadTasks();
-    if (layer) layer->document = nullptr;
-    stage2d::EAGLView* view = window.view.get();
-    if (view && document) {
-      view->lockOpenGLContext();
-      DWD_CloseDatabase(document);
-      CQVContextInfo::GetCQVContextInfo()->FreeAll(nullptr);
-      view->unlockOpenGLContext();
-    }
-    window.closeWithDirector(director);
-    appkit::Menu::setMainMenu(nullptr);
-    testsupport::removeTree(dir);
-  }
-
-  bool runUntil(const std::function<bool()>& done, double limitSeconds = 240) {
-    return appkit::Application::shared().runUntil(done, limitSeconds);
-  }
-  // The worker has ended a full-size blur (7) since the mark and is idle.
-  bool settled(size_t mark) {
-    return runUntil([&] {
-      std::lock_guard<std::mutex> lock(mutex);
-      bool blurred = false;
-      for (size_t i = mark; i < ended.size(); ++i) blurred = blurred || ended[i] == 7;
-      return blurred && controller->session()->processor().isEndThreadStatus();
-    });
-  }
-  size_t endedCount() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return ended.size();
-  }
-
-  // A photo rectangle as the scribble view and the preview show it (widget pixels, top-left origin).
-  cv::Rect onScreen(const cv::Rect& photoRect) {
-    const appkit::Rect r = overlay->imageRectInView();
-    const double s = r.size.width / kPhotoWidth;
-    const double top = overlay->scribbleView().frame().size.height - (r.origin.y + r.size.height);
-    return cv::Rect(static_cast<int>(r.origin.x + photoRect.x * s), static_cast<int>(top + photoRect.y * s),
-                    static_cast<int>(photoRect.width * s), static_cast<int>(photoRect.height * s));
-  }
-
-  // A left-button stroke through photo points, put into the toolkit's queue for the scribble view.
-  void stroke(const std::vector<cv::Point>& points) {
-    GtkWidget* w = overlay->scribbleView().widget();
-    auto at = [&](const cv::Point& p) { return onScreen(cv::Rect(p.x, p.y, 1, 1)).tl(); };
-    synth::button(w, GDK_BUTTON_PRESS, 1, at(points.front()).x, at(points.front()).y, ++time);
-    for (size_t i = 1; i < points.size(); ++i) {
-      const cv::Point a = at(points[i - 1]), b = at(points[i]);
-      for (int k = 1; k <= 6; ++k) {
-        synth::motion(w, a.x + (b.x - a.x) * k / 6.0, a.y + (b.y - a.y) * k / 6.0, ++time, GDK_BUTTON1_MASK);
-        synth::flush();
-      }
-    }
-    synth::button(w, GDK_BUTTON_RELEASE, 1, at(points.back()).x, at(points.back()).y, ++time, GDK_BUTTON1_MASK);
-    synth::flush();
-  }
-
-  void click(GtkWidget* w) {
-    synth::button(w, GDK_BUTTON_PRESS, 1, 10, 10, ++time);
-    synth::button(w, GDK_BUTTON_RELEASE, 1, 10, 10, ++time, GDK_BUTTON1_MASK);
-    synth::flush();
-  }
-
-  std::string dir = testsupport::makeTempFolder("pluginwindowXXXXXX");
   std::string photoPath;
-  QuietApplication application;
-  scenetest::EngineWindow window;
-  stage2d::CCDirector* director = nullptr;
-  DocumentLayer* layer = nullptr;
-  DWD_HANDLE document = nullptr;
-  std::shared_ptr<appkit::Menu> mainMenu;
-  std::unique_ptr<plugin::ImageMattingController> controller;
-  plugin::PluginOverlay* overlay = nullptr;
-  std::mutex mutex;
-  std::vector<int> ended;
-  guint32 time = 1000;
 };
 
 // The widget's pixels as RGBA (what the energy measure reads).
@@ -265,14 +111,8 @@ cv::Mat previewOfPhoto(const cv::Mat& photo, const cv::Rect& shown, int width, i
 }  // namespace
 
 TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePreview) {
-  controller = std::make_unique<plugin::ImageMattingController>(document, window.window.get());
-  controller->run();
-  overlay = dynamic_cast<plugin::PluginOverlay*>(controller->views());
-  ASSERT_NE(nullptr, overlay) << "the program's own widgets";
-  controller->session()->processor().setCommandObserver([this](int code, bool started) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!started) ended.push_back(code);
-  });
+  ASSERT_NO_FATAL_FAILURE(runPlugin());
+  plugin::PluginOverlay* overlay = &this->overlay();
   plugin::ImageMattingView& main = overlay->mattingView();
   GtkWidget* scribble = overlay->scribbleView().widget();
   ASSERT_NE(nullptr, overlay->preview());
@@ -297,14 +137,12 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
   EXPECT_TRUE(gtk_widget_get_mapped(overlay->preview()->view().widget()));
   EXPECT_TRUE(main.hintsVisible());
 
-  appkit::NotificationCenter::defaultCenter().post("openImage", nullptr,
-                                                   {{"paths", std::vector<std::string>{photoPath}}});
-  ASSERT_TRUE(runUntil([&] { return controller->session()->state().photoLoaded(); }, 30));
+  ASSERT_TRUE(openPhoto(photoPath, cv::Size(kPhotoWidth, kPhotoHeight)));
   EXPECT_FALSE(main.hintsVisible());
-  ASSERT_TRUE(settled(0));
+  ASSERT_TRUE(settle(0));
   appkit::Application::shared().runFor(0.5);  // the marker's late segmentation settles too
-  ASSERT_TRUE(settled(0));
-  ASSERT_EQ(1, controller->session()->state().paintStatus) << "the subject brush is the first tool";
+  ASSERT_TRUE(settle(0));
+  ASSERT_EQ(1, session().state().paintStatus) << "the subject brush is the first tool";
   EXPECT_TRUE(gtk_widget_get_mapped(main.toolButton(201)->widget())) << "the default mode's tools are shown";
 
   // Subject marks inside the ellipse; then the background brush, pressed in the tool column, and marks
@@ -312,13 +150,13 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
   stroke({{115, 90}, {117, 130}, {118, 170}});
   stroke({{200, 100}, {203, 130}, {205, 165}});
   click(main.toolButton(202)->widget());
-  ASSERT_EQ(2, controller->session()->state().paintStatus);
+  ASSERT_EQ(2, session().state().paintStatus);
   stroke({{20, 80}, {22, 140}, {25, 200}});
   stroke({{100, 15}, {160, 18}, {220, 20}});
   stroke({{100, 228}, {160, 229}, {220, 230}});
   const size_t mark = endedCount();
   stroke({{280, 20}, {290, 70}, {300, 120}});
-  ASSERT_TRUE(settled(mark)) << "the full-size blur followed the last mark";
+  ASSERT_TRUE(settle(mark)) << "the full-size blur followed the last mark";
   appkit::Application::shared().runFor(0.5);  // the preview redraws from the main loop
 
   // The canvas under the scribble view shows the photo itself; the preview beside it the result.
@@ -361,4 +199,129 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
     canvasShot.save((std::string(testing::TempDir()) + "/plugin-window-canvas.png").c_str());
     previewShot.save((std::string(testing::TempDir()) + "/plugin-window-preview.png").c_str());
   }
+}
+
+namespace {
+
+// The marked pixels of a plug-in layer over the photo's rectangle.
+int markedPixels(DWD_HANDLE document, const plugin::ScribbleState& s, int layer) {
+  DWD_WaitRefreshed2(document);
+  int left = 0, top = 0, width = 0, height = 0;
+  if (DWD_GetBoundRect(document, s.imageLayer, &left, &top, &width, &height) != 0 || width <= 0 || height <= 0) return -1;
+  std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+  if (DWD_PaintLayer_CopyToContinuousMemory(document, layer, DW_RECT{left, top, width, height}, pixels.data()) != 0) {
+    return -1;
+  }
+  int marked = 0;
+  for (size_t i = 3; i < pixels.size(); i += 4) marked += pixels[i] != 0;
+  return marked;
+}
+
+// A saved picture as RGBA (opaque photos: straight and premultiplied agree).
+cv::Mat readBack(const std::string& path) {
+  imageio::Bitmap b;
+  if (!imageio::decodeFile(path, b, imageio::AlphaMode::Straight)) return cv::Mat();
+  return cv::Mat(b.height, b.width, CV_8UC4, b.rgba.data()).clone();
+}
+
+}  // namespace
+
+// The shell's keys and the edit menu's commands reach the plug-in: Ctrl+Z takes a stroke off the scribble layer
+// and Ctrl+Shift+Z puts it back; Copy puts the result on the toolkit's clipboard, where another program reads
+// it, and Paste opens that picture as the photo.
+TEST_F(PluginWindowTest, KeysUndoAStrokeAndTheCopiedResultIsPastedBackAsThePhoto) {
+  ASSERT_NO_FATAL_FAILURE(runPlugin());
+  ASSERT_TRUE(openPhoto(photoPath, cv::Size(kPhotoWidth, kPhotoHeight)));
+  ASSERT_TRUE(settle(0));
+  appkit::Application::shared().runFor(0.5);
+  ASSERT_TRUE(settle(0));
+  const plugin::ScribbleState& state = session().state();
+  auto scribbles = [&] { return markedPixels(document(), state, state.scribbleLayer); };
+  ASSERT_EQ(0, scribbles());
+
+  size_t mark = endedCount();
+  stroke({{115, 90}, {117, 130}, {118, 170}});
+  ASSERT_TRUE(settle(mark));
+  const int stroked = scribbles();
+  ASSERT_GT(stroked, 100);
+  mark = endedCount();
+  pressKey(GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_TRUE(runUntil([&] { return scribbles() == 0; }, 10)) << "Ctrl+Z undoes the stroke";
+  ASSERT_TRUE(settle(mark)) << "the chain runs again without it";
+  mark = endedCount();
+  pressKey(GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  EXPECT_TRUE(runUntil([&] { return scribbles() == stroked; }, 10)) << "Ctrl+Shift+Z redoes it";
+  ASSERT_TRUE(settle(mark));
+
+  const std::string saved = dir + "/result.png";
+  mainView().dealSaveImage(saved);
+  const cv::Mat result = readBack(saved);
+  ASSERT_EQ(cv::Size(kPhotoWidth, kPhotoHeight), result.size());
+  mainView().onCopyToClipboard();
+  GdkPixbuf* copied = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(nullptr, copied);
+  ASSERT_EQ(kPhotoWidth, gdk_pixbuf_get_width(copied));
+  ASSERT_EQ(kPhotoHeight, gdk_pixbuf_get_height(copied));
+  int largest = 0;
+  const int channels = gdk_pixbuf_get_n_channels(copied), stride = gdk_pixbuf_get_rowstride(copied);
+  for (int y = 0; y < kPhotoHeight; ++y) {
+    const guchar* row = gdk_pixbuf_get_pixels(copied) + y * stride;
+    for (int x = 0; x < kPhotoWidth; ++x) {
+      for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int(row[x * channels + c]) - result.at<cv::Vec4b>(y, x)[c]));
+    }
+  }
+  g_object_unref(copied);
+  EXPECT_EQ(0, largest) << "the clipboard holds what save writes";
+
+  mark = endedCount();
+  mainView().onPaste();
+  ASSERT_TRUE(runUntil(
+      [&] {
+        const std::string& p = state.imagePath;
+        return p.size() > 11 && p.compare(p.size() - 11, 11, "/pasted.png") == 0;
+      },
+      30))
+      << state.imagePath;
+  EXPECT_EQ(kPhotoWidth, state.imageWidth);
+  EXPECT_EQ(kPhotoHeight, state.imageHeight);
+  EXPECT_EQ(0.0, cv::norm(readBack(state.imagePath), result, cv::NORM_INF)) << "the pasted photo is the result";
+  EXPECT_EQ(0, scribbles()) << "a new photo starts without marks";
+  ASSERT_TRUE(settle(mark));
+}
+
+// Photos of one or a few pixels run the whole chain: import, the start-up blurs, a mark and its chain, a save.
+TEST_F(PluginWindowTest, TinyPhotosRunTheWholeChain) {
+  ASSERT_NO_FATAL_FAILURE(runPlugin());
+  for (cv::Size size : {cv::Size(1, 1), cv::Size(1, 9), cv::Size(3, 2)}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const std::string path = dir + "/tiny-" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
+    ASSERT_NO_FATAL_FAILURE(writePng(plugin_test::texturedPhoto(size.width, size.height), path));
+    size_t mark = endedCount();
+    ASSERT_TRUE(openPhoto(path, size));
+    ASSERT_TRUE(settle(mark));
+    mark = endedCount();
+    stroke({{0, 0}, {size.width - 1, size.height - 1}});
+    ASSERT_TRUE(settle(mark)) << "the mark's chain ends with the full-size blur";
+    const std::string saved = dir + "/tiny-result.png";
+    mainView().dealSaveImage(saved);
+    EXPECT_EQ(size, readBack(saved).size());
+  }
+}
+
+// The shell destroys the plug-in when its window closes, whatever the worker does: here while the full-size
+// blur of a large photo runs on the worker's own GL context. The worker is joined before the views go, and its
+// context goes with its thread (ASan and LeakSanitizer watch both); the host keeps drawing.
+TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
+  ASSERT_NO_FATAL_FAILURE(runPlugin());
+  cv::Mat large;
+  cv::resize(subjectOnGround(), large, cv::Size(1472, 1104), 0, 0, cv::INTER_NEAREST);
+  const std::string path = dir + "/large.png";
+  ASSERT_NO_FATAL_FAILURE(writePng(large, path));
+  ASSERT_TRUE(openPhoto(path, large.size()));
+  ASSERT_TRUE(runUntil([&] { return startedSince(0, 7); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // into the pass; its hand-off waits for this thread
+  ASSERT_FALSE(endedSince(0, 7)) << "the full-size blur still runs";
+  destroyPlugin();
+  const int frames = canvasFrames();
+  EXPECT_TRUE(runUntil([&] { return canvasFrames() > frames + 5; }, 10)) << "the host goes on drawing";
 }
