@@ -93,12 +93,16 @@ void EAGLView::sendTouch(const appkit::Event& e, TouchPhase phase) {
   y /= frameZoomFactor_;
   CCEGLView* view = director_bridge::openGLView();
   if (!view) return;
+  // Touch handlers build and drop nodes (textures, vertex arrays, the state cache's bindings): they run in
+  // this view's context under its lock, as a frame does, not in whatever context the toolkit left current.
+  const bool locked = lockContext();
   switch (phase) {
     case TouchPhase::Begin: view->handleTouchesBegin(1, &id, &x, &y); break;
     case TouchPhase::Move: view->handleTouchesMove(1, &id, &x, &y); break;
     case TouchPhase::End: view->handleTouchesEnd(1, &id, &x, &y); break;
     case TouchPhase::Cancel: view->handleTouchesCancel(1, &id, &x, &y); break;
   }
+  if (locked) unlockContext();
 }
 
 void EAGLView::mouseDown(const appkit::Event& e) { sendTouch(e, TouchPhase::Begin); }

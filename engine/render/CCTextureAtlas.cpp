@@ -85,13 +85,13 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
         this, callfuncO_selector(CCTextureAtlas::listenBackToForeground), kEventComeToForeground, nullptr);
 
     setupIndices();
-    setupVBOandVAO();
     m_bDirty = true;
     return true;
 }
 
 void CCTextureAtlas::listenBackToForeground(CCObject*) {
-    setupVBOandVAO();
+    m_uVAOname = 0;
+    m_pBuffersVBO[0] = m_pBuffersVBO[1] = 0;
     m_bDirty = true;
 }
 
@@ -152,10 +152,20 @@ void CCTextureAtlas::setupVBOandVAO() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
                  GL_STATIC_DRAW);
+    m_bIndicesDirty = false;
 
     ccGLBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void CCTextureAtlas::uploadIndices() {
+    // The index buffer binding is part of the vertex array object's state: fill it through the atlas's own.
+    ccGLBindVAO(m_uVAOname);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
+                 GL_STATIC_DRAW);
+    m_bIndicesDirty = false;
 }
 
 void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
@@ -255,15 +265,8 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     m_uCapacity = newCapacity;
 
     setupIndices();
-    ccGLBindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
-    m_uUploadedQuads = m_uCapacity;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // No GL here: a resize happens wherever nodes are added, and the buffers follow at the next draw.
+    m_bIndicesDirty = true;
     m_bDirty = true;
     return true;
 }
@@ -277,6 +280,11 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         return;
     }
     ccGLBindTexture2D(m_pTexture != nullptr ? m_pTexture->getName() : 0);
+    if (m_uVAOname == 0) {
+        setupVBOandVAO();
+    } else if (m_bIndicesDirty) {
+        uploadIndices();
+    }
 
     // Orphaning shrinks the buffer to the range drawn, so a later, longer range must upload as well.
     if (m_bDirty || start + n > m_uUploadedQuads) {

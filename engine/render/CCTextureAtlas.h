@@ -1,5 +1,8 @@
 // Textured quads of one texture in client memory with their index array, mirrored into a vertex buffer and
 // an index buffer bound in a vertex array object, drawn in ranges with one indexed draw call.
+// The GL objects are made at the first draw, in the context that draws: a vertex array object belongs to the
+// context it was made in (even contexts that share textures and buffers do not share it), and an atlas is
+// often built while some other context is current (the toolkit's own, between frames).
 #ifndef QUELLANE_ENGINE_RENDER_CCTEXTUREATLAS_H
 #define QUELLANE_ENGINE_RENDER_CCTEXTUREATLAS_H
 
@@ -56,7 +59,7 @@ public:
     void drawNumberOfQuads(unsigned int n);
     void drawNumberOfQuads(unsigned int n, unsigned int start);
 
-    // Rebuilds the GL objects from the client arrays after the GL context came back.
+    // The GL objects went with the old context: new ones are made from the client arrays at the next draw.
     void listenBackToForeground(CCObject* obj);
 
     bool isDirty() const { return m_bDirty; }
@@ -65,11 +68,14 @@ public:
 private:
     void setupIndices();
     void setupVBOandVAO();
+    void uploadIndices();
 
     GLushort* m_pIndices = nullptr;
     GLuint m_uVAOname = 0;
     GLuint m_pBuffersVBO[2] = {0, 0};
     bool m_bDirty = false;
+    // The index buffer is older than the index array (the capacity changed since it was filled).
+    bool m_bIndicesDirty = false;
     unsigned int m_uTotalQuads = 0;
     unsigned int m_uCapacity = 0;
     CCTexture2D* m_pTexture = nullptr;

@@ -201,4 +201,35 @@ TEST_F(TextureAtlasTest, ClientMemoryDrawsInBetweenLeaveTheAtlasArraysAlone) {
     atlas->release();
 }
 
+TEST_F(TextureAtlasTest, AnAtlasBuiltWhileAnotherContextIsCurrentDrawsInTheContextThatDrawsIt) {
+    // Vertex array objects are never shared between contexts: the atlas's own must come from the context
+    // that draws it, whichever one was current while the atlas was built or grew.
+    glkit::HeadlessContext other;
+    ASSERT_TRUE(other.create() && other.makeCurrent()) << other.error();
+    CCTextureAtlas* atlas = new CCTextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(texture_, 1));
+    ccV3F_C4B_T2F_Quad red = coloured(0, 0, 16, ccColor4B{255, 0, 0, 255});
+    atlas->updateQuad(&red, 0);
+
+    ASSERT_TRUE(context().makeCurrent());
+    target().bind();
+    useColourProgram();
+    atlas->drawQuads();
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{255, 0, 0, 255}));
+
+    // Grown elsewhere again: the second quad needs indices the first draw's index buffer did not hold.
+    ASSERT_TRUE(other.makeCurrent());
+    ASSERT_TRUE(atlas->resizeCapacity(2));
+    ccV3F_C4B_T2F_Quad blue = coloured(32, 32, 16, ccColor4B{0, 0, 255, 255});
+    atlas->updateQuad(&blue, 1);
+    ASSERT_TRUE(context().makeCurrent());
+    clearTarget();
+    atlas->drawQuads();
+    EXPECT_EQ(pixelFromTop(8, 56), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(pixelFromTop(40, 24), (RGBA{0, 0, 255, 255}));
+    atlas->release();
+    other.destroy();
+    ASSERT_TRUE(context().makeCurrent());
+}
+
 }  // namespace
