@@ -290,10 +290,18 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
     bool hasTransform = false;
     QVAffineTransform t{};
     ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
+    if (hasTransform) {
+      // The preview maps display-texture pixels; this quad's corners are view points, the texture's pixels
+      // moved by the centring offset: the map is taken there and back, so the preview lies where the frame
+      // and the applied layer do.
+      const qvpoint o = CTexture2D::ScreenViewToCanvasView(m_nCanvasWidth, m_nCanvasHeight);
+      t = QVAffineTransformConcat(QVAffineTransformConcat(QVAffineTransformMake(1, 0, 0, 1, -o.x, -o.y), t),
+                                  QVAffineTransformMake(1, 0, 0, 1, o.x, o.y));
+    }
     m_pActiveTexture->Draw(static_cast<float>(static_cast<int>(x) + dx), static_cast<float>(static_cast<int>(y) + dy),
                            w, h, s0, s1, t0, t1, hasTransform ? &t : nullptr);
     if (m_bAboveDrawn) m_pAboveTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
-    m_TempSignManager.Show(m_rectShown);
+    m_TempSignManager.Show(TransformConvertLogicalToView(false));
     return;
   }
   DW_RECT placed;
@@ -301,7 +309,7 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
     return;
   m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
                             static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1, nullptr);
-  m_TempSignManager.Show(m_rectView);
+  m_TempSignManager.Show(TransformConvertLogicalToView(false));
 }
 
 bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed) {

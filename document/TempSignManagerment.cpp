@@ -23,6 +23,13 @@ void CTempSignManagerment::ShowTransformControler(DW_RECT) {
   CTexture2D::DrawTransformController(m_points, m_nSelected);
 }
 
+void CTempSignManagerment::Show(const QVAffineTransform& toView) {
+  if (!m_bShown) return;
+  qvpoint inView[5];
+  for (int i = 0; i < 5; ++i) inView[i] = QVPointApplyAffineTransform(m_points[i], toView);
+  CTexture2D::DrawTransformController(inView, m_nSelected);
+}
+
 void CTempSignManagerment::Show(CDisplayTexture* target, DW_RECT rect) {
   if (m_bShown) ShowTransformControler(target, rect);
 }

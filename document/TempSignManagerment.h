@@ -3,6 +3,7 @@
 // with eight handles and a centre mark) with which a layer is moved, scaled and rotated. Grid, reference-line,
 // selection and path marks have places here but draw nothing.
 
+#include "document/AffineTransform.h"
 #include "document/DocumentTypes.h"
 
 class CDisplayTexture;
@@ -18,6 +19,9 @@ class CTempSignManagerment {
   // The controller in the current GL target, when shown; the rectangle is not used.
   void Show(DW_RECT rect);
   void ShowTransformControler(DW_RECT rect);
+  // The controller in the current GL target, when shown, its points taken through `toView` first: the canvas
+  // keeps them in document coordinates, so the frame follows every pan and zoom and stays on the handles.
+  void Show(const QVAffineTransform& toView);
   // The controller's outline in a display texture, canvas coordinates of `rect` mapped onto it.
   void Show(CDisplayTexture* target, DW_RECT rect);
   void ShowTransformControler(CDisplayTexture* target, DW_RECT rect);

@@ -18,6 +18,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
 
 using namespace stage2d;
 
@@ -54,16 +55,20 @@ class MainViewWindowTest : public ::testing::Test {
     DWD_StopPlugin(doc(), app::AppController::kBackgroundBlurPlugin);
     apptest::runFrames(0.2);
   }
-  // A tool panel in the scene, stored in the main view's slot, its rows registered.
+  // A tool panel shown in the scene, stored in the main view's slot, its rows registered. Built in the view's
+  // context under its lock, as the program's own engine work is.
   ToolPanel* addToolPanel() {
+    controller->glView()->lockContext();
     ToolPanel* tools = ToolPanel::create();
     tools->setContentSize(CCSize(50, 520));
     tools->setPosition(CCPoint(10, 40));
     tools->setPanelDelegate(main());
     tools->setParentLayer(main());
     main()->setToolPanel(tools);
+    main()->addChild(tools, 1);
     main()->removeObservers();
     main()->addObservers();
+    controller->glView()->unlockContext();
     apptest::runFrames(0.2);
     return tools;
   }
@@ -123,7 +128,39 @@ class MainViewWindowTest : public ::testing::Test {
     return false;
   }
   std::string path(const std::string& name) { return *root_ + "/" + name; }
-
+  // A document point in the GL view's widget (top-left origin).
+  CCPoint widgetPoint(float x, float y) {
+    qvpoint p{x, y};
+    DWD_ConvertLogicalToView(doc(), &p);
+    return CCPoint(p.x, viewHeight() - p.y);
+  }
+  // Whether the frame's orange shows within six pixels of a widget point (a handle's outline is five away).
+  bool frameAt(CCPoint p) {
+    synth::ScreenShot shot(controller->glView()->widget());
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx) {
+        const auto c = shot.at(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy);
+        if (c[0] > 200 && c[1] > 70 && c[1] < 190 && c[2] < 110) return true;
+      }
+    return false;
+  }
+  // The box of what the window shows red (widget pixels, edges exclusive on the right and bottom).
+  struct Extent {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  };
+  Extent redExtent() {
+    synth::ScreenShot shot(controller->glView()->widget());
+    Extent e;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (apptest::near(shot.at(x, y), {230, 20, 20}, 30)) {
+          e.left = std::min(e.left, x);
+          e.top = std::min(e.top, y);
+          e.right = std::max(e.right, x + 1);
+          e.bottom = std::max(e.bottom, y + 1);
+        }
+    return e;
+  }
   static std::string* root_;
   std::unique_ptr<app::AppController> controller;
   guint32 time_ = 1000;
@@ -201,6 +238,65 @@ TEST_F(MainViewWindowTest, TheEditorsRequestsGetAnAlertOrAPicturePanel) {
   const std::string background = controller->drawView()->backgroundName();
   EXPECT_EQ(background.rfind(*root_ + "/Documents/", 0), 0u) << background;
   EXPECT_EQ(background.substr(background.size() - 4), ".png");
+}
+
+TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeepsWhatThePreviewShowed) {
+  stopPlugIn();
+  // A red square of 200 x 200 document units around the middle of the paint layer.
+  std::vector<unsigned char> red(200 * 200 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = 230, red[i + 1] = 20, red[i + 2] = 20, red[i + 3] = 255;
+  ASSERT_EQ(DWD_LayerPaint_ImportImageData(doc(), DWD_Layer_GetActive(doc()), red.data(), 200, 200, -100, -100), 0);
+  DWD_StartRefreshing(doc());
+  apptest::runFrames(0.8);
+  ToolPanel* tools = addToolPanel();
+  int l, t, w, h;
+  DWD_GetBoundRect(doc(), DWD_Layer_GetActive(doc()), &l, &t, &w, &h);
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  // A point on the frame's bottom edge away from its handles, and its bottom-right corner.
+  const CCPoint bottomEdge = widgetPoint(l + w / 4.0f, t + h), corner = widgetPoint(l + w, t + h);
+  const Extent square = redExtent();
+  ASSERT_NEAR(square.right - square.left, 200, 2) << "the square is shown one view pixel a unit";
+  EXPECT_FALSE(frameAt(bottomEdge));
+
+  click(buttonCentre(tools, 2));
+  EXPECT_EQ(controller->drawView()->getDauberyState(), 2);
+  EXPECT_TRUE(frameAt(bottomEdge)) << "the frame lies around the layer";
+  EXPECT_TRUE(frameAt(corner));
+
+  // The bottom-right corner dragged right and down: the frame follows it, the preview stretches the square
+  // towards it and the top-left corner stays.
+  drag(corner, CCPoint(corner.x + 60, corner.y + 60));
+  const qvpoint dragged = controller->drawView()->transformControllerPoints()[2];
+  const float sx = (dragged.x - l) / w, sy = (dragged.y - t) / h;
+  ASSERT_GT(sx, 1.05f);
+  ASSERT_GT(sy, 1.02f);
+  EXPECT_TRUE(frameAt(widgetPoint(dragged.x, dragged.y)));
+  EXPECT_FALSE(frameAt(bottomEdge)) << "the old frame is gone";
+  const Extent preview = redExtent();
+  const CCPoint from = widgetPoint(l + (-100 - l) * sx, t + (-100 - t) * sy);
+  const CCPoint to = widgetPoint(l + (100 - l) * sx, t + (100 - t) * sy);
+  EXPECT_NEAR(preview.left, from.x, 2);
+  EXPECT_NEAR(preview.right, to.x, 2);
+  EXPECT_NEAR(preview.top, from.y, 2);
+  EXPECT_NEAR(preview.bottom, to.y, 2);
+
+  // Another tool: the question comes up; Apply makes the layer what the preview showed.
+  click(buttonCentre(tools, 3));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alertText(alerts()[0]), "Apply the transformation?");
+  ASSERT_TRUE(press(alerts()[0], "Apply"));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(controller->drawView()->getDauberyState(), 3);
+  // No preview is left to show it: the layer's own pixels do.
+  DWD_Layer_CancelPreviewTransform(doc(), DWD_Layer_GetActive(doc()));
+  DWD_StartRefreshing(doc());
+  apptest::runFrames(0.8);
+  const Extent applied = redExtent();
+  EXPECT_NEAR(applied.left, preview.left, 1);
+  EXPECT_NEAR(applied.right, preview.right, 1);
+  EXPECT_NEAR(applied.top, preview.top, 1);
+  EXPECT_NEAR(applied.bottom, preview.bottom, 1);
 }
 
 }  // namespace
