@@ -26,13 +26,14 @@ inline void hideHelpWindowUnder(const std::string& configHome) {
   defaults.synchronize();
 }
 
-// Private Caches, Documents and configuration folders for one test program (before GLib reads them).
+// Private Caches, Documents, configuration and temporary folders for one test program (before GLib reads them).
 inline std::string usePrivateFolders(const char* pattern) {
   const std::string root = testsupport::makeTempFolder(pattern);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("HOME", root.c_str(), 1);  // the Documents folder falls back to ~/Documents
+  testsupport::useTemporaryFolder(root + "/tmp");
   hideHelpWindowUnder(root + "/config");
   return root;
 }

@@ -30,14 +30,9 @@ using namespace stage2d::extension;
 
 namespace {
 
-// A private home for the whole program, set before GLib first looks the folders up.
-const std::string kHome = [] {
-    const std::string root = testsupport::makeTempFolder("brush-bars-XXXXXX");
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    return root;
-}();
+// Private folders for the whole program (the add-brush panel's previews write scratch documents), set before
+// GLib first looks the folders up.
+const std::string kHome = testsupport::makeProgramFolders("brush-bars-XXXXXX");
 
 const std::vector<std::string> kEight = {"brush_1", "brush_2", "brush_3",      "pen_1",
                                          "pen_2",   "Blur_1",  "decoration_1", "pencil_1"};

@@ -1,23 +1,21 @@
 // Gives the test program a temporary folder of its own (TMPDIR, read by the first call for the user's
-// temporary folder), so the scratch documents the replay and the preview leave there go with the program.
+// temporary folder), so the scratch documents of the replay and the preview are made there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class TempFolderEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/quellane-editor-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        setenv("TMPDIR", folder_.c_str(), 1);
+        folder_ = testsupport::makeTempFolder("quellane-editor-test-XXXXXX");
+        ASSERT_FALSE(folder_.empty());
+        testsupport::useTemporaryFolder(folder_);
     }
-    void TearDown() override {
-        if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
-    }
+    void TearDown() override { testsupport::removeTree(folder_); }
 
 private:
     std::string folder_;
