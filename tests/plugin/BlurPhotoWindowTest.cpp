@@ -161,7 +161,7 @@ TEST_F(BlurPhotoWindowTest, APortraitKeepsItsSubjectSharpAndLosesTheBackgroundsD
   const std::string kept = dir + "/kept.png";
   { std::ofstream(kept) << "the picture saved before"; }
   withFileSizeLimit(4096, [&] { mainView().dealSaveImage(kept); });
-  EXPECT_EQ("the picture saved before", testsupport::readFile(kept));
+  EXPECT_TRUE(testsupport::readFile(kept) == "the picture saved before") << "the old file is kept";
   EXPECT_EQ(std::set<std::string>{"kept.png"}, namesWith(dir, "kept.png"));
   const std::vector<std::string> alerts = plugin_test::takeAlerts();
   ASSERT_EQ(1u, alerts.size());

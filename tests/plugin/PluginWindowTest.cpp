@@ -246,11 +246,11 @@ TEST_F(PluginWindowTest, KeysUndoAStrokeAndTheCopiedResultIsPastedBackAsThePhoto
   ASSERT_GT(stroked, 100);
   mark = endedCount();
   pressKey(GDK_KEY_z, GDK_CONTROL_MASK);
-  EXPECT_TRUE(runUntil([&] { return scribbles() == 0; }, 10)) << "Ctrl+Z undoes the stroke";
+  ASSERT_TRUE(runUntil([&] { return scribbles() == 0; }, 10)) << "Ctrl+Z undoes the stroke";
   ASSERT_TRUE(settle(mark)) << "the chain runs again without it";
   mark = endedCount();
   pressKey(GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  EXPECT_TRUE(runUntil([&] { return scribbles() == stroked; }, 10)) << "Ctrl+Shift+Z redoes it";
+  ASSERT_TRUE(runUntil([&] { return scribbles() == stroked; }, 10)) << "Ctrl+Shift+Z redoes it";
   ASSERT_TRUE(settle(mark));
 
   const std::string saved = dir + "/result.png";
