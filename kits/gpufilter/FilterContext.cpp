@@ -16,6 +16,7 @@ struct ThreadSlot {
 thread_local ThreadSlot t_slot;
 
 std::atomic<bool> g_failureLogged{false};
+std::atomic<int> g_live{0};
 
 GLuint compile(GLenum type, const std::string& source, std::string& log) {
   GLuint shader = glCreateShader(type);
@@ -61,12 +62,17 @@ void FilterContext::releaseForThisThread() {
   t_slot.failed = false;
 }
 
+int FilterContext::liveCount() { return g_live.load(); }
+
+FilterContext::FilterContext() { ++g_live; }
+
 FilterContext::~FilterContext() {
   if (egl_.isCreated() && egl_.makeCurrent()) {
     for (const auto& entry : programs_) glDeleteProgram(entry.second);
   }
   egl_.destroy();
   glkit::HeadlessContext::releaseThread();
+  --g_live;
 }
 
 GLuint FilterContext::program(const std::string& vertexShader, const std::string& fragmentShader) {

@@ -25,13 +25,15 @@ class FilterContext {
   static FilterContext* current();
   // Destroys the calling thread's context and frees EGL's state for the thread; the next pass makes a new one.
   static void releaseForThisThread();
+  // The contexts alive in the process (one per thread that filtered and has neither ended nor released it).
+  static int liveCount();
 
   // The linked program of these two shaders, compiled at the first request in this context. The vertex
   // attributes are "position" (0) and "inputTextureCoordinate" (1). 0 when compiling fails (logged).
   GLuint program(const std::string& vertexShader, const std::string& fragmentShader);
 
  private:
-  FilterContext() = default;
+  FilterContext();
 
   glkit::HeadlessContext egl_;
   std::map<std::string, GLuint> programs_;

@@ -20,6 +20,7 @@
 
 #include "document/DocumentInterface.h"
 #include "kits/appkit/Application.h"
+#include "kits/gpufilter/FilterContext.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/BlurProcessor.h"
 #include "plugin/ImageMattingView.h"
@@ -309,9 +310,10 @@ TEST_F(PluginWindowTest, TinyPhotosRunTheWholeChain) {
 }
 
 // The shell destroys the plug-in when its window closes, whatever the worker does: here while the full-size
-// blur of a large photo runs on the worker's own GL context. The worker is joined before the views go, and its
-// context goes with its thread (ASan and LeakSanitizer watch both); the host keeps drawing.
+// blur of a large photo runs on the worker's own GL context. The worker is joined before the views go (ASan
+// watches), its context goes with its thread, and the host keeps drawing.
 TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
+  const int contextsBefore = gpufilter::FilterContext::liveCount();
   ASSERT_NO_FATAL_FAILURE(runPlugin());
   cv::Mat large;
   cv::resize(subjectOnGround(), large, cv::Size(1472, 1104), 0, 0, cv::INTER_NEAREST);
@@ -321,7 +323,9 @@ TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
   ASSERT_TRUE(runUntil([&] { return startedSince(0, 7); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // into the pass; its hand-off waits for this thread
   ASSERT_FALSE(endedSince(0, 7)) << "the full-size blur still runs";
+  EXPECT_EQ(contextsBefore + 1, gpufilter::FilterContext::liveCount()) << "the worker filters in a context of its own";
   destroyPlugin();
+  EXPECT_EQ(contextsBefore, gpufilter::FilterContext::liveCount()) << "the worker's context went with it";
   const int frames = canvasFrames();
   EXPECT_TRUE(runUntil([&] { return canvasFrames() > frames + 5; }, 10)) << "the host goes on drawing";
 }

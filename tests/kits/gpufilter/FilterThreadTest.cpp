@@ -27,6 +27,7 @@ TEST(FilterThreads, WorkersFilterInTheirOwnContexts) {
   const cv::Mat reference = blurOnCpu(in.photo, in.radius, in.matte);
   ASSERT_FALSE(reference.empty());
 
+  const int contextsBefore = FilterContext::liveCount();
   std::vector<int> differences(3, -1);
   std::vector<std::thread> workers;
   for (int t = 0; t < 3; ++t) {
@@ -38,11 +39,11 @@ TEST(FilterThreads, WorkersFilterInTheirOwnContexts) {
         worst = out.empty() ? 256 : std::max(worst, int(cv::norm(out, reference, cv::NORM_INF)));
       }
       differences[size_t(t)] = worst;
-      // The context goes with the thread.
     });
   }
   for (auto& w : workers) w.join();
   for (int d : differences) EXPECT_LE(d, 1);
+  EXPECT_EQ(contextsBefore, FilterContext::liveCount()) << "each worker's context went with its thread";
   EXPECT_TRUE(mainContext.isCurrent());
   mainContext.destroy();
 }
