@@ -1,9 +1,15 @@
 #pragma once
 // Directed graph with a source and a sink and its maximum flow / minimum cut by two search trees grown from the
 // terminals (Boykov–Kolmogorov), with reuse of the trees between calls and an optional list of nodes whose
-// segment changed. Nodes and arcs live in two flat arrays addressed by index; the two arcs of an edge are
-// neighbours (arc a and arc a ^ 1 are sisters). The main loop polls a stop flag (the segmentation's by default)
-// and ends early when it is raised.
+// segment changed. Nodes and arcs live in two flat arrays addressed by index. The main loop polls a stop flag
+// (the segmentation's by default) and ends early when it is raised.
+//
+// Arc ids as the caller sees them follow the order of add_edge: arcs 2k and 2k + 1 are the two directions of
+// the k-th edge. The flow itself walks each node's arcs newest first (the order of a list that every new arc
+// joins at its front); before it runs, the arcs are regrouped so that each node's arcs lie next to each other
+// in that order, and each arc carries its sister's residual capacity beside its own. A node's arcs are then
+// read in one sweep and the tree tests need not visit the sister; the search visits nodes and arcs in the same
+// order as over the lists, so flows, trees and cuts are the same.
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +32,7 @@ class Graph {
  public:
   enum termtype { SOURCE = 0, SINK = 1 };
   typedef int node_id;
-  typedef int arc_id;  // index into the arc array; the handle of get_first_arc / get_next_arc
+  typedef int arc_id;  // the caller's arc ids: the order of add_edge (see above)
 
   Graph(int node_num_max, int edge_num_max, void (*err_function)(char*) = nullptr,
         const std::atomic<bool>* stop = &g_bStopOneCut)
@@ -34,6 +40,7 @@ class Graph {
     m_nNodeCapacity = std::max(16, node_num_max);
     m_nArcCapacity = 2 * std::max(16, edge_num_max);
     reserveOrDie(m_nodes, m_nNodeCapacity);
+    reserveOrDie(m_links, m_nNodeCapacity);
     reserveOrDie(m_arcs, m_nArcCapacity);
   }
   ~Graph() { delete m_pOrphanBlock; }
@@ -46,8 +53,11 @@ class Graph {
     if (count + num > m_nNodeCapacity) {
       m_nNodeCapacity = std::max(m_nNodeCapacity + m_nNodeCapacity / 2, count + num);
       reserveOrDie(m_nodes, m_nNodeCapacity);
+      reserveOrDie(m_links, m_nNodeCapacity);
     }
     m_nodes.resize(count + num);
+    m_links.resize(count + num);
+    m_bGrouped = false;
     return count;
   }
 
@@ -63,28 +73,24 @@ class Graph {
       m_nArcCapacity = grown + (grown & 1);
       reserveOrDie(m_arcs, m_nArcCapacity);
     }
-    m_arcs.resize(a + 2);
-    Arc& forward = m_arcs[a];
-    Arc& reverse = m_arcs[a + 1];
-    forward.head = _j;
-    forward.r_cap = cap;
-    forward.next = m_nodes[_i].first;
-    m_nodes[_i].first = a;
-    reverse.head = _i;
-    reverse.r_cap = rev_cap;
-    reverse.next = m_nodes[_j].first;
-    m_nodes[_j].first = a + 1;
+    m_arcs.push_back(Arc{_j, a + 1, cap, rev_cap});
+    m_arcs.push_back(Arc{_i, a, rev_cap, cap});
+    if (!m_arcSlot.empty()) {
+      m_arcSlot.push_back(a);
+      m_arcSlot.push_back(a + 1);
+    }
+    m_bGrouped = false;
   }
 
   void add_tweights(node_id i, tcaptype cap_source, tcaptype cap_sink) {
     MATTING_ASSERT(i >= 0 && i < node_num());
-    tcaptype delta = m_nodes[i].tr_cap;
+    tcaptype delta = m_links[i].tr_cap;
     if (delta > 0)
       cap_source += delta;
     else
       cap_sink -= delta;
     m_flow += (cap_source < cap_sink) ? cap_source : cap_sink;
-    m_nodes[i].tr_cap = cap_source - cap_sink;
+    m_links[i].tr_cap = cap_source - cap_sink;
   }
 
   flowtype maxflow(bool reuse_trees = false, Block<node_id>* changed_list = nullptr);
@@ -97,7 +103,11 @@ class Graph {
 
   void reset() {
     m_nodes.clear();
+    m_links.clear();
     m_arcs.clear();
+    m_arcSlot.clear();
+    m_arcBegin.clear();
+    m_bGrouped = false;
     delete m_pOrphanBlock;
     m_pOrphanBlock = nullptr;
     m_nMaxflowIteration = 0;
@@ -112,45 +122,49 @@ class Graph {
 
   void get_arc_ends(arc_id a, node_id& i, node_id& j) const {
     MATTING_ASSERT(a >= 0 && a < get_arc_num());
-    i = m_arcs[a ^ 1].head;
-    j = m_arcs[a].head;
+    const Arc& arc = m_arcs[slot(a)];
+    i = m_arcs[arc.sister].head;
+    j = arc.head;
   }
   tcaptype get_trcap(node_id i) const {
     MATTING_ASSERT(i >= 0 && i < node_num());
-    return m_nodes[i].tr_cap;
+    return m_links[i].tr_cap;
   }
   void set_trcap(node_id i, tcaptype trcap) {
     MATTING_ASSERT(i >= 0 && i < node_num());
-    m_nodes[i].tr_cap = trcap;
+    m_links[i].tr_cap = trcap;
   }
   captype get_rcap(arc_id a) const {
     MATTING_ASSERT(a >= 0 && a < get_arc_num());
-    return m_arcs[a].r_cap;
+    return m_arcs[slot(a)].r_cap;
   }
   void set_rcap(arc_id a, captype rcap) {
     MATTING_ASSERT(a >= 0 && a < get_arc_num());
-    m_arcs[a].r_cap = rcap;
+    Arc& arc = m_arcs[slot(a)];
+    arc.r_cap = rcap;
+    m_arcs[arc.sister].rev_cap = rcap;
   }
 
   // Marks a node whose terminal capacity the caller changed, for the next maxflow with tree reuse.
   void mark_node(node_id i) {
-    Node& n = m_nodes[i];
+    NodeLink& n = m_links[i];
     if (n.next == kNone) {
       if (m_queueLast[1] != kNone)
-        m_nodes[m_queueLast[1]].next = i;
+        m_links[m_queueLast[1]].next = i;
       else
         m_queueFirst[1] = i;
       m_queueLast[1] = i;
       n.next = i;
     }
-    n.is_marked = true;
+    m_nodes[i].is_marked = true;
   }
   void remove_from_changed_list(node_id i) {
     MATTING_ASSERT(i >= 0 && i < node_num() && m_nodes[i].is_in_changed_list);
     m_nodes[i].is_in_changed_list = false;
   }
 
-  void test_consistency(node_id current_node = kNone) const;
+  // Not const: arcs added since the last flow are grouped first.
+  void test_consistency(node_id current_node = kNone);
 
  private:
   // Parent markers besides a real arc index.
@@ -159,21 +173,27 @@ class Graph {
   static constexpr int kOrphan = -3;
   static constexpr int kInfiniteDistance = INT_MAX;
 
+  // What the tree searches read of a node, kept small (16 bytes with int types): they hop from node to node
+  // all over the graph.
   struct Node {
-    arc_id first = kNone;
-    arc_id parent = kNone;
-    node_id next = kNone;  // active list; the last active node points to itself
+    node_id parent = kNone;  // the parent node, or a marker (kNone, kTerminal, kOrphan)
     int TS = 0;
     int DIST = 0;
     bool is_sink = false;
     bool is_marked = false;
     bool is_in_changed_list = false;
+  };
+  // The rest of a node, beside it in a second array.
+  struct NodeLink {
+    arc_id parentArc = kNone;  // index into m_arcs of the arc to the parent while Node::parent is a node
+    node_id next = kNone;      // active list; the last active node points to itself
     tcaptype tr_cap = 0;
   };
   struct Arc {
-    node_id head = 0;
-    arc_id next = kNone;
-    captype r_cap = 0;
+    node_id head;
+    arc_id sister;     // index into m_arcs of the reverse arc
+    captype r_cap;
+    captype rev_cap;   // the sister's r_cap
   };
   struct NodePtr {
     node_id node;
@@ -185,12 +205,15 @@ class Graph {
     try {
       v.reserve(static_cast<size_t>(capacity));
     } catch (const std::bad_alloc&) {
-      if (m_fnError) {
-        char message[] = "Not enough memory!";
-        m_fnError(message);
-      }
-      std::exit(1);
+      outOfMemory();
     }
+  }
+  [[noreturn]] void outOfMemory() {
+    if (m_fnError) {
+      char message[] = "Not enough memory!";
+      m_fnError(message);
+    }
+    std::exit(1);
   }
   [[noreturn]] void fail(const char* text) {
     if (m_fnError) {
@@ -201,14 +224,26 @@ class Graph {
   }
 
   int node_num() const { return static_cast<int>(m_nodes.size()); }
-  node_id arcTail(arc_id a) const { return m_arcs[a ^ 1].head; }
+  // Index into m_arcs of the caller's arc a.
+  arc_id slot(arc_id a) const { return m_arcSlot.empty() ? a : m_arcSlot[static_cast<size_t>(a)]; }
+  arc_id arcsBegin(node_id i) const { return m_arcBegin[static_cast<size_t>(i)]; }
+  arc_id arcsEnd(node_id i) const { return m_arcBegin[static_cast<size_t>(i) + 1]; }
+  // b more units along arc a (and b fewer along its sister).
+  void sendFlow(arc_id a, captype b) {
+    Arc& forward = m_arcs[a];
+    Arc& reverse = m_arcs[forward.sister];
+    forward.r_cap -= b;
+    forward.rev_cap += b;
+    reverse.r_cap += b;
+    reverse.rev_cap -= b;
+  }
   bool stopRequested() const { return m_pStop && m_pStop->load(std::memory_order_relaxed); }
 
   void set_active(node_id i) {
-    Node& n = m_nodes[i];
+    NodeLink& n = m_links[i];
     if (n.next != kNone) return;
     if (m_queueLast[1] != kNone)
-      m_nodes[m_queueLast[1]].next = i;
+      m_links[m_queueLast[1]].next = i;
     else
       m_queueFirst[1] = i;
     m_queueLast[1] = i;
@@ -223,13 +258,13 @@ class Graph {
         m_queueFirst[1] = m_queueLast[1] = kNone;
         if (i == kNone) return kNone;
       }
-      Node& n = m_nodes[i];
+      NodeLink& n = m_links[i];
       if (n.next == i)
         m_queueFirst[0] = m_queueLast[0] = kNone;
       else
         m_queueFirst[0] = n.next;
       n.next = kNone;
-      if (n.parent != kNone) return i;
+      if (m_nodes[i].parent != kNone) return i;
     }
   }
   void set_orphan_front(node_id i) {
@@ -264,6 +299,8 @@ class Graph {
     return np;
   }
 
+  // Puts each node's arcs next to each other, newest first, and moves the parent links with them.
+  void groupArcs();
   void maxflow_init();
   void maxflow_reuse_trees_init();
   void augment(arc_id middle);
@@ -274,7 +311,11 @@ class Graph {
   void adoptOrphans();
 
   std::vector<Node> m_nodes;
-  std::vector<Arc> m_arcs;
+  std::vector<NodeLink> m_links;
+  std::vector<Arc> m_arcs;          // in the order of add_edge until grouped, then by origin
+  std::vector<arc_id> m_arcSlot;    // the caller's arc id -> index into m_arcs; empty while they are equal
+  std::vector<arc_id> m_arcBegin;   // node i's arcs are m_arcs[m_arcBegin[i] .. m_arcBegin[i + 1])
+  bool m_bGrouped = false;          // m_arcs and m_arcBegin are grouped for the current nodes and arcs
   int m_nNodeCapacity = 0;
   int m_nArcCapacity = 0;
   DBlock<NodePtr>* m_pOrphanBlock = nullptr;
