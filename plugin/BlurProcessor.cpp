@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "kits/appkit/MainThread.h"
@@ -153,6 +154,9 @@ void BlurProcessor::postStatus(const std::string& text) {
 
 void BlurProcessor::dispatch(const Command& command) {
   running_ = command.serial;
+  segmenting_ = command.code == 0 || command.code == 1 || command.code == 5;
+  segmentMatte_.reset();
+  segmentMask_.reset();
   if (observer_) observer_(command.code, true);
   try {
     if (const char* status = statusOf(command.code)) postStatus(status);
@@ -170,9 +174,15 @@ void BlurProcessor::runSteps(const Command& command) {
     if (!stop_) worker_.queueSuccessor(code, command.inputs);
   };
   switch (command.code) {
-    case 0: grabCutWithRect(in); break;
-    case 1: segmentScribbles(in, 1); break;
-    case 5: segmentScribbles(in, 2); break;
+    case 0:
+      grabCutWithRect(in);
+      handSegmentation();
+      break;
+    case 1:
+    case 5:
+      segmentScribbles(in, command.code == 5 ? 2 : 1);
+      handSegmentation();
+      break;
     case 2:
       matteFromTrimap(in, true, false);
       next(3);
@@ -224,14 +234,17 @@ void BlurProcessor::segmentScribbles(const CommandInputs& in, int algorithm) {
   if (in.scribbleLayer && in.scribbleLayer->size() >= size_t(in.boundWidth) * in.boundHeight * 4) {
     const int rows = std::min(h, in.boundHeight);
     const int cols = std::min(w, in.boundWidth);
-    for (int r = 0; r < rows && !stop_; ++r) {
-      const unsigned char* src = in.scribbleLayer->data() + size_t(r) * in.boundWidth * 4;
-      unsigned char* dst = &mask[size_t(h - 1 - r) * w];
-      for (int x = 0; x < cols; ++x) {
-        const unsigned char* p = src + x * 4;
-        dst[x] = p[0] >= 240 ? 1 : p[3] != 0 ? 0 : 3;
+    // On the preview's path: the rows are shared out among OpenCV's threads.
+    cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& part) {
+      for (int r = part.start; r < part.end && !stop_; ++r) {
+        const unsigned char* src = in.scribbleLayer->data() + size_t(r) * in.boundWidth * 4;
+        unsigned char* dst = &mask[size_t(h - 1 - r) * w];
+        for (int x = 0; x < cols; ++x) {
+          const unsigned char* p = src + x * 4;
+          dst[x] = p[0] >= 240 ? 1 : p[3] != 0 ? 0 : 3;
+        }
       }
-    }
+    });
   }
   if (stop_) return;
   low_->changeGrabCutScibbleBuffer(int(in.markerX), int(in.markerY), int(in.markerWidth), int(in.markerHeight),
@@ -300,6 +313,10 @@ void BlurProcessor::handMatte(const cv::Mat& result) {
   // The view gets pixels of its own: the matting object reuses its result at the next run.
   auto image = std::make_shared<cv::Mat>();
   cv::cvtColor(result, *image, cv::COLOR_BGRA2RGBA);
+  if (segmenting_) {
+    segmentMatte_ = std::move(image);
+    return;
+  }
   const std::uint64_t serial = running_;
   std::shared_ptr<const cv::Mat> shown = image;
   std::weak_ptr<BlurProcessor*> alive = alive_;
@@ -315,12 +332,38 @@ void BlurProcessor::handMatte(const cv::Mat& result) {
 void BlurProcessor::handTrimapMask(std::vector<unsigned char> rgba, int width, int height) {
   if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) return;
   auto mask = std::make_shared<const std::vector<unsigned char>>(std::move(rgba));
+  if (segmenting_) {
+    segmentMask_ = std::move(mask);
+    segmentMaskWidth_ = width;
+    segmentMaskHeight_ = height;
+    return;
+  }
   const std::uint64_t serial = running_;
   std::weak_ptr<BlurProcessor*> alive = alive_;
   appkit::runOnMainThread(
       [alive, serial, mask, width, height] {
         auto self = alive.lock();
         if (self && *self) (*self)->keepTrimapMask(serial, mask, width, height);
+      },
+      false);
+}
+
+void BlurProcessor::handSegmentation() {
+  if (!segmentMatte_ && !segmentMask_) return;
+  // One pass of the main loop takes both, without holding the worker: the matte first, so that the chain the
+  // mask starts blurs under it, then the mask, which queues that chain at once. Work the new matte schedules
+  // on the main thread (its subject filter) comes after, beside the chain rather than before it.
+  const std::uint64_t serial = running_;
+  std::shared_ptr<const cv::Mat> matte = std::move(segmentMatte_);
+  PixelBlock mask = std::move(segmentMask_);
+  const int width = segmentMaskWidth_, height = segmentMaskHeight_;
+  std::weak_ptr<BlurProcessor*> alive = alive_;
+  appkit::runOnMainThread(
+      [alive, serial, matte, mask, width, height] {
+        auto self = alive.lock();
+        if (!self || !*self) return;
+        if (matte && !(*self)->worker_.wasStopped(serial)) (*self)->views_->setMatte(matte);
+        if (mask) (*self)->keepTrimapMask(serial, mask, width, height);
       },
       false);
 }

@@ -100,6 +100,8 @@ class BlurProcessor {
   // hand-offs (worker -> main)
   void handMatte(const cv::Mat& result);
   void handTrimapMask(std::vector<unsigned char> rgba, int width, int height);
+  // At the end of a segmentation: its matte and its trimap mask go over together (worker).
+  void handSegmentation();
   void keepTrimapMask(std::uint64_t serial, PixelBlock mask, int width, int height);
   std::unique_ptr<matting::SharedMatting> newMatting(bool lowResolution);
 
@@ -120,8 +122,13 @@ class BlurProcessor {
   PixelBlock trimapMask_;
   int trimapMaskWidth_ = 0;
   int trimapMaskHeight_ = 0;
-  // Serial of the command now running (worker only).
+  // Serial of the command now running; a segmentation's results, kept until it ends (worker only).
   std::uint64_t running_ = 0;
+  bool segmenting_ = false;
+  std::shared_ptr<const cv::Mat> segmentMatte_;
+  PixelBlock segmentMask_;
+  int segmentMaskWidth_ = 0;
+  int segmentMaskHeight_ = 0;
   // Hand-offs queued to the main thread check this before touching the processor.
   std::shared_ptr<BlurProcessor*> alive_;
   ProcessingWorker worker_;  // last: its thread starts once everything above exists, and is joined first

@@ -54,6 +54,8 @@ void ProcessingWorker::cancelAndWait() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();
+    // Results of a command that has ended may still be on their way to the main thread: they go unshown.
+    stoppedThrough_ = nextSerial_.load() - 1;
     if (idle_) return;
     stopLocked();
   }

@@ -42,6 +42,8 @@ class ProcessingWorker {
   // case the user's newer command wins and nothing is queued.
   void queueSuccessor(int code, std::shared_ptr<const CommandInputs> inputs);
   // Main thread: stop() and wait, running main-thread tasks meanwhile, until the running command has ended.
+  // Idle, it returns at once without raising the stop flag; results still on their way are outdated all the
+  // same.
   void cancelAndWait();
   // Main thread: stops, tells the loop to end and joins, running main-thread tasks while it waits (a command
   // may be waiting on the main thread). Idempotent.

@@ -281,14 +281,8 @@ bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& level
       levels.fullRadiusMap(k, radius.data, w, h);
     }
   }
-  auto atSize = [w, h](const cv::Mat& m) {
-    if (m.cols == w && m.rows == h) return m;
-    cv::Mat r;
-    cv::resize(m, r, cv::Size(w, h), 0, 0, m.cols > w ? cv::INTER_AREA : cv::INTER_LINEAR);
-    return r;
-  };
-  const cv::Mat photoIn = atSize(*photo);
-  const cv::Mat matteIn = atSize(*subject);
+  const cv::Mat photoIn = reducedPhoto(photo, w, h);
+  const cv::Mat matteIn = matteAtSize(*subject, w, h);
   cv::Mat blurred = gpufilter::blurBackground(photoIn, radius, matteIn, stop_);
   if (blurred.empty() || stop_.load()) return false;
   if (blurred.cols != W || blurred.rows != H) {
@@ -308,6 +302,37 @@ bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& level
       },
       true);
   return handed;
+}
+
+namespace {
+
+cv::Mat resizedForPass(const cv::Mat& m, int w, int h) {
+  cv::Mat r;
+  cv::resize(m, r, cv::Size(w, h), 0, 0, m.cols > w ? cv::INTER_AREA : cv::INTER_LINEAR);
+  return r;
+}
+
+}  // namespace
+
+cv::Mat ShowImageView::reducedPhoto(const SharedImage& photo, int w, int h) {
+  if (photo->cols == w && photo->rows == h) return *photo;
+  // The photo stays the same from pass to pass: its reduced rendition is made once.
+  if (reducedSource_ != photo || reducedPhoto_.cols != w || reducedPhoto_.rows != h) {
+    reducedPhoto_ = resizedForPass(*photo, w, h);
+    reducedSource_ = photo;
+  }
+  return reducedPhoto_;
+}
+
+cv::Mat ShowImageView::matteAtSize(const cv::Mat& subject, int w, int h) {
+  if (subject.cols == w && subject.rows == h) return subject;
+  // The pass reads only the matte's alpha: the colour channels are not resized (each channel is resized on its
+  // own, so the alpha comes out as it would with them).
+  cv::Mat alpha;
+  cv::extractChannel(subject, alpha, 3);
+  cv::Mat matte(h, w, CV_8UC4, cv::Scalar::all(0));
+  cv::insertChannel(resizedForPass(alpha, w, h), matte, 3);
+  return matte;
 }
 
 // ---- output ----

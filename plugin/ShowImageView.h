@@ -128,6 +128,9 @@ class ShowImageView : public appkit::View {
 
  private:
   void initView();
+  // A blur pass's inputs at its size (worker).
+  cv::Mat reducedPhoto(const SharedImage& photo, int w, int h);
+  static cv::Mat matteAtSize(const cv::Mat& subject, int w, int h);
   void dealFilterForegroundImage();
   void showFiltered(const coreimage::CIImage& image);
   static SharedImage matOf(const coreimage::CIImage& image);
@@ -140,6 +143,10 @@ class ShowImageView : public appkit::View {
   int imageWidth_ = 0;
   int imageHeight_ = 0;
   int blurMetrics_ = 1;
+
+  // The photo's reduced rendition for the fast pass and the photo it was made of (the blur passes' thread).
+  SharedImage reducedSource_;
+  cv::Mat reducedPhoto_;
 
   // Main thread only.
   SharedImage cgShowImage_;    // the subject as shown and saved (filtered)

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -229,6 +230,49 @@ TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSu
   EXPECT_GE(double(both) / either, 0.95);
 }
 
+// The preview's subject filter runs on the main thread once a new matte has arrived. It must come after the
+// segmentation's trimap mask has queued the rest of the chain (the low-resolution levels, whose marks the
+// document hands over on the main thread), not hold the chain up.
+TEST(BlurProcessor, TheSegmentationsMaskQueuesTheChainBeforeWorkTheNewMatteSchedules) {
+  SyntheticPhoto photo;
+  std::mutex mutex;
+  std::vector<std::string> mainThread;
+  auto note = [&](const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex);
+    mainThread.push_back(what);
+  };
+  struct FilteringViews : RecordingViews {
+    std::function<void(const std::string&)> note;
+    void setMatte(std::shared_ptr<const cv::Mat> rgba) override {
+      RecordingViews::setMatte(std::move(rgba));
+      note("matte");
+      appkit::runOnMainThread([this] { note("subject filter"); }, false);
+    }
+  } views;
+  views.note = note;
+  struct NotingSource : FakeSource {
+    std::function<void(const std::string&)> note;
+    plugin::CommandInputs captureInputs(int code) override {
+      note("capture " + std::to_string(code));
+      return FakeSource::captureInputs(code);
+    }
+  } source;
+  source.note = note;
+  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
+  source.inputs.markerWidth = photo.w;
+  source.inputs.markerHeight = photo.h;
+  BlurProcessor processor(&source, &views);
+  ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+  processor.grabCutWithScribble();
+  appkit::waitOnMainThread([&] { return views.count("blur-fast") == 1; });
+  processor.cancelCutOutImageThread();
+  serveMainThread(50ms);  // the filters the mattes scheduled run while the views are still there
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_GE(mainThread.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(mainThread.begin(), mainThread.begin() + 4),
+            (std::vector<std::string>{"capture 1", "matte", "capture 8", "subject filter"}));
+}
+
 TEST(BlurProcessor, ARefusedPhotoKeepsThePreviousAndANewOneDropsTheOldResults) {
   SyntheticPhoto photo;
   RecordingViews views;
@@ -255,8 +299,8 @@ TEST(BlurProcessor, ARefusedPhotoKeepsThePreviousAndANewOneDropsTheOldResults) {
   EXPECT_EQ(radii[0], 7);
 }
 
-// A stop while the segmentation's matte waits for the main thread: the cancel serves that wait instead of
-// deadlocking, and the stopped command's results never reach the views.
+// A cancel while the segmentation's results wait for the main thread (which serves nothing meanwhile): it does
+// not deadlock, and the results of the cancelled work never reach the views.
 TEST(BlurProcessor, CancelWhileAMatteWaitsForTheMainThreadNeitherBlocksNorShowsIt) {
   SyntheticPhoto photo;
   RecordingViews views;
@@ -267,7 +311,7 @@ TEST(BlurProcessor, CancelWhileAMatteWaitsForTheMainThreadNeitherBlocksNorShowsI
   BlurProcessor processor(&source, &views);
   ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
   processor.grabCutWithScribble();
-  // The main thread serves nothing meanwhile: the worker ends up blocked in the matte's hand-off.
+  // The main thread serves nothing meanwhile: the results stay queued for it.
   std::this_thread::sleep_for(1500ms);
   processor.cancelCutOutImageThread();
   EXPECT_TRUE(processor.isEndThreadStatus());
