@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -140,6 +142,45 @@ TEST(CIFilter, SharpenLuminanceMovesAllChannelsAlike) {
     for (int c = 1; c < 3; ++c) EXPECT_NEAR(b[c] - a[c], d0, 1) << "column " << x;
   }
   EXPECT_GT(changed, 0);
+}
+
+// Both sharpening filters move each colour channel by factor x (value - its Gaussian) and round to the nearest
+// integer (ties to even), kept within 0..alpha: worked out here pixel by pixel with the library's rounding.
+TEST(CIFilter, SharpeningFiltersRoundTheirRuleExactly) {
+  const cv::Mat picture = texturedPicture(64, 48, false);
+  cv::Mat luminance(picture.size(), CV_32F), colour;
+  for (int y = 0; y < picture.rows; ++y)
+    for (int x = 0; x < picture.cols; ++x) {
+      const cv::Vec4b p = picture.at<cv::Vec4b>(y, x);
+      luminance.at<float>(y, x) = 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+    }
+  picture.convertTo(colour, CV_32FC4);
+  struct Case {
+    const char* name;
+    float factor, radius;
+    const cv::Mat& source;  // one value a pixel (luminance) or one a channel
+  };
+  for (const Case& k : {Case{"CISharpenLuminance", 2.0f, 1.69f, luminance}, Case{"CIUnsharpMask", 0.5f, 2.5f, colour}}) {
+    cv::Mat blurred;
+    cv::GaussianBlur(k.source, blurred, cv::Size(0, 0), k.radius, k.radius, cv::BORDER_REPLICATE);
+    const cv::Mat out = filtered(k.name, imageOf(picture))->pixels();
+    int moved = 0;
+    for (int y = 0; y < picture.rows; ++y)
+      for (int x = 0; x < picture.cols; ++x) {
+        const cv::Vec4b p = picture.at<cv::Vec4b>(y, x);
+        for (int c = 0; c < 3; ++c) {
+          const int i = k.source.channels() == 1 ? 0 : c;
+          const float delta = k.factor * (k.source.ptr<float>(y)[x * k.source.channels() + i] -
+                                          blurred.ptr<float>(y)[x * k.source.channels() + i]);
+          const float rounded = std::nearbyint(p[c] + delta);
+          const int expected = rounded <= 0.0f ? 0 : rounded >= p[3] ? p[3] : int(rounded);
+          ASSERT_EQ(out.at<cv::Vec4b>(y, x)[c], expected) << k.name << " at " << x << ", " << y << " channel " << c;
+          moved += expected != p[c];
+        }
+        ASSERT_EQ(out.at<cv::Vec4b>(y, x)[3], p[3]);
+      }
+    EXPECT_GT(moved, 1000) << k.name;
+  }
 }
 
 TEST(CIFilter, ColorInvertTurnsColourUnderTheSameAlpha) {
