@@ -169,7 +169,11 @@ void DrawView::Transform_Apply() {
   bool valid = false;
   const CCAffineTransform t = GetTransformPoints3(m_transformSaved, m_transformPoints, &valid);
   if (!valid) return;
-  DWD_Layer_ApplyTransform(m_hDocument, DWD_Layer_GetActive(m_hDocument), t.a, t.b, t.c, t.d, t.tx, t.ty);
+  const int layer = DWD_Layer_GetActive(m_hDocument);
+  // The document transforms paint layers only: when it refuses, the preview goes too, so the screen does not
+  // show a change the layer never got.
+  if (DWD_Layer_ApplyTransform(m_hDocument, layer, t.a, t.b, t.c, t.d, t.tx, t.ty) != 0)
+    DWD_Layer_CancelPreviewTransform(m_hDocument, layer);
 }
 
 void DrawView::applyTransform(bool apply) {

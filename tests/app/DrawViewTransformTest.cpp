@@ -301,4 +301,18 @@ TEST_F(TransformTest, AnEmptyLayerGetsNoPreviewAndNoApply) {
   }
 }
 
+TEST_F(TransformTest, APictureLayerTheDocumentWillNotTransformKeepsNoPreviewAfterApply) {
+  std::vector<unsigned char> white(64 * 64 * 4, 255);
+  ASSERT_EQ(DWD_Layer_Add_ImageData(doc(), QV_LAYER_IMAGE, 1, white.data(), 64, 64, 0, 0), 0);
+  ASSERT_EQ(DWD_Layer_GetType(doc(), activeLayer()), QV_LAYER_IMAGE);
+  drawView()->Transform_EnableShowController(true);
+  drag(viewOfCorner(2), CCPoint(10, -10));
+  ASSERT_TRUE(preview(nullptr));
+  drawView()->applyTransform(true);
+  EXPECT_FALSE(preview(nullptr)) << "the screen would show a stretch the layer never got";
+  int l, t, w, h;
+  DWD_GetBoundRect(doc(), activeLayer(), &l, &t, &w, &h);
+  EXPECT_EQ(std::vector<int>({l, t, w, h}), std::vector<int>({0, 0, 64, 64}));
+}
+
 }  // namespace
