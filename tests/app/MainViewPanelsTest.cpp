@@ -1,6 +1,7 @@
 // The editor's panels and bars as the main view shows, hides and feeds them: the panels' delegate, the
 // pop-up registry with the scroll wheel, the sliding add-brush panel, the rows read at registration, the
 // colour pick and the text caret, and the replay taken over for editing.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "editor/ToolPanel.h"
 #include "editor/ZoomBar.h"
 #include "engine/scene/CCActionManager.h"
+#include "engine/foundation/CCAutoreleasePool.h"
 #include "engine/foundation/CCDictionary.h"
 #include "engine/foundation/CCFloat.h"
 #include "engine/foundation/CCNotificationCenter.h"
@@ -280,6 +282,16 @@ TEST_F(MainViewPanelsTest, AReplayOpensOverTheCanvasAndIsLeftOrTakenOverForEditi
   main->drawView()->getBoundsRect(&l, &t, &w, &hgt);
   EXPECT_GT(w, 100) << "the replayed stroke";
   EXPECT_EQ(main->drawView()->getDauberyState(), 3) << "the tool panel chose the brush";
+
+  // Once the replays are gone (the frame's pool lets go of them), so are their scratch documents.
+  CCPoolManager::sharedPoolManager()->pop();
+  GDir* tmp = g_dir_open(g_get_tmp_dir(), 0, nullptr);
+  ASSERT_NE(tmp, nullptr);
+  std::vector<std::string> left;
+  while (const char* name = g_dir_read_name(tmp))
+    if (g_str_has_suffix(name, ".qvdb")) left.push_back(name);
+  g_dir_close(tmp);
+  EXPECT_EQ(left, std::vector<std::string>{}) << "in " << g_get_tmp_dir();
 }
 
 }  // namespace
