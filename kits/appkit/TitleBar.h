@@ -16,8 +16,7 @@ class TitleBar {
   TitleBar(const TitleBar&) = delete;
   TitleBar& operator=(const TitleBar&) = delete;
 
-  // The line under the program's name (the document's title). The window's own title may change the strip's
-  // title (the toolkit copies it there): set the window's title first.
+  // The line under the program's name (the document's title); the window's own title is left to the caller.
   void setSubtitle(const std::string& text);
   std::string subtitle() const;
   std::string title() const;
@@ -27,7 +26,8 @@ class TitleBar {
 
  private:
   GtkWidget* bar_;
-  std::string programName_;
+  GtkWidget* title_;
+  GtkWidget* subtitle_;
 };
 
 // A widget's natural height in pixels before it is shown (for laying out a window around it).
