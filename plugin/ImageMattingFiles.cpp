@@ -70,8 +70,22 @@ void ImageMattingView::startImport(const std::string& path) {
   zoomLabel_.setHidden(false);
   std::weak_ptr<ImageMattingView*> alive = alive_;
   timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {
-    if (auto self = alive.lock()) (*self)->dealOpenImage(path);
+    auto self = alive.lock();
+    if (!self) return;
+    if ((*self)->importsHeld_) {
+      (*self)->heldImport_ = path;
+    } else {
+      (*self)->dealOpenImage(path);
+    }
   }));
+}
+
+void ImageMattingView::holdImports(bool hold) {
+  importsHeld_ = hold;
+  if (hold || heldImport_.empty()) return;
+  std::string path;
+  path.swap(heldImport_);
+  startImport(path);
 }
 
 void ImageMattingView::onOpen() {

@@ -68,6 +68,9 @@ class ImageMattingView : public appkit::View {
   void setRectangleMarkerView(RectangleMarkerView* marker) { marker_ = marker; }
   // Places this view's parts, the drop target and the hint panels; the owner places the views in the target.
   void layout(const MainViewLayout& l);
+  // While held, a photo due for import waits: the photo is fitted into the scribble view, which has no size
+  // before the window's first layout. Letting go imports the last photo that waited.
+  void holdImports(bool hold);
   // Where the tutorial's check box would write (the standard defaults when null); for tests.
   void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
 
@@ -200,6 +203,8 @@ class ImageMattingView : public appkit::View {
   std::vector<std::pair<std::shared_ptr<appkit::Menu>, std::shared_ptr<appkit::MenuItem>>> installed_;
   std::vector<appkit::NotificationCenter::ObserverId> observers_;
   std::vector<std::shared_ptr<appkit::Timer>> timers_;
+  bool importsHeld_ = false;
+  std::string heldImport_;
   // Tasks queued to the main thread check it before touching the view.
   std::shared_ptr<ImageMattingView*> alive_ = std::make_shared<ImageMattingView*>(this);
 };

@@ -128,6 +128,8 @@ void PluginOverlay::setPreview(PreviewSlot* preview) {
 void PluginOverlay::layout() {
   const appkit::Rect b = overlay_.contentView().bounds();
   const double w = b.size.width, h = b.size.height;
+  const bool sized = w > 0 && h > 0;
+  if (!sized) matting_.holdImports(true);
   if (w == laidOut_.width && h == laidOut_.height) return;
   laidOut_ = appkit::Size{w, h};
   const MainViewLayout l = mainViewLayout(w, h);
@@ -151,6 +153,8 @@ void PluginOverlay::layout() {
                            static_cast<float>(cx - w / 2), static_cast<float>(h / 2 - cy));
   }
   changeGrabcutViewFrame();
+  // The session knows the scribble view's size now: a photo that came before can be fitted into it.
+  if (sized) matting_.holdImports(false);
 }
 
 appkit::Rect PluginOverlay::imageRectInView() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -187,6 +188,26 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
                               "Attention|The picture is likely to be damaged, please import the correct picture."});
   EXPECT_EQ(trimaps, 1);
   appkit::NotificationCenter::defaultCenter().removeObserver(id);
+}
+
+TEST_F(ImageMattingViewTest, APhotoThatComesBeforeTheViewsHaveASizeWaitsForThem) {
+  const std::string first = photoFile("first.png"), second = photoFile("second.png");
+  // The program hands its command line's photo over as soon as it runs, maybe before the window's first
+  // layout: the photo cannot be fitted yet and must not be refused as damaged.
+  matting->holdImports(true);
+  matting->openImage({first});
+  matting->openImage({second});
+  runFor(0.3);
+  EXPECT_TRUE(scribble.calls.empty());
+  EXPECT_TRUE(takeAlerts().empty());
+  EXPECT_EQ(matting->infoLabel().stringValue(), "Importing the image...");
+  matting->holdImports(false);
+  runFor(0.3);
+  const auto imports = std::count_if(scribble.calls.begin(), scribble.calls.end(),
+                                     [](const std::string& c) { return c.rfind("import ", 0) == 0; });
+  EXPECT_EQ(imports, 1);
+  EXPECT_EQ(scribble.calls.front(), "import " + second) << "the last one given";
+  EXPECT_EQ(matting->infoLabel().stringValue(), "");
 }
 
 TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
