@@ -1,0 +1,658 @@
+// The program started in this process as main starts it (app::run, with a photo as its argument, private
+// folders and D-Bus), worked by a user through the toolkit: scribbles on the background-blur plug-in's scribble
+// view until its preview keeps the subject's fine detail and blurs the rest, the result saved as PNG and as
+// JPEG through the plug-in's own save dialog, the working document saved as a document file, saved again,
+// dropped back on the window, bad document files dropped, a save that cannot be written, and Quit. Every
+// widget is found as a user finds it: by its name, its label or its place on screen.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/Run.h"
+#include "kits/appkit/Application.h"
+#include "kits/fileio/AtomicWrite.h"
+#include "kits/imageio/ImageDecoder.h"
+#include "kits/imageio/ImageEncoder.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ProgramFolders.h"
+#include "tests/kits/appkit/DragSynth.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/plugin/PreviewFixtures.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr int kPhotoWidth = 1472;
+constexpr int kPhotoHeight = 981;
+// The subject: a disc in the photo's middle.
+const cv::Point kDiscCentre(736, 490);
+constexpr int kDiscRadius = 330;
+
+// A finely textured reddish disc on a finely textured bluish ground (RGBA, opaque): 8-pixel grains of random
+// brightness, so both survive the window's downscale and a blur takes them away.
+cv::Mat discOnGround() {
+  cv::Mat photo(kPhotoHeight, kPhotoWidth, CV_8UC4);
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> grain(0, 120);
+  for (int y = 0; y < kPhotoHeight; y += 8) {
+    for (int x = 0; x < kPhotoWidth; x += 8) {
+      const int g = grain(random);
+      const cv::Point d = cv::Point(x + 4, y + 4) - kDiscCentre;
+      const bool subject = d.x * d.x + d.y * d.y <= kDiscRadius * kDiscRadius;
+      const cv::Scalar c = subject ? cv::Scalar(130 + g, 30 + g / 2, 20 + g / 4, 255)
+                                   : cv::Scalar(20 + g / 4, 50 + g / 2, 130 + g, 255);
+      photo(cv::Rect(x, y, 8, 8) & cv::Rect(0, 0, kPhotoWidth, kPhotoHeight)).setTo(c);
+    }
+  }
+  return photo;
+}
+
+// ---- widgets as a user finds them ----
+
+void collect(GtkWidget* w, const std::function<bool(GtkWidget*)>& match, std::vector<GtkWidget*>* out) {
+  if (match(w)) out->push_back(w);
+  if (GTK_IS_CONTAINER(w)) {
+    struct Ctx {
+      const std::function<bool(GtkWidget*)>* match;
+      std::vector<GtkWidget*>* out;
+    } ctx{&match, out};
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        [](GtkWidget* child, gpointer data) {
+          auto* c = static_cast<Ctx*>(data);
+          collect(child, *c->match, c->out);
+        },
+        &ctx);
+  }
+}
+
+// The first widget under root that matches (depth first), or null.
+GtkWidget* find(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
+  std::vector<GtkWidget*> found;
+  if (root) collect(root, match, &found);
+  return found.empty() ? nullptr : found.front();
+}
+
+GtkWidget* named(GtkWidget* root, const char* name) {
+  return find(root, [name](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == name && gtk_widget_get_mapped(w); });
+}
+
+// The shown top-level windows of a kind.
+std::vector<GtkWidget*> shownToplevels(GType type) {
+  std::vector<GtkWidget*> shown;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      shown.push_back(GTK_WIDGET(l->data));
+  g_list_free(tops);
+  return shown;
+}
+
+// The program's main window: the shown top level that holds the menu bar.
+GtkWidget* mainWindow() {
+  for (GtkWidget* w : shownToplevels(GTK_TYPE_WINDOW))
+    if (find(w, [](GtkWidget* c) { return GTK_IS_MENU_BAR(c); })) return w;
+  return nullptr;
+}
+
+std::string labelOf(GtkWidget* item) {
+  const char* l = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+  return l ? l : "";
+}
+
+// Chooses menu → item from the main window's menu bar, as a click on them does.
+bool chooseMenuItem(const std::string& menu, const std::string& item) {
+  GtkWidget* bar = find(mainWindow(), [](GtkWidget* c) { return GTK_IS_MENU_BAR(c); });
+  GtkWidget* top = find(bar, [&](GtkWidget* c) { return GTK_IS_MENU_ITEM(c) && labelOf(c) == menu; });
+  GtkWidget* sub = top ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(top)) : nullptr;
+  GtkWidget* entry = find(sub, [&](GtkWidget* c) { return GTK_IS_MENU_ITEM(c) && labelOf(c) == item; });
+  if (!entry || !gtk_widget_is_sensitive(entry)) return false;
+  gtk_menu_item_activate(GTK_MENU_ITEM(entry));
+  return true;
+}
+
+std::string headline(GtkWidget* dialog) {
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  std::string s = text ? text : "";
+  g_free(text);
+  return s;
+}
+
+GtkWidget* shownAlert() {
+  auto shown = shownToplevels(GTK_TYPE_MESSAGE_DIALOG);
+  return shown.empty() ? nullptr : shown.back();
+}
+
+// Clicks the alert's button with that label; false when there is none.
+bool press(GtkWidget* alert, const std::string& label) {
+  GtkWidget* button = find(alert, [&](GtkWidget* c) {
+    return GTK_IS_BUTTON(c) && gtk_button_get_label(GTK_BUTTON(c)) && label == gtk_button_get_label(GTK_BUTTON(c));
+  });
+  if (!button) return false;
+  gtk_button_clicked(GTK_BUTTON(button));
+  return true;
+}
+
+// Presses a button of the next alert shown within the time, also one run modally by the call the test makes
+// meanwhile.
+void pressWhenShown(const std::string& label, double seconds) {
+  struct Pending {
+    std::string label;
+    gint64 until;
+  };
+  auto* pending = new Pending{label, g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6)};
+  g_timeout_add(
+      100,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Pending*>(data);
+        GtkWidget* alert = shownAlert();
+        if ((alert && press(alert, p->label)) || g_get_monotonic_time() > p->until) {
+          delete p;
+          return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      pending);
+}
+
+bool runUntil(const std::function<bool()>& done, double seconds) {
+  return appkit::Application::shared().runUntil(done, seconds);
+}
+void runFor(double seconds) { appkit::Application::shared().runFor(seconds); }
+
+GtkWidget* shownFileChooser() {
+  auto shown = shownToplevels(GTK_TYPE_FILE_CHOOSER_DIALOG);
+  return shown.empty() ? nullptr : shown.back();
+}
+
+std::string owned(gchar* s) {
+  std::string r = s ? s : "";
+  g_free(s);
+  return r;
+}
+
+// Goes to the folder in the save dialog, types the name once the folder is shown, and clicks its Save button.
+void saveInDialog(GtkWidget* dialog, const std::string& folder, const std::string& name) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  EXPECT_TRUE(runUntil([&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }, 5));
+  runFor(0.3);  // the folder's files are listed
+  gtk_file_chooser_set_current_name(chooser, name.c_str());
+  EXPECT_TRUE(runUntil([&] { return owned(gtk_file_chooser_get_current_name(chooser)) == name; }, 5));
+  // The name field has the focus, as after typing into it (with the file list focused, Save would go by the
+  // list's selection).
+  GtkWidget* field = find(dialog, [&](GtkWidget* w) {
+    return GTK_IS_ENTRY(w) && gtk_widget_get_mapped(w) && name == gtk_entry_get_text(GTK_ENTRY(w));
+  });
+  EXPECT_NE(field, nullptr) << "the name field";
+  if (field) gtk_widget_grab_focus(field);
+  runFor(0.1);
+  // The dialog checks the name on its own time before it answers; a click it let pass is given again, as a
+  // user would.
+  GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  for (int click = 0; click < 3; ++click) {
+    gtk_button_clicked(GTK_BUTTON(save));
+    if (runUntil([&] { return !gtk_widget_get_visible(dialog); }, 3)) return;
+  }
+}
+
+// ---- what the window shows ----
+
+cv::Mat pixelsOf(GtkWidget* widget) {
+  synth::ScreenShot shot(widget);
+  cv::Mat m(shot.height(), shot.width(), CV_8UC4);
+  for (int y = 0; y < m.rows; ++y)
+    for (int x = 0; x < m.cols; ++x) {
+      const auto p = shot.at(x, y);
+      m.at<cv::Vec4b>(y, x) = cv::Vec4b(p[0], p[1], p[2], 255);
+    }
+  return m;
+}
+
+// Where the photo lies in a view's pixels: the box of its strongly red or blue pixels.
+cv::Rect photoRectIn(const cv::Mat& rgba) {
+  cv::Mat mask(rgba.size(), CV_8U, cv::Scalar(0));
+  for (int y = 0; y < rgba.rows; ++y)
+    for (int x = 0; x < rgba.cols; ++x) {
+      const cv::Vec4b p = rgba.at<cv::Vec4b>(y, x);
+      mask.at<uchar>(y, x) = std::abs(int(p[0]) - int(p[2])) > 60 ? 255 : 0;
+    }
+  return cv::boundingRect(mask);
+}
+
+// A photo rectangle where the view shows it.
+cv::Rect onScreen(const cv::Rect& shown, const cv::Rect& photoRect) {
+  const double s = double(shown.width) / kPhotoWidth;
+  return cv::Rect(shown.x + int(photoRect.x * s), shown.y + int(photoRect.y * s), int(photoRect.width * s),
+                  int(photoRect.height * s));
+}
+
+// Photo patches away from the marks and the disc's edge.
+struct Patch {
+  const char* name;
+  cv::Rect rect;
+  bool subject;
+};
+const Patch kPatches[] = {
+    {"ground top left", {40, 40, 260, 200}, false},
+    {"ground bottom right", {1180, 740, 260, 200}, false},
+    {"subject middle", {640, 390, 200, 200}, true},
+};
+
+// ---- the document as its files hold it ----
+
+// The layers, the strokes' events and a digest of every stroke cell; "" when the file cannot be read.
+std::string documentState(const std::string& path, long long eventsUpTo = LLONG_MAX) {
+  sqlite3* db = nullptr;
+  std::string state;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "";
+  }
+  sqlite3_busy_timeout(db, 3000);
+  auto rows = [&](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+    uint64_t digest = 1469598103934665603ULL;
+    int count = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++count;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
+        const int n = sqlite3_column_bytes(st, c);
+        for (int i = 0; i < n; ++i) digest = (digest ^ bytes[i]) * 1099511628211ULL;
+        digest = (digest ^ 0xff) * 1099511628211ULL;
+      }
+    }
+    const bool ok = sqlite3_finalize(st) == SQLITE_OK;
+    state += std::to_string(count) + ":" + std::to_string(digest) + " ";
+    return ok;
+  };
+  const bool ok =
+      rows("SELECT layerID, layerType, dOrder, bVisible, nAlpha, bDelete, nLeft, nTop, nWidth, nHeight FROM Layer "
+           "ORDER BY layerID") &&
+      rows(("SELECT EventIndex, EventClass, StrokeID, FileName FROM EventDataInfo WHERE EventIndex <= " +
+            std::to_string(eventsUpTo) +
+            " ORDER BY EventIndex").c_str()) &&
+      rows("SELECT StrokeID, posX, posY, layerID, getData FROM StrokesDataInfo ORDER BY StrokeID, posX, posY");
+  sqlite3_close(db);
+  return ok ? state : "";
+}
+
+// The number of the document's last event (0 when it has none).
+long long lastEvent(const std::string& path) {
+  sqlite3* db = nullptr;
+  long long last = 0;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT max(EventIndex) FROM EventDataInfo", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      last = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return last;
+}
+
+// ---- the user's session ----
+
+class ProgramSession {
+ public:
+  ProgramSession(std::string root, std::string photo) : root_(std::move(root)), photo_(std::move(photo)) {}
+
+  void run() {
+    work();
+    // The program ends as the user ends it: Quit. A document just opened and not changed since holds nothing
+    // unsaved: no question. After a failure, whatever is left is not saved.
+    const bool cleanRun = !::testing::Test::HasFailure();
+    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    runFor(0.5);
+    if (GtkWidget* question = shownAlert()) {
+      EXPECT_FALSE(cleanRun) << "Quit asked: " << headline(question);
+      press(question, "Don't Save");
+    }
+  }
+
+ private:
+  void work() {
+    ASSERT_TRUE(runUntil([] { return mainWindow() != nullptr; }, 30)) << "no main window";
+    window_ = mainWindow();
+    ASSERT_TRUE(runUntil([&] { return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView")); }, 30))
+        << "the plug-in's views never showed";
+    // The photo from the command line went to the plug-in: the canvas under the scribble view shows it.
+    const bool photoShown = runUntil([&] { return photoRectIn(pixelsOf(scribble_)).width > 200; }, 60);
+    if (!photoShown) keepWindow("program-scribble-no-photo.png");
+    ASSERT_TRUE(photoShown) << "the photo never showed";
+    runFor(1.0);
+    scribbleUntilThePreviewShowsTheSubject();
+    if (HasFatalFailure()) return;
+    saveTheResultThroughThePlugInsDialog();
+    saveTheDocumentSaveAgainAndDropItBack();
+    if (HasFatalFailure()) return;
+    dropFilesThatAreNoDocument();
+  }
+
+  // The window's pixels as a PNG beside the test program, kept for a look at what the user saw.
+  void keepWindow(const char* name) {
+    synth::ScreenShot shot(window_);
+    const std::string kept = std::string(QUELLANE_TEST_OUTPUT_DIR) + "/" + name;
+    shot.save(kept.c_str());
+    std::printf("the window: %s\n", kept.c_str());
+    for (GtkWidget* top : shownToplevels(GTK_TYPE_WINDOW)) {
+      const char* t = gtk_window_get_title(GTK_WINDOW(top));
+      std::printf("  shown: %s \"%s\"%s%s\n", G_OBJECT_TYPE_NAME(top), t ? t : "",
+                  GTK_IS_MESSAGE_DIALOG(top) ? " saying " : "", GTK_IS_MESSAGE_DIALOG(top) ? headline(top).c_str() : "");
+    }
+  }
+
+  static bool HasFatalFailure() { return ::testing::Test::HasFatalFailure(); }
+
+  // A left-button stroke through photo points, put into the toolkit's queue for the scribble view.
+  void stroke(const std::vector<cv::Point>& points) {
+    auto at = [&](const cv::Point& p) { return onScreen(shown_, cv::Rect(p.x, p.y, 1, 1)).tl(); };
+    synth::button(scribble_, GDK_BUTTON_PRESS, 1, at(points.front()).x, at(points.front()).y, ++time_);
+    for (size_t i = 1; i < points.size(); ++i) {
+      const cv::Point a = at(points[i - 1]), b = at(points[i]);
+      for (int k = 1; k <= 8; ++k) {
+        synth::motion(scribble_, a.x + (b.x - a.x) * k / 8.0, a.y + (b.y - a.y) * k / 8.0, ++time_, GDK_BUTTON1_MASK);
+        runFor(0.01);
+      }
+    }
+    synth::button(scribble_, GDK_BUTTON_RELEASE, 1, at(points.back()).x, at(points.back()).y, ++time_, GDK_BUTTON1_MASK);
+    runFor(0.05);
+  }
+
+  void clickNamed(const char* name) {
+    GtkWidget* w = named(window_, name);
+    ASSERT_NE(w, nullptr) << name;
+    synth::button(w, GDK_BUTTON_PRESS, 1, 10, 10, ++time_);
+    synth::button(w, GDK_BUTTON_RELEASE, 1, 10, 10, ++time_, GDK_BUTTON1_MASK);
+    runFor(0.2);
+  }
+
+  // Whether the preview keeps the subject's detail and has lost most of the ground's, against what the canvas
+  // under the scribble view shows of the same patches; the measures go to *report.
+  bool previewShowsTheSubject(std::string* report) {
+    const cv::Mat canvas = pixelsOf(scribble_), result = pixelsOf(preview_);
+    if (result.size() != canvas.size()) return false;
+    bool ok = true;
+    report->clear();
+    for (const Patch& p : kPatches) {
+      const cv::Rect r = onScreen(shown_, p.rect) & cv::Rect(0, 0, canvas.cols, canvas.rows);
+      if (r.area() < 100) return false;
+      const double before = plugin_test::highFrequencyEnergy(canvas, r), after = plugin_test::highFrequencyEnergy(result, r);
+      char line[160];
+      std::snprintf(line, sizeof line, "%-20s canvas %8.1f preview %8.1f\n", p.name, before, after);
+      *report += line;
+      const cv::Scalar mean = cv::mean(result(r));
+      // The photo's own colours there, and the detail kept or lost.
+      ok = ok && (p.subject ? mean[0] > mean[2] + 40 : mean[2] > mean[0] + 40);
+      ok = ok && (p.subject ? after > 0.6 * before : after < 0.35 * before);
+    }
+    return ok;
+  }
+
+  void scribbleUntilThePreviewShowsTheSubject() {
+    shown_ = photoRectIn(pixelsOf(scribble_));
+    // The photo keeps its proportions on screen.
+    ASSERT_NEAR(double(shown_.height) / shown_.width, double(kPhotoHeight) / kPhotoWidth, 0.02)
+        << shown_.width << " x " << shown_.height;
+    ASSERT_EQ(gtk_widget_get_allocated_width(preview_), gtk_widget_get_allocated_width(scribble_));
+    ASSERT_EQ(gtk_widget_get_allocated_height(preview_), gtk_widget_get_allocated_height(scribble_));
+    std::string report;
+    std::printf("before the marks:\n");
+    previewShowsTheSubject(&report);
+    std::printf("%s", report.c_str());
+
+    // Subject marks inside the disc with the first tool; the background brush, then marks all around it.
+    stroke({{620, 300}, {600, 490}, {620, 680}});
+    stroke({{850, 300}, {870, 490}, {850, 680}});
+    clickNamed("ToolButton202");
+    stroke({{150, 120}, {160, 490}, {150, 860}});
+    stroke({{1320, 120}, {1310, 490}, {1320, 860}});
+    stroke({{300, 70}, {736, 80}, {1170, 70}});
+    stroke({{300, 910}, {736, 900}, {1170, 910}});
+    const gint64 released = g_get_monotonic_time();
+    const bool shown = runUntil(
+        [&] {
+          runFor(0.5);
+          return previewShowsTheSubject(&report);
+        },
+        60);
+    const double seconds = (g_get_monotonic_time() - released) / 1e6;
+    std::printf("after the marks (%.1f s):\n%s", seconds, report.c_str());
+    keepWindow("program-scribble-window.png");
+    ASSERT_TRUE(shown) << "within 60 s of the last mark the preview does not keep the subject and blur the rest\n"
+                       << report;
+  }
+
+  // File > Save... until the plug-in is idle and shows its dialog; then the format and the name, and Save.
+  void saveResult(int format, const std::string& name) {
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+          EXPECT_TRUE(chooseMenuItem("File", "Save..."));
+          runUntil([] { return shownFileChooser() || shownAlert(); }, 3);
+          if (GtkWidget* busy = shownAlert()) {  // "Processing, please wait...": again a little later
+            press(busy, "OK");
+            runFor(0.5);
+            return false;
+          }
+          return (dialog = shownFileChooser()) != nullptr;
+        },
+        60));
+    GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
+    GtkWidget* formats = find(extra, [](GtkWidget* c) { return GTK_IS_COMBO_BOX(c); });
+    ASSERT_NE(formats, nullptr) << "the format pop-up under the file list";
+    gtk_combo_box_set_active(GTK_COMBO_BOX(formats), format);
+    runFor(0.1);
+    saveInDialog(dialog, root_, name);
+    ASSERT_TRUE(runUntil([&] { return shownFileChooser() == nullptr; }, 5));
+  }
+
+  void saveTheResultThroughThePlugInsDialog() {
+    saveResult(0, "result.png");
+    saveResult(1, "result.jpg");
+    imageio::Bitmap png, jpeg, original;
+    ASSERT_TRUE(runUntil([&] { return imageio::decodeFile(root_ + "/result.png", png, imageio::AlphaMode::Premultiplied); }, 20));
+    ASSERT_TRUE(runUntil([&] { return imageio::decodeFile(root_ + "/result.jpg", jpeg, imageio::AlphaMode::Premultiplied); }, 20));
+    ASSERT_TRUE(imageio::decodeFile(photo_, original, imageio::AlphaMode::Premultiplied));
+    ASSERT_EQ(png.width, kPhotoWidth);
+    ASSERT_EQ(png.height, kPhotoHeight);
+    ASSERT_EQ(jpeg.width, kPhotoWidth);
+    ASSERT_EQ(jpeg.height, kPhotoHeight);
+    const cv::Mat photo(original.height, original.width, CV_8UC4, original.rgba.data());
+    const cv::Mat fromPng(png.height, png.width, CV_8UC4, png.rgba.data());
+    const cv::Mat fromJpeg(jpeg.height, jpeg.width, CV_8UC4, jpeg.rgba.data());
+    for (const Patch& p : kPatches) {
+      const double before = plugin_test::highFrequencyEnergy(photo, p.rect);
+      const double asPng = plugin_test::highFrequencyEnergy(fromPng, p.rect);
+      const double asJpeg = plugin_test::highFrequencyEnergy(fromJpeg, p.rect);
+      std::printf("%-20s photo %8.1f png %8.1f jpeg %8.1f\n", p.name, before, asPng, asJpeg);
+      EXPECT_TRUE(p.subject ? asPng > 0.9 * before : asPng < 0.3 * before) << p.name;
+      EXPECT_TRUE(p.subject ? asJpeg > 0.7 * before : asJpeg < 0.3 * before) << p.name;
+    }
+    cv::Mat difference;
+    cv::absdiff(fromPng, fromJpeg, difference);
+    const cv::Scalar mean = cv::mean(difference);
+    EXPECT_LT(mean[0] + mean[1] + mean[2], 3 * 8.0) << "the JPEG holds the same picture";
+  }
+
+  std::string workingCopy() const { return root_ + "/cache/quellane/123123.001200.qvdb"; }
+  std::string title() const { return gtk_window_get_title(GTK_WINDOW(window_)) ? gtk_window_get_title(GTK_WINDOW(window_)) : ""; }
+
+  // Drops the files on the program's canvas, beside the plug-in's photo area, by a real drag.
+  void drop(const std::vector<std::string>& files) {
+    GtkWidget* canvas = named(window_, "StatusBar");
+    ASSERT_NE(canvas, nullptr);
+    synth::FileDragSource source(files);
+    source.dragTo(canvas, gtk_widget_get_allocated_width(canvas) / 2, gtk_widget_get_allocated_height(canvas) / 2);
+    runFor(0.5);
+  }
+
+  // The working copy holds every change the program made: it reads as `state` for a while.
+  bool workingCopyIs(const std::string& state, double seconds = 15, long long eventsUpTo = LLONG_MAX) {
+    return runUntil([&] {
+      runFor(0.2);
+      return documentState(workingCopy(), eventsUpTo) == state;
+    }, seconds);
+  }
+  std::string settledWorkingCopy() {
+    std::string last;
+    runUntil([&] {
+      runFor(0.5);
+      const std::string now = documentState(workingCopy());
+      const bool same = !now.empty() && now == last;
+      last = now;
+      return same;
+    }, 20);
+    return last;
+  }
+
+  // Document > Save As… through its panel, into the test's folder under that name.
+  void saveAs(const std::string& name) {
+    ASSERT_TRUE(chooseMenuItem("Document", "Save As…"));
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (dialog = shownFileChooser()) != nullptr; }, 5)) << "Save As shows a panel";
+    saveInDialog(dialog, root_, name);
+    EXPECT_TRUE(runUntil([] { return shownFileChooser() == nullptr; }, 10)) << "the panel took the name";
+  }
+
+  // The alert shown within the time, its headline checked; closed with the button given.
+  void expectAlert(const std::string& headlinePart, const std::string& button, double seconds = 10) {
+    GtkWidget* alert = nullptr;
+    const bool shown = runUntil([&] { return (alert = shownAlert()) != nullptr; }, seconds);
+    EXPECT_TRUE(shown) << "no alert saying \"" << headlinePart << "\"";
+    if (!shown) return;
+    EXPECT_NE(headline(alert).find(headlinePart), std::string::npos) << headline(alert);
+    EXPECT_TRUE(press(alert, button)) << button;
+    runFor(0.2);
+  }
+
+  void saveTheDocumentSaveAgainAndDropItBack() {
+    session_ = root_ + "/session.qvdb";
+    saveAs("session");
+    const bool titled = runUntil([&] { return title() == "session"; }, 20);
+    if (!titled) {
+      keepWindow("program-scribble-save-as.png");
+      system(("find " + root_ + " -name '*.qvdb*' -o -name 'session*' | grep -v cache").c_str());
+    }
+    ASSERT_TRUE(titled) << title();
+    // The title strip shows the program's name with the document's title under it.
+    std::vector<std::string> strip;
+    GtkWidget* bar = find(window_, [](GtkWidget* c) { return GTK_IS_HEADER_BAR(c); });
+    std::vector<GtkWidget*> labels;
+    if (bar) collect(bar, [](GtkWidget* c) { return GTK_IS_LABEL(c) && gtk_widget_get_mapped(c); }, &labels);
+    for (GtkWidget* l : labels) strip.push_back(gtk_label_get_text(GTK_LABEL(l)));
+    EXPECT_EQ(strip, (std::vector<std::string>{"Quellane", "session"}));
+    EXPECT_EQ(documentState(session_), settledWorkingCopy());
+
+    // Another mark, then Save: the same file, no panel.
+    stroke({{200, 200}, {260, 300}});
+    const std::string marked = settledWorkingCopy();
+    ASSERT_TRUE(chooseMenuItem("Document", "Save"));
+    runFor(1.0);
+    EXPECT_EQ(shownFileChooser(), nullptr) << "Save asks no second time where to go";
+    if (GtkWidget* d = shownFileChooser()) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+    saved_ = documentState(session_);
+    EXPECT_EQ(saved_, marked);
+
+    // A mark after the save, and Save As told to write where a folder is: the failure is shown, the file and
+    // the title stay, the work still needs saving (Quit asks).
+    stroke({{1200, 200}, {1260, 300}});
+    const std::string unsaved = settledWorkingCopy();
+    ASSERT_NE(unsaved, saved_);
+    const std::string file = testsupport::readFile(session_);
+    ASSERT_EQ(mkdir((root_ + "/folder.qvdb").c_str(), 0700), 0);
+    pressWhenShown("Replace", 10);  // "folder.qvdb" already exists
+    saveAs("folder");
+    expectAlert("could not be saved", "OK");
+    EXPECT_EQ(testsupport::readFile(session_), file) << "the old file is kept";
+    EXPECT_EQ(title(), "session");
+    ASSERT_TRUE(chooseMenuItem("Quellane", "Quit Quellane"));
+    expectAlert("save the changes", "Cancel", 5);
+
+    // The saved file dropped back over the unsaved mark, which the user gives up: the saved layers and strokes
+    // return (opening it may record the tool it is painted with after them).
+    pressWhenShown("Don't Save", 10);
+    drop({session_});
+    EXPECT_TRUE(workingCopyIs(saved_, 15, lastEvent(session_)))
+        << "the dropped document's layers and strokes: " << documentState(workingCopy(), lastEvent(session_))
+        << " against " << saved_;
+    EXPECT_EQ(title(), "session");
+  }
+
+  void dropFilesThatAreNoDocument() {
+    const std::string before = settledWorkingCopy();
+    const std::string whole = testsupport::readFile(session_);
+    ASSERT_GT(whole.size(), 8192u);
+    std::ofstream(root_ + "/truncated.qvdb", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream(root_ + "/notes.qvdb") << "not a document\n";
+    for (const char* name : {"truncated.qvdb", "notes.qvdb"}) {
+      SCOPED_TRACE(name);
+      drop({root_ + "/" + name});
+      expectAlert("could not be opened", "OK");
+      EXPECT_TRUE(workingCopyIs(before, 2)) << "nothing changed";
+      EXPECT_EQ(title(), "session");
+    }
+  }
+
+  std::string root_, photo_, session_, saved_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* scribble_ = nullptr;
+  GtkWidget* preview_ = nullptr;
+  cv::Rect shown_;
+  guint32 time_ = 1000;
+};
+
+TEST(ProgramScribbleWindowTest, AUserBlursAPhotosBackgroundSavesTheResultAndTheDocumentAndEndsTheProgram) {
+  const std::string root = apptest::makeProgramFolders("program-scribble-XXXXXX");
+  apptest::hideHelpWindowUnder(root + "/config");
+  testsupport::PrivateSessionBus bus;
+  ASSERT_FALSE(bus.address().empty()) << bus.error();
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+
+  const std::string photoPath = root + "/disc.png";
+  {
+    const cv::Mat photo = discOnGround();
+    imageio::Bitmap b;
+    b.width = photo.cols;
+    b.height = photo.rows;
+    b.rgba.assign(photo.data, photo.data + photo.total() * 4);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(imageio::encodeImage(b, imageio::EncodeFormat::Png, png, nullptr));
+    ASSERT_TRUE(fileio::writeFileAtomically(photoPath, png.data(), png.size(), nullptr));
+  }
+
+  // The user's session begins once the program's main loop runs (not in the start-up's own waits).
+  ProgramSession session(root, photoPath);
+  g_timeout_add(
+      100,
+      [](gpointer s) -> gboolean {
+        if (!appkit::Application::shared().isRunning()) return G_SOURCE_CONTINUE;
+        static_cast<ProgramSession*>(s)->run();
+        return G_SOURCE_REMOVE;
+      },
+      &session);
+  std::string program = "quellane";
+  std::vector<char*> argv{program.data(), const_cast<char*>(photoPath.c_str()), nullptr};
+  int argc = 2;
+  EXPECT_EQ(app::run(argc, argv.data()), 0);
+}
+
+}  // namespace
