@@ -251,13 +251,7 @@ GtkMessageDialog* shownQuestion() {
   g_list_free(tops);
   return found;
 }
-std::string headline(GtkMessageDialog* dialog) {
-  gchar* text = nullptr;
-  g_object_get(dialog, "text", &text, nullptr);
-  std::string s = text ? text : "";
-  g_free(text);
-  return s;
-}
+std::string headline(GtkMessageDialog* dialog) { return apptest::alertHeadline(GTK_WIDGET(dialog)); }
 void press(GtkMessageDialog* dialog, const std::string& label) {
   for (int response = 0; response < 3; ++response) {
     GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);

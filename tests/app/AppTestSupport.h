@@ -67,6 +67,15 @@ inline bool near(std::array<guchar, 3> a, std::array<guchar, 3> b, int tolerance
   return true;
 }
 
+// The headline of an alert (a message dialog).
+inline std::string alertHeadline(GtkWidget* dialog) {
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  std::string s = text ? text : "";
+  g_free(text);
+  return s;
+}
+
 // The colour the window shows at a point of the GL view (top-left origin).
 inline std::array<guchar, 3> viewPixel(app::AppController& controller, int x, int y) {
   std::array<guchar, 3> rgb{};

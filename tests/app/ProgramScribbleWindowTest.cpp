@@ -22,9 +22,7 @@
 
 #include "app/Run.h"
 #include "kits/appkit/Application.h"
-#include "kits/fileio/AtomicWrite.h"
 #include "kits/imageio/ImageDecoder.h"
-#include "kits/imageio/ImageEncoder.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ProgramFolders.h"
 #include "tests/kits/appkit/DragSynth.h"
@@ -125,13 +123,7 @@ bool chooseMenuItem(const std::string& menu, const std::string& item) {
   return true;
 }
 
-std::string headline(GtkWidget* dialog) {
-  gchar* text = nullptr;
-  g_object_get(dialog, "text", &text, nullptr);
-  std::string s = text ? text : "";
-  g_free(text);
-  return s;
-}
+std::string headline(GtkWidget* dialog) { return apptest::alertHeadline(dialog); }
 
 GtkWidget* shownAlert() {
   auto shown = shownToplevels(GTK_TYPE_MESSAGE_DIALOG);
@@ -628,16 +620,11 @@ TEST(ProgramScribbleWindowTest, AUserBlursAPhotosBackgroundSavesTheResultAndTheD
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
 
   const std::string photoPath = root + "/disc.png";
-  {
-    const cv::Mat photo = discOnGround();
-    imageio::Bitmap b;
-    b.width = photo.cols;
-    b.height = photo.rows;
-    b.rgba.assign(photo.data, photo.data + photo.total() * 4);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(imageio::encodeImage(b, imageio::EncodeFormat::Png, png, nullptr));
-    ASSERT_TRUE(fileio::writeFileAtomically(photoPath, png.data(), png.size(), nullptr));
-  }
+  const cv::Mat photo = discOnGround();
+  GdkPixbuf* png = gdk_pixbuf_new_from_data(photo.data, GDK_COLORSPACE_RGB, TRUE, 8, photo.cols, photo.rows,
+                                            static_cast<int>(photo.step), nullptr, nullptr);
+  ASSERT_TRUE(gdk_pixbuf_save(png, photoPath.c_str(), "png", nullptr, nullptr));
+  g_object_unref(png);
 
   // The user's session begins once the program's main loop runs (not in the start-up's own waits).
   ProgramSession session(root, photoPath);
