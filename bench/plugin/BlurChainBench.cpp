@@ -73,6 +73,11 @@ class PreviewViews : public plugin::ResultViews {
   void stopThread(bool stop) override { preview.stopThread(stop); }
   int imageCutAlgorithm() const override { return preview.getImageCutAlgorithm(); }
   void blurBackground(bool fast, const plugin::BlurLevelMap& levels) override {
+    {
+      // The matte the pass blurs under: the low-resolution one for the fast pass, the full-size one later.
+      std::lock_guard<std::mutex> lock(mutex_);
+      (fast ? fastMatte_ : fullMatte_) = matte_;
+    }
     if (preview.dealBlurBackgroundImage(fast, levels)) {
       std::lock_guard<std::mutex> lock(mutex_);
       (fast ? fastHanded_ : fullHanded_) = Clock::now();
@@ -107,9 +112,13 @@ class PreviewViews : public plugin::ResultViews {
     std::lock_guard<std::mutex> lock(mutex_);
     return fullHanded_;
   }
-  std::shared_ptr<const cv::Mat> lastMatte() {
+  std::shared_ptr<const cv::Mat> fastMatte() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return matte_;
+    return fastMatte_;
+  }
+  std::shared_ptr<const cv::Mat> fullMatte() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fullMatte_;
   }
 
   plugin::ShowImageView preview;
@@ -118,7 +127,7 @@ class PreviewViews : public plugin::ResultViews {
  private:
   std::mutex mutex_;
   Clock::time_point matteHanded_, fastHanded_, fullHanded_;
-  std::shared_ptr<const cv::Mat> matte_;
+  std::shared_ptr<const cv::Mat> matte_, fastMatte_, fullMatte_;
 };
 
 // When each command started and ended, from the worker.
@@ -284,7 +293,8 @@ struct AloneTimes {
 };
 
 AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<unsigned char>& photo,
-                     const cv::Mat& photoTopFirst, const cv::Mat& matteImage, const plugin::PixelBlock& keptMask,
+                     const cv::Mat& photoTopFirst, const cv::Mat& fastMatte, const cv::Mat& fullMatte,
+                     const plugin::PixelBlock& keptMask,
                      PassInputs& fastPass, PassInputs& fullPass) {
   AloneTimes t;
   const plugin::ScribbleState& s = session.state();
@@ -327,7 +337,7 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   t1 = Clock::now();
   t.smallRadii = msBetween(t0, t1);
   fastPass.photo = atSize(photoTopFirst, fw, fh);
-  fastPass.matte = atSize(matteImage, fw, fh);
+  fastPass.matte = atSize(fastMatte, fw, fh);
   t.blurFast = gpuPassMs(fastPass, 1);
 
   std::vector<unsigned char> trimap(size_t(w) * h);
@@ -352,7 +362,7 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   t1 = Clock::now();
   t.fullRadii = msBetween(t0, t1);
   fullPass.photo = photoTopFirst;
-  fullPass.matte = matteImage;
+  fullPass.matte = fullMatte;
   t.blurFull = gpuPassMs(fullPass, 1);
   return t;
 }
@@ -406,7 +416,8 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
     for (int code : {5, 8, 9, 4, 6, 7}) inside += msBetween(timeline.start(code), timeline.end(code));
     own += msBetween(up, timeline.end(7)) - inside;
     // The same calls alone, on the inputs this chain had, right after it (the machine as busy as it was).
-    alone.add(timeAlone(*session, photo, *views->photo, *views->lastMatte(), session->processor().keptTrimapMask(),
+    alone.add(timeAlone(*session, photo, *views->photo, *views->fastMatte(), *views->fullMatte(),
+                        session->processor().keptTrimapMask(),
                         fastPass, fullPass));
     runs += 1;
   }
