@@ -14,6 +14,7 @@
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/gui/CCControlButton.h"
 #include "engine/scene/CCDirector.h"
+#include "engine/scene/CCTouchDispatcher.h"
 #include "kits/appkit/FilePanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -297,6 +298,31 @@ TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeeps
   EXPECT_NEAR(applied.right, preview.right, 1);
   EXPECT_NEAR(applied.top, preview.top, 1);
   EXPECT_NEAR(applied.bottom, preview.bottom, 1);
+}
+
+TEST_F(MainViewWindowTest, TouchHandlersRunInTheViewsOwnContext) {
+  stopPlugIn();
+  // Between frames the toolkit paints with its own context; a handler that builds nodes makes textures and
+  // vertex arrays, which must belong to the context that draws them.
+  struct Probe : CCObject, CCTouchDelegate {
+    std::vector<GdkGLContext*> seen;
+    bool ccTouchBegan(CCTouch*, CCEvent*) override {
+      seen.push_back(gdk_gl_context_get_current());
+      return true;
+    }
+    void ccTouchMoved(CCTouch*, CCEvent*) override { seen.push_back(gdk_gl_context_get_current()); }
+    void ccTouchEnded(CCTouch*, CCEvent*) override { seen.push_back(gdk_gl_context_get_current()); }
+  };
+  Probe& probe = *new Probe();
+  CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher();
+  touches->addTargetedDelegate(&probe, -1000, true);
+  apptest::runFrames(0.2);
+  drag(CCPoint(300, 300), CCPoint(320, 310));
+  touches->removeDelegate(&probe);
+  GdkGLContext* view = gtk_gl_area_get_context(controller->glView()->glArea());
+  ASSERT_GE(probe.seen.size(), 3u);
+  for (GdkGLContext* c : probe.seen) EXPECT_EQ(c, view);
+  probe.release();
 }
 
 }  // namespace
