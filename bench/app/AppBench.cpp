@@ -62,9 +62,34 @@ std::array<guchar, 3> screenPixel(int x, int y) {
   return rgb;
 }
 
-bool screenCentreShowsPhoto() {
+// Whether the photo's flat patch shows on screen. The plug-in lays the photo out beside its preview, so the
+// patch is looked for over the whole screen until it is first seen (the leftmost sighting: the scribble view
+// shows the photo before the preview does); later frames and starts watch that spot.
+bool screenShowsPhoto() {
+  static int spotX = -1, spotY = -1;
+  if (spotX >= 0) return apptest::near(screenPixel(spotX, spotY), kMark, 16);
   GdkWindow* root = gdk_get_default_root_window();
-  return apptest::near(screenPixel(gdk_window_get_width(root) / 2, gdk_window_get_height(root) / 2), kMark, 16);
+  const int w = gdk_window_get_width(root), h = gdk_window_get_height(root);
+  GdkPixbuf* screen = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
+  if (!screen) return false;
+  const guchar* pixels = gdk_pixbuf_get_pixels(screen);
+  const int stride = gdk_pixbuf_get_rowstride(screen), channels = gdk_pixbuf_get_n_channels(screen);
+  const auto marked = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const guchar* p = pixels + y * stride + x * channels;
+    return apptest::near({p[0], p[1], p[2]}, kMark, 16);
+  };
+  // A spot whose neighbours 8 pixels away are marked too lies inside the patch, not on an edge's blend.
+  for (int x = 8; x < w - 8 && spotX < 0; x += 4) {
+    for (int y = 8; y < h - 8; y += 4) {
+      if (marked(x, y) && marked(x - 8, y) && marked(x + 8, y) && marked(x, y - 8) && marked(x, y + 8)) {
+        spotX = x + 8, spotY = y + 8;
+        break;
+      }
+    }
+  }
+  g_object_unref(screen);
+  return spotX >= 0;
 }
 
 // One start of the real program with the photo: seconds until its pixels show on screen; < 0 on a failure.
@@ -78,7 +103,7 @@ double startOnce() {
   if (pid < 0) return -1;
   double seconds = -1;
   while (true) {
-    if (screenCentreShowsPhoto()) {
+    if (screenShowsPhoto()) {
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
       break;
     }
@@ -89,7 +114,7 @@ double startOnce() {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   // The next start must not see this one's last frame.
-  while (screenCentreShowsPhoto()) g_usleep(10000);
+  while (screenShowsPhoto()) g_usleep(10000);
   return seconds;
 }
 
@@ -121,9 +146,9 @@ class RunningProgram {
     if (!controller_.launch(app::WorkingCopyStart::Fresh, &error)) return false;
     controller_.openFiles({g_photo});
     const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
-    while (!screenCentreShowsPhoto() && Clock::now() < until) apptest::runFrames(0.05);
+    while (!screenShowsPhoto() && Clock::now() < until) apptest::runFrames(0.05);
     apptest::runFrames(0.5);
-    return screenCentreShowsPhoto();
+    return screenShowsPhoto();
   }
   ~RunningProgram() { controller_.shutdown(); }
   app::AppController& controller() { return controller_; }
