@@ -49,14 +49,31 @@ std::shared_ptr<const coreimage::CIImage> ciImageOf(const SharedImage& image) {
 
 }  // namespace
 
+// The two shown images as toolkit pictures, and the preview as last drawn at the view's size: the toolkit
+// repaints the whole window for every frame of the canvas, and scaling the photo twice each time would cost
+// more than the frame. The scaled picture is made again only when an image, the photo's rectangle or the
+// view's size changes.
 struct ShowImageView::SurfaceCache {
   const cv::Mat* bgKey = nullptr;
   const cv::Mat* fgKey = nullptr;
   cairo_surface_t* bg = nullptr;
   cairo_surface_t* fg = nullptr;
+  struct Shown {
+    const cv::Mat* bg = nullptr;
+    const cv::Mat* fg = nullptr;
+    appkit::Rect rect;
+    int width = 0, height = 0, scale = 0;
+    bool operator==(const Shown& o) const {
+      return bg == o.bg && fg == o.fg && rect.origin.x == o.rect.origin.x && rect.origin.y == o.rect.origin.y &&
+             rect.size.width == o.rect.size.width && rect.size.height == o.rect.size.height && width == o.width &&
+             height == o.height && scale == o.scale;
+    }
+  } shownKey;
+  cairo_surface_t* shown = nullptr;
   ~SurfaceCache() {
-    if (bg) cairo_surface_destroy(bg);
-    if (fg) cairo_surface_destroy(fg);
+    for (cairo_surface_t* s : {bg, fg, shown}) {
+      if (s) cairo_surface_destroy(s);
+    }
   }
   static cairo_surface_t* get(const SharedImage& image, const cv::Mat*& key, cairo_surface_t*& surface) {
     if (key != image.get()) {
@@ -515,16 +532,40 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   auto* self = static_cast<ShowImageView*>(data);
   auto* cr = static_cast<cairo_t*>(crp);
   self->refreshing_ = false;
-  // The backing panel: the canvas under the overlay must not show beside the photo.
+  const appkit::Rect r = self->imageRect_;
+  if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) {
+    // The backing panel alone: the canvas under the overlay must not show through.
+    cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
+    cairo_paint(cr);
+    return FALSE;
+  }
+  SurfaceCache& cache = *self->surfaces_;
+  const SurfaceCache::Shown key{self->cgShowBgImage_.get(), self->cgShowImage_.get(), r,
+                                gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
+                                gtk_widget_get_scale_factor(widget)};
+  if (!cache.shown || !(cache.shownKey == key)) {
+    if (cache.shown) cairo_surface_destroy(cache.shown);
+    cache.shown = self->drawPreview(key.width, key.height, key.scale);
+    cache.shownKey = key;
+  }
+  cairo_set_source_surface(cr, cache.shown, 0, 0);
+  cairo_paint(cr);
+  return FALSE;
+}
+
+cairo_surface_t* ShowImageView::drawPreview(int width, int height, int scale) {
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width * scale),
+                                                       std::max(1, height * scale));
+  cairo_surface_set_device_scale(target, scale, scale);
+  cairo_t* cr = cairo_create(target);
   cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
   cairo_paint(cr);
-  const appkit::Rect r = self->imageRect_;
-  if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) return FALSE;
-  const double top = gtk_widget_get_allocated_height(widget) - (r.origin.y + r.size.height);
+  const appkit::Rect r = imageRect_;
+  const double top = height - (r.origin.y + r.size.height);
   for (int layer = 0; layer < 2; ++layer) {
-    const SharedImage& image = layer == 0 ? self->cgShowBgImage_ : self->cgShowImage_;
-    cairo_surface_t* s = layer == 0 ? SurfaceCache::get(image, self->surfaces_->bgKey, self->surfaces_->bg)
-                                    : SurfaceCache::get(image, self->surfaces_->fgKey, self->surfaces_->fg);
+    const SharedImage& image = layer == 0 ? cgShowBgImage_ : cgShowImage_;
+    cairo_surface_t* s = layer == 0 ? SurfaceCache::get(image, surfaces_->bgKey, surfaces_->bg)
+                                    : SurfaceCache::get(image, surfaces_->fgKey, surfaces_->fg);
     cairo_save(cr);
     cairo_translate(cr, r.origin.x, top);
     cairo_scale(cr, r.size.width / image->cols, r.size.height / image->rows);
@@ -534,7 +575,8 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
     cairo_fill(cr);
     cairo_restore(cr);
   }
-  return FALSE;
+  cairo_destroy(cr);
+  return target;
 }
 
 void ShowImageView::scrollWheel(const appkit::Event& e) {

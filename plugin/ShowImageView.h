@@ -30,6 +30,8 @@
 #include "plugin/BackingView.h"
 #include "plugin/ImageFilterInfo.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace plugin {
 
 class BlurLevelMap;
@@ -135,6 +137,8 @@ class ShowImageView : public appkit::View {
   void showFiltered(const coreimage::CIImage& image);
   static SharedImage matOf(const coreimage::CIImage& image);
   static int onDraw(GtkWidget*, void* cr, void* self);
+  // The backing panel with the two images over it, at the view's size in device pixels.
+  cairo_surface_t* drawPreview(int width, int height, int scale);
 
   // Read by the worker at the start of a pass (under imagesMutex_).
   mutable std::mutex imagesMutex_;
@@ -176,7 +180,7 @@ class ShowImageView : public appkit::View {
   appkit::Slider filterSlider_;
   std::function<void(const appkit::Event&)> onScroll_;
   std::shared_ptr<appkit::Timer> rectTimer_;
-  // Toolkit pictures of the two shown images, made again only when an image changes.
+  // Toolkit pictures of the two shown images and of the preview as drawn, made again only when they change.
   struct SurfaceCache;
   std::unique_ptr<SurfaceCache> surfaces_;
 };

@@ -3,7 +3,9 @@
 //   show the photo on screen (median of 5 runs after a warm-up run);
 // - frame time: one tick of the frame timer (CCDirectorCaller::timerFired) up to glFinish, in process over the
 //   photo and the plug-in's layers, idle and while a 200-point stroke is painted one point per frame
-//   (median and 95th percentile in the counters).
+//   (median and 95th percentile in the counters); beside it the whole window frame, from the tick to the end
+//   of the toolkit's paint that shows it (window_*), the paint alone, and in the idle run how many widget
+//   draws an unchanged frame costs.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <signal.h>
@@ -13,16 +15,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/AppController.h"
 #include "engine/platform/CCDirectorCaller.h"
+#include "kits/appkit/Timer.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
 const std::array<guchar, 3> kMark{240, 120, 20};  // the flat patch in the photo's middle
 std::string g_root, g_photo;
 
@@ -64,7 +69,8 @@ std::array<guchar, 3> screenPixel(int x, int y) {
 
 // Whether the photo's flat patch shows on screen. The plug-in lays the photo out beside its preview, so the
 // patch is looked for over the whole screen until it is first seen (the leftmost sighting: the scribble view
-// shows the photo before the preview does); later frames and starts watch that spot.
+// shows the photo before the preview does); later frames and starts watch that spot, so that watching costs
+// the program being measured next to nothing.
 bool screenShowsPhoto() {
   static int spotX = -1, spotY = -1;
   if (spotX >= 0) return apptest::near(screenPixel(spotX, spotY), kMark, 16);
@@ -138,9 +144,17 @@ BENCHMARK(BM_StartUpToThePhotoOnScreen)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-// The program in this process, showing the photo.
+// The program in this process, showing the photo. Its own frame timer is stopped: frames run by hand, one at a
+// time, each followed by the window's paint that shows it.
 class RunningProgram {
  public:
+  struct Frame {
+    double glMs;      // timerFired up to glFinish
+    double windowMs;  // timerFired up to the end of the window's paint that shows the frame
+    double paintMs;   // the window's paint alone (frame clock: before-paint to after-paint)
+    bool painted;     // false: the frame equalled the one shown, or no paint came
+  };
+
   bool start() {
     std::string error;
     if (!controller_.launch(app::WorkingCopyStart::Fresh, &error)) return false;
@@ -148,42 +162,157 @@ class RunningProgram {
     const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
     while (!screenShowsPhoto() && Clock::now() < until) apptest::runFrames(0.05);
     apptest::runFrames(0.5);
-    return screenShowsPhoto();
+    if (!screenShowsPhoto()) return false;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(controller_.window()->gtkWindow()));
+    if (!clock) return false;
+    g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, RunningProgram* self) {
+                       self->beforePaint_ = Clock::now();
+                     }), this);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, RunningProgram* self) {
+                       self->afterPaint_ = Clock::now();
+                       ++self->paints_;
+                     }), this);
+    clock_ = clock;
+    if (const auto& timer = stage2d::CCDirectorCaller::sharedDirectorCaller()->renderTimer()) timer->invalidate();
+    settle();
+    return true;
   }
-  ~RunningProgram() { controller_.shutdown(); }
+  ~RunningProgram() {
+    if (clock_) g_signal_handlers_disconnect_by_data(clock_, this);
+    controller_.shutdown();
+  }
   app::AppController& controller() { return controller_; }
 
-  // One frame by hand, up to the GPU's end; milliseconds.
-  double frame() {
-    // Whatever the main loop has waiting (the view's own timer, input) runs first, outside the measure.
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  // One frame by hand, then the window's paint that shows it.
+  Frame frame() {
+    settle();
     app::CIEAGLView* view = controller_.glView();
+    const long paintsBefore = paints_, presentedBefore = view->presentedFrames();
     const Clock::time_point t0 = Clock::now();
     stage2d::CCDirectorCaller::sharedDirectorCaller()->timerFired();
     view->lockContext();
     glFinish();
     view->unlockContext();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const Clock::time_point t1 = Clock::now();
+    const auto ms = [](Clock::duration d) { return Ms(d).count(); };
+    // A frame equal to the one on screen is not presented: the window has nothing to paint.
+    if (view->presentedFrames() == presentedBefore) return {ms(t1 - t0), ms(t1 - t0), 0, false};
+    // The paint comes with the frame clock's next tick; a second is far more than any frame takes.
+    while (paints_ == paintsBefore && Clock::now() - t1 < std::chrono::seconds(1)) {
+      if (!gtk_main_iteration_do(FALSE)) g_usleep(200);
+    }
+    if (paints_ == paintsBefore) return {ms(t1 - t0), ms(Clock::now() - t0), 0, false};
+    return {ms(t1 - t0), ms(afterPaint_ - t0), ms(afterPaint_ - beforePaint_), true};
   }
 
  private:
+  // Runs what the main loop has waiting (hand-overs, input, a paint) outside the measure. Bounded: a program
+  // that always has something pending still gets its frames measured.
+  void settle() {
+    for (int i = 0; i < 200 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  }
+
   app::AppController controller_;
+  GdkFrameClock* clock_ = nullptr;
+  Clock::time_point beforePaint_, afterPaint_;
+  long paints_ = 0;
 };
 
-void report(benchmark::State& state, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["p95_ms"] = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(ms.size() * 0.95)) - 1)];
+// Counts the toolkit's draws per widget name (the views' names; the type's name for unnamed widgets) in a
+// window's widget tree as it stands, with the time each took (children included). The toolkit emits "draw"
+// only for widgets with a handler, so each widget gets a pair that only measures.
+class DrawCounter {
+ public:
+  explicit DrawCounter(GtkWidget* top) { watch(top); }
+  ~DrawCounter() {
+    for (GtkWidget* w : widgets_) {
+      g_signal_handlers_disconnect_by_data(w, this);
+      g_object_unref(w);
+    }
+  }
+  long draws(const std::string& name) const {
+    const auto it = draws_.find(name);
+    return it == draws_.end() ? 0 : it->second.count;
+  }
+  long total() const {
+    long n = 0;
+    for (const auto& [name, d] : draws_) n += d.count;
+    return n;
+  }
+  // One line per widget name: draws and mean milliseconds a draw.
+  void print() const {
+    for (const auto& [name, d] : draws_) fprintf(stderr, "draws %-28s %6ld %8.2f ms\n", name.c_str(), d.count, d.ms / d.count);
+  }
+
+ private:
+  struct Draws {
+    long count = 0;
+    double ms = 0;
+  };
+  static gboolean began(GtkWidget* widget, cairo_t*, DrawCounter* self) {
+    ++self->draws_[gtk_widget_get_name(widget)].count;
+    self->began_[widget] = Clock::now();
+    return FALSE;
+  }
+  static gboolean ended(GtkWidget* widget, cairo_t*, DrawCounter* self) {
+    self->draws_[gtk_widget_get_name(widget)].ms += Ms(Clock::now() - self->began_[widget]).count();
+    return FALSE;
+  }
+  void watch(GtkWidget* w) {
+    widgets_.push_back(GTK_WIDGET(g_object_ref(w)));
+    g_signal_connect(w, "draw", G_CALLBACK(began), this);
+    g_signal_connect_after(w, "draw", G_CALLBACK(ended), this);
+    if (GTK_IS_CONTAINER(w)) {
+      gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* child, gpointer self) {
+        static_cast<DrawCounter*>(self)->watch(child);
+      }, this);
+    }
+  }
+  std::vector<GtkWidget*> widgets_;
+  std::map<std::string, Draws> draws_;
+  std::map<GtkWidget*, Clock::time_point> began_;
+};
+
+double percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(v.size() * q)) - 1);
+  return v[i];
+}
+
+void report(benchmark::State& state, const std::vector<RunningProgram::Frame>& frames) {
+  std::vector<double> gl, window, paint;
+  for (const auto& f : frames) {
+    gl.push_back(f.glMs);
+    window.push_back(f.windowMs);
+    if (f.painted) paint.push_back(f.paintMs);
+  }
+  state.counters["median_ms"] = percentile(gl, 0.5);
+  state.counters["p95_ms"] = percentile(gl, 0.95);
+  state.counters["window_median_ms"] = percentile(window, 0.5);
+  state.counters["window_p95_ms"] = percentile(window, 0.95);
+  // The share of frames the window painted, and what one paint took.
+  state.counters["painted"] = double(paint.size()) / frames.size();
+  if (!paint.empty()) state.counters["paint_median_ms"] = percentile(paint, 0.5);
+}
+
+// How many widget draws a frame costs; APP_BENCH_DRAWS=1 lists them by widget.
+void reportDraws(benchmark::State& state, const DrawCounter& draws, size_t frames) {
+  state.counters["draws_per_frame"] = double(draws.total()) / frames;
+  state.counters["preview_draws_per_frame"] = double(draws.draws("ShowImageView")) / frames;
+  if (getenv("APP_BENCH_DRAWS")) draws.print();
 }
 
 void BM_FrameIdle(benchmark::State& state) {
   RunningProgram program;
   if (!program.start()) return state.SkipWithError("the photo did not show");
-  std::vector<double> ms;
+  std::vector<RunningProgram::Frame> frames;
+  DrawCounter draws(GTK_WIDGET(program.controller().window()->gtkWindow()));
   for (auto _ : state) {
-    for (int i = 0; i < 200; ++i) ms.push_back(program.frame());
+    for (int i = 0; i < 200; ++i) frames.push_back(program.frame());
   }
-  report(state, ms);
+  report(state, frames);
+  // What an unchanged frame makes the toolkit draw again.
+  reportDraws(state, draws, frames.size());
 }
 BENCHMARK(BM_FrameIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -192,18 +321,20 @@ void BM_FrameWhilePaintingAStroke(benchmark::State& state) {
   if (!program.start()) return state.SkipWithError("the photo did not show");
   app::DrawView* view = program.controller().drawView();
   DWD_HANDLE doc = view->document();
-  std::vector<double> ms;
+  std::vector<RunningProgram::Frame> frames;
+  DrawCounter draws(GTK_WIDGET(program.controller().window()->gtkWindow()));
   for (auto _ : state) {
     // Across the photo, one point a frame, on the layer the plug-in left active.
     DWD_BeginOneStroke(doc);
     for (int i = 0; i < 200; ++i) {
       DWD_StrokeTo(doc, view->brush(), 0x2020e0, 200 + i * 4, 300 + static_cast<int>(80 * std::sin(i / 15.0)), 1.0f,
                    1.0f / 30);
-      ms.push_back(program.frame());
+      frames.push_back(program.frame());
     }
     DWD_EndOneStroke(doc);
   }
-  report(state, ms);
+  report(state, frames);
+  reportDraws(state, draws, frames.size());
 }
 BENCHMARK(BM_FrameWhilePaintingAStroke)->Iterations(1)->Unit(benchmark::kMillisecond);
 

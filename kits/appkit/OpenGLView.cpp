@@ -85,8 +85,45 @@ bool OpenGLView::unlockContext() {
 }
 
 void OpenGLView::flushBuffer() {
-  if (hasContext()) glFlush();
+  if (hasContext()) {
+    if (!frameChanged()) return;
+    glFlush();
+  }
+  ++presented_;
   gtk_widget_queue_draw(GTK_WIDGET(area_));
+}
+
+bool OpenGLView::frameChanged() {
+  const int w = pixelWidth(), h = pixelHeight();
+  if (w <= 0 || h <= 0 || framebuffer_ == 0) {
+    shownFrame_.clear();
+    return true;
+  }
+  // The read leaves the client's pixel-pack state and bindings as they were.
+  GLint readFramebuffer = 0, packBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+  glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+  glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  newFrame_.resize(static_cast<size_t>(w) * h * 4);
+  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, newFrame_.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+  glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+  if (newFrame_ == shownFrame_) return false;
+  shownFrame_.swap(newFrame_);
+  return true;
 }
 
 int OpenGLView::scaleFactor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(area_)); }
@@ -107,6 +144,7 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   }
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
   self->clientState_.reset();  // a new context starts from GL's defaults
+  self->shownFrame_.clear();
   if (!self->makeCurrent()) return;
   self->prepared_ = true;
   self->prepareOpenGL();
@@ -116,11 +154,13 @@ void OpenGLView::onUnrealize(GtkWidget*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
   self->clientState_.reset();
+  self->shownFrame_.clear();
   self->prepared_ = false;
 }
 
 void OpenGLView::onResize(GtkGLArea*, int, int, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
+  self->shownFrame_.clear();  // the toolkit shows a new framebuffer: the next frame is presented whatever it holds
   if (!self->prepared_) return;
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
   if (self->makeCurrent()) self->reshape();

@@ -13,6 +13,7 @@
 
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "kits/appkit/GLContextState.h"
 #include "kits/appkit/View.h"
@@ -42,8 +43,13 @@ class OpenGLView : public View {
   // context (nothing is locked then). unlockContext() returns false when nothing was locked.
   bool lockContext();
   bool unlockContext();
-  // Presents what was drawn into the area's framebuffer (on the next paint of the window).
+  // Presents what was drawn into the area's framebuffer (on the next paint of the window). A frame whose
+  // pixels equal the last one presented is not presented again: the toolkit repaints the whole window, every
+  // widget over the view included, for each present, which would make an idle program repaint everything
+  // thirty times a second.
   void flushBuffer();
+  // How many frames flushBuffer presented.
+  long presentedFrames() const { return presented_; }
   // The area's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
   unsigned defaultFramebuffer() const { return framebuffer_; }
   // Device pixels per point (GDK's scale factor of the area: 2 on a HiDPI desktop).
@@ -61,6 +67,9 @@ class OpenGLView : public View {
   static void onUnrealize(GtkWidget*, void* self);
   static void onResize(GtkGLArea*, int, int, void* self);
   static int onRender(GtkGLArea*, GdkGLContext*, void* self);
+  // Reads the area's framebuffer back; true when it differs from the frame presented last (which it then
+  // becomes). The context is current.
+  bool frameChanged();
 
   GtkGLArea* area_;
   std::recursive_mutex contextLock_;
@@ -69,6 +78,9 @@ class OpenGLView : public View {
   bool prepared_ = false;
   // The client's GL state at the end of its last frame; none before the first frame of a context.
   std::optional<GLContextState> clientState_;
+  // The pixels of the frame presented last and of the one being checked (empty: present the next one).
+  std::vector<unsigned char> shownFrame_, newFrame_;
+  long presented_ = 0;
 };
 
 }  // namespace appkit

@@ -13,6 +13,9 @@ struct Timer::Source {
 
 namespace {
 
+// How long an overdue repeating timer waits after its callback, so that the main loop takes one pass.
+constexpr gint64 kYieldMicros = 1000;
+
 gint64 periodMicros(double seconds) {
   return std::max<gint64>(1000, static_cast<gint64>(seconds * 1e6 + 0.5));
 }
@@ -61,6 +64,16 @@ int Timer::dispatch(GSource* source, int (*)(void*), void*) {
     g_source_set_ready_time(source, -1);
   }
   if (timer->callback_) timer->callback_(*timer);
+  if (timer->repeats_ && timer->source_ == source) {
+    // A callback that took longer than the period would leave the timer due at once, again and again, and
+    // every source of a lower priority (the toolkit's layout and painting among them) would wait for as long
+    // as that goes on: the next firing leaves the main loop one pass first.
+    const gint64 now = g_get_monotonic_time();
+    if (timer->nextFire_ <= now) {
+      timer->nextFire_ = now + kYieldMicros;
+      g_source_set_ready_time(source, timer->nextFire_);
+    }
+  }
   if (!timer->repeats_ && timer->source_ == source) {
     timer->source_ = nullptr;
     return G_SOURCE_REMOVE;

@@ -316,4 +316,35 @@ TEST_F(ShowImageViewTest, DrawsTheSubjectOverTheBackgroundInTheImageRect) {
   g_object_unref(shot);
 }
 
+// The preview keeps its drawing between paints: a new background or a moved rectangle must still show at once.
+TEST_F(ShowImageViewTest, RedrawsWhenTheBackgroundOrTheRectangleChanges) {
+  const cv::Mat red(40, 60, CV_8UC4, cv::Scalar(220, 30, 30, 255)), blue(40, 60, CV_8UC4, cv::Scalar(30, 40, 210, 255));
+  view->setImageSize(60, 40);
+  view->setBGImage(share(red));
+  view->setImage(share(cv::Mat(cv::Mat::zeros(40, 60, CV_8UC4))));
+  appkit::drainMainThreadTasks();
+  view->setForegroundFilter(0);
+  view->changeImageRect(appkit::Rect(10, 20, 60, 40));
+  settle();
+  auto pixel = [&](int x, int yFromBottom) {
+    const int h = gtk_widget_get_allocated_height(view->widget());
+    GdkPixbuf* p = gdk_pixbuf_get_from_window(gtk_widget_get_window(view->widget()), x, h - 1 - yFromBottom, 1, 1);
+    if (!p) return cv::Vec3b();
+    const guchar* c = gdk_pixbuf_get_pixels(p);
+    const cv::Vec3b rgb(c[0], c[1], c[2]);
+    g_object_unref(p);
+    return rgb;
+  };
+  ASSERT_EQ(pixel(40, 40), cv::Vec3b(220, 30, 30));
+
+  view->setBgCGImage(share(blue), view->stopGeneration());
+  settle();
+  EXPECT_EQ(pixel(40, 40), cv::Vec3b(30, 40, 210)) << "the new background";
+
+  view->changeImageRect(appkit::Rect(100, 20, 60, 40));
+  settle();
+  EXPECT_NE(pixel(40, 40), cv::Vec3b(30, 40, 210)) << "the old place is left";
+  EXPECT_EQ(pixel(130, 40), cv::Vec3b(30, 40, 210)) << "the new place";
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -54,6 +57,29 @@ TEST(Timer, ReplacedFromInsideItsCallbackLeavesOnlyTheNewOne) {
   int before = newTicks;
   Application::shared().runFor(0.02);
   EXPECT_EQ(newTicks, before);
+}
+
+TEST(Timer, RepeatingTimerSlowerThanItsPeriodLeavesRoomForTheToolkitsPainting) {
+  // A frame timer whose frames take longer than its period: GDK's painting (an idle source at redraw priority)
+  // must still run between the frames, or the window would never show one.
+  int ticks = 0, ticksAfterAPaint = 0, paints = 0, paintsAtLastTick = 0;
+  auto frames = Timer::schedule(0.005, true, [&](Timer&) {
+    if (ticks++ > 0 && paints > paintsAtLastTick) ++ticksAfterAPaint;
+    paintsAtLastTick = paints;
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+  });
+  const guint paint = g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE + 20,
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_CONTINUE;
+      },
+      &paints, nullptr);
+  Application::shared().runFor(0.3);
+  g_source_remove(paint);
+  frames->invalidate();
+  ASSERT_GE(ticks, 5);
+  EXPECT_GE(ticksAfterAPaint, (ticks - 1) / 2) << ticksAfterAPaint << " of " << ticks - 1 << " ticks came after a paint";
 }
 
 TEST(Timer, InvalidatedBeforeFiringNeverFires) {

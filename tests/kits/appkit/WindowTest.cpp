@@ -134,6 +134,45 @@ TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
   EXPECT_LT(p[2], 50);
 }
 
+TEST_F(WindowTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
+  // The toolkit repaints the whole window for each frame it is given: an unchanged canvas must not cost that.
+  GtkWidget* area = GTK_WIDGET(view.glArea());
+  int paints = 0;
+  g_signal_connect_swapped(area, "draw", G_CALLBACK(+[](int* n) -> gboolean {
+                             ++*n;
+                             return FALSE;
+                           }), &paints);
+  auto frame = [&](float red) {
+    ASSERT_TRUE(view.lockContext());
+    glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
+    glClearColor(red, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view.flushBuffer();
+    view.unlockContext();
+    Application::shared().runFor(0.1);
+  };
+  auto red = [&] {
+    synth::flush();
+    std::array<guchar, 3> p{};
+    EXPECT_TRUE(synth::screenPixel(area, 100, 75, &p));
+    return p[0];
+  };
+  frame(1);
+  const long presented = view.presentedFrames();
+  const int painted = paints;
+  EXPECT_GT(painted, 0);
+  EXPECT_GT(red(), 200);
+  for (int i = 0; i < 5; ++i) frame(1);
+  EXPECT_EQ(view.presentedFrames(), presented);
+  EXPECT_EQ(paints, painted);
+
+  frame(0);  // a change is shown at once
+  EXPECT_EQ(view.presentedFrames(), presented + 1);
+  EXPECT_GT(paints, painted);
+  EXPECT_LT(red(), 50);
+  g_signal_handlers_disconnect_by_data(area, &paints);
+}
+
 namespace {
 
 GLuint linkedProgram() {
@@ -156,7 +195,11 @@ GLuint linkedProgram() {
 TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetween) {
   GtkWidget* area = GTK_WIDGET(view.glArea());
   int paints = 0;
-  g_signal_connect_swapped(area, "draw", G_CALLBACK(+[](int* n) { ++*n; }), &paints);
+  // A draw handler's answer decides whether the area draws at all: it must say "not handled".
+  g_signal_connect_swapped(area, "draw", G_CALLBACK(+[](int* n) -> gboolean {
+                             ++*n;
+                             return FALSE;
+                           }), &paints);
 
   ASSERT_TRUE(view.lockContext());
   const GLuint program = linkedProgram();
