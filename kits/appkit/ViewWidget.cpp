@@ -161,8 +161,8 @@ void relayoutViewWidget(GtkWidget* container) {
   if (!isViewWidget(container)) return;
   gtk_widget_queue_resize(container);
   // A frame set while the toolkit lays the window out (from a size-allocate handler) would wait for the next
-  // size change: the children are placed again now.
-  if (gtk_widget_get_realized(container)) {
+  // size change: the children are placed again now. A hidden container is placed when it is shown.
+  if (gtk_widget_get_realized(container) && gtk_widget_get_visible(container)) {
     GtkAllocation a;
     gtk_widget_get_allocation(container, &a);
     viewBoxSizeAllocate(container, &a);
