@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,38 @@ std::string integrity(const std::string& path) {
   }
   sqlite3_close(db);
   return r;
+}
+
+// The box of the photo's red on the left half of the screen, where the plug-in's scribble view shows it
+// (its preview, on the right half, shows it too); empty when none shows.
+GdkRectangle redOnTheLeftHalf() {
+  GdkWindow* root = gdk_get_default_root_window();
+  const int w = gdk_window_get_width(root) / 2, h = gdk_window_get_height(root);
+  GdkRectangle box{0, 0, 0, 0};
+  GdkPixbuf* p = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
+  if (!p) return box;
+  const guchar* px = gdk_pixbuf_get_pixels(p);
+  const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; y += 2)
+    for (int x = 0; x < w; x += 2) {
+      const guchar* q = px + y * stride + x * n;
+      if (!apptest::near({q[0], q[1], q[2]}, kRed, 8)) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  g_object_unref(p);
+  if (x1 > x0 + 20 && y1 > y0 + 20) box = {x0, y0, x1 - x0, y1 - y0};
+  return box;
+}
+
+// A left-button press, drag and release on the X server, as a user draws with the mouse.
+void dragOnScreen(int x0, int y0, int x1, int y1) {
+  Display* d = gdk_x11_get_default_xdisplay();
+  XTestFakeMotionEvent(d, -1, x0, y0, 0);
+  XTestFakeButtonEvent(d, 1, True, 30);
+  for (int i = 1; i <= 20; ++i) XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20, 15);
+  XTestFakeButtonEvent(d, 1, False, 30);
+  XFlush(d);
 }
 
 class AppProcessTest : public ::testing::Test {
@@ -242,6 +275,39 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   EXPECT_EQ(integrity(workingCopy), "ok");
   EXPECT_GE(imageCells(), killedWith) << "the picture's cells were kept";
   EXPECT_GT(imageCells(), 0);
+}
+
+TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart) {
+  auto first = launch({picture()}, "first");
+  GdkRectangle photo{0, 0, 0, 0};
+  const bool shown = waitFor([&] { return (photo = redOnTheLeftHalf()).width > 0 || !first->running(); }, 60);
+  if (!shown) saveScreen("quellane-scribble-photo-not-shown.png");
+  ASSERT_TRUE(shown) << "the photo never showed\n" << first->err();
+  ASSERT_TRUE(first->running()) << first->err();
+  // The start-up chain that follows an import settles before the mark.
+  g_usleep(3 * G_USEC_PER_SEC);
+  const std::string scribbleCells =
+      "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
+  const long long before = queryInt(workingCopy, scribbleCells.c_str());
+  // A stroke across the middle of the photo with the plug-in's subject brush; killed as soon as its rows
+  // reach the file.
+  const int y = photo.y + photo.height / 2;
+  dragOnScreen(photo.x + photo.width / 4, y, photo.x + photo.width * 3 / 4, y);
+  const bool written = waitFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > before; }, 30);
+  if (!written) saveScreen("quellane-scribble-not-written.png");
+  ASSERT_TRUE(written) << "the scribble's rows never reached the file";
+  first->signal(SIGKILL);
+  ASSERT_TRUE(first->waitForEnd(10));
+  EXPECT_EQ(first->termSignal(), SIGKILL);
+  const long long killedWith = queryInt(workingCopy, scribbleCells.c_str());
+
+  auto again = launch({}, "again");
+  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kHintPanel, 4); }, 60)) << again->err();
+  again->signal(SIGTERM);
+  ASSERT_TRUE(again->waitForEnd(30));
+  EXPECT_EQ(again->exitCode(), 0) << again->err();
+  EXPECT_EQ(integrity(workingCopy), "ok");
+  EXPECT_GE(queryInt(workingCopy, scribbleCells.c_str()), killedWith) << "the scribble's cells were kept";
 }
 
 TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
