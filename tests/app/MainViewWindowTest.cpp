@@ -109,13 +109,6 @@ class MainViewWindowTest : public ::testing::Test {
     g_list_free(tops);
     return out;
   }
-  static std::string alertText(GtkWidget* alert) {
-    gchar* text = nullptr;
-    g_object_get(alert, "text", &text, nullptr);
-    std::string s = text ? text : "";
-    g_free(text);
-    return s;
-  }
   // Presses the alert's button with that label, as the user would.
   static bool press(GtkWidget* alert, const std::string& label) {
     for (int i = 0; i < 4; ++i) {
@@ -204,7 +197,7 @@ TEST_F(MainViewWindowTest, TheEditorsRequestsGetAnAlertOrAPicturePanel) {
     bridge::clearLayer();
     apptest::runFrames(0.2);
     ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alertText(alerts()[0]), "Clear the layer?");
+    EXPECT_EQ(apptest::alertHeadline(alerts()[0]), "Clear the layer?");
     ASSERT_TRUE(press(alerts()[0], answer));
     EXPECT_EQ(strokeAlpha() > 200, std::string(answer) == "Cancel") << answer;
   }
@@ -214,7 +207,7 @@ TEST_F(MainViewWindowTest, TheEditorsRequestsGetAnAlertOrAPicturePanel) {
   bridge::alertApplyTransform();
   apptest::runFrames(0.2);
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(alertText(alerts()[0]), "Apply the transformation?");
+  EXPECT_EQ(apptest::alertHeadline(alerts()[0]), "Apply the transformation?");
   ASSERT_TRUE(press(alerts()[0], "Cancel"));
   EXPECT_TRUE(alerts().empty());
 
@@ -285,7 +278,7 @@ TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeeps
   // Another tool: the question comes up; Apply makes the layer what the preview showed.
   click(buttonCentre(tools, 3));
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(alertText(alerts()[0]), "Apply the transformation?");
+  EXPECT_EQ(apptest::alertHeadline(alerts()[0]), "Apply the transformation?");
   ASSERT_TRUE(press(alerts()[0], "Apply"));
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(controller->drawView()->getDauberyState(), 3);
