@@ -4,17 +4,8 @@
 
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScene.h"
-#include "tests/app/ProgramFolders.h"
 
 namespace apptest {
-
-const std::string& DrawViewDocumentTest::root() {
-  // One set of private folders for the program, made before GLib first reads the variables.
-  static const std::string folder = makeProgramFolders("draw-view-XXXXXX");
-  return folder;
-}
-
-void DrawViewDocumentTest::SetUpTestSuite() { root(); }
 
 void DrawViewDocumentTest::SetUp() {
   GuiTest::SetUp();

@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "app/DrawView.h"
+#include "tests/app/ProgramSceneTest.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/engine/gui/GuiTestSupport.h"
 
 namespace apptest {
 
-class DrawViewDocumentTest : public guitest::GuiTest {
+class DrawViewDocumentTest : public ProgramSceneTest {
  protected:
-  int targetWidth() const override { return 800; }
-  int targetHeight() const override { return 600; }
-  static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
 
@@ -42,8 +39,6 @@ class DrawViewDocumentTest : public guitest::GuiTest {
   }
   // The layer's pixel at document point (x, y) as RGBA.
   std::array<int, 4> layerPixel(int layer, int x, int y) const;
-
-  static const std::string& root();
 
  private:
   app::DrawView* view_ = nullptr;

@@ -3,17 +3,8 @@
 #include <cstdlib>
 
 #include "engine/scene/CCScene.h"
-#include "tests/app/ProgramFolders.h"
 
 namespace apptest {
-
-const std::string& MainViewTest::root() {
-  // One set of private folders for the program, made before GLib first reads the variables.
-  static const std::string folder = makeProgramFolders("main-view-XXXXXX");
-  return folder;
-}
-
-void MainViewTest::SetUpTestSuite() { root(); }
 
 void MainViewTest::SetUp() {
   GuiTest::SetUp();

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "app/MainView.h"
+#include "tests/app/ProgramSceneTest.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/engine/gui/GuiTestSupport.h"
 
 namespace apptest {
 
-class MainViewTest : public guitest::GuiTest {
+class MainViewTest : public ProgramSceneTest {
  protected:
-  int targetWidth() const override { return 800; }
-  int targetHeight() const override { return 600; }
-  static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
 
@@ -32,8 +29,6 @@ class MainViewTest : public guitest::GuiTest {
   DWD_HANDLE doc() const { return main->drawView()->document(); }
   // Runs the scheduler for the given seconds in frame-sized steps.
   void tick(float seconds);
-
-  static const std::string& root();
 
   app::MainView* main = nullptr;
 };

@@ -100,9 +100,25 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext() && view.prepared > 0; }, 10));
     synth::flush();
   }
-  void TearDown() override { window.reset(); }
+  void TearDown() override {
+    if (paints_) g_signal_handlers_disconnect_by_data(GTK_WIDGET(view.glArea()), paints_.get());
+    window.reset();
+  }
+  // Counts the GL area's paints. The handler answers "not handled": its answer decides whether the area
+  // draws at all.
+  const int& countPaints() {
+    paints_ = std::make_unique<int>(0);
+    g_signal_connect_swapped(GTK_WIDGET(view.glArea()), "draw", G_CALLBACK(+[](int* n) -> gboolean {
+                               ++*n;
+                               return FALSE;
+                             }), paints_.get());
+    return *paints_;
+  }
   RecordingView view;
   std::unique_ptr<Window> window;
+
+ private:
+  std::unique_ptr<int> paints_;
 };
 
 }  // namespace
@@ -137,11 +153,7 @@ TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
 TEST_F(WindowTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
   // The toolkit repaints the whole window for each frame it is given: an unchanged canvas must not cost that.
   GtkWidget* area = GTK_WIDGET(view.glArea());
-  int paints = 0;
-  g_signal_connect_swapped(area, "draw", G_CALLBACK(+[](int* n) -> gboolean {
-                             ++*n;
-                             return FALSE;
-                           }), &paints);
+  const int& paints = countPaints();
   auto frame = [&](float red) {
     ASSERT_TRUE(view.lockContext());
     glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
@@ -170,7 +182,6 @@ TEST_F(WindowTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
   EXPECT_EQ(view.presentedFrames(), presented + 1);
   EXPECT_GT(paints, painted);
   EXPECT_LT(red(), 50);
-  g_signal_handlers_disconnect_by_data(area, &paints);
 }
 
 namespace {
@@ -193,13 +204,7 @@ GLuint linkedProgram() {
 }  // namespace
 
 TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetween) {
-  GtkWidget* area = GTK_WIDGET(view.glArea());
-  int paints = 0;
-  // A draw handler's answer decides whether the area draws at all: it must say "not handled".
-  g_signal_connect_swapped(area, "draw", G_CALLBACK(+[](int* n) -> gboolean {
-                             ++*n;
-                             return FALSE;
-                           }), &paints);
+  const int& paints = countPaints();
 
   ASSERT_TRUE(view.lockContext());
   const GLuint program = linkedProgram();
@@ -274,7 +279,6 @@ TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetwee
   glDeleteVertexArrays(1, &vao);
   glDeleteBuffers(1, &buffer);
   view.unlockContext();
-  g_signal_handlers_disconnect_by_data(area, &paints);
 }
 
 TEST_F(WindowTest, PressDragReleaseThroughGdkCarryOneNumberAndBottomLeftLocations) {
