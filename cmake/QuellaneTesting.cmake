@@ -26,6 +26,7 @@ function(quellane_add_test)
     return()
   endif()
   add_executable(${QT_NAME} ${QT_SOURCES})
+  add_dependencies(${QT_NAME} resources)  # shaders and images the tests load at run time
   target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${QT_NAME} PRIVATE QUELLANE_TEST_DATA_DIR="${QUELLANE_TEST_DATA_DIR}"
                              QUELLANE_RESOURCES_BUILD_DIR="${QUELLANE_RESOURCES_BUILD_DIR}")
