@@ -59,7 +59,11 @@ const char* CCEditBox::getText() {
 }
 
 void CCEditBox::setFont(const char* fontName, int fontSize) {
-    if (!fontName) return;
+    // Without a name the size still applies, with the font already set.
+    if (!fontName) {
+        setFontSize(fontSize);
+        return;
+    }
     m_strFontName = fontName;
     m_nFontSize = fontSize;
     if (m_pEditBoxImpl) m_pEditBoxImpl->setFont(fontName, fontSize);
@@ -81,7 +85,10 @@ void CCEditBox::setFontColor(const ccColor3B& color) {
 }
 
 void CCEditBox::setPlaceholderFont(const char* fontName, int fontSize) {
-    if (!fontName) return;
+    if (!fontName) {
+        setPlaceholderFontSize(fontSize);
+        return;
+    }
     m_strPlaceholderFontName = fontName;
     m_nPlaceholderFontSize = fontSize;
     if (m_pEditBoxImpl) m_pEditBoxImpl->setPlaceholderFont(fontName, fontSize);

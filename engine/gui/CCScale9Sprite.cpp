@@ -140,8 +140,13 @@ bool CCScale9Sprite::initWithSpriteFrameName(const char* spriteFrameName) {
 }
 
 CCScale9Sprite* CCScale9Sprite::resizableSpriteWithCapInsets(CCRect capInsets) {
-    return createInitialised<CCScale9Sprite>(
-        [&](CCScale9Sprite* s) { return s->initWithBatchNode(m_scale9Image, m_spriteRect, capInsets); });
+    // The copy cuts its slices into a batch of its own over the same texture: a batch holds the slices of one
+    // sprite and has one parent, so sharing this one would strip this sprite's slices and leave the copy blank.
+    CCSpriteBatchNode* batch =
+        m_scale9Image ? CCSpriteBatchNode::createWithTexture(m_scale9Image->getTexture(), 9) : nullptr;
+    return createInitialised<CCScale9Sprite>([&](CCScale9Sprite* s) {
+        return s->initWithBatchNode(batch, m_spriteRect, capInsets);
+    });
 }
 
 bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchnode, CCRect rect, bool rotated, CCRect capInsets) {

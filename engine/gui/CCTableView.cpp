@@ -97,9 +97,14 @@ void CCTableView::shiftUsedCells(unsigned int from, int delta) {
 }
 
 void CCTableView::insertCellAtIndex(unsigned int idx) {
-    if (idx == CC_INVALID_INDEX) return;
-    const unsigned int count = cellCount();
+    if (idx == CC_INVALID_INDEX || !m_pDataSource) return;
+    // The data source already holds the new row, which the laid-out rows do not: a new last row, or the first
+    // row of an empty table, is checked against its count.
+    const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
     if (count == 0 || idx > count - 1) return;
+    // Lay the rows out with the new one first, so every cell is placed where it now belongs.
+    _updateCellPositions();
+    _updateContentSize();
     if (auto* cell = dynamic_cast<CCTableViewCell*>(m_pCellsUsed->objectWithObjectID(idx))) {
         shiftUsedCells(m_pCellsUsed->indexOfSortedObject(cell), 1);
     }
@@ -108,8 +113,6 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
         _setIndexForCell(idx, cell);
         _addCellIfNecessary(cell);
     }
-    _updateCellPositions();
-    _updateContentSize();
 }
 
 void CCTableView::removeCellAtIndex(unsigned int idx) {

@@ -237,6 +237,10 @@ void CCLabelBMFont::updateLabel() {
     }
 }
 
+// The walk measures each character by its glyph sprite, the child tagged with the character's index.
+// Characters without a shown sprite (line feeds, characters the font lacks, sprites left over from a longer
+// text) have no width: they are carried over as they stand, so none is lost and every later character still
+// meets its own sprite.
 std::vector<unsigned short> CCLabelBMFont::wrappedText() {
     const std::vector<unsigned short> text = m_sString;
     const int length = static_cast<int>(text.size());
@@ -244,13 +248,11 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
     std::vector<unsigned short> word;
     output.reserve(text.size());
     word.reserve(text.size());
-    int i = 0;
-    int skip = 0;
     float startOfLine = -1;
     float startOfWord = -1;
     bool lineStarted = false;
     bool wordStarted = false;
-    int lineStartSprite = -1;
+    int lineStartIndex = -1;
     // The word gathered so far closes the current line.
     auto endLineAfterWord = [&] {
         cc_utf8_trim_ws(&word);
@@ -260,52 +262,28 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
         wordStarted = lineStarted = false;
         startOfWord = startOfLine = -1;
     };
-    const unsigned int childCount = m_pChildren != nullptr ? m_pChildren->count() : 0;
-    int highestTag = -1;
-    for (unsigned int k = 0; k < childCount; ++k) {
-        highestTag = std::max(highestTag, static_cast<CCNode*>(m_pChildren->objectAtIndex(k))->getTag());
-    }
 
-    for (unsigned int j = 0; j < childCount; ++j) {
-        int justSkipped = 0;
-        CCSprite* sprite = nullptr;
-        while ((sprite = glyphSprite(static_cast<int>(j) + skip + justSkipped)) == nullptr) {
-            if (static_cast<int>(j) + skip + justSkipped > highestTag) {
-                break;
-            }
-            ++justSkipped;
-        }
-        if (sprite == nullptr) {
-            break;
-        }
-        skip += justSkipped;
-        if (!sprite->isVisible()) {
-            continue;
-        }
-        if (i >= length) {
-            break;
-        }
-        unsigned short c = text[i];
-        if (!wordStarted) {
-            startOfWord = getLetterPosXLeft(sprite);
-            wordStarted = true;
-        }
-        if (!lineStarted) {
-            startOfLine = startOfWord;
-            lineStarted = true;
-            lineStartSprite = static_cast<int>(j);
-        }
+    int i = 0;
+    while (i < length) {
+        const unsigned short c = text[i];
         if (c == '\n') {
             endLineAfterWord();
-            i += justSkipped;
-            if (i >= length) {
-                break;
+            ++i;
+            continue;
+        }
+        CCSprite* sprite = glyphSprite(i);
+        if (sprite != nullptr && sprite->isVisible()) {
+            if (!wordStarted) {
+                startOfWord = getLetterPosXLeft(sprite);
+                wordStarted = true;
             }
-            c = text[i];
-            startOfWord = getLetterPosXLeft(sprite);
-            startOfLine = startOfWord;
-            wordStarted = lineStarted = true;
-            lineStartSprite = static_cast<int>(j);
+            if (!lineStarted) {
+                startOfLine = startOfWord;
+                lineStarted = true;
+                lineStartIndex = i;
+            }
+        } else {
+            sprite = nullptr;
         }
         if (isspace_unicode(c)) {
             word.push_back(c);
@@ -316,7 +294,7 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
             ++i;
             continue;
         }
-        if (getLetterPosXRight(sprite) - startOfLine > m_fWidth) {
+        if (sprite != nullptr && getLetterPosXRight(sprite) - startOfLine > m_fWidth) {
             if (!m_bLineBreakWithoutSpaces) {
                 word.push_back(c);
                 if (cc_utf8_find_last_not_char(output, ' ') != -1) {
@@ -333,13 +311,9 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
                 continue;
             }
             // A glyph wider than the width by itself can never fit: it stays alone on its line.
-            if (lineStartSprite != static_cast<int>(j)) {
+            if (lineStartIndex != i) {
                 endLineAfterWord();
-                if (i >= length) {
-                    break;
-                }
-                --j;  // the same glyph begins the new line
-                continue;
+                continue;  // the same glyph begins the new line
             }
         }
         word.push_back(c);

@@ -106,6 +106,17 @@ TEST(EaseActions, BounceBranchesAndExactEnds) {
     EXPECT_NEAR(bounce->bounceTime(1 / 2.75f), 1.0f, 1e-6);
     EXPECT_NEAR(bounce->bounceTime(0.3f), 7.5625 * 0.3 * 0.3, 1e-6);
     EXPECT_NEAR(bounce->bounceTime(0.95f), 7.5625 * std::pow(0.95 - 2.625 / 2.75, 2) + 0.984375, 1e-6);
+    // Each parabola holds up to its own threshold (4, 8 and 10 elevenths) and no further.
+    const struct {
+        double t, centre, top;
+    } branches[] = {
+        {0.35, 0, 0},  {0.38, 1.5, 0.75},  {0.71, 1.5, 0.75},        {0.74, 2.25, 0.9375},
+        {0.89, 2.25, 0.9375}, {0.92, 2.625, 0.984375}, {0.99, 2.625, 0.984375},
+    };
+    for (const auto& b : branches) {
+        const double u = b.t - b.centre / 2.75;
+        EXPECT_NEAR(bounce->bounceTime(static_cast<float>(b.t)), 7.5625 * u * u + b.top, 1e-5) << "at " << b.t;
+    }
     EXPECT_EQ(eased(CCEaseExponentialIn::create(Probe::make()), 1), 0.999f);
     EXPECT_EQ(eased(CCEaseExponentialInOut::create(Probe::make()), 0), 0.00048828125f);
     CCPoolManager::sharedPoolManager()->pop();

@@ -95,9 +95,19 @@ TEST_F(PropertyActions, BezierFollowsTheCubicAndEndsExactlyAtItsEnd) {
     at(CCBezierBy::create(1, config), 1);
     EXPECT_EQ(node->getPositionX(), 40);
     EXPECT_EQ(node->getPositionY(), 13);
+    // A quarter of the way the first control point weighs three times the second.
+    node->setPosition(CCPoint(10, 20));
+    at(CCBezierBy::create(1, config), 0.25f);
+    EXPECT_NEAR(node->getPositionX(), 10 + 0.421875 * 100 + 0.140625 * -50 + 0.015625 * 30, 1e-4);
+    EXPECT_NEAR(node->getPositionY(), 20 + 0.421875 * 100 + 0.140625 * 80 + 0.015625 * -7, 1e-4);
+    node->setPosition(CCPoint(40, 13));
 
     // Its reverse runs the same curve back to the start.
     auto* back = static_cast<CCActionInterval*>(CCBezierBy::create(1, config)->reverse());
+    at(back, 0.25f);  // where the forward curve was at three quarters
+    EXPECT_NEAR(node->getPositionX(), 10 + 0.140625 * 100 + 0.421875 * -50 + 0.421875 * 30, 1e-4);
+    EXPECT_NEAR(node->getPositionY(), 20 + 0.140625 * 100 + 0.421875 * 80 + 0.421875 * -7, 1e-4);
+    node->setPosition(CCPoint(40, 13));
     at(back, 1);
     EXPECT_FLOAT_EQ(node->getPositionX(), 10);
     EXPECT_FLOAT_EQ(node->getPositionY(), 20);

@@ -120,6 +120,28 @@ TEST_F(TiledGridActionsTest, FadeOutsTurnTilesOffFromTheirSide) {
     EXPECT_GT(shrunk.bl.x, whole.bl.x);
     EXPECT_GT(shrunk.bl.y, whole.bl.y);
     EXPECT_LT(shrunk.tr.x, whole.tr.x);
+    // How far: tile (3, 2) at 0.9 has (5 / 6.3)^6 of its size left, and each side moves in by half the rest.
+    tr->update(0.9f);
+    const double inset = 40 * (1 - std::pow(5 / 6.3, 6));
+    const ccQuad3 late = tile(3, 2);
+    const ccQuad3 full = grid()->originalTile(CCPoint(3, 2));
+    EXPECT_NEAR(late.bl.x - full.bl.x, inset, 1e-3);
+    EXPECT_NEAR(late.bl.y - full.bl.y, inset, 1e-3);
+    EXPECT_NEAR(full.tr.x - late.tr.x, inset, 1e-3);
+}
+
+TEST_F(TiledGridActionsTest, WavingTilesRiseByTimeAndByWhereTheyStand) {
+    CCWavesTiles3D* waves = CCWavesTiles3D::create(1, CCSize(4, 3), 2, 10);
+    waves->startWithTarget(node);
+    waves->update(0.1f);
+    // Tiles are 80 x 80: the phase is 4 pi t plus a hundredth of the tile's bottom-left x + y.
+    const int tiles[][2] = {{0, 0}, {1, 2}, {3, 1}, {2, 0}};
+    for (const auto& t : tiles) {
+        const double phase = 4 * M_PI * 0.1 + (t[0] * 80 + t[1] * 80) * 0.01;
+        const ccQuad3 q = tile(t[0], t[1]);
+        EXPECT_NEAR(q.bl.z, 10 * std::sin(phase), 1e-4) << t[0] << ", " << t[1];
+        EXPECT_FLOAT_EQ(q.tr.z, q.bl.z);
+    }
 }
 
 TEST_F(TiledGridActionsTest, ShakeAndShatterJitterWithinTheirRange) {

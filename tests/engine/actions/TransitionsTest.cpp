@@ -95,6 +95,22 @@ protected:
         EXPECT_EQ(dynamic_cast<CCTransitionScene*>(director->getRunningScene()), nullptr);
     }
     void touchOnce() { director->getTouchDispatcher()->touchesBegan(touches, nullptr); }
+    // Scene "B": green with a blue band from x = 160, blueWidth wide, so a turned or mirrored scene shows.
+    ColourScene* twoTone(float blueWidth = 160) {
+        ColourScene* b = ColourScene::make("B", &log, stagetest::kGreen);
+        CCLayerColor* band = CCLayerColor::create(ccColor4B{0, 0, 255, 255}, blueWidth, 240);
+        band->setPosition(CCPoint(160, 0));
+        b->addChild(band);
+        return b;
+    }
+    // 'R' red (the outgoing scene), 'G' green and 'B' blue (the incoming one), '-' anything else.
+    char colourAt(int x, int y) {
+        const RGBA c = at(x, y);
+        if (c == RGBA{255, 0, 0, 255}) return 'R';
+        if (c == RGBA{0, 255, 0, 255}) return 'G';
+        if (c == RGBA{0, 0, 255, 255}) return 'B';
+        return '-';
+    }
     long count(const std::string& entry) const { return std::count(log.begin(), log.end(), entry); }
 
     CCTouch* touch = nullptr;
@@ -290,6 +306,79 @@ TEST_F(TransitionsTest, JumpZoomJumpsTheInSceneInAtHalfSizeThenGrowsIt) {
     frame(0.125f);
     EXPECT_NEAR(b->getScale(), 0.75f, 1e-5);
     ASSERT_TRUE(frameUntilRunning(b, 0.125f, 6));
+}
+
+TEST_F(TransitionsTest, MidwayEachEffectShowsItsOwnPicture) {
+    // What the window shows at chosen times of a one-second transition; points are (x, y) from the top left.
+    struct Look {
+        float t;
+        int x, y;
+        char colour;
+    };
+    struct Case {
+        const char* name;
+        Creator make;
+        std::vector<Look> looks;
+    };
+#define MAKE(cls) [](float t, CCScene* s) -> CCTransitionScene* { return cls::create(t, s); }
+    const Case cases[] = {
+        // Half size, upright again after a whole turn; then the in scene the same way, turned back upright.
+        {"rotate-zoom", MAKE(CCTransitionRotoZoom),
+         {{0.25f, 160, 120, 'R'}, {0.25f, 90, 70, 'R'}, {0.25f, 70, 120, '-'}, {0.25f, 160, 50, '-'},
+          {0.75f, 120, 120, 'G'}, {0.75f, 200, 120, 'B'}, {0.75f, 70, 120, '-'}, {0.75f, 160, 50, '-'}}},
+        // Eased to half way: the out scene at scale 0.505 about x 106.7, the in scene on top at 0.5 about x 213.3.
+        {"shrink-grow", MAKE(CCTransitionShrinkGrow),
+         {{0.25f, 80, 120, 'R'}, {0.25f, 150, 120, 'G'}, {0.25f, 240, 120, 'B'}, {0.25f, 160, 40, '-'},
+          {0.25f, 300, 120, '-'}}},
+        // Eased in and out: 30 points apart at a quarter, the middle column up, the outer ones down; the in
+        // scene comes back from the same sides.
+        {"split columns", MAKE(CCTransitionSplitCols),
+         {{0.25f, 160, 15, 'R'}, {0.25f, 160, 225, '-'}, {0.25f, 20, 15, '-'}, {0.25f, 20, 225, 'R'},
+          {0.75f, 160, 225, '-'}, {0.75f, 130, 15, 'G'}, {0.75f, 190, 15, 'B'}, {0.75f, 20, 15, '-'},
+          {0.75f, 20, 225, 'G'}, {0.75f, 300, 225, 'B'}}},
+        {"split rows", MAKE(CCTransitionSplitRows),
+         {{0.25f, 300, 20, '-'}, {0.25f, 10, 20, 'R'}, {0.25f, 10, 120, '-'}, {0.25f, 300, 120, 'R'},
+          {0.75f, 300, 20, '-'}, {0.75f, 10, 20, 'G'}, {0.75f, 10, 120, '-'}, {0.75f, 300, 120, 'B'}}},
+        // 16 x 12 tiles of 20 points, read 2 points inside a corner: a shrinking tile leaves its corners first.
+        {"fade TR", MAKE(CCTransitionFadeTR), {{0.5f, 22, 218, 'G'}, {0.5f, 282, 38, 'R'}}},
+        {"fade BL", MAKE(CCTransitionFadeBL), {{0.5f, 22, 218, 'R'}, {0.5f, 282, 38, 'B'}}},
+        {"fade up", MAKE(CCTransitionFadeUp), {{0.5f, 82, 218, 'G'}, {0.5f, 82, 38, 'R'}}},
+        {"fade down", MAKE(CCTransitionFadeDown), {{0.5f, 82, 218, 'R'}, {0.5f, 82, 38, 'G'}}},
+        // A quarter turn squeezes the out scene; the in scene turns in facing the viewer, not mirrored.
+        {"flip X", MAKE(CCTransitionFlipX),
+         {{0.25f, 160, 120, 'R'}, {0.25f, 20, 120, '-'}, {0.75f, 130, 120, 'G'}, {0.75f, 190, 120, 'B'},
+          {0.75f, 20, 120, '-'}}},
+    };
+#undef MAKE
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showA();
+        enter(c.make(1, twoTone()));
+        float now = 0;
+        for (const Look& look : c.looks) {
+            if (look.t > now) {
+                frame(look.t - now);
+                now = look.t;
+            }
+            EXPECT_EQ(colourAt(look.x, look.y), look.colour) << "at " << look.t << " s, " << look.x << ", " << look.y;
+        }
+        playToEnd();
+    }
+}
+
+TEST_F(TransitionsTest, ASlideInFromTheLeftPushesTheOutSceneAlongHalfAPointApart) {
+    ColourScene* a = showA();
+    // The in scene's band reaches 40 points past its right edge, over the out scene.
+    ColourScene* b = twoTone(200);
+    enter(CCTransitionSlideInL::create(1, b));
+    EXPECT_FLOAT_EQ(b->getPositionX(), -319.5f);
+    frame(0.5f);  // ease-out rate 2: sqrt(0.5) of the way
+    const float moved = 319.5f * std::sqrt(0.5f);
+    EXPECT_NEAR(a->getPositionX(), moved, 1e-3);
+    EXPECT_NEAR(b->getPositionX(), moved - 319.5f, 1e-3);
+    EXPECT_EQ(colourAt(200, 120), 'B');
+    EXPECT_EQ(colourAt(245, 120), 'R') << "the out scene is drawn over the in scene";
+    playToEnd();
 }
 
 }  // namespace

@@ -98,6 +98,29 @@ TEST_F(Scale9SpriteTest, NewInsetsKeepSizeColourAndOpacity) {
     EXPECT_FLOAT_EQ(sprite->getCentreSprite()->getContentSize().width, 10);
 }
 
+TEST_F(Scale9SpriteTest, AResizableCopyDrawsItsOwnSlicesAndLeavesItsSourceWhole) {
+    CCScale9Sprite* copy = sprite->resizableSpriteWithCapInsets(CCRect(5, 5, 20, 20));
+    ASSERT_NE(copy, nullptr);
+    copy->setAnchorPoint(CCPoint(0, 0));
+    copy->setPosition(CCPoint(10, 100));
+    copy->setPreferredSize(CCSize(100, 40));
+    scene->addChild(copy);
+    drawFrame();
+    const RGBA blue{0, 0, 255, 255}, green{0, 255, 0, 255}, grey{128, 128, 128, 255};
+    const struct {
+        int x, y;
+        RGBA colour;
+    } cases[] = {
+        // The source as it was: 10-point corners around a grey centre.
+        {10, 10, blue}, {19, 19, blue}, {60, 30, grey}, {109, 49, green},
+        // The copy: 5-point corners, the centre stretched from the image's middle.
+        {12, 102, blue}, {107, 137, green}, {60, 120, grey},
+    };
+    for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_TRUE(copy->getCentreSprite()->getContentSize().equals(CCSize(20, 20)));
+    EXPECT_TRUE(sprite->getCentreSprite()->getContentSize().equals(CCSize(10, 10)));
+}
+
 TEST_F(Scale9SpriteTest, InsetsBeyondTheRegionAreHeldInsideAndAnEmptyCentreDoesNotStretch) {
     const CCRect insets[] = {CCRect(20, 20, 30, 30), CCRect(10, 10, 0, 0), CCRect(40, -5, 5, 50)};
     for (const CCRect& r : insets) {

@@ -128,6 +128,27 @@ TEST_F(TableViewTest, ATapTouchesItsCellAndADragOnlyScrolls) {
     EXPECT_EQ(source.events[1].rfind("unhighlight:", 0), 0u);
 }
 
+TEST_F(TableViewTest, ATouchThatEndsOutsideTheTableTouchesNoCell) {
+    // The table at (50, 20) inside a holder at (30, 0): x 80..280, y 20..220 of the window.
+    CCNode* holder = CCNode::create();
+    holder->setPosition(CCPoint(30, 0));
+    scene->addChild(holder);
+    CCTableView* table = CCTableView::create(&source, CCSize(200, 200));
+    table->setDelegate(&source);
+    table->setPosition(CCPoint(50, 20));
+    holder->addChild(table);
+    table->setContentOffset(CCPoint(0, -1010));
+
+    touchBegin(1, CCPoint(100, 60));  // container y 1050: cell 26
+    touchEnd(1, CCPoint(300, 60));
+    EXPECT_EQ(source.events, std::vector<std::string>{"highlight:26"});
+
+    source.events.clear();
+    touchBegin(2, CCPoint(265, 60));  // past the table's own x range, inside it on the window
+    touchEnd(2, CCPoint(265, 60));
+    EXPECT_EQ(source.events, (std::vector<std::string>{"highlight:26", "unhighlight:26", "touched:26"}));
+}
+
 TEST_F(TableViewTest, EditingCellsKeepsIndicesInStep) {
     CCTableView* table = makeTable(CCSize(200, 30));
     source.count = 5;
@@ -145,6 +166,31 @@ TEST_F(TableViewTest, EditingCellsKeepsIndicesInStep) {
     table->insertCellAtIndex(1);
     EXPECT_EQ(table->cellAtIndex(2), second);
     EXPECT_NE(table->cellAtIndex(1), nullptr);
+}
+
+TEST_F(TableViewTest, InsertingAppendsTheNewLastRowAndTheFirstRowOfAnEmptyTable) {
+    source.count = 3;
+    CCTableView* table = makeTable();
+    ASSERT_EQ(used(table), range(0, 2));
+    source.asked.clear();
+    source.count = 4;  // the data source gains its new last row first
+    table->insertCellAtIndex(3);
+    EXPECT_EQ(source.asked, std::vector<unsigned int>{3});
+    EXPECT_EQ(used(table), range(0, 3));
+    EXPECT_FLOAT_EQ(table->cellAtIndex(3)->getPositionY(), 120);
+    EXPECT_FLOAT_EQ(table->getContainer()->getContentSize().height, 160);
+    table->insertCellAtIndex(4);  // past the data source's rows
+    EXPECT_EQ(source.asked, std::vector<unsigned int>{3});
+    table->removeFromParent();
+
+    source.count = 0;
+    CCTableView* empty = makeTable();
+    source.asked.clear();
+    source.count = 1;
+    empty->insertCellAtIndex(0);
+    EXPECT_EQ(source.asked, std::vector<unsigned int>{0});
+    EXPECT_EQ(used(empty), range(0, 0));
+    EXPECT_FLOAT_EQ(empty->getContainer()->getContentSize().height, 40);
 }
 
 TEST_F(TableViewTest, EmptyGrownAndNullCellTablesStayInBounds) {

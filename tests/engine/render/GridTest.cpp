@@ -140,4 +140,20 @@ TEST_F(GridTest, TextureCoordinatesFollowTheFlip) {
     EXPECT_FLOAT_EQ(grid->getTexCoordinates()[8 * 2 + 1], 0.0f);
 }
 
+TEST_F(GridTest, TileCornersRunBottomLeftBottomRightTopLeftTopRight) {
+    // Tile effects move corners by name: each name must hold its own corner of the tile.
+    CCTiledGrid3D* tiles = CCTiledGrid3D::create(CCSize(2, 2));
+    ASSERT_NE(tiles, nullptr);
+    const ccQuad3 quad = tiles->originalTile(CCPoint(1, 0));
+    const struct {
+        const char* name;
+        ccVertex3F corner;
+        float x, y;
+    } corners[] = {{"bl", quad.bl, 32, 0}, {"br", quad.br, 64, 0}, {"tl", quad.tl, 32, 32}, {"tr", quad.tr, 64, 32}};
+    for (const auto& c : corners) {
+        EXPECT_FLOAT_EQ(c.corner.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(c.corner.y, c.y) << c.name;
+    }
+}
+
 }  // namespace

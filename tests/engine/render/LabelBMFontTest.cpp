@@ -19,18 +19,19 @@ using rendertest::kClear;
 namespace {
 
 
-// Line height 10; 'A' red and 'V' green, 4 x 8 each, advancing 5; a space advancing 3; "W" 12 wide; the
-// pair A,V kerned by -2. Lines that cannot be read sit among them and must be skipped.
+// Line height 10; 'A' red and 'V' green, 4 x 8 each, advancing 5; a space advancing 3; "W" 12 wide; "X" 7
+// wide but advancing 5; the pair A,V kerned by -2. Lines that cannot be read sit among them and must be skipped.
 const char* kDescriptor =
     "info face=\"Test\" size=10 padding=1,2,3,4\n"
     "common lineHeight=10 base=8 scaleW=16 scaleH=16 pages=1\n"
     "page id=0 file=\"glyphs.png\"\n"
     "page id=1 file=broken.png\n"
-    "chars count=4\n"
+    "chars count=5\n"
     "char id=65 x=0 y=0 width=4 height=8 xoffset=0 yoffset=1 xadvance=5 page=0 chnl=0\n"
     "char id=86 x=4 y=0 width=4 height=8 xoffset=0 yoffset=1 xadvance=5 page=0 chnl=0\n"
     "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=3 page=0 chnl=0\n"
     "char id=87 x=0 y=8 width=12 height=8 xoffset=0 yoffset=1 xadvance=12 page=0 chnl=0\n"
+    "char id=88 x=8 y=0 width=7 height=8 xoffset=0 yoffset=1 xadvance=5 page=0 chnl=0\n"
     "char id=66 x=0 y=0 width=4 height=8 xoffset=0 yoffset=1 page=0 chnl=0\n"
     "char id=67 x=0 y=0 width=4 height=8 xoffset=99999 yoffset=1 xadvance=5 page=0 chnl=0\n"
     "kernings count=3\n"
@@ -75,7 +76,7 @@ TEST_F(LabelBMFontTest, DescriptorsParseTheSameWithEitherLineEndAndSkipDamagedLi
         EXPECT_EQ(config->getCommonHeight(), 10);
         EXPECT_EQ(config->getPadding().left, 4);
         EXPECT_EQ(std::string(config->getAtlasName()), "fonts/glyphs.png");  // beside the descriptor
-        EXPECT_EQ(*config->getCharacterSet(), (std::set<unsigned int>{32, 65, 86, 87}));
+        EXPECT_EQ(*config->getCharacterSet(), (std::set<unsigned int>{32, 65, 86, 87, 88}));
         ASSERT_NE(config->fontDefFor(86), nullptr);
         EXPECT_EQ(config->fontDefFor(86)->xAdvance, 5);
         EXPECT_TRUE(config->fontDefFor(86)->rect.equals(CCRect(4, 0, 4, 8)));
@@ -104,6 +105,10 @@ TEST_F(LabelBMFontTest, GlyphsGoWhereTheLayoutPutsThem) {
     label->setString("AA");
     EXPECT_FLOAT_EQ(glyphX(label, 1), 7);
     EXPECT_TRUE(label->getContentSize().equals(CCSize(10, 10)));
+    label->setString("AX");  // the last glyph reaches 2 past its advance
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 12);
+    label->setString("XA");
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 10);
     label->setString("A\nA");
     EXPECT_FLOAT_EQ(label->getContentSize().height, 20);
     label->setString("A\n");
@@ -140,6 +145,45 @@ TEST_F(LabelBMFontTest, EveryWrappingModeEndsAndKeepsTheTextAsSet) {
     label->setWidth(10);
     EXPECT_EQ(display(), "W\nA\nW");
     EXPECT_EQ(label->getString(), std::string("WAW"));
+}
+
+TEST_F(LabelBMFontTest, WrappingKeepsCharactersThatHaveNoGlyphShown) {
+    auto display = [](CCLabelBMFont* label) {
+        std::string out;
+        for (unsigned short c : label->getDisplayString()) out.push_back(static_cast<char>(c));
+        return out;
+    };
+    auto shown = [](CCLabelBMFont* label, int tag) {
+        CCNode* glyph = label->getChildByTag(tag);
+        return glyph != nullptr && glyph->isVisible();
+    };
+    // "?" has no glyph: the V after it keeps its index, its sprite and its place.
+    CCLabelBMFont* missing = CCLabelBMFont::create("A?V", "fonts/test.fnt", 100);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(display(missing), "A?V");
+    EXPECT_TRUE(shown(missing, 2));
+    EXPECT_FLOAT_EQ(glyphX(missing, 2), 5);
+    missing->setString("A?V AV?");
+    EXPECT_EQ(display(missing), "A?V AV?");
+
+    // Sprites left hidden by a shorter text stand where a line feed now is.
+    CCLabelBMFont* reused = CCLabelBMFont::create("AAA", "fonts/test.fnt", 100);
+    ASSERT_NE(reused, nullptr);
+    reused->setString("A\nV");
+    EXPECT_EQ(display(reused), "A\nV");
+    EXPECT_FALSE(shown(reused, 1));
+    EXPECT_TRUE(shown(reused, 2));
+    EXPECT_FLOAT_EQ(reused->getContentSize().height, 20);
+    reused->setString("A\n\nV");
+    EXPECT_EQ(display(reused), "A\n\nV");
+    EXPECT_TRUE(shown(reused, 3));
+
+    // And both while wrapping: the missing glyph travels with its word.
+    reused->setWidth(14);
+    reused->setString("AV?A AV");
+    EXPECT_EQ(display(reused), "AV?A\nAV");
+    EXPECT_TRUE(shown(reused, 5));
+    EXPECT_TRUE(shown(reused, 6));
 }
 
 TEST_F(LabelBMFontTest, CentreAndRightShiftTheShorterLines) {

@@ -100,4 +100,20 @@ TEST_F(ProgressTimerTest, BarShowsTheLeftHalfOrReversedTheOutside) {
     EXPECT_EQ(pixelFromTop(46, 32), kRed);
 }
 
+TEST_F(ProgressTimerTest, AReversedRadialSweepsCounterClockwiseFromTheTop) {
+    timer->setReverseProgress(true);
+    timer->setPercentage(25);
+    expectPoints(alphaPositions(), {{0.5f, 0.5f}, {0.5f, 1}, {0, 1}, {0, 0.5f}});
+    draw();  // the sprite covers 16..48: only its top-left quarter shows
+    EXPECT_EQ(pixelFromTop(20, 20), kRed);
+    EXPECT_EQ(pixelFromTop(44, 20), kClear);
+    EXPECT_EQ(pixelFromTop(20, 44), kClear);
+
+    timer->setPercentage(60);  // past the bottom: the left half and a slice of the bottom right
+    draw();
+    EXPECT_EQ(pixelFromTop(20, 44), kRed);
+    EXPECT_EQ(pixelFromTop(36, 46), kRed);
+    EXPECT_EQ(pixelFromTop(44, 20), kClear);
+}
+
 }  // namespace

@@ -222,4 +222,56 @@ TEST_F(SpriteBatchNodeTest, QuadOnlySpritesAndIndexHelpers) {
     EXPECT_EQ(other->lowestAtlasIndexInChild(parent), 0u);
 }
 
+TEST_F(SpriteBatchNodeTest, AReorderAfterTheFirstFrameCarriesTheQuadsWithTheirSprites) {
+    // Red covers 8..24 on both axes, green 16..32: they overlap at 16..24.
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, 0);
+    CCSprite* red = CCSprite::createWithTexture(texture, CCRect(0, 0, 2, 2));
+    CCSprite* green = CCSprite::createWithTexture(texture, CCRect(2, 0, 2, 2));
+    for (CCSprite* sprite : {red, green}) {
+        sprite->setScale(8);
+        batch->addChild(sprite);
+    }
+    red->setPosition(CCPoint(16, 16));
+    green->setPosition(CCPoint(24, 24));
+    auto at = [this](int x, int y) { return pixelFromTop(x, 63 - y); };
+    batch->visit();
+    EXPECT_EQ(at(20, 20), kGreen) << "added last, drawn last";
+
+    batch->reorderChild(red, 1);
+    clearTarget();
+    batch->visit();
+    EXPECT_EQ(at(20, 20), kRed) << "raised above green";
+    EXPECT_EQ(at(28, 28), kGreen);
+
+    // Only the moved sprite writes its quad again; it must land in its own place, not over red's.
+    green->setPosition(CCPoint(44, 44));
+    clearTarget();
+    batch->visit();
+    EXPECT_EQ(at(12, 12), kRed);
+    EXPECT_EQ(at(20, 20), kRed);
+    EXPECT_EQ(at(28, 28), rendertest::kClear) << "green left this place";
+    EXPECT_EQ(at(44, 44), kGreen);
+}
+
+TEST_F(SpriteBatchNodeTest, StraightAlphaTexturesBlendByTheirAlpha) {
+    // Half-covering red, not premultiplied: over nothing it leaves half its red and a quarter of its cover.
+    const std::vector<RGBA> pixels(4, RGBA{255, 0, 0, 128});
+    CCTexture2D* straight = new CCTexture2D();
+    straight->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 2, 2, CCSize(2, 2));
+    ASSERT_FALSE(straight->hasPremultipliedAlpha());
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(straight, 0);
+    EXPECT_EQ(batch->getBlendFunc().src, static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(batch->getBlendFunc().dst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+    CCSprite* sprite = CCSprite::createWithTexture(straight);
+    sprite->setScale(8);
+    sprite->setPosition(CCPoint(32, 32));
+    batch->addChild(sprite);
+    batch->visit();
+    const RGBA drawn = pixelFromTop(32, 32);
+    EXPECT_NEAR(drawn.r, 128, 1);
+    EXPECT_EQ(drawn.g, 0);
+    EXPECT_NEAR(drawn.a, 64, 1);
+    straight->release();
+}
+
 }  // namespace
