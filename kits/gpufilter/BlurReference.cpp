@@ -1,3 +1,4 @@
+#include "kits/gpufilter/BlurRule.h"
 #include "kits/gpufilter/ThreeInputBlurFilter.h"
 
 #include <opencv2/core/utility.hpp>
@@ -8,63 +9,32 @@
 namespace gpufilter {
 namespace {
 
-// A NEAREST, clamp-to-edge lookup at texture coordinate (u, v), as the GPU samples.
-inline const uint8_t* texel(const cv::Mat& m, float u, float v) {
-  const int x = std::clamp(int(std::floor(u * float(m.cols))), 0, m.cols - 1);
-  const int y = std::clamp(int(std::floor(v * float(m.rows))), 0, m.rows - 1);
-  return m.ptr<uint8_t>(y) + size_t(x) * m.elemSize();
-}
+using namespace blurrule;
 
 inline uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 void blurPixel(const cv::Mat& photo, const cv::Mat& radius, const cv::Mat& matte, int x, int y, float tw, float th,
                uint8_t* out) {
-  const float u = (float(x) + 0.5f) * tw;
-  const float v = (float(y) + 0.5f) * th;
+  const float u = centreOf(x, tw);
+  const float v = centreOf(y, th);
   const uint8_t* centre = photo.ptr<uint8_t>(y) + size_t(x) * 4;
-  const float pr = centre[0] / 255.0f, pg = centre[1] / 255.0f, pb = centre[2] / 255.0f;
-  float r = (radius.at<uint8_t>(y, x) / 255.0f) * 256.0f;
-  const float b = 0.3f * pr + 0.6f * pg + 0.1f * pb;
-  if (b > 200.0f / 256.0f) r = r + (b - 200.0f / 256.0f) * 256.0f * r / 100.0f;
-  if (matte.ptr<uint8_t>(y)[size_t(x) * 4 + 3] / 255.0f > 0.999f) {
+  const float r = radiusOf(radius.at<uint8_t>(y, x), centre[0], centre[1], centre[2]);
+  if (keepsPhoto(matte.ptr<uint8_t>(y)[size_t(x) * 4 + 3])) {
     std::copy(centre, centre + 4, out);
     return;
   }
-  float step = 1.0f;
-  const bool spread = r > 6.0f;
-  if (spread) {
-    const float c = std::min(tw > th ? std::floor(th * 1472.0f * 6.0f) : std::floor(tw * 1472.0f * 6.0f), 120.0f);
-    step = r / c;
-    r = c;
-  }
+  const DiscWalk walk = discWalkOf(r, tw, th);
   float sr = 0, sg = 0, sb = 0, total = 0;
-  const auto sample = [&](float dx, float dy) {
-    const float qu = u + tw * dx * step;
-    const float qv = v + th * dy * step;
-    const float g = 1.0f - texel(matte, qu, qv)[3] / 255.0f;
-    const uint8_t* s = texel(photo, qu, qv);
+  forEachDiscSample(walk, [&](float dx, float dy) {
+    const int sx = clampedSampleTexel(u, tw, dx, walk.step, photo.cols);
+    const int sy = clampedSampleTexel(v, th, dy, walk.step, photo.rows);
+    const float g = 1.0f - matte.ptr<uint8_t>(sy)[size_t(sx) * 4 + 3] / 255.0f;
+    const uint8_t* s = photo.ptr<uint8_t>(sy) + size_t(sx) * 4;
     sr += g * (s[0] / 255.0f);
     sg += g * (s[1] / 255.0f);
     sb += g * (s[2] / 255.0f);
     total += g;
-  };
-  if (spread) {
-    // r is the whole number c here: the rule's single walk over n^2 points is these rows and columns.
-    const int c = int(r);
-    for (int dy = -c; dy <= c; ++dy) {
-      for (int dx = -c; dx <= c; ++dx) {
-        if (dx * dx + dy * dy <= c * c) sample(float(dx), float(dy));
-      }
-    }
-  } else {
-    const float n = 2.0f * r + 1.0f;
-    for (int i = 0; float(i) < n * n; ++i) {
-      const float oy = std::floor(float(i) / n);
-      const float dx = float(i) - oy * n - r;
-      const float dy = oy - r;
-      if (dx * dx + dy * dy <= r * r) sample(dx, dy);
-    }
-  }
+  });
   if (total > 0.0f) {
     out[0] = toByte(sr / total);
     out[1] = toByte(sg / total);
