@@ -1,8 +1,10 @@
-// The background blur on the GPU (llvmpipe when headless) against its CPU reference and an OpenCV baseline of
-// the same radii, at the fast-pass and full sizes of a 1472 x 981 photo; and the subject sharpen at full size.
+// The background blur on the GPU (llvmpipe when headless) against the CPU blur, its CPU reference and an OpenCV
+// baseline of the same radii, at the fast-pass and full sizes of a 1472 x 981 photo; and the subject sharpen at
+// full size.
 #include "bench/kits/DiscBankBlur.h"
 #include "kits/coreimage/CIFilter.h"
 #include "kits/gpufilter/BackgroundBlur.h"
+#include "kits/gpufilter/CpuBackgroundBlur.h"
 #include "kits/gpufilter/FilterContext.h"
 #include "kits/gpufilter/ThreeInputBlurFilter.h"
 
@@ -51,7 +53,12 @@ void BM_BlurGpu(benchmark::State& state) {
     return;
   }
   std::atomic<bool> stop{false};
-  for (auto _ : state) benchmark::DoNotOptimize(gpufilter::blurBackground(s.photo, s.radius, s.matte, stop));
+  for (auto _ : state) benchmark::DoNotOptimize(gpufilter::blurBackgroundOnGpu(s.photo, s.radius, s.matte, stop));
+}
+
+void BM_BlurCpu(benchmark::State& state) {
+  const Scene& s = scene(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(gpufilter::blurBackgroundOnCpu(s.photo, s.radius, s.matte));
 }
 
 void BM_BlurCpuReference(benchmark::State& state) {
@@ -76,6 +83,7 @@ void BM_SharpenSubject(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BlurGpu)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurCpu)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurCpuReference)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurDiscBank)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharpenSubject)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,7 +2,9 @@
 // GL context, the real worker (whose background blurs run on its own EGL context), two cores (affinity;
 // LP_NUM_THREADS=2 for llvmpipe; OpenCV on two threads). The matting benchmarks' scene is imported as a JPEG
 // and its scribbles are painted through the scribble widget's handlers. The preview is a widget: run under a
-// display (xvfb-run). Each figure is counted from the mouse-up of the last stroke:
+// display (xvfb-run). The chain runs once with the background blur forced onto the GPU (/path:0) and once onto
+// the CPU (/path:1), in one run. Each figure is counted from the mouse-up of the last stroke (the mean of the
+// iterations; *_median_ms the median):
 //   seg_ms       the low-resolution segmentation has ended (its matte handed over)      command 5
 //   low_ms       the low-resolution levels have ended                                  command 8
 //   preview_ms   the fast-pass background has been handed to the preview               command 9
@@ -12,10 +14,11 @@
 // beside the same matting, level and blur calls timed alone on the same inputs right after each chain
 // (*_alone_ms), and the plug-in's own share of each chain (wake-ups, captures, hand-offs, the preview's
 // scaling and the main thread's subject sharpen): overhead_preview_pct and overhead_full_pct; gaps_ms is the
-// time between the chain's commands, capture_ms one capture of the marks. On the last chain's inputs, the GPU
-// pass alone at the fast (736 x 490) and full sizes against the CPU reference of the same rule and an OpenCV
-// disc bank of the same radii (gpu_*, cpu_*, bank_* in ms; *_ratio against the GPU); sharpen_ms the
-// subject filter a new matte gets on the main thread.
+// time between the chain's commands, capture_ms one capture of the marks. On the last chain's inputs, the
+// background pass alone at the fast (736 x 490) and full sizes on the GPU, on the CPU, in the CPU reference of
+// the same rule and in an OpenCV disc bank of the same radii (gpu_*, cpu_*, ref_*, bank_* in ms; *_ratio
+// against the GPU; cpu_*_vs_ref the CPU blur's largest difference from the reference in any channel); sharpen_ms
+// the subject filter a new matte gets on the main thread.
 // BM_SaveFormat saves the composed result in each format (ms, and the file's size in kB).
 // BM_Import3000x2000 times importing a 3000 x 2000 JPEG (header, one decode at the shrunk size, PNG copy,
 // layers, matting objects, fit).
@@ -48,6 +51,8 @@
 #include "kits/appkit/MainThread.h"
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/gpufilter/BackgroundBlur.h"
+#include "kits/gpufilter/CpuBackgroundBlur.h"
+#include "kits/gpufilter/FilterContext.h"
 #include "kits/gpufilter/ThreeInputBlurFilter.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "matting/SharedMatting.h"
@@ -263,21 +268,32 @@ cv::Mat atSize(const cv::Mat& m, int w, int h) {
   return r;
 }
 
-// The mean of `runs` GPU passes on a thread of its own, as on the worker: the thread's EGL context and the
-// compiled program are made by a first, untimed pass.
-double gpuPassMs(const PassInputs& in, int runs) {
+// The mean of `runs` passes on a thread of its own, as on the worker: on the GPU the thread's EGL context and
+// the compiled program are made by a first, untimed pass.
+double passMs(const PassInputs& in, int runs, bool onGpu) {
   double total = 0;
   std::thread thread([&] {
     std::atomic<bool> stop{false};
-    if (gpufilter::blurBackground(in.photo, in.radius, in.matte, stop).empty()) std::abort();
+    const auto pass = [&] {
+      return onGpu ? gpufilter::blurBackgroundOnGpu(in.photo, in.radius, in.matte, stop)
+                   : gpufilter::blurBackgroundOnCpu(in.photo, in.radius, in.matte, &stop);
+    };
+    if (onGpu && pass().empty()) std::abort();
     for (int i = 0; i < runs; ++i) {
       const Clock::time_point t0 = Clock::now();
-      if (gpufilter::blurBackground(in.photo, in.radius, in.matte, stop).empty()) std::abort();
+      if (pass().empty()) std::abort();
       total += msBetween(t0, Clock::now());
     }
+    gpufilter::FilterContext::releaseForThisThread();
   });
   thread.join();
   return total / runs;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The calls the chain makes, on the inputs it had, one after another without the worker.
@@ -294,7 +310,7 @@ struct AloneTimes {
 
 AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<unsigned char>& photo,
                      const cv::Mat& photoTopFirst, const cv::Mat& fastMatte, const cv::Mat& fullMatte,
-                     const plugin::PixelBlock& keptMask,
+                     const plugin::PixelBlock& keptMask, bool onGpu,
                      PassInputs& fastPass, PassInputs& fullPass) {
   AloneTimes t;
   const plugin::ScribbleState& s = session.state();
@@ -338,7 +354,7 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   t.smallRadii = msBetween(t0, t1);
   fastPass.photo = atSize(photoTopFirst, fw, fh);
   fastPass.matte = atSize(fastMatte, fw, fh);
-  t.blurFast = gpuPassMs(fastPass, 1);
+  t.blurFast = passMs(fastPass, 1, onGpu);
 
   std::vector<unsigned char> trimap(size_t(w) * h);
   for (size_t i = 0; i < trimap.size(); ++i) {
@@ -363,11 +379,14 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   t.fullRadii = msBetween(t0, t1);
   fullPass.photo = photoTopFirst;
   fullPass.matte = fullMatte;
-  t.blurFull = gpuPassMs(fullPass, 1);
+  t.blurFull = passMs(fullPass, 1, onGpu);
   return t;
 }
 
 BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
+  const bool onGpu = state.range(0) == 0;
+  setenv("QUELLANE_BLUR_PATH", onGpu ? "gpu" : "cpu", 1);  // the worker is idle until the import below
+  state.SetLabel(onGpu ? "blur on the GPU" : "blur on the CPU");
   const std::string file = writeJpeg(folder->path() + "/scene.jpg", mattingbench::scene().bgr);
   importAndSettle(file);
   plugin::ScribbleMarking& marking = session->marking();
@@ -392,6 +411,7 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   }
   double seg = 0, low = 0, preview = 0, matte = 0, levels = 0, full = 0, own = 0, runs = 0;
   AloneTimes alone;
+  std::vector<double> previews, fulls;
   PassInputs fastPass, fullPass;
   for (auto _ : state) {
     appkit::waitOnMainThread([&] { return session->processor().isEndThreadStatus(); });
@@ -409,6 +429,8 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
     seg += msBetween(up, timeline.end(5));
     low += msBetween(up, timeline.end(8));
     preview += msBetween(up, views->fastHanded());
+    previews.push_back(msBetween(up, views->fastHanded()));
+    fulls.push_back(msBetween(up, done));
     matte += msBetween(up, timeline.end(4));
     levels += msBetween(up, timeline.end(6));
     full += msBetween(up, done);
@@ -417,8 +439,7 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
     own += msBetween(up, timeline.end(7)) - inside;
     // The same calls alone, on the inputs this chain had, right after it (the machine as busy as it was).
     alone.add(timeAlone(*session, photo, *views->photo, *views->fastMatte(), *views->fullMatte(),
-                        session->processor().keptTrimapMask(),
-                        fastPass, fullPass));
+                        session->processor().keptTrimapMask(), onGpu, fastPass, fullPass));
     runs += 1;
   }
   alone.divide(runs);
@@ -434,6 +455,8 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   state.counters["matte_ms"] = matte / runs;
   state.counters["levels_ms"] = levels / runs;
   state.counters["full_ms"] = full / runs;
+  state.counters["preview_median_ms"] = median(previews);
+  state.counters["full_median_ms"] = median(fulls);
   state.counters["gaps_ms"] = own / runs;
   const double alonePreview = alone.seg + alone.low + alone.smallRadii + alone.blurFast;
   const double aloneFull = alonePreview + alone.matte + alone.levels + alone.fullRadii + alone.blurFull;
@@ -446,20 +469,26 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   state.counters["overhead_preview_pct"] = 100.0 * (preview / runs - alonePreview) / (preview / runs);
   state.counters["overhead_full_pct"] = 100.0 * (full / runs - aloneFull) / (full / runs);
 
-  // The background pass alone on the last chain's inputs: GPU, its CPU reference and the disc bank.
+  // The background pass alone on the last chain's inputs: GPU, CPU, the CPU reference and the disc bank.
   for (auto* pass : {&fastPass, &fullPass}) {
     const std::string size = pass == &fastPass ? "fast" : "full";
-    const double gpu = gpuPassMs(*pass, 3);
+    const double gpu = passMs(*pass, 3, true);
+    const double cpu = passMs(*pass, 3, false);
     Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(gpufilter::blurOnCpu(pass->photo, pass->radius, pass->matte));
-    const double cpu = msBetween(t0, Clock::now());
+    const cv::Mat referenceOut = gpufilter::blurOnCpu(pass->photo, pass->radius, pass->matte);
+    const double reference = msBetween(t0, Clock::now());
+    // How far the CPU blur is from the reference on the chain's own inputs (at most 1 in any channel).
+    state.counters["cpu_" + size + "_vs_ref"] =
+        cv::norm(gpufilter::blurBackgroundOnCpu(pass->photo, pass->radius, pass->matte), referenceOut, cv::NORM_INF);
     t0 = Clock::now();
     benchmark::DoNotOptimize(benchblur::discBankBlur(pass->photo, pass->radius, pass->matte));
     const double bank = msBetween(t0, Clock::now());
     state.counters["gpu_" + size + "_ms"] = gpu;
     state.counters["cpu_" + size + "_ms"] = cpu;
+    state.counters["ref_" + size + "_ms"] = reference;
     state.counters["bank_" + size + "_ms"] = bank;
     state.counters["cpu_" + size + "_ratio"] = cpu / gpu;
+    state.counters["ref_" + size + "_ratio"] = reference / gpu;
     state.counters["bank_" + size + "_ratio"] = bank / gpu;
   }
   // The subject filter a new matte gets, on the main thread.
@@ -483,7 +512,13 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
     if (stat(path.c_str(), &st) == 0) state.counters[std::string("save_") + format + "_kB"] = double(st.st_size) / 1024;
   }
 }
-BENCHMARK_REGISTER_F(BlurChainFixture, BM_BlurChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_REGISTER_F(BlurChainFixture, BM_BlurChain)
+    ->ArgName("path")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 BENCHMARK_DEFINE_F(BlurChainFixture, BM_Import3000x2000)(benchmark::State& state) {
   cv::Mat large;

@@ -1,24 +1,70 @@
 #include "kits/gpufilter/BackgroundBlur.h"
 
+#include "kits/gpufilter/BlurPath.h"
+#include "kits/gpufilter/CpuBackgroundBlur.h"
 #include "kits/gpufilter/FilterContext.h"
 #include "kits/gpufilter/PictureSource.h"
 #include "kits/gpufilter/ThreeInputBlurFilter.h"
+
+#include <mutex>
+#include <optional>
 
 namespace gpufilter {
 namespace {
 
 bool stopped(const std::atomic<bool>& stop) { return stop.load(std::memory_order_acquire); }
 
+bool inputsAgree(const cv::Mat& photo, const cv::Mat& radius, const cv::Mat& matte) {
+  return !photo.empty() && photo.type() == CV_8UC4 && radius.type() == CV_8UC1 && matte.type() == CV_8UC4 &&
+         radius.size() == photo.size() && matte.size() == photo.size();
+}
+
+// The renderer is the same for every context of the process: the first pass that needs to know asks its own
+// thread's filter context, and every later pass takes that answer.
+RendererFacts rendererFacts() {
+  static std::mutex factsMutex;  // guards facts
+  static std::optional<RendererFacts> facts;
+  std::lock_guard<std::mutex> lock(factsMutex);
+  if (!facts) {
+    RendererFacts found;
+    if (const FilterContext* context = FilterContext::current()) {
+      found.contextMade = true;
+      found.renderer = context->renderer();
+      found.softwareDevice = context->softwareDevice();
+    }
+    facts = found;
+  }
+  return *facts;
+}
+
+BlurPathChoice choosePathForThisPass() {
+  const std::optional<BlurPath> forced = forcedBlurPath();
+  if (forced == BlurPath::Cpu) return chooseBlurPath(forced, RendererFacts());
+  const bool hadContext = FilterContext::existsOnThisThread();
+  BlurPathChoice choice = chooseBlurPath(forced, rendererFacts());
+  // A context made only to learn the renderer is not kept on a thread that blurs on the CPU.
+  if (choice.path == BlurPath::Cpu && !hadContext) FilterContext::releaseForThisThread();
+  return choice;
+}
+
 }  // namespace
 
 cv::Mat blurBackground(const cv::Mat& photo, const cv::Mat& radius, const cv::Mat& matte,
                        const std::atomic<bool>& stop) {
-  if (photo.empty() || photo.type() != CV_8UC4 || radius.type() != CV_8UC1 || matte.type() != CV_8UC4 ||
-      radius.size() != photo.size() || matte.size() != photo.size() || stopped(stop)) {
-    return cv::Mat();
+  if (!inputsAgree(photo, radius, matte) || stopped(stop)) return cv::Mat();
+  BlurPathChoice choice = choosePathForThisPass();
+  logBlurPath(choice);
+  if (choice.path == BlurPath::Gpu) {
+    cv::Mat result = blurBackgroundOnGpu(photo, radius, matte, stop);
+    if (!result.empty() || stopped(stop)) return result;
+    logBlurPath({BlurPath::Cpu, "the GPU pass failed"});
   }
-  if (FilterContext::current() == nullptr) return blurOnCpu(photo, radius, matte, &stop);
+  return blurBackgroundOnCpu(photo, radius, matte, &stop);
+}
 
+cv::Mat blurBackgroundOnGpu(const cv::Mat& photo, const cv::Mat& radius, const cv::Mat& matte,
+                            const std::atomic<bool>& stop) {
+  if (!inputsAgree(photo, radius, matte) || stopped(stop) || FilterContext::current() == nullptr) return cv::Mat();
   const int w = photo.cols;
   const int h = photo.rows;
   ThreeInputBlurFilter filter;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,19 @@ GLuint compile(GLenum type, const std::string& source, std::string& log) {
   return 0;
 }
 
+// Whether the current context's EGL device is a software one (Mesa marks those with EGL_MESA_device_software).
+bool currentDeviceIsSoftware() {
+  const EGLDisplay display = eglGetCurrentDisplay();
+  if (display == EGL_NO_DISPLAY || !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query")) return false;
+  EGLAttrib device = 0;
+  if (!eglQueryDisplayAttribEXT(display, EGL_DEVICE_EXT, &device) || device == 0) return false;
+  const char* extensions = eglQueryDeviceStringEXT(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS);
+  return extensions != nullptr && std::strstr(extensions, "EGL_MESA_device_software") != nullptr;
+}
+
 }  // namespace
+
+bool FilterContext::existsOnThisThread() { return t_slot.context != nullptr; }
 
 FilterContext* FilterContext::current() {
   ThreadSlot& slot = t_slot;
@@ -53,6 +66,9 @@ FilterContext* FilterContext::current() {
     }
     return nullptr;
   }
+  const GLubyte* renderer = glGetString(GL_RENDERER);
+  made->renderer_ = renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "";
+  made->softwareDevice_ = currentDeviceIsSoftware();
   slot.context = std::move(made);
   return slot.context.get();
 }

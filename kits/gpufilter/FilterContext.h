@@ -28,6 +28,13 @@ class FilterContext {
   // The contexts alive in the process (one per thread that filtered and has neither ended nor released it).
   static int liveCount();
 
+  // GL_RENDERER of the context, and whether EGL says its device renders in software (EGL_MESA_device_software).
+  const std::string& renderer() const { return renderer_; }
+  bool softwareDevice() const { return softwareDevice_; }
+
+  // Whether the calling thread holds a context now (without making one).
+  static bool existsOnThisThread();
+
   // The linked program of these two shaders, compiled at the first request in this context. The vertex
   // attributes are "position" (0) and "inputTextureCoordinate" (1). 0 when compiling fails (logged).
   GLuint program(const std::string& vertexShader, const std::string& fragmentShader);
@@ -36,6 +43,8 @@ class FilterContext {
   FilterContext();
 
   glkit::HeadlessContext egl_;
+  std::string renderer_;
+  bool softwareDevice_ = false;
   std::map<std::string, GLuint> programs_;
 };
 

@@ -10,8 +10,9 @@
 //  - with n = 2r + 1, for i = 0, 1, ... while i < n^2: oy = floor(i / n), ox = i - oy n, d = (ox - r, oy - r);
 //    inside the disc (|d| <= r) the photo at p + d x step x (tw, th) counts with weight 1 - T there;
 //  - colour = weighted mean (the photo's own colour when all weights are 0), alpha = the photo's.
-// The samples are taken NEAREST, clamped to the edge. blurOnCpu computes the same rule in the same float
-// arithmetic, as the reference and for threads without an OpenGL context.
+// The samples are taken NEAREST, clamped to the edge. blurOnCpu computes the same rule sample by sample in the
+// same float arithmetic (BlurRule.h): the reference that the GPU and the fast CPU blur (CpuBackgroundBlur.h)
+// are held to.
 
 #include "kits/gpufilter/ThreeInputFilter.h"
 

@@ -23,7 +23,7 @@ class BlurFilterTest : public testing::Test {
 
   static cv::Mat gpu(const BlurInputs& in) {
     std::atomic<bool> stop{false};
-    return blurBackground(in.photo, in.radius, in.matte, stop);
+    return blurBackgroundOnGpu(in.photo, in.radius, in.matte, stop);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,7 @@ TEST(FilterThreads, WorkersFilterInTheirOwnContexts) {
       std::atomic<bool> stop{false};
       int worst = 0;
       for (int pass = 0; pass < 3; ++pass) {
-        const cv::Mat out = blurBackground(in.photo, in.radius, in.matte, stop);
+        const cv::Mat out = blurBackgroundOnGpu(in.photo, in.radius, in.matte, stop);
         worst = out.empty() ? 256 : std::max(worst, int(cv::norm(out, reference, cv::NORM_INF)));
       }
       differences[size_t(t)] = worst;
@@ -46,6 +47,29 @@ TEST(FilterThreads, WorkersFilterInTheirOwnContexts) {
   EXPECT_EQ(contextsBefore, FilterContext::liveCount()) << "each worker's context went with its thread";
   EXPECT_TRUE(mainContext.isCurrent());
   mainContext.destroy();
+}
+
+// Workers blur at once on whichever path the renderer gives them (the first pass of the process learns it, the
+// others wait for the answer), then on the CPU forced.
+TEST(FilterThreads, WorkersChooseTheirPathAndBlurAtOnce) {
+  const auto in = gpufilter_test::levelBandInputs(96, 64, {0, 2, 4, 6, 8, 12}, 4);
+  const cv::Mat reference = blurOnCpu(in.photo, in.radius, in.matte);
+  for (const char* forced : {"", "cpu"}) {
+    setenv("QUELLANE_BLUR_PATH", forced, 1);
+    std::vector<int> differences(3, -1);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t) {
+      workers.emplace_back([&, t] {
+        std::atomic<bool> stop{false};
+        const cv::Mat out = blurBackground(in.photo, in.radius, in.matte, stop);
+        differences[size_t(t)] = out.empty() ? 256 : int(cv::norm(out, reference, cv::NORM_INF));
+        FilterContext::releaseForThisThread();
+      });
+    }
+    for (auto& w : workers) w.join();
+    for (int d : differences) EXPECT_LE(d, 1) << forced;
+  }
+  unsetenv("QUELLANE_BLUR_PATH");
 }
 
 }  // namespace
