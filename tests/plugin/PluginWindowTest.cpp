@@ -313,6 +313,13 @@ TEST_F(PluginWindowTest, TinyPhotosRunTheWholeChain) {
 // blur of a large photo runs on the worker's own GL context. The worker is joined before the views go (ASan
 // watches), its context goes with its thread, and the host keeps drawing.
 TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
+  // The GPU's pass, whichever path this machine's renderer would give the blur.
+  struct ForceGpu {
+    const char* const before = std::getenv("QUELLANE_BLUR_PATH");
+    const std::string kept = before ? before : "";
+    ForceGpu() { setenv("QUELLANE_BLUR_PATH", "gpu", 1); }
+    ~ForceGpu() { before ? setenv("QUELLANE_BLUR_PATH", kept.c_str(), 1) : unsetenv("QUELLANE_BLUR_PATH"); }
+  } forceGpu;
   const int contextsBefore = gpufilter::FilterContext::liveCount();
   ASSERT_NO_FATAL_FAILURE(runPlugin());
   cv::Mat large;
