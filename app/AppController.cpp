@@ -19,13 +19,24 @@
 #include "kits/appkit/OpenPanel.h"
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Screen.h"
+#include "kits/appkit/UserDefaults.h"
 #include "plugin/ImageMattingModule.h"
+#include "plugin/ImageMattingView.h"
 
 namespace app {
 
 namespace {
 
 constexpr int kMaxViewSide = 2048;
+// Where "Rate it now" takes the user: the program's page in the desktop's software centre.
+constexpr const char* kStorePage = "appstream://org.quellane.Quellane.desktop";
+// The name the plug-in's view observes for photos handed to it.
+constexpr const char* kOpenImage = "openImage";
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 // The document's GL calls take the view's context lock. Only the main thread draws: a worker reading the
 // document goes through calls that do not touch GL.
@@ -44,6 +55,15 @@ bool IsRegularFile(const std::string& path) {
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
+}
+
+// The file name's extension in lower case ("" when it has none).
+std::string ExtensionOf(const std::string& path) {
+  const std::string lower = Lower(path);
+  const size_t slash = lower.find_last_of('/');
+  const size_t dot = lower.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return lower.substr(dot + 1);
 }
 
 }  // namespace
@@ -158,6 +178,7 @@ bool AppController::shutdown() {
   }
   if (locked) m_glView->unlockContext();
   m_delegate.reset();
+  m_helpWindow.reset();
   if (appkit::Menu::mainMenu() == m_mainMenu) appkit::Menu::setMainMenu(nullptr);
   if (m_window) m_window->setMenuBar(nullptr);
   m_mainMenu.reset();
@@ -246,17 +267,21 @@ void AppController::saveAsButtonPressed() {
   std::shared_ptr<appkit::SavePanel> panel = appkit::SavePanel::savePanel();
   panel->setAllowedFileTypes({"qvdb"});
   panel->setCanCreateDirectories(true);
+  // The last folder a document went to, else the Documents folder (never the folder the program runs in).
+  panel->setDirectory(!m_lastSaveFolder.empty() ? m_lastSaveFolder : appkit::documentsDirectory());
   panel->setNameFieldStringValue("");
-  panel->beginSheetModalForWindow(m_window.get(), [panel, save](int result) {
+  panel->beginSheetModalForWindow(m_window.get(), [this, panel, save](int result) {
+    if (result == appkit::kModalResponseOK) m_lastSaveFolder = FolderOf(panel->path());
     save(result == appkit::kModalResponseOK ? panel->path() : std::string());
   });
 }
 
 void AppController::importImageButtonPressed() {
+  const bool toPlugin = appkit::NotificationCenter::defaultCenter().hasObserverNamed(kOpenImage);
   std::shared_ptr<appkit::OpenPanel> panel = appkit::OpenPanel::openPanel();
-  panel->setAllowedFileTypes(pictureTypes());
+  panel->setAllowedFileTypes(toPlugin ? plugin::ImageMattingView::acceptedExtensions() : pictureTypes());
   panel->beginSheetModalForWindow(m_window.get(), [this, panel](int result) {
-    if (result == appkit::kModalResponseOK) openFile(panel->path());
+    if (result == appkit::kModalResponseOK) openFiles({panel->path()});
   });
 }
 
@@ -275,6 +300,32 @@ void AppController::toggleFullScreen() {
   if (m_glView) m_glView->setFullScreen(!m_glView->isFullScreen());
 }
 
+void AppController::exitFullScreen() {
+  if (m_glView) m_glView->setFullScreen(false);
+}
+
+void AppController::canvasZoomButtonPressed() {
+  if (m_delegate && m_delegate->mainView()) m_delegate->toolCanvasZoom();
+}
+
+void AppController::rateApp() {
+  appkit::UserDefaults& defaults = appkit::UserDefaults::standard();
+  if (defaults.boolForKey(kNoRateKey)) return;
+  appkit::AlertOptions alert;
+  alert.messageText = "Rate the app please";
+  alert.informativeText =
+      "If you enjoy using Quellane,would you mind taking a moment to rate it?Thanks for your support!";
+  alert.buttons = {"Rate it now", "No,thanks", "Remind me later"};
+  alert.style = appkit::AlertStyle::Informational;
+  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr, [this](int answer) {
+    if (answer != 0 && answer != 1) return;  // "Remind me later": asked again next time
+    appkit::UserDefaults& d = appkit::UserDefaults::standard();
+    d.setBool(kNoRateKey, true);
+    d.synchronize();
+    if (answer == 0) appkit::showURI(kStorePage, m_window ? m_window->gtkWindow() : nullptr);
+  });
+}
+
 void AppController::hideWindow() {
   // A later start of the program (or the desktop's activation) brings it back.
   if (m_window) m_window->orderOut();
@@ -291,41 +342,53 @@ void AppController::showAbout() {
 }
 
 void AppController::showHelp() {
-  const std::string page = appkit::resourcePath("quellane-help.html");
-  std::string why;
-  if (page.empty() || !appkit::showURI("file://" + page, m_window ? m_window->gtkWindow() : nullptr, &why))
-    showError("The help page could not be shown.", page.empty() ? "It is missing from the program's resources." : why);
+  if (!m_helpWindow) {
+    const std::string page = appkit::resourcePath("quellane-help.html");
+    if (page.empty()) {
+      showError("The help page could not be shown.", "It is missing from the program's resources.");
+      return;
+    }
+    m_helpWindow = std::make_unique<HelpPageWindow>(appkit::Rect(0, 0, 720, 560), page);
+  }
+  m_helpWindow->makeKeyAndOrderFront();
 }
 
 void AppController::openFiles(const std::vector<std::string>& files) {
   std::vector<std::string> pictures;
   for (const std::string& f : files) {
-    if (Lower(f).size() > 5 && Lower(f).compare(Lower(f).size() - 5, 5, ".qvdb") == 0) {
+    if (ExtensionOf(f) == "qvdb") {
       openFile(f);
     } else {
       pictures.push_back(f);
     }
   }
   if (pictures.empty()) return;
-  // The plug-in's view takes pictures opened from outside ("openImage", the paths as "paths" in the user info).
+  // The plug-in's view takes pictures opened from outside ("openImage", the paths as "paths" in the user info);
+  // it says so when it refuses one.
   appkit::NotificationCenter& centre = appkit::NotificationCenter::defaultCenter();
-  if (centre.hasObserverNamed("openImage")) {
-    centre.post("openImage", nullptr, {{"paths", pictures}});
+  if (centre.hasObserverNamed(kOpenImage)) {
+    centre.post(kOpenImage, nullptr, {{"paths", pictures}});
     return;
   }
   // Without it nothing would take them: they come in as layers, as a drop would bring them.
-  for (const std::string& p : pictures) openFile(p);
+  const std::vector<std::string> types = pictureTypes();
+  for (const std::string& p : pictures) {
+    if (!IsRegularFile(p)) {
+      showError("“" + p + "” cannot be opened.", "There is no such file.");
+    } else if (std::find(types.begin(), types.end(), ExtensionOf(p)) == types.end()) {
+      showError("“" + p + "” cannot be opened.", "Quellane does not open files of this type.");
+    } else {
+      openFile(p);
+    }
+  }
 }
 
 bool AppController::openFile(const std::string& path) {
   MainView* main = mainView();
   if (!main) return false;
   if (!IsRegularFile(path)) return false;
-  const std::string lower = Lower(path);
-  const size_t slash = lower.find_last_of('/');
-  const size_t dot = lower.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  const std::string ext = lower.substr(dot + 1);
+  const std::string ext = ExtensionOf(path);
+  if (ext.empty()) return false;
   const std::vector<std::string> types = pictureTypes();
   const bool picture = std::find(types.begin(), types.end(), ext) != types.end();
   if (picture) {

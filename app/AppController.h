@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CIEAGLView.h"
+#include "app/HelpPageWindow.h"
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/TitleBar.h"
 #include "kits/appkit/Window.h"
@@ -69,15 +70,25 @@ class AppController {
   enum class Pan { Left, Right, Up, Down };
   void canvasPan(Pan direction);
   void toggleFullScreen();
+  void exitFullScreen();
+  // Selects the canvas-drag tool on the tool panel, when the scene has one.
+  void canvasZoomButtonPressed();
   void showAbout();
+  // The bundled help page in the program's own window (no browser needed).
   void showHelp();
+  HelpPageWindow* helpWindow() const { return m_helpWindow.get(); }
+  // The rating prompt, unless the user answered it before (user default "NoRate").
+  void rateApp();
+  static constexpr const char* kNoRateKey = "NoRate";
   void hideWindow();
-  // Closing the window and Quit ask first when the document has unsaved changes (Save, Cancel, Don't Save).
+  // Closing the window and Quit end the program without a question: the working copy keeps everything and the
+  // next start opens it again, so nothing is lost.
   void quit() { requestClose(); }
   void requestClose();
   // A new empty document in place of the working one, after the same question.
   void newImageButtonPressed();
-  // An open panel for one picture; the chosen one comes in as a layer.
+  // An open panel for one picture. While the plug-in takes photos the picture goes to it (as a drop or a
+  // second start hands them over); without it the picture comes in as a layer.
   void importImageButtonPressed();
   appkit::Menu* mainMenu() const { return m_mainMenu.get(); }
 
@@ -131,6 +142,8 @@ class AppController {
   std::unique_ptr<appkit::TitleBar> m_titleBar;
   std::shared_ptr<appkit::Menu> m_mainMenu;
   std::unique_ptr<CIEAGLView> m_glView;
+  std::unique_ptr<HelpPageWindow> m_helpWindow;
+  std::string m_lastSaveFolder;
   std::unique_ptr<AppDelegate> m_delegate;
   std::function<void()> m_terminate;
   std::function<std::string()> m_chooseSavePath;

@@ -1,5 +1,6 @@
-// The questions the controller asks before something would drop the user's unsaved work: closing the window
-// or quitting, a new image, and opening another document over the working one.
+// The questions the controller asks before something would drop the user's unsaved work: a new image and
+// opening another document over the working one. Closing the window or quitting drops nothing (the working
+// copy is kept and opened again by the next start), so it asks nothing.
 #include <utility>
 
 #include "app/AppController.h"
@@ -42,9 +43,7 @@ void AppController::saveEnded(bool saved) {
   if (saved && next) next();
 }
 
-void AppController::requestClose() {
-  whenChangesAreSafe([this] { requestTerminate(); });
-}
+void AppController::requestClose() { requestTerminate(); }
 
 void AppController::newImageButtonPressed() {
   whenChangesAreSafe([this] {

@@ -9,7 +9,8 @@ namespace app {
 
 void DrawView::setBackgroundImage(const char* name, bool fromBundle, bool tile) {
   if (!m_hDocument || !name) return;
-  DWD_SetBackground(m_hDocument, name, fromBundle, tile);
+  // A background the document refused is not announced: the layer panel keeps showing the one in force.
+  if (DWD_SetBackground(m_hDocument, name, fromBundle, tile) != 0) return;
   m_backgroundName = name;
   CCNotificationCenter::sharedNotificationCenter()->postNotification("notificationSetBackgroundCell",
                                                                      CCString::create(name));

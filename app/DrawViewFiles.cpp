@@ -240,6 +240,9 @@ void DrawView::dragCanvas(CCObject* touches, int phase) {
     m_dragging = false;
     DWD_StartRefreshing(m_hDocument);
     storeViewRect();
+    // The path panel shows a text layer's path in screen places, which the drag moved.
+    const int active = DWD_Layer_GetActive(m_hDocument);
+    if (DWD_Layer_GetType(m_hDocument, active) == QV_LAYER_TEXT) getAndSetTextBPathUI(active);
   }
 }
 

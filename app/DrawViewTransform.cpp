@@ -179,6 +179,9 @@ void DrawView::Transform_Apply() {
 void DrawView::applyTransform(bool apply) {
   if (apply) Transform_Apply();
   Transform_EnableShowController(apply);
+  // The question came from a tool switch (or a layer step): the tool now in force takes over, so a switch
+  // away from the transform tool drops the frame and runs the new tool's entry.
+  setDauberyState(m_state);
 }
 
 }  // namespace app

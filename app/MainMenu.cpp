@@ -31,6 +31,11 @@ std::shared_ptr<appkit::Menu> makeMainMenu(AppController& c) {
   edit.addItem("Import Image…", [&c] { c.importImageButtonPressed(); }, "i");
 
   auto& document = *submenuItem(*bar, "Document")->submenu();
+  // The document's own undo and redo (layers, strokes, background); Edit's Undo and Redo with their keys
+  // belong to the plug-in's marks.
+  document.addItem("Undo Document Change", [&c] { c.undo(); });
+  document.addItem("Redo Document Change", [&c] { c.redo(); });
+  document.addItem(appkit::MenuItem::separatorItem());
   document.addItem("New Image", [&c] { c.newImageButtonPressed(); }, "n");
   document.addItem(appkit::MenuItem::separatorItem());
   document.addItem("Save", [&c] { c.saveButtonPressed(); });
@@ -38,7 +43,9 @@ std::shared_ptr<appkit::Menu> makeMainMenu(AppController& c) {
 
   auto& window = *submenuItem(*bar, "Window")->submenu();
   window.addItem("Full Screen", [&c] { c.toggleFullScreen(); }, "f");
+  window.addItem("Exit Full Screen", [&c] { c.exitFullScreen(); });
   window.addItem(appkit::MenuItem::separatorItem());
+  window.addItem("Canvas Drag Tool", [&c] { c.canvasZoomButtonPressed(); });
   window.addItem("Move Canvas Left", [&c] { c.canvasPan(AppController::Pan::Left); });
   window.addItem("Move Canvas Right", [&c] { c.canvasPan(AppController::Pan::Right); });
   window.addItem("Move Canvas Up", [&c] { c.canvasPan(AppController::Pan::Up); });
@@ -46,6 +53,7 @@ std::shared_ptr<appkit::Menu> makeMainMenu(AppController& c) {
 
   auto& help = *submenuItem(*bar, "Help")->submenu();
   help.addItem(name + " Help", [&c] { c.showHelp(); });
+  help.addItem("Rate " + name + "…", [&c] { c.rateApp(); });
   return bar;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "document/FileHelpers.h"
+#include "document/ImageFile.h"
 #include "editor/AddBrushPanel.h"
 #include "editor/BackgroundPanel.h"
 #include "editor/Bridges.h"
@@ -129,10 +130,19 @@ OpenResult MainView::importImage(const char* path) {
 
 OpenResult MainView::importBackgroundImage(const char* path) {
   if (!m_pDrawView || !path) return OpenResult{false, "No document view."};
+  // The document takes any name as its background and shows nothing for a file it cannot read: the picture
+  // is read first, so an unreadable one leaves the background and the Documents folder as they were.
+  int width = 0, height = 0;
+  if (GetImageInfo(path, 0, &width, &height, nullptr, 1) != 0 || width <= 0 || height <= 0)
+    return OpenResult{false, std::string(path) + " is not a picture that can be read."};
   OpenResult r;
   const std::string copy = CopyPicture(path, &r);
   if (copy.empty()) return r;
   m_pDrawView->setBackgroundImage(copy.c_str(), false, false);
+  if (m_pDrawView->backgroundName() != copy) {
+    RemoveFile(copy.c_str());
+    return OpenResult{false, std::string("The document did not take ") + path + " as its background."};
+  }
   return OpenResult{true, ""};
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,9 +77,14 @@ int run(int argc, char** argv) {
     return Refuse("Quellane needs a graphical display.",
                   "No display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).", false);
   }
-  // The program has no options of its own: every argument is a file to open.
+  // The program has no options of its own: every argument is a file to open, named from the folder the
+  // program was started in (as a second start names its files to the first).
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ec);
+    files.emplace_back(ec ? std::string(argv[i]) : absolute.lexically_normal().string());
+  }
 
   std::string error;
   switch (application.registerInstance(files, &error)) {
@@ -94,9 +100,10 @@ int run(int argc, char** argv) {
   if (!lock) return Refuse("Quellane cannot start.", error, true);
   if (!CheckBrushPackage(&error) || !CheckWorkingCopyPlace(&error)) return Refuse("Quellane cannot start.", error, true);
 
-  const WorkingCopyStart start = lock->previousEndWasClean() ? WorkingCopyStart::Fresh : WorkingCopyStart::Recover;
+  // Every start takes up the work the last one left in the working copy, after a quit as after a crash: a
+  // quit asks nothing, so this is how work that was not saved is kept.
   auto controller = std::make_unique<AppController>();
-  if (!controller->launch(start, &error)) {
+  if (!controller->launch(WorkingCopyStart::Recover, &error)) {
     controller.reset();
     return Refuse("Quellane cannot start.", error, true);
   }

@@ -8,6 +8,7 @@
 
 #include "kits/appkit/Application.h"
 #include "kits/appkit/CheckBox.h"
+#include "kits/appkit/Event.h"
 #include "kits/appkit/Folders.h"
 #include "kits/appkit/ImageView.h"
 #include "kits/appkit/UserDefaults.h"
@@ -47,6 +48,7 @@ HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::
   content_->setName("HelpWindow");
   web_ = std::make_unique<appkit::WebView>(appkit::Rect(0, kBarHeight, w, std::max(0.0, h - kBarHeight)));
   web_->setName("HelpWebView");
+  web_->setBackgroundColor(0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0);  // the page's own, shown while it loads
   bar_ = std::make_unique<appkit::ImageView>(appkit::Rect(0, 0, w, kBarHeight));
   bar_->setImage(barImage(static_cast<int>(std::max(1.0, w)), static_cast<int>(kBarHeight)));
   bar_->setImageScaling(appkit::ImageScaling::AxesIndependently);
@@ -100,6 +102,14 @@ void HelpWindow::runModal() { appkit::Application::shared().runModalForWindow(*t
 void HelpWindow::closeHelpWindow() {
   orderOut();
   appkit::Application::shared().stopModal();
+}
+
+void HelpWindow::keyDown(const appkit::Event& event) {
+  if (event.keyCode == appkit::kKeyCodeEscape) {
+    closeHelpWindow();
+    return;
+  }
+  appkit::Window::keyDown(event);
 }
 
 void HelpWindow::hideCheckButton(bool hide) { check_->setHidden(hide); }

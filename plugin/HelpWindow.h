@@ -36,6 +36,8 @@ class HelpWindow : public appkit::Window {
   void closeHelpWindow();
   void hideCheckButton(bool hide);
   void setHideHelpWindow(bool on);
+  // Escape closes the window, as its Close button does.
+  void keyDown(const appkit::Event& event) override;
 
   appkit::CheckBox& checkButton() { return *check_; }
   appkit::Button& closeButton() { return *close_; }

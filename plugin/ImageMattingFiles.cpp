@@ -101,7 +101,16 @@ void ImageMattingView::onOpen() {
 void ImageMattingView::openImage(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   const std::string& path = paths.front();
-  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) || !isAcceptedImagePath(path)) return;
+  // A refused file is said to be refused: a file manager or a desktop entry may offer any file.
+  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    showAlert("\"" + fileNameOf(path) + "\" cannot be opened.", "There is no such file.");
+    return;
+  }
+  if (!isAcceptedImagePath(path)) {
+    showAlert("\"" + fileNameOf(path) + "\" cannot be opened.",
+              "Photos in PNG, JPEG, BMP, TIFF, PBM, PGM, PPM, EXR, JPEG 2000 or RAW files can be opened.");
+    return;
+  }
   startImport(path);
 }
 
@@ -147,7 +156,14 @@ void ImageMattingView::onSave() {
   formatPopUp_.selectItemAtIndex(0);
   savePanel_->setAccessoryView(&accessory_);
   savePanel_->setNameFieldStringValue(lastSaveName_);
+  // The last folder saved to, else the Pictures folder (never the folder the program happens to run in).
+  savePanel_->setDirectory(!lastSaveFolder_.empty() ? lastSaveFolder_ : appkit::SavePanel::picturesDirectory());
   std::weak_ptr<ImageMattingView*> alive = alive_;
+  // A name typed with one of the formats' extensions chooses that format.
+  savePanel_->setTypedExtensionHandler([alive](const std::string& ext) {
+    auto self = alive.lock();
+    return self && (*self)->selectFormatForExtension(ext);
+  });
   std::weak_ptr<appkit::SavePanel> weakPanel = savePanel_;
   savePanel_->beginSheetModalForWindow(window_, [alive, weakPanel](int result) {
     auto self = alive.lock();
@@ -156,6 +172,7 @@ void ImageMattingView::onSave() {
     ImageMattingView* view = *self;
     const std::string path = withoutExtension(panel->path()) + "." + view->getFileFormat();
     view->lastSaveName_ = panel->nameFieldStringValue();
+    view->lastSaveFolder_ = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
     view->timers_.push_back(appkit::Timer::schedule(0.05, false, [alive, path](appkit::Timer&) {
       if (auto s = alive.lock()) (*s)->dealSaveImage(path);
     }));
@@ -167,6 +184,18 @@ std::string ImageMattingView::getFileFormat() const {
   if (!popup) return "";
   const std::string ext = lowerCase(popup->titleOfSelectedItem());
   return ext == "jpeg" ? "jpg" : ext;
+}
+
+bool ImageMattingView::selectFormatForExtension(const std::string& ext) {
+  // The pop-up's items in order, with the extensions that name each.
+  static const std::vector<std::vector<std::string>> formats{
+      {"png"}, {"jpg", "jpeg", "jpe"}, {"bmp"}, {"tiff", "tif"}, {"gif"}};
+  for (size_t i = 0; i < formats.size(); ++i) {
+    if (std::find(formats[i].begin(), formats[i].end(), ext) == formats[i].end()) continue;
+    formatPopUp_.selectItemAtIndex(static_cast<int>(i));
+    return true;
+  }
+  return false;
 }
 
 void ImageMattingView::changeFileFormat() {

@@ -81,6 +81,8 @@ class ImageMattingView : public appkit::View {
   void onPaste();
   void onSave();
   void changeFileFormat();
+  // Selects the format pop-up's item for a file extension (lower case); false when no format has it.
+  bool selectFormatForExtension(const std::string& ext);
   // "png", "jpg", "bmp", "tiff" or "gif" from the format pop-up; "" without one.
   std::string getFileFormat() const;
   void dealSaveImage(const std::string& path);
@@ -197,6 +199,7 @@ class ImageMattingView : public appkit::View {
   bool rightMouseDown_ = false;
   float scale_ = 1.0f;
   std::string lastSaveName_ = "Untitled.png";
+  std::string lastSaveFolder_;
   std::string privateFolder_;
 
   // What this view put into the application's menus, so it can take it out again.

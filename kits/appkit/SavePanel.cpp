@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "kits/appkit/Alert.h"
 
 namespace appkit {
@@ -29,6 +32,12 @@ std::string SavePanel::nameFieldStringValue() const {
   return s;
 }
 
+std::string SavePanel::picturesDirectory() {
+  const gchar* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  if (pictures && g_file_test(pictures, G_FILE_TEST_IS_DIR)) return pictures;
+  return g_get_home_dir();
+}
+
 std::string SavePanel::acceptedPath() {
   gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog()));
   std::string path = name ? name : "";
@@ -42,6 +51,9 @@ std::string SavePanel::acceptedPath() {
   for (const auto& t : types) {
     if (ext == t) return path;  // the toolkit asked about replacing this very name
   }
+  std::string lower = ext;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (!lower.empty() && typedExtension_ && typedExtension_(lower)) return path;
   const std::string completed = path + "." + types.front();
   if (g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {
     // The toolkit confirmed the name as typed; the file that would be replaced is another one.

@@ -16,6 +16,11 @@ WebView::~WebView() {
   webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(widget()));
 }
 
+void WebView::setBackgroundColor(double r, double g, double b, double a) {
+  const GdkRGBA colour{r, g, b, a};
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(widget()), &colour);
+}
+
 void WebView::loadURL(const std::string& url) { webkit_web_view_load_uri(WEBKIT_WEB_VIEW(widget()), url.c_str()); }
 
 void WebView::loadFile(const std::string& path) {

@@ -13,6 +13,9 @@ class WebView : public View {
   explicit WebView(const Rect& frame);
   ~WebView() override;
 
+  // What the view shows where the page has not drawn yet (white by default): a page's own background colour
+  // here keeps a dark page from flashing white while it loads.
+  void setBackgroundColor(double r, double g, double b, double a = 1.0);
   void loadURL(const std::string& url);
   // A local file by its path.
   void loadFile(const std::string& path);

@@ -15,6 +15,9 @@
 #include "editor/Bridges.h"
 #include "engine/foundation/CCFloat.h"
 #include "engine/foundation/CCNotificationCenter.h"
+#include "engine/foundation/CCArray.h"
+#include "engine/scene/CCDirector.h"
+#include "engine/scene/CCScene.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Cursor.h"
 #include "kits/appkit/Menu.h"
@@ -264,6 +267,63 @@ void press(GtkMessageDialog* dialog, const std::string& label) {
   ADD_FAILURE() << "no button " << label;
 }
 
+TEST_F(AppStartTest, LaunchRunsTheMainViewAloneAtThirtyFramesASecond) {
+  stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
+  EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30);
+  stage2d::CCScene* scene = director->getRunningScene();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->getChildrenCount(), 1u);
+  EXPECT_EQ(scene->getChildren()->objectAtIndex(0), static_cast<stage2d::CCObject*>(controller->mainView())) << "the scene's only child";
+}
+
+TEST_F(AppStartTest, TheShellsMenuItemsUndoTheDocumentLeaveFullScreenAndAskForARatingUntilAnswered) {
+  appkit::Menu* bar = controller->mainMenu();
+  auto item = [&](const std::string& menu, const std::string& title) -> std::shared_ptr<appkit::MenuItem> {
+    for (int i = 0; i < bar->numberOfItems(); ++i)
+      if (bar->itemAtIndex(i)->title() == menu) return bar->itemAtIndex(i)->submenu()->itemWithTitle(title);
+    return nullptr;
+  };
+  // Undo and redo of the document (the plug-in's Edit items undo its marks).
+  ASSERT_TRUE(apptest::writePicture(path("u.png"), 32, 32, kRed));
+  const int before = layers();
+  ASSERT_TRUE(controller->openFile(path("u.png")));
+  ASSERT_EQ(layers(), before + 1);
+  ASSERT_TRUE(item("Document", "Undo Document Change"));
+  ASSERT_TRUE(item("Document", "Undo Document Change")->performAction());
+  EXPECT_EQ(layers(), before);
+  ASSERT_TRUE(item("Document", "Redo Document Change")->performAction());
+  EXPECT_EQ(layers(), before + 1);
+
+  app::CIEAGLView* view = controller->glView();
+  ASSERT_TRUE(item("Window", "Full Screen")->performAction());
+  EXPECT_TRUE(view->isFullScreen());
+  ASSERT_TRUE(item("Window", "Exit Full Screen")->performAction());
+  EXPECT_FALSE(view->isFullScreen());
+  ASSERT_TRUE(item("Window", "Exit Full Screen")->performAction());
+  EXPECT_FALSE(view->isFullScreen()) << "leaving full screen is no toggle";
+  apptest::runFrames(0.3);
+  // Without a tool panel in the scene the canvas-drag tool's item changes nothing.
+  const app::tagDauberyState tool = controller->drawView()->getDauberyState();
+  ASSERT_TRUE(item("Window", "Canvas Drag Tool")->performAction());
+  EXPECT_EQ(controller->drawView()->getDauberyState(), tool);
+
+  // The rating prompt: "Remind me later" brings it back, "No,thanks" ends it for good.
+  appkit::UserDefaults& defaults = appkit::UserDefaults::standard();
+  defaults.removeKey(AppController::kNoRateKey);
+  ASSERT_TRUE(item("Help", "Rate Quellane…")->performAction());
+  GtkMessageDialog* rate = shownQuestion();
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(headline(rate), "Rate the app please");
+  press(rate, "Remind me later");
+  EXPECT_FALSE(defaults.boolForKey(AppController::kNoRateKey));
+  controller->rateApp();
+  ASSERT_NE(shownQuestion(), nullptr) << "asked again after Remind me later";
+  press(shownQuestion(), "No,thanks");
+  EXPECT_TRUE(defaults.boolForKey(AppController::kNoRateKey));
+  controller->rateApp();
+  EXPECT_EQ(shownQuestion(), nullptr) << "asked after No,thanks";
+}
+
 TEST_F(AppStartTest, UnsavedWorkIsNeverDroppedWithoutAsking) {
   ASSERT_TRUE(apptest::writePicture(path("e.png"), 64, 64, kRed));
   ASSERT_TRUE(controller->openFile(path("e.png")));
@@ -273,51 +333,51 @@ TEST_F(AppStartTest, UnsavedWorkIsNeverDroppedWithoutAsking) {
   std::string chosen;
   controller->setSavePathChooser([&] { return chosen; });
 
-  // The close button asks; Cancel, and a Save whose panel is cancelled, keep the program and the work.
+  // The close button and Quit drop nothing (the working copy keeps the work for the next start): no question.
   gtk_window_close(controller->window()->gtkWindow());
   apptest::runFrames(0.1);
+  EXPECT_EQ(shownQuestion(), nullptr);
+  EXPECT_EQ(quits, 1);
+  controller->quit();
+  EXPECT_EQ(shownQuestion(), nullptr);
+  EXPECT_EQ(quits, 2);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
+  EXPECT_EQ(layers(), withPicture);
+
+  // A new image over unsaved work asks; Cancel, and a Save whose panel is cancelled, keep the work.
+  controller->newImageButtonPressed();
   GtkMessageDialog* question = shownQuestion();
   ASSERT_NE(question, nullptr);
   EXPECT_NE(headline(question).find("save the changes"), std::string::npos) << headline(question);
   press(question, "Cancel");
   EXPECT_EQ(shownQuestion(), nullptr);
-  controller->quit();
-  ASSERT_NE(shownQuestion(), nullptr);
+  controller->newImageButtonPressed();
   press(shownQuestion(), "Save");
-  EXPECT_EQ(quits, 0);
-  EXPECT_TRUE(controller->drawView()->doesNeedSave());
   EXPECT_EQ(layers(), withPicture);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
 
-  // Save with a place to go: the work is in the file, then the program ends.
+  // Save with a place to go: the work is in the file, then the new image replaces it.
   chosen = path("closing");
-  controller->quit();
+  controller->newImageButtonPressed();
   press(shownQuestion(), "Save");
-  EXPECT_EQ(quits, 1);
   char why[256];
   EXPECT_EQ(DWD_CheckDocumentFile(path("closing.qvdb").c_str(), why, sizeof why), 0) << why;
-  EXPECT_FALSE(controller->drawView()->doesNeedSave());
+  EXPECT_LT(layers(), withPicture);
+  EXPECT_EQ(controller->documentTitle(), "Untitled");
   // Nothing unsaved: no question.
-  controller->quit();
-  EXPECT_EQ(shownQuestion(), nullptr);
-  EXPECT_EQ(quits, 2);
-
-  // A new image and a document dropped over unsaved work ask too; Don't Save goes ahead.
-  ASSERT_TRUE(controller->openFile(path("e.png")));
   controller->newImageButtonPressed();
-  press(shownQuestion(), "Cancel");
-  EXPECT_EQ(layers(), withPicture + 1);
+  EXPECT_EQ(shownQuestion(), nullptr);
+
+  // A document dropped over unsaved work asks too; Don't Save goes ahead.
+  ASSERT_TRUE(controller->openFile(path("e.png")));
+  const int withNewPicture = layers();
   EXPECT_TRUE(controller->openFile(path("closing.qvdb"))) << "the drop is taken; the answer decides";
   press(shownQuestion(), "Cancel");
-  EXPECT_EQ(layers(), withPicture + 1);
+  EXPECT_EQ(layers(), withNewPicture);
   EXPECT_TRUE(controller->openFile(path("closing.qvdb")));
   press(shownQuestion(), "Don't Save");
   EXPECT_EQ(layers(), withPicture);
   EXPECT_EQ(controller->documentTitle(), "closing");
-  ASSERT_TRUE(controller->openFile(path("e.png")));
-  controller->newImageButtonPressed();
-  press(shownQuestion(), "Don't Save");
-  EXPECT_LT(layers(), withPicture);
-  EXPECT_EQ(controller->documentTitle(), "Untitled");
   EXPECT_EQ(quits, 2);
 }
 

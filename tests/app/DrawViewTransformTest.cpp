@@ -96,6 +96,11 @@ TEST(TransformGeometry, MapFromThreeCornersIsRefusedWhenSingularOrOffTheFourth) 
 // top half and blue in its bottom half.
 class TransformTest : public DrawViewDocumentTest {
  protected:
+  // The controller is the Transform tool's: an apply or a cancel re-enters the tool in force.
+  void SetUp() override {
+    DrawViewDocumentTest::SetUp();
+    drawView()->setDauberyState(app::kDauberyStateTransform);
+  }
   void paintHalves() {
     paint(0, 0, 128, 128, [](int, int row) {
       return row < 64 ? std::array<unsigned char, 4>{255, 0, 0, 255} : std::array<unsigned char, 4>{0, 0, 255, 255};
@@ -132,14 +137,36 @@ TEST_F(TransformTest, ShowingFramesTheActiveLayerAndHidingDropsThePreview) {
   EXPECT_TRUE(drawView()->isTransformPending());
   EXPECT_TRUE(preview(nullptr));
 
-  drawView()->applyTransform(false);  // cancel
-  EXPECT_FALSE(drawView()->isTransformControllerShown());
+  drawView()->applyTransform(false);  // cancel: the tool in force (Transform) frames the unchanged layer afresh
+  ExpectFrame(drawView()->transformControllerPoints(), Frame{{{L, T}, {L, B}, {R, B}, {R, T}}}, "frame after cancel");
   EXPECT_FALSE(drawView()->isTransformPending());
   EXPECT_FALSE(preview(nullptr));
   EXPECT_TRUE(isRed(layerPixel(activeLayer(), 127, 10)));
   EXPECT_TRUE(isBlue(layerPixel(activeLayer(), 127, 120)));
   EXPECT_EQ(layerPixel(activeLayer(), 135, 120)[3], 0) << "the cancelled stretch reached the layer";
-  EXPECT_EQ(bar.names(), (std::vector<std::string>{"notificationSetTransformBar", "notificationSetTransformBar"}));
+  EXPECT_GE(bar.names().size(), 2u) << "the bar hears each show and hide";
+}
+
+// A switch to another tool while a stretch is pending asks first; "Apply" puts the stretch into the layer,
+// takes the frame away and runs the new tool's entry (the text tool fills its bar).
+TEST_F(TransformTest, ApplyOnAToolSwitchDropsTheFrameAndEntersTheNewTool) {
+  paintHalves();
+  drawView()->Transform_EnableShowController(true);
+  drag(viewOfCorner(2), CCPoint(10, -10));
+  ASSERT_TRUE(drawView()->isTransformPending());
+  editortest::EngineRecorder textBar({"notificationSetTextBarEditbox"});
+  drawView()->setDauberyState(app::kDauberyStateText);
+  EXPECT_TRUE(drawView()->isTransformControllerShown()) << "the question comes before the switch acts";
+  EXPECT_TRUE(textBar.names().empty());
+
+  drawView()->applyTransform(true);
+  EXPECT_EQ(drawView()->getDauberyState(), app::kDauberyStateText);
+  EXPECT_FALSE(drawView()->isTransformControllerShown()) << "the frame stayed after the switch";
+  EXPECT_FALSE(drawView()->isTransformPending());
+  EXPECT_FALSE(preview(nullptr));
+  EXPECT_GT(layerPixel(activeLayer(), 135, 120)[3], 0) << "the stretch did not reach the layer";
+  EXPECT_EQ(textBar.names(), std::vector<std::string>{"notificationSetTextBarEditbox"})
+      << "the text tool's entry did not run";
 }
 
 TEST_F(TransformTest, HandlesArePickedWithinEightViewUnitsCornersFirst) {

@@ -162,11 +162,15 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   int trimaps = 0;
   auto id = appkit::NotificationCenter::defaultCenter().addObserver(nullptr, "changeTrimap", nullptr,
                                                                     [&](const appkit::Notification&) { ++trimaps; });
-  // A first file of another type opens nothing, even with a photo after it.
+  // A first file of another type opens nothing, even with a photo after it; each refusal is said.
   matting->openImage({text, upper});
   matting->openImage({dir + "/missing.png"});
   runFor(0.2);
   EXPECT_TRUE(scribble.calls.empty());
+  const std::vector<std::string> refused = takeAlerts();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].rfind("\"notes.txt\" cannot be opened.|", 0), 0u) << refused[0];
+  EXPECT_EQ(refused[1], "\"missing.png\" cannot be opened.|There is no such file.");
 
   std::vector<std::string> paths{upper, text};
   appkit::NotificationCenter::defaultCenter().post("openImage", &paths);
