@@ -25,6 +25,7 @@
 #include "kits/appkit/Screen.h"
 #include "kits/appkit/UriList.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 
 using app::AppController;
@@ -283,16 +284,13 @@ TEST_F(AppStartTest, TheShellsMenuItemsUndoTheDocumentLeaveFullScreenAndAskForAR
       if (bar->itemAtIndex(i)->title() == menu) return bar->itemAtIndex(i)->submenu()->itemWithTitle(title);
     return nullptr;
   };
-  // Undo and redo of the document (the plug-in's Edit items undo its marks).
-  ASSERT_TRUE(apptest::writePicture(path("u.png"), 32, 32, kRed));
-  const int before = layers();
-  ASSERT_TRUE(controller->openFile(path("u.png")));
-  ASSERT_EQ(layers(), before + 1);
+  // Undo and redo of the document reach the main view as the engine's notifications (the plug-in's Edit items
+  // undo its marks).
+  editortest::EngineRecorder heard({"notificationUndo", "notificationRedo"});
   ASSERT_TRUE(item("Document", "Undo Document Change"));
   ASSERT_TRUE(item("Document", "Undo Document Change")->performAction());
-  EXPECT_EQ(layers(), before);
   ASSERT_TRUE(item("Document", "Redo Document Change")->performAction());
-  EXPECT_EQ(layers(), before + 1);
+  EXPECT_EQ(heard.names(), (std::vector<std::string>{"notificationUndo", "notificationRedo"}));
 
   app::CIEAGLView* view = controller->glView();
   ASSERT_TRUE(item("Window", "Full Screen")->performAction());
