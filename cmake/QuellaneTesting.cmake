@@ -7,6 +7,17 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 set(QUELLANE_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests/data)
+
+# What a test would otherwise read from the machine is pinned here, so the suite behaves alike on any Debian
+# machine: the fonts (only those scripts/setup installs, see tests/support/fonts.conf.in), GTK's theme,
+# settings and input method, the system data folders and the language. cmake/RunTest.sh adds what differs per
+# run: a private home with its XDG folders, and no variables of the desktop's session.
+set(QUELLANE_TEST_MACHINE_DIR ${CMAKE_BINARY_DIR}/test-machine)
+set(QUELLANE_TEST_FONT_CACHE ${QUELLANE_TEST_MACHINE_DIR}/fontconfig-cache)
+configure_file(${PROJECT_SOURCE_DIR}/tests/support/fonts.conf.in ${QUELLANE_TEST_MACHINE_DIR}/fonts.conf @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/tests/support/gtk-settings.ini
+               ${QUELLANE_TEST_MACHINE_DIR}/xdg/gtk-3.0/settings.ini COPYONLY)
+
 set(QUELLANE_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
@@ -14,7 +25,14 @@ set(QUELLANE_TEST_ENV
     "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
     "LIBGL_ALWAYS_SOFTWARE=1"
     "GSETTINGS_BACKEND=memory"
-    "NO_AT_BRIDGE=1")
+    "NO_AT_BRIDGE=1"
+    "FONTCONFIG_FILE=${QUELLANE_TEST_MACHINE_DIR}/fonts.conf"
+    "GTK_THEME=Adwaita"
+    "GDK_BACKEND=x11"
+    "GTK_IM_MODULE=gtk-im-context-simple"
+    "XDG_CONFIG_DIRS=${QUELLANE_TEST_MACHINE_DIR}/xdg"
+    "XDG_DATA_DIRS=/usr/share"
+    "LANG=C.UTF-8")
 
 if(QUELLANE_SANITIZE STREQUAL "thread")
   add_custom_target(tsan_tests)

@@ -166,7 +166,8 @@ TEST(TextRasterizer, FontNamesResolveOrFallBackToArial) {
   FontFile arial, helvetica;
   ASSERT_TRUE(resolveFont("Arial", arial));
   ASSERT_TRUE(resolveFont("Helvetica", helvetica));
-  EXPECT_EQ(helvetica.path, arial.path);  // both metric twins of the same installed face
+  // The tests' fonts (tests/support/fonts.conf.in) have one metric twin of both: Liberation Sans.
+  EXPECT_EQ(helvetica.path, arial.path);
   const Bitmap withArial = render(request("Fallback"));
   for (const std::string name : {"Quellane No Such Family", "Marker Felt", "", "/no/such/font.ttf"}) {
     SCOPED_TRACE(name);
@@ -191,13 +192,15 @@ TEST(TextRasterizer, AFaceIsFoundByFamilyWeightAndSlant) {
     int weight;
     FontSlant slant;
     const char* file;
-  } faces[] = {{400, FontSlant::Roman, "/DejaVuSans.ttf"},
-               {700, FontSlant::Roman, "/DejaVuSans-Bold.ttf"},
-               {400, FontSlant::Oblique, "/DejaVuSans-Oblique.ttf"},
-               {700, FontSlant::Italic, "/DejaVuSans-BoldOblique.ttf"}};
+  } faces[] = {{400, FontSlant::Roman, "/LiberationSans-Regular.ttf"},
+               {700, FontSlant::Roman, "/LiberationSans-Bold.ttf"},
+               {400, FontSlant::Italic, "/LiberationSans-Italic.ttf"},
+               {700, FontSlant::Italic, "/LiberationSans-BoldItalic.ttf"},
+               // A family without an oblique face offers its italic.
+               {400, FontSlant::Oblique, "/LiberationSans-Italic.ttf"}};
   for (const auto& face : faces) {
     FontFile found;
-    ASSERT_TRUE(resolveFontFace("DejaVu Sans", face.weight, face.slant, found)) << face.file;
+    ASSERT_TRUE(resolveFontFace("Liberation Sans", face.weight, face.slant, found)) << face.file;
     const std::string tail = face.file;
     ASSERT_GE(found.path.size(), tail.size());
     EXPECT_EQ(found.path.substr(found.path.size() - tail.size()), tail);
