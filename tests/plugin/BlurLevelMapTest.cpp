@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,37 @@ TEST(BlurLevelMap, OneLevelRegionsKeepTheirLevelToTheEdgesAndBoundariesTakeTheMe
     EXPECT_EQ(levels.at<unsigned char>(y, w - 1), 3) << y;
     EXPECT_EQ(levels.at<unsigned char>(y, 10), 3) << y;  // mean 2, raised by the level-3 neighbour
     EXPECT_EQ(levels.at<unsigned char>(y, 9), 2) << y;   // the boundary's mean spread one pixel
+  }
+}
+
+// A boundary line between one-column regions whose levels differ with the distance from it: the boundary takes
+// the mean of the regions three steps away on either side, across both a vertical and a horizontal boundary.
+// Its direct neighbours are in focus, so the dilation shows the mean on the boundary itself.
+TEST(BlurLevelMap, ABoundaryTakesTheMeanOfTheRegionsThreeStepsAway) {
+  // Level of the region at each distance (1-5) left of / above the boundary, and right of / below it.
+  const int before[6] = {0, 0, 1, 4, 5, 5}, after[6] = {0, 0, 1, 2, 5, 5};
+  const int n = 21, across = 7, boundary = 10;
+  for (const bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "vertical boundary" : "horizontal boundary");
+    cv::Mat labels(across, n, CV_32SC1), markers(across, n, CV_8UC1);
+    for (int i = 0; i < n; ++i) {
+      const int d = std::abs(i - boundary);
+      const int level = i < boundary ? before[std::min(d, 5)] : after[std::min(d, 5)];
+      labels.col(i).setTo(i == boundary ? -1 : i + 1);
+      markers.col(i).setTo(i == boundary ? 0 : level + 1);
+    }
+    if (!vertical) {
+      cv::transpose(labels, labels);
+      cv::transpose(markers, markers);
+    }
+    std::atomic<bool> stop{false};
+    BlurLevelMap map(stop);
+    map.build(labels, markers, n, labels.cols, labels.rows);
+    const cv::Mat levels = map.levels();
+    ASSERT_FALSE(levels.empty());
+    for (int j = 0; j < across; ++j) {
+      EXPECT_EQ(vertical ? levels.at<unsigned char>(j, boundary) : levels.at<unsigned char>(boundary, j), 3) << j;
+    }
   }
 }
 

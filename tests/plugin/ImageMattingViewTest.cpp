@@ -287,6 +287,26 @@ TEST_F(ImageMattingViewTest, PasteImportsThePictureFromThePrivateFolder) {
   EXPECT_EQ(takeAlerts().size(), 1u);
 }
 
+// Each level tool paints its level's colour: in focus, then blur levels 1-5 lighter to darker; the level eraser
+// keeps the darkest.
+TEST_F(ImageMattingViewTest, EachLevelToolChoosesItsLevelAndColour) {
+  loadPhoto();
+  const struct {
+    int tag;
+    int colour;
+  } cases[] = {{301, 0x0000FF}, {302, 0xFFF6CC}, {303, 0xFFCC99}, {304, 0xFFA066},
+               {305, 0xB36333}, {306, 0x6F3500}, {307, 0x6F3500}};
+  for (const auto& c : cases) {
+    scribble.level = 0;
+    scribble.calls.clear();
+    matting->onBlurLevelBtn(c.tag);
+    EXPECT_EQ(scribble.level, c.tag - 300) << c.tag;
+    ASSERT_FALSE(scribble.calls.empty()) << c.tag;
+    EXPECT_EQ(scribble.calls.front(), "colour " + std::to_string(c.colour)) << c.tag;
+    EXPECT_EQ(scribble.calls.back(), c.tag == 307 ? "brush eraser_1.bru" : "brush pen_1.bru") << c.tag;
+  }
+}
+
 TEST_F(ImageMattingViewTest, ToolButtonsStatusLineAndLabels) {
   EXPECT_EQ(matting->versionLabel().stringValue(), "v" QUELLANE_TEST_VERSION);
   EXPECT_EQ(matting->radiusSlider().tag(), 50);

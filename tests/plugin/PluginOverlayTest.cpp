@@ -258,6 +258,50 @@ TEST_F(PluginOverlayTest, AHandleRefusesASideOf25OrLessAndTakesLaterMovesAgain) 
   EXPECT_DOUBLE_EQ(marker.getRectangleRect().size.height, 80);
 }
 
+// Each handle moves its own corner, measured from the rectangle at the press, and every handle follows its
+// corner: 10 points outside, 20 inside.
+TEST_F(PluginOverlayTest, EachHandleResizesFromItsCornerAndTheHandlesFollowTheCorners) {
+  auto& marker = overlay->markerView();
+  const struct {
+    int tag;
+    Rect expected;
+  } cases[] = {
+      {401, Rect(30, 30, 90, 85)},   // left-top: left edge and top move
+      {402, Rect(30, 35, 90, 75)},   // left-bottom: left edge and bottom move
+      {403, Rect(20, 30, 110, 85)},  // right-top: right edge and top move
+      {404, Rect(20, 35, 110, 75)},  // right-bottom: right edge and bottom move
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    marker.setRectangleRect(Rect(20, 30, 100, 80));
+    NotificationCenter::defaultCenter().post("customBtnMouseDown", nullptr, {{"tag", c.tag}});
+    // Two drags: the second is measured from the press too.
+    NotificationCenter::defaultCenter().post("moveCustomButton", nullptr,
+                                             {{"deltaX", 4.0f}, {"deltaY", 2.0f}, {"tag", c.tag}});
+    NotificationCenter::defaultCenter().post("moveCustomButton", nullptr,
+                                             {{"deltaX", 10.0f}, {"deltaY", 5.0f}, {"tag", c.tag}});
+    NotificationCenter::defaultCenter().post("customBtnMouseDown", nullptr, {{"tag", -1}});
+    const Rect r = marker.getRectangleRect();
+    EXPECT_DOUBLE_EQ(r.origin.x, c.expected.origin.x);
+    EXPECT_DOUBLE_EQ(r.origin.y, c.expected.origin.y);
+    EXPECT_DOUBLE_EQ(r.size.width, c.expected.size.width);
+    EXPECT_DOUBLE_EQ(r.size.height, c.expected.size.height);
+    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    const struct {
+      int tag;
+      double x, y;
+    } handles[] = {{401, x - 10, y + h - 20}, {402, x - 10, y - 10}, {403, x + w - 20, y + h - 20},
+                   {404, x + w - 20, y - 10}};
+    for (const auto& handle : handles) {
+      const Rect f = marker.viewWithTag(handle.tag)->frame();
+      EXPECT_DOUBLE_EQ(f.origin.x, handle.x) << handle.tag;
+      EXPECT_DOUBLE_EQ(f.origin.y, handle.y) << handle.tag;
+      EXPECT_DOUBLE_EQ(f.size.width, 30) << handle.tag;
+      EXPECT_DOUBLE_EQ(f.size.height, 30) << handle.tag;
+    }
+  }
+}
+
 TEST_F(PluginOverlayTest, AUriListDropPostsOpenImageWithThePaths) {
   std::vector<std::string> posted;
   NotificationCenter::defaultCenter().addObserver(this, "openImage", nullptr, [&](const Notification& n) {

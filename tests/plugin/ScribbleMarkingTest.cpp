@@ -2,6 +2,7 @@
 // and queue the mode's command; without a brush nothing is painted or queued; the whole subject chain on a
 // synthetic photo hands over a matte that covers the subject.
 
+#include <algorithm>
 #include <cmath>
 
 #include "kits/imageio/ImageEncoder.h"
@@ -225,6 +226,81 @@ TEST_F(ScribbleMarkingTest, TheImportsBlurTypeIsOneLevelFiveLineAcrossTheMiddle)
   EXPECT_EQ(0, LayerPixel(session->state().levelLayer, 0, 0)[0]);
   EXPECT_NE(0, LayerPixel(session->state().levelLayer, 0, 0)[3]);
   EXPECT_EQ(0, LayerPixel(session->state().levelLayer, 0, 100)[3]);
+}
+
+// Blur types 2-4 on the same photo layer: each line is one stroke of the preset brush, from its start to its end
+// point in its level's colour, straight along its direction with a point every 50 units between.
+TEST_F(ScribbleMarkingTest, BlurTypesTwoToFourPaintTheirLevelLinesInOrder) {
+  struct Line {
+    int x1, y1, x2, y2;
+    unsigned colour;
+  };
+  constexpr unsigned l1 = 0xfff6cc, l2 = 0xffcc99, l3 = 0xffa066, l4 = 0xb36333, l5 = 0x6f3500;
+  const struct {
+    int type;
+    std::vector<Line> lines;
+  } cases[] = {
+      {2, {{-300, -320, 300, -320, l5}, {-300, -160, 300, -160, l4}, {-300, 0, 300, 0, l3},
+           {-300, 160, 300, 160, l2}, {-300, 320, 300, 320, l1}}},
+      {3, {{400, -200, 400, 200, l5}, {200, -200, 200, 200, l4}, {0, -200, 0, 200, l3}, {-200, -200, -200, 200, l2},
+           {-400, -200, -400, 200, l1}, {100, -360, 300, -360, l5}, {-300, 360, -100, 360, l1}}},
+      {4, {{400, -200, 400, 200, l1}, {200, -200, 200, 200, l2}, {0, -200, 0, 200, l3}, {-200, -200, -200, 200, l4},
+           {-400, -200, -400, 200, l5}, {-300, -360, -100, -360, l5}, {100, 360, 300, 360, l1}}},
+  };
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("wide.png", 1000, 800, imageio::EncodeFormat::Png)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+    const long long before = doctest::RawDb(path).Int("SELECT MAX(EventIndex) FROM EventDataInfo");
+    session->marking().setBlurType(c.type);
+    EXPECT_EQ(c.type, session->state().blurType);
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+    // The points of each stroke, split at the strokes' beginnings.
+    struct Point {
+      unsigned colour;
+      int x, y;
+    };
+    std::vector<std::vector<Point>> strokes;
+    doctest::RawDb raw(path);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw.Handle(),
+                                            ("SELECT EventClass, Para2, Para3, Para4 FROM EventDataInfo WHERE "
+                                             "EventClass IN (5, 10) AND EventIndex > " + std::to_string(before) +
+                                             " ORDER BY EventIndex").c_str(),
+                                            -1, &stmt, nullptr));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (sqlite3_column_int(stmt, 0) == EVENT_BEGIN_STROKE) {
+        strokes.emplace_back();
+      } else if (!strokes.empty()) {
+        strokes.back().push_back({unsigned(sqlite3_column_double(stmt, 1)), sqlite3_column_int(stmt, 2),
+                                  sqlite3_column_int(stmt, 3)});
+      }
+    }
+    sqlite3_finalize(stmt);
+    // Clearing the layer is recorded as a stroke without points.
+    strokes.erase(std::remove_if(strokes.begin(), strokes.end(), [](const auto& s) { return s.empty(); }),
+                  strokes.end());
+    ASSERT_EQ(c.lines.size(), strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Line& line = c.lines[i];
+      const std::vector<Point>& points = strokes[i];
+      const bool vertical = line.x1 == line.x2;
+      ASSERT_GT(points.size(), 3u) << "points between the ends";
+      EXPECT_EQ(line.x1, points.front().x);
+      EXPECT_EQ(line.y1, points.front().y);
+      EXPECT_EQ(line.x2, points.back().x);
+      EXPECT_EQ(line.y2, points.back().y);
+      for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_EQ(line.colour, points[k].colour) << k;
+        EXPECT_EQ(vertical ? line.x1 : line.y1, vertical ? points[k].x : points[k].y) << k;
+        if (k > 0) {
+          EXPECT_LE(vertical ? points[k - 1].y : points[k - 1].x, vertical ? points[k].y : points[k].x) << k;
+        }
+      }
+    }
+  }
 }
 
 // The import's delayed blur type and command 11 run first; then subject and background scribbles in blur
