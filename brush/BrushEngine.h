@@ -45,6 +45,11 @@ int DW_GetEventCount(void* canvas);
 int DW_GetEvent(void* canvas, int i, char* buffer);
 
 // The binary event file: the records of a canvas packed and gzip-compressed, at the file's position. Both
-// return 0, or -1 when writing fails or the file is damaged (then no record is appended).
+// return 0, or -1 when writing fails or the file is damaged (then no record is appended). One file holds at
+// most DW_EVENT_FILE_MAX_RECORDS records and DW_EVENT_FILE_MAX_BYTES bytes of payload: one record is made per
+// stroke point, so that is hours of continuous drawing on one layer. A canvas with more is not written and a
+// file that claims more is refused, with the reason logged, before its records take memory.
+constexpr unsigned DW_EVENT_FILE_MAX_RECORDS = 1u << 20;
+constexpr unsigned DW_EVENT_FILE_MAX_BYTES = 64u << 20;
 int SaveEvents(void* canvas, FILE* file);
 int GetEventsFromFile(void* canvas, FILE* file);

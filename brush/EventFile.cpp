@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush/BrushEngine.h"
+#include "brush/BrushLog.h"
 #include "brush/GzipStreams.h"
 #include "brush/PaintCanvas.h"
 
@@ -47,6 +48,12 @@ class PayloadReader {
         m_count = getLittleEndian(m_pending.data() + offset + 4);
         m_headerRead = true;
         offset += 8;
+        if (m_total > DW_EVENT_FILE_MAX_BYTES || m_count > DW_EVENT_FILE_MAX_RECORDS) {
+          DW_Log("event file refused: it holds %u records in %u bytes, more than the %u records in %u bytes one "
+                 "file may hold",
+                 m_count, m_total, DW_EVENT_FILE_MAX_RECORDS, DW_EVENT_FILE_MAX_BYTES);
+          return false;
+        }
         // Every record takes at least five bytes.
         ok = m_total >= 8 && m_count <= (m_total - 8) / 5 && m_consumed <= m_total;
         continue;
@@ -84,7 +91,13 @@ int SaveEvents(void* handle, FILE* file) {
   if (!canvas || !file) return -1;
   size_t total = 8;
   for (const std::string& record : canvas->HistoryRecord) total += record.size() + 5;
-  if (total > INT32_MAX) return -1;
+  // Written only when it can be read back.
+  if (total > DW_EVENT_FILE_MAX_BYTES || canvas->HistoryRecord.size() > DW_EVENT_FILE_MAX_RECORDS) {
+    DW_Log("event file not written: %zu records in %zu bytes, more than the %u records in %u bytes one file may "
+           "hold",
+           canvas->HistoryRecord.size(), total, DW_EVENT_FILE_MAX_RECORDS, DW_EVENT_FILE_MAX_BYTES);
+    return -1;
+  }
   std::vector<char> payload;
   payload.reserve(total);
   putLittleEndian(payload, static_cast<uint32_t>(total));

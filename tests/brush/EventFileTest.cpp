@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -110,6 +111,29 @@ class EventFileTest : public ::testing::Test {
     file = std::tmpfile();
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
+  }
+  // Reads the file in a child whose data may grow by megabytes only: "refused" when the reading failed and
+  // appended nothing, else what went wrong.
+  std::string ReadUnderDataLimit(int megabytes) {
+    pid_t child = fork();
+    if (child == 0) {
+      long long dataKb = 0;
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmData:", 0) == 0) dataKb = std::atoll(line.c_str() + 7);
+      }
+      const rlim_t limit = static_cast<rlim_t>(dataKb + (megabytes << 10)) * 1024;
+      struct rlimit data = {limit, limit};
+      if (dataKb <= 0 || setrlimit(RLIMIT_DATA, &data) != 0) _exit(2);
+      auto* records = static_cast<PAINT_CANVAS*>(canvas);
+      const size_t before = records->HistoryRecord.size();
+      _exit(GetEventsFromFile(canvas, file) == -1 && records->HistoryRecord.size() == before ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
+    if (!WIFEXITED(status)) return "the reading ran out of memory";
+    const int code = WEXITSTATUS(status);
+    return code == 0 ? "refused" : code == 1 ? "read, or records appended" : "no memory limit";
   }
   void* canvas = nullptr;
   FILE* file = nullptr;
@@ -228,25 +252,87 @@ TEST_F(EventFileTest, InflationBombIsRefusedWithinASmallMemoryLimit) {
   bytes.insert(bytes.end(), member.begin(), member.end());
   replace(bytes);
 
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long long dataKb = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmData:", 0) == 0) dataKb = std::atoll(line.c_str() + 7);
-    }
-    const rlim_t limit = static_cast<rlim_t>(dataKb + (64 << 10)) * 1024;
-    struct rlimit data = {limit, limit};
-    if (dataKb <= 0 || setrlimit(RLIMIT_DATA, &data) != 0) _exit(2);
-    auto* records = static_cast<PAINT_CANVAS*>(canvas);
-    const size_t before = records->HistoryRecord.size();
-    _exit(GetEventsFromFile(canvas, file) == -1 && records->HistoryRecord.size() == before ? 0 : 1);
+  EXPECT_EQ("refused", ReadUnderDataLimit(64));
+}
+
+// An event file of `count` well-formed records, each `text` with its NUL, made as one gzip member without the
+// payload ever being in memory whole: the file is small however many records it holds.
+std::vector<unsigned char> eventFileOf(uint32_t count, const std::string& text) {
+  const uint32_t size = static_cast<uint32_t>(text.size() + 1);
+  const uint64_t total = 8 + uint64_t{count} * (size + 4);
+  auto put = [](std::vector<unsigned char>& to, uint32_t v) {
+    for (int i = 0; i < 4; ++i) to.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  std::vector<unsigned char> header, record;
+  put(header, static_cast<uint32_t>(total));
+  put(header, count);
+  put(record, size);
+  record.insert(record.end(), text.begin(), text.end());
+  record.push_back(0);
+
+  std::vector<unsigned char> member, out(1 << 16), chunk;
+  z_stream z{};
+  deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);  // 16: a gzip member
+  auto feed = [&](const std::vector<unsigned char>& bytes, int flush) {
+    z.next_in = const_cast<unsigned char*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      member.insert(member.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  };
+  feed(header, Z_NO_FLUSH);
+  const uint32_t perChunk = std::max<uint32_t>(1, (1u << 20) / static_cast<uint32_t>(record.size()));
+  for (uint32_t i = 0; i < perChunk; ++i) chunk.insert(chunk.end(), record.begin(), record.end());
+  for (uint32_t done = 0; done < count; done += perChunk) {
+    if (count - done < perChunk) chunk.resize(static_cast<size_t>(count - done) * record.size());
+    feed(chunk, Z_NO_FLUSH);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the reading ran out of memory";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  feed({}, Z_FINISH);
+  deflateEnd(&z);
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(member.size() >> (8 * i)));
+  bytes.insert(bytes.end(), member.begin(), member.end());
+  return bytes;
+}
+
+// Well-formed files beyond the records or the bytes one file may hold are refused from their header, in a child
+// whose data may grow by 16 MiB only; a file right at the record cap is read whole.
+TEST_F(EventFileTest, RecordBombsAreRefusedAndARecordingAtTheCapIsRead) {
+  const std::string longest(DW_EVENT_CAPACITY - 1, 'r');
+  const uint32_t overBytes = DW_EVENT_FILE_MAX_BYTES / (DW_EVENT_CAPACITY + 4) + 1;
+  struct Case {
+    const char* what;
+    uint32_t count;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"one record more than the cap", DW_EVENT_FILE_MAX_RECORDS + 1, "x", false},
+      {"longest records beyond the byte cap", overBytes, longest, false},
+      {"short records at the record cap", DW_EVENT_FILE_MAX_RECORDS, "x", true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> bytes = eventFileOf(c.count, c.text);
+    ASSERT_LT(bytes.size(), 2u << 20) << c.what;
+    replace(bytes);
+    auto* records = static_cast<PAINT_CANVAS*>(canvas);
+    records->HistoryRecord.clear();
+    if (c.read) {
+      ASSERT_EQ(GetEventsFromFile(canvas, file), 0) << c.what;
+      EXPECT_EQ(records->HistoryRecord.size(), c.count) << c.what;
+      EXPECT_EQ(records->HistoryRecord.back(), c.text) << c.what;
+      // What can be read can be written, and one record more cannot.
+      replace({});
+      EXPECT_EQ(SaveEvents(canvas, file), 0) << c.what;
+      records->HistoryRecord.push_back(c.text);
+      replace({});
+      EXPECT_EQ(SaveEvents(canvas, file), -1) << c.what;
+      continue;
+    }
+    EXPECT_EQ("refused", ReadUnderDataLimit(16)) << c.what;
+  }
 }
 
 }  // namespace
