@@ -1,5 +1,6 @@
 #include "plugin/ImageFilterInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +95,13 @@ std::unique_ptr<ImageFilterHandle> CreateFilterForImage(std::shared_ptr<const co
 }
 
 void ModifyImageFilterParm(ImageFilterHandle* handle, int p, float value) {
-  if (const AUNI_VARIABLE* v = handleParameter(handle, p)) handle->filter->setValue(v->key, value);
+  const AUNI_VARIABLE* v = handleParameter(handle, p);
+  // The table's range is what the filter can take in bounded time; a value that is no number is refused.
+  if (!v || !std::isfinite(value)) return;
+  float held = value;
+  if (v->flags & 4) held = std::max(held, static_cast<float>(v->minimum));
+  if (v->flags & 2) held = std::min(held, static_cast<float>(v->maximum));
+  handle->filter->setValue(v->key, held);
 }
 
 float GetImageFilterParm(const ImageFilterHandle* handle, int p) {

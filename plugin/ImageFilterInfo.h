@@ -66,7 +66,8 @@ struct ImageFilterHandle {
 // unknown or there is no image.
 std::unique_ptr<ImageFilterHandle> CreateFilterForImage(std::shared_ptr<const coreimage::CIImage> image, int row,
                                                         float value);
-// Sets parameter p; nothing for a null handle, a missing output or filter, or p out of range or not a float.
+// Sets parameter p, held to the table's minimum and maximum; nothing for a null handle, a missing output or
+// filter, p out of range or not a float, or a value that is not finite.
 void ModifyImageFilterParm(ImageFilterHandle* handle, int p, float value);
 // Parameter p's current value under the same conditions; otherwise 0.
 float GetImageFilterParm(const ImageFilterHandle* handle, int p);

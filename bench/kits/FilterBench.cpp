@@ -1,5 +1,5 @@
 // The background blur on the GPU (llvmpipe when headless) against the CPU blur, its CPU reference and an OpenCV
-// baseline of the same radii, at the fast-pass and full sizes of a 1472 x 981 photo; and the subject sharpen at
+// baseline of the same radii, at the fast-pass and full sizes of a 1472 x 981 photo; and the subject filters at
 // full size.
 #include "bench/kits/DiscBankBlur.h"
 #include "kits/coreimage/CIFilter.h"
@@ -82,11 +82,25 @@ void BM_SharpenSubject(benchmark::State& state) {
   }
 }
 
+// The slowest subject filter a caller can ask for: any radius beyond the filter's range (1e6 once ran for
+// minutes) is held to the largest one.
+void BM_UnsharpSubjectAtTheLargestRadius(benchmark::State& state) {
+  const Scene& s = scene(1472);
+  const auto image = coreimage::CIImage::withPremultipliedRGBA(s.photo.data, s.photo.cols, s.photo.rows, s.photo.step);
+  for (auto _ : state) {
+    auto filter = coreimage::CIFilter::filterWithName("CIUnsharpMask");
+    filter->setInputImage(image);
+    filter->setValue("inputRadius", 1e6f);
+    benchmark::DoNotOptimize(filter->outputImage());
+  }
+}
+
 BENCHMARK(BM_BlurGpu)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurCpu)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurCpuReference)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurDiscBank)->Arg(736)->Arg(1472)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharpenSubject)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnsharpSubjectAtTheLargestRadius)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

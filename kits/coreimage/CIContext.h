@@ -20,7 +20,9 @@ struct CIRect {
 class CIContext {
  public:
   // pixels: width x height premultiplied RGBA, rows stride bytes apart. Parts of the rectangles outside the
-  // image or the bitmap are left out. False when nothing could be drawn (no image, empty rectangles).
+  // image or the bitmap are left out. False when nothing could be drawn: no image, empty rectangles, or
+  // rectangles that are refused: not finite, with an edge beyond the int range, or so unlike in size that the
+  // scale between them is not a finite number both ways.
   bool render(const CIImage& image, uint8_t* pixels, int width, int height, size_t stride, const CIRect& in,
               const CIRect& from) const;
 };

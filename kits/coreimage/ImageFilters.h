@@ -1,15 +1,23 @@
 #pragma once
 // The filters behind CIFilter::filterWithName, on OpenCV.
 
+#include <cfloat>
+
 #include "kits/coreimage/CIFilter.h"
 
 namespace coreimage {
+
+// The ranges of the filters' parameters.
+inline CIFilter::Parameter radiusParameter(float defaultValue) { return {defaultValue, 0.0f, CIFilter::kMaxRadius}; }
+inline CIFilter::Parameter amountParameter(float defaultValue) { return {defaultValue, -FLT_MAX, FLT_MAX}; }
 
 // Sharpens the luminance only: every colour channel of a pixel moves by the same amount,
 // inputSharpness x (Y - Gaussian(Y, inputRadius)), so hue and saturation stay.
 class SharpenLuminanceFilter : public CIFilter {
  public:
-  SharpenLuminanceFilter() : CIFilter("CISharpenLuminance", {{"inputSharpness", 2.0f}, {"inputRadius", 1.69f}}) {}
+  SharpenLuminanceFilter()
+      : CIFilter("CISharpenLuminance",
+                 {{"inputSharpness", amountParameter(2.0f)}, {"inputRadius", radiusParameter(1.69f)}}) {}
 
  protected:
   cv::Mat apply(const cv::Mat& in) const override;
@@ -18,7 +26,9 @@ class SharpenLuminanceFilter : public CIFilter {
 // Each colour channel c becomes c + inputIntensity x (c - Gaussian(c, inputRadius)).
 class UnsharpMaskFilter : public CIFilter {
  public:
-  UnsharpMaskFilter() : CIFilter("CIUnsharpMask", {{"inputRadius", 2.5f}, {"inputIntensity", 0.5f}}) {}
+  UnsharpMaskFilter()
+      : CIFilter("CIUnsharpMask",
+                 {{"inputRadius", radiusParameter(2.5f)}, {"inputIntensity", amountParameter(0.5f)}}) {}
 
  protected:
   cv::Mat apply(const cv::Mat& in) const override;
@@ -28,7 +38,7 @@ class UnsharpMaskFilter : public CIFilter {
 // pixels extend outwards.
 class GaussianBlurFilter : public CIFilter {
  public:
-  GaussianBlurFilter() : CIFilter("CIGaussianBlur", {{"inputRadius", 10.0f}}) {}
+  GaussianBlurFilter() : CIFilter("CIGaussianBlur", {{"inputRadius", radiusParameter(10.0f)}}) {}
 
  protected:
   cv::Mat apply(const cv::Mat& in) const override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kits/coreimage/CIImage.h"
 #include "plugin/ImageFilterInfo.h"
 
@@ -43,6 +45,35 @@ TEST(ImageFilterInfo, NewFiltersStartAtTheTablesDefaultsAndTakeOnlyValidParamete
   EXPECT_EQ(CreateFilterForImage(nullptr, 0, 0), nullptr);
   EXPECT_EQ(GetOutImage(nullptr), nullptr);
   EXPECT_EQ(GetImageFilterParm(nullptr, 0), 0.0f);
+}
+
+// The plug-in's interface takes any float: a value that is no number changes nothing, one outside the table's
+// range is held to it, so an Unsharp Mask radius of NaN, 3e8, 1e6 or below 0 still gives a finite picture of
+// the subject's size at once (NaN and 3e8 used to throw out of OpenCV and end the program, 1e6 ran for minutes).
+TEST(ImageFilterInfo, ParametersOutsideTheTableAreRefusedOrHeldToIt) {
+  std::vector<uint8_t> px(16 * 12 * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>((i * 37) % 200);
+  auto image = coreimage::CIImage::withPremultipliedRGBA(px.data(), 16, 12, 64);
+  const float nan = std::nanf("");
+  struct Case {
+    int row, p;
+    float value, stored;
+  } cases[] = {
+      {1, 0, nan, 2.5f},       {1, 0, INFINITY, 2.5f}, {1, 0, 3e8f, 100.0f}, {1, 0, 1e6f, 100.0f},
+      {1, 0, -7.0f, 0.0f},     {1, 0, -1e30f, 0.0f},   {1, 1, nan, 0.5f},    {1, 1, 40.0f, 2.0f},
+      {0, 0, -INFINITY, 2.0f}, {0, 0, 6.0f, 5.0f},     {0, 0, 4.5f, 4.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GetFilterParamName(c.row, c.p) + " = " + std::to_string(c.value));
+    auto h = CreateFilterForImage(image, c.row, 0);
+    ASSERT_NE(h, nullptr);
+    ModifyImageFilterParm(h.get(), c.p, c.value);
+    EXPECT_EQ(GetImageFilterParm(h.get(), c.p), c.stored);
+    auto out = GetOutImage(h.get());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width(), 16);
+    EXPECT_EQ(out->height(), 12);
+  }
 }
 
 TEST(ImageFilterInfo, ParameterEquality) {

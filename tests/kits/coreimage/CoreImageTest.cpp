@@ -84,6 +84,50 @@ TEST(CIFilter, MadeByNameWithItsOwnDefaults) {
   }
 }
 
+// Parameters come from outside: a value that is no number is refused, one beyond the range (a radius of 3e8
+// made GaussianBlur throw, 1e6 ran for minutes) is held to it, and whatever is set, the output is a picture of
+// the input's size.
+TEST(CIFilter, ParametersAreRefusedOrHeldSoThatEveryOutputIsMade) {
+  const auto input = imageOf(texturedPicture(24, 16, false));
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    const char* name;
+    const char* key;
+    float value;
+    bool taken;
+    float stored;
+  } cases[] = {
+      {"CIUnsharpMask", "inputRadius", nan, false, 2.5f},
+      {"CIUnsharpMask", "inputRadius", -inf, false, 2.5f},
+      {"CIUnsharpMask", "inputRadius", 3e8f, true, CIFilter::kMaxRadius},
+      {"CIUnsharpMask", "inputRadius", 1e6f, true, CIFilter::kMaxRadius},
+      {"CIUnsharpMask", "inputRadius", -4.0f, true, 0.0f},
+      {"CIUnsharpMask", "inputIntensity", nan, false, 0.5f},
+      {"CIUnsharpMask", "inputIntensity", 3e38f, true, 3e38f},
+      {"CISharpenLuminance", "inputRadius", 1e30f, true, CIFilter::kMaxRadius},
+      {"CISharpenLuminance", "inputSharpness", inf, false, 2.0f},
+      {"CIGaussianBlur", "inputRadius", 3e8f, true, CIFilter::kMaxRadius},
+      {"CIGaussianBlur", "inputRadius", nan, false, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.key + " " + std::to_string(c.value));
+    auto filter = CIFilter::filterWithName(c.name);
+    ASSERT_NE(filter, nullptr);
+    filter->setInputImage(input);
+    EXPECT_EQ(filter->setValue(c.key, c.value), c.taken);
+    EXPECT_EQ(filter->value(c.key), c.stored);
+    const auto out = filter->outputImage();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width(), 24);
+    EXPECT_EQ(out->height(), 16);
+  }
+  // A negative radius is no radius: the input comes out as it went in.
+  auto unsharp = CIFilter::filterWithName("CIUnsharpMask");
+  unsharp->setInputImage(input);
+  unsharp->setValue("inputRadius", -1.0f);
+  EXPECT_EQ(cv::norm(unsharp->outputImage()->pixels(), input->pixels(), cv::NORM_INF), 0.0);
+}
+
 TEST(CIFilter, KeepsAlphaAndColourWithinAlphaAndLeavesTheInputAlone) {
   const cv::Mat picture = texturedPicture(64, 40, false);
   const auto input = imageOf(picture);
@@ -224,6 +268,37 @@ TEST(CIContext, DrawsTheFromRectangleIntoTheInRectangleOverTheBitmap) {
   EXPECT_EQ(blue.at<cv::Vec4b>(1, 1), cv::Vec4b(128, 0, 127, 255));
 
   EXPECT_FALSE(context.render(*image, bitmap.data, 20, 10, bitmap.step, {0, 0, 0, 10}, {0, 0, 20, 10}));
+  // Rectangles that are not finite or reach beyond the int range are refused, and a pair whose scale is no
+  // finite number; nothing is drawn for them.
+  const double nan = std::nan(""), inf = INFINITY;
+  const CIRect whole{0, 0, 20, 10};
+  struct Refused {
+    const char* what;
+    CIRect in, from;
+  } refused[] = {
+      {"not-a-number origin", {nan, 0, 20, 10}, whole},
+      {"infinite width", whole, {0, 0, inf, 10}},
+      {"origin at 1e14", {1e14, 0, 20, 10}, whole},
+      {"origin at -1e22", whole, {-1e22, 0, 20, 10}},
+      {"size of 1e22", {0, 0, 1e22, 1e22}, whole},
+      {"right edge past the int range", {2147483000.0, 0, 1000, 10}, whole},
+      {"scale beyond a double", {0, 0, 1e9, 10}, {0, 0, 1e-300, 10}},
+      {"scale below a double", {0, 0, 1e-320, 10}, whole},
+  };
+  cv::Mat untouched(10, 20, CV_8UC4, cv::Scalar(1, 2, 3, 4));
+  for (const Refused& r : refused) {
+    EXPECT_FALSE(context.render(*image, untouched.data, 20, 10, untouched.step, r.in, r.from)) << r.what;
+    EXPECT_EQ(cv::norm(untouched, cv::Mat(10, 20, CV_8UC4, cv::Scalar(1, 2, 3, 4)), cv::NORM_INF), 0.0)
+        << r.what;
+  }
+  // A huge rectangle that does fit draws only what lands on the bitmap: at 1e8 bitmap pixels to the picture's
+  // 20 columns and 10 rows, placed so that the bitmap lies on the middle of the picture's pixel (10, 5).
+  cv::Mat zoomed(10, 20, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+  ASSERT_TRUE(context.render(*image, zoomed.data, 20, 10, zoomed.step, {0.5 - 10.5 * 5e6, 0.5 - 5.5 * 1e7, 1e8, 1e8},
+                             whole));
+  const cv::Vec4b middle = picture.at<cv::Vec4b>(5, 10);
+  EXPECT_EQ(cv::norm(zoomed, cv::Mat(10, 20, CV_8UC4, cv::Scalar(middle)), cv::NORM_INF), 0.0);
+
   EXPECT_FALSE(context.render(*image, bitmap.data, 20, 10, bitmap.step, {0, 0, 20, 10}, {30, 0, 5, 5}));
 }
 
