@@ -246,11 +246,12 @@ int TransformCells(const LayerCellAccess& layer, DW_RECT bounds, int offsetX, in
   if (!Finite(inverse)) return -1;
   double left, top, width, height;
   TransformedBounds(bounds, t, left, top, width, height);
-  // Beyond 2^20 pixels a side the loop below would visit billions of cells; beyond 2^30 the cell indexes
-  // would no longer fit.
-  const double limit = 1 << 30;
-  if (!(width <= kMaxTransformedSide && height <= kMaxTransformedSide && std::fabs(left) < limit &&
-        std::fabs(top) < limit)) {
+  // Beyond 2^20 pixels a side the loop below would visit billions of cells; cells the canvas cannot address
+  // would make a document that no longer opens.
+  const double low = static_cast<double>(kMinCellIndex) * kCellSide;
+  const double high = static_cast<double>(kMaxCellIndex) * kCellSide;  // a cell's margin for the rounding
+  if (!(width <= kMaxTransformedSide && height <= kMaxTransformedSide && left >= low && top >= low &&
+        left + width <= high && top + height <= high)) {
     return -1;
   }
   const DW_RECT moved{static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};

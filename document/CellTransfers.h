@@ -60,6 +60,7 @@ constexpr int kMaxTransformedSide = 1 << 20;
 
 // Maps the layer's pixels (content `bounds` in document pixels, placed at the layer offset) through t into
 // document coordinates and stores the result under layer.stroke. -1 and nothing changed when the transform
-// is singular, not finite, or makes the layer wider or taller than kMaxTransformedSide.
+// is singular, not finite, makes the layer wider or taller than kMaxTransformedSide, or moves it beyond the
+// cells the canvas can address.
 int TransformCells(const LayerCellAccess& layer, DW_RECT bounds, int offsetX, int offsetY, const QVAffineTransform& t,
                    const CellDrawer& draw);

@@ -48,6 +48,12 @@ constexpr int kCellSide = 64;
 constexpr std::size_t kCellBytes = kCellSide * kCellSide * 4;
 static_assert(kCellBytes == 16384, "a cell is 16,384 bytes");
 
+// The cells the canvas can address: x and y from kMinCellIndex to kMaxCellIndex, so every pixel lies within
+// +-2^30 and a rectangle around any of them, with its width and its far edge, fits in an int. A document with
+// cells beyond is refused at open.
+constexpr int kMinCellIndex = -(1 << 24) + 1;
+constexpr int kMaxCellIndex = (1 << 24) - 1;
+
 // Cell index of a pixel coordinate: floor division by 64, also for negative coordinates.
 inline int CellIndexOfPixel(int pixel) { return pixel >= 0 ? pixel / kCellSide : -((-pixel + kCellSide - 1) / kCellSide); }
 

@@ -232,6 +232,7 @@ TEST_F(CellTransfers, SingularNonFiniteOrHugeTransformsChangeNothing) {
       QVAffineTransformMake(1, 0, 0, 1, INFINITY, 0),        // infinite
       QVAffineTransformMake(20000, 0, 0, 1, 0, 0),           // 1,280,000 pixels wide
       QVAffineTransformMake(1, 0, 0, 1, 0, 3e9f),            // beyond the cell index range
+      QVAffineTransformMake(1, 0, 0, 1, 0, 1073741760.0f),   // past the last cell the canvas addresses
   };
   for (const QVAffineTransform& t : refused) {
     EXPECT_EQ(-1, TransformCells(Access(2), DW_RECT{0, 0, 64, 64}, 0, 0, t, Recorder()));
