@@ -226,11 +226,27 @@ int CDatabase::PrepareSchema(int* version) {
       return -1;
     }
   }
+  const int far = HasFarCells("main");
+  if (far != 0) {
+    m_strOpenError = far < 0 ? std::string("not a readable document: ") + sqlite3_errmsg(m_pDB)
+                             : "not a paint document: it holds cells outside the area the canvas can address";
+    return -1;
+  }
   if (*version == 1 && UpgradeVersion1() != 0) {
     if (m_strOpenError.empty()) m_strOpenError = std::string("upgrade failed: ") + sqlite3_errmsg(m_pDB);
     return -1;
   }
   return 0;
+}
+
+int CDatabase::HasFarCells(const char* schema) {
+  // Every rectangle worked out around the cells (bounds, refresh, export) is int arithmetic on their pixels.
+  // The positions are read from the covering index on (posX, posY, layerID), not from the cell rows.
+  const std::string sql = std::string("SELECT EXISTS (SELECT 1 FROM ") + schema +
+                          ".StrokesDataInfo WHERE typeof(posX) <> 'integer' OR typeof(posY) <> 'integer' OR posX "
+                          "NOT BETWEEN ?1 AND ?2 OR posY NOT BETWEEN ?1 AND ?2)";
+  const int limits[] = {kMinCellIndex, kMaxCellIndex};
+  return QueryInt(sql.c_str(), limits, 2, 0, -1);
 }
 
 int CDatabase::FindTable(const char* table) {
@@ -407,6 +423,14 @@ int CDatabase::ApplyRecoveryFile() {
       }
       ok = ok && rc == SQLITE_DONE;
       if (!ok) m_strOpenError = "it is not a recovery file of this program";
+    }
+    if (ok) {
+      const int far = HasFarCells("recovery");
+      if (far != 0) {
+        m_strOpenError = far < 0 ? std::string(sqlite3_errmsg(m_pDB))
+                                 : "it holds cells outside the area the canvas can address";
+        ok = false;
+      }
     }
     ok = ok && ExecChecked("BEGIN;");
     if (ok) {

@@ -189,6 +189,9 @@ class CDatabase {
   // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
   int CheckForeignContent();
   int ApplyRecoveryFile();
+  // 1 when the cell table of the attached database `schema` (a name of ours) holds a cell whose position is not
+  // an int within kMinCellIndex .. kMaxCellIndex, 0 when not, -1 when it cannot be read.
+  int HasFarCells(const char* schema);
   // Once the save thread has stopped: writes what is still queued into a recovery file. Its path, or "" (with
   // the reason in error) when none could be written.
   std::string WriteRecoveryFile(std::string* error);

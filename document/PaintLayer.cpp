@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,16 @@ namespace {
 constexpr int kCacheCapacity = 256;
 // A stroke point that changes nothing is still handed on after a pause this long (seconds).
 constexpr float kIdleInterval = 5.0f;
+
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// A rectangle worked out in 64 bits (cells the canvas addresses, moved by any layer offset a document holds),
+// held to what a DW_RECT carries: both edges within the int range, the width what lies between them.
+DW_RECT ClampedRect(long long left, long long top, long long width, long long height) {
+  const int l = ClampToInt(left), t = ClampToInt(top);
+  const long long r = ClampToInt(left + width), b = ClampToInt(top + height);
+  return DW_RECT{l, t, ClampToInt(r - l), ClampToInt(b - t)};
+}
 }  // namespace
 
 CPaintLayer::CPaintLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,
@@ -47,17 +58,18 @@ CPaintLayer::~CPaintLayer() {
 }
 
 DW_RECT CPaintLayer::GetBoundRect() {
+  const long long dx = m_nOffsetX, dy = m_nOffsetY;
   if (m_rectLimit.width != 0 && m_rectLimit.height != 0) {
-    return DW_RECT{m_rectLimit.left + m_nOffsetX, m_rectLimit.top + m_nOffsetY, m_rectLimit.width,
-                   m_rectLimit.height};
+    return ClampedRect(m_rectLimit.left + dx, m_rectLimit.top + dy, m_rectLimit.width, m_rectLimit.height);
   }
   int l = 0, t = 0, r = 0, b = 0;
   bool any = false;
   // A layer without cells has no rectangle, not the cell at the origin.
   if (!m_pDatabase || m_pDatabase->GetBoundRect(l, t, r, b, m_nLayerID, -1, &any) != 0 || !any)
     return DW_RECT{0, 0, 0, 0};
-  return DW_RECT{l * kCellSide + m_nOffsetX, t * kCellSide + m_nOffsetY, (r - l) * kCellSide + kCellSide,
-                 (b - t) * kCellSide + kCellSide};
+  const long long side = kCellSide;
+  return ClampedRect(l * side + dx, t * side + dy, (static_cast<long long>(r) - l + 1) * side,
+                     (static_cast<long long>(b) - t + 1) * side);
 }
 
 LayerCellAccess CPaintLayer::CellAccess(int stroke) {

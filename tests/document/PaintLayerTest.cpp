@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -191,4 +192,43 @@ TEST_F(PaintLayerTest, TransformMovesTheLayerToOffsetZeroOrRefusesWithoutChange)
   ASSERT_EQ(1, db->WaitFinfishSaving());
   doctest::RawDb raw(path);
   EXPECT_EQ(0, raw.Int("SELECT nOffsetX FROM Layer WHERE layerID = 1"));
+}
+
+// Bounds are worked out in 64 bits: cells at the ends of the range the canvas addresses give their exact
+// rectangle, and any layer offset a document holds on top gives edges held to the int range, never an overflow.
+TEST_F(PaintLayerTest, BoundsOfFarCellsAndLargeOffsetsStayWithinTheIntRange) {
+  const int far = kMaxCellIndex * kCellSide;  // the left edge of the last cell
+  struct Case {
+    const char* what;
+    int x0, y0, x1, y1;  // two cells
+    int offsetX, offsetY;
+    DW_RECT limit;
+    DW_RECT bounds;
+  } cases[] = {
+      {"both ends of the range", kMinCellIndex, kMinCellIndex, kMaxCellIndex, kMaxCellIndex, 0, 0, {0, 0, 0, 0},
+       {-far, -far, 2 * far + kCellSide, 2 * far + kCellSide}},
+      {"last cell moved by the largest offset", kMaxCellIndex, 0, kMaxCellIndex, 0, INT_MAX, 0, {0, 0, 0, 0},
+       {INT_MAX, 0, 0, kCellSide}},
+      {"first cell moved by the smallest offset", kMinCellIndex, 0, kMinCellIndex, 0, INT_MIN, 0, {0, 0, 0, 0},
+       {INT_MIN, 0, 0, kCellSide}},
+      {"across the range, moved half of it", kMinCellIndex, 0, kMaxCellIndex, 0, 1 << 30, -(1 << 30),
+       {0, 0, 0, 0}, {kCellSide, -(1 << 30), INT_MAX - kCellSide, kCellSide}},
+      {"limit rectangle past the int range", 0, 0, 0, 0, 1000, 0, {INT_MAX - 10, 5, 100, 200},
+       {INT_MAX, 5, 0, 200}},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int layerId = id++;
+    const auto cell = SolidCell(1, 2, 3, 255);
+    StoreCells(layerId, 1, c.x0, c.y0, 1, 1, cell);
+    StoreCells(layerId, 1, c.x1, c.y1, 1, 1, cell);
+    qv_layer_info row = LayerRow(layerId, QV_LAYER_PAINT, c.offsetX, c.offsetY, c.limit);
+    CPaintLayer layer(&row, DW_RECT{0, 0, 64, 64}, db.get(), &doctest::NotifyLog::Callback, &notices, 1);
+    const DW_RECT r = layer.GetBoundRect();
+    EXPECT_EQ(c.bounds.left, r.left);
+    EXPECT_EQ(c.bounds.top, r.top);
+    EXPECT_EQ(c.bounds.width, r.width);
+    EXPECT_EQ(c.bounds.height, r.height);
+  }
 }
