@@ -129,6 +129,13 @@ int CImageFilterInfo::GetParamCount(int row) const {
   return static_cast<int>(m_vectorItems[static_cast<size_t>(row)].vectorParam.size()) - 1;
 }
 
+float HoldToDeclaredRange(const UNI_VARIABLE& param, double v) {
+  const double low = param.minValue.fValue, high = param.maxValue.fValue;
+  if (v > high) v = high;
+  if (v < low) v = low;
+  return static_cast<float>(v);
+}
+
 bool IsUnivariableEqual(const UNI_VARIABLE& a, const UNI_VARIABLE& b) {
   if (a.nType != b.nType) return false;
   if (std::strncmp(a.szName, b.szName, sizeof a.szName) != 0) return false;

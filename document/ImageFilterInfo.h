@@ -68,6 +68,10 @@ class CImageFilterInfo {
   std::vector<_structAlgorithmItem> m_vectorItems;
 };
 
+// A finite value v for float parameter `param`, held to the minimum and maximum its filter declares. Stored
+// documents and callers of the flat interface are outside input; the shaders take only the declared range.
+float HoldToDeclaredRange(const UNI_VARIABLE& param, double v);
+
 // Equal type, name and value (floats within 1e-7). Only int, float and colour parameters are comparable.
 bool IsUnivariableEqual(const UNI_VARIABLE& a, const UNI_VARIABLE& b);
 // Equal identifier and equal parameters.

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +75,21 @@ bool ParseNumber(const std::string& token, T* out) {
   if (result.ec != std::errc() || result.ptr != value.data() + value.size()) return false;
   *out = parsed;
   return true;
+}
+
+// A float parameter's token: 1 with its number in *out; 0 for a number that is not finite or that no double
+// holds ("nan", "inf", "1e999"); -1 for a token that is no number at all.
+int ParseFiniteValue(const std::string& token, double* out) {
+  std::string value;
+  if (!TokenValue(token, &value) || value.empty()) return -1;
+  double parsed = 0;
+  auto result = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (result.ptr != value.data() + value.size()) return -1;
+  if (result.ec == std::errc::result_out_of_range) return 0;
+  if (result.ec != std::errc()) return -1;
+  if (!std::isfinite(parsed)) return 0;
+  *out = parsed;
+  return 1;
 }
 
 bool ParseInt(const std::string& token, int* out) { return ParseNumber(token, out); }
@@ -213,6 +230,7 @@ int CDatabase::DecodeStringToAlgorithms(const std::string& text, std::vector<_st
     return true;
   };
   std::vector<_structAlgorithmItem> decoded;
+  bool refused = false;
   for (uint32_t n = 0; n < count; ++n) {
     // Each filter needs four tokens; a count beyond what the string holds is refused before any work.
     if (tokens.size() - next < 4) return -1;
@@ -247,9 +265,19 @@ int CDatabase::DecodeStringToAlgorithms(const std::string& text, std::vector<_st
           param.value.nValue = static_cast<int>(bits);
           break;
         }
-        case QV_PARAM_FLOAT:
-          if (!ParseFloat(token, &param.value.fValue)) return -1;
+        case QV_PARAM_FLOAT: {
+          // A stored document is outside input: a value that is no finite number keeps the catalogue's, the
+          // others are held to the range the filter declares (opacity to 0..1).
+          double value = 0;
+          const int parsed = ParseFiniteValue(token, &value);
+          if (parsed < 0) return -1;
+          if (parsed == 0) {
+            refused = true;
+            break;
+          }
+          param.value.fValue = HoldToDeclaredRange(param, value);
           break;
+        }
         case QV_PARAM_TEXT:
         case QV_PARAM_TEXT2: {
           std::string value;
@@ -266,6 +294,7 @@ int CDatabase::DecodeStringToAlgorithms(const std::string& text, std::vector<_st
     }
     decoded.push_back(std::move(item));
   }
+  if (refused) std::fprintf(stderr, "document: a filter list holds values that are not numbers; defaults used\n");
   items.insert(items.end(), decoded.begin(), decoded.end());
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "document/ShaderImageFilter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -161,7 +162,17 @@ void CShaderImageFilter::SetValue(int index, VARIABLE_VALUE value) {
     stage2d::CCLog("image filter \"%s\": no parameter %d, value ignored", m_algorithmItem.strName.c_str(), index);
     return;
   }
-  m_algorithmItem.vectorParam[static_cast<size_t>(index)].value = value;
+  UNI_VARIABLE& param = m_algorithmItem.vectorParam[static_cast<size_t>(index)];
+  if (param.nType == QV_PARAM_FLOAT) {
+    // The shader takes only what the filter declares: no NaN or infinity, opacity within 0..1.
+    if (!std::isfinite(value.fValue)) {
+      stage2d::CCLog("image filter \"%s\": parameter \"%s\" is not a finite number, value ignored",
+                     m_algorithmItem.strName.c_str(), param.szName);
+      return;
+    }
+    value.fValue = HoldToDeclaredRange(param, value.fValue);
+  }
+  param.value = value;
   Use();
 }
 

@@ -29,7 +29,8 @@ class CShaderImageFilter {
   void InitImageFilter(ENUM_IMAGE_ALGORITHM algorithm);
 
   // Parameter `index` (0 is opacity). A bad index reads as a zeroed value and a write to it is ignored: stored
-  // documents can name parameters a filter does not have.
+  // documents can name parameters a filter does not have. A float that is not finite is ignored too, and one
+  // outside the range the catalogue declares is held to it.
   VARIABLE_VALUE GetValue(int index) const;
   void SetValue(int index, VARIABLE_VALUE value);
   // Makes the program current and sends every parameter as its uniform. A parameter without an active uniform

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "document/Database.h"
+#include "document/ImageFilter.h"
 #include "tests/document/DocumentTestSupport.h"
 
 using doctest::TempDir;
@@ -233,4 +234,64 @@ TEST(SerialStrings, FilterListsThatDoNotMatchTheCatalogueAreRefused) {
   ASSERT_EQ(0, CImageFilterInfo::GetImageFilterInfoInstance()->GetAlogorithmItem(1, item));
   item.vectorParam[0].nType = QV_PARAM_UNSTORABLE;
   EXPECT_EQ("", CDatabase::SerialStringAlgorithms({item}));
+}
+
+// A stored filter list is outside input: a value that is no finite number keeps the catalogue's (the rest of
+// the entry is read as it stands), opacity is held to 0..1 and every other float to the range its filter
+// declares; a list of valid values comes back byte for byte. Values set on a filter are held the same way.
+TEST(SerialStrings, ImpossibleFilterValuesAreRefusedOrHeldAndValidListsRoundTripExactly) {
+  const std::string negative = "FiltersCount=1 nAlgorithm=1 Name=Negative Type=0 ParamsCount=1 ParaType=1 ";
+  const std::string gamma = "FiltersCount=1 nAlgorithm=7 Name=Gamma Type=0 ParamsCount=2 ParaType=1 ";
+  struct Case {
+    std::string text;
+    float opacity, second;  // the second: gamma's value, unused for Negative
+  } cases[] = {
+      {negative + "opacity=nan ", 1.0f, 0},
+      {negative + "opacity=-nan ", 1.0f, 0},
+      {negative + "opacity=inf ", 1.0f, 0},
+      {negative + "opacity=-3 ", 0.0f, 0},
+      {negative + "opacity=1e30 ", 1.0f, 0},
+      {negative + "opacity=1e999 ", 1.0f, 0},
+      {gamma + "opacity=0.5 ParaType=1 gamma=1e30 ", 0.5f, 1.5f},
+      {gamma + "opacity=nan ParaType=1 gamma=0.75 ", 1.0f, 0.75f},
+      {gamma + "opacity=0.25 ParaType=1 gamma=-infinity ", 0.25f, 1.0f},
+      {gamma + "opacity=0.25 ParaType=1 gamma=0.1 ", 0.25f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<_structAlgorithmItem> items;
+    ASSERT_EQ(0, CDatabase::DecodeStringToAlgorithms(c.text, items));
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(c.opacity, items[0].vectorParam[0].value.fValue);
+    if (items[0].vectorParam.size() > 1) {
+      EXPECT_EQ(c.second, items[0].vectorParam[1].value.fValue);
+    }
+  }
+
+  // Values at the ends of their ranges and a colour of every bit.
+  const std::string valid =
+      "FiltersCount=5 nAlgorithm=7 Name=Gamma Type=0 ParamsCount=2 ParaType=1 opacity=0.000000 ParaType=1 "
+      "gamma=1.500000 nAlgorithm=19 Name=CrossHatch Type=0 ParamsCount=3 ParaType=1 opacity=1.000000 ParaType=1 "
+      "crossHatchSpacing=0.005000 ParaType=1 lineWidth=0.000050 nAlgorithm=9 Name=Hue Type=0 ParamsCount=2 "
+      "ParaType=1 opacity=0.333333 ParaType=1 hueAdjust=6.283185 nAlgorithm=18 Name=WhiteBallance Type=0 "
+      "ParamsCount=3 ParaType=1 opacity=0.999999 ParaType=1 temperature=8000.000000 ParaType=1 tint=-1.000000 "
+      "nAlgorithm=12 Name=MonoChrome Type=0 ParamsCount=3 ParaType=1 opacity=0.500000 ParaType=1 "
+      "intensity=2.000000 ParaType=4 filterColor=4294967295 ";
+  std::vector<_structAlgorithmItem> items;
+  ASSERT_EQ(0, CDatabase::DecodeStringToAlgorithms(valid, items));
+  EXPECT_EQ(valid, CDatabase::SerialStringAlgorithms(items));
+
+  // The filter itself takes values the same way (the flat interface's callers are outside input too).
+  CImageFilter filter(0, std::string("Gamma"));
+  struct Set {
+    int index;
+    float value, held;
+  } sets[] = {{0, 0.5f, 0.5f}, {0, std::nanf(""), 0.5f}, {0, -3.0f, 0.0f}, {0, INFINITY, 0.0f},
+              {1, 1e30f, 1.5f}, {1, 0.7f, 0.7f},        {1, -INFINITY, 0.7f}};
+  for (const Set& set : sets) {
+    VARIABLE_VALUE value = filter.GetValue(set.index);
+    value.fValue = set.value;
+    filter.SetValue(set.index, value);
+    EXPECT_EQ(set.held, filter.GetValue(set.index).fValue) << set.index << " = " << set.value;
+  }
 }
