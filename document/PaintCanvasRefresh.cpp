@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "document/ClampedRect.h"
 #include "document/DisplayTexture.h"
 #include "document/MovingBackgroundTexture.h"
 #include "document/PaintCanvas.h"
@@ -397,11 +398,11 @@ DW_RECT CPaintCanvas::GetBoundRect(int layerId) {
     return layer ? layer->GetBoundRect() : DW_RECT{0, 0, 0, 0};
   }
   bool any = false;
-  float left = 0, top = 0, right = 0, bottom = 0;
+  // 64 bits: layers far apart span more than an int (or a float's exact integers) holds.
+  long long left = 0, top = 0, right = 0, bottom = 0;
   for (CVirtualLayer* layer : m_vectorPaintLayer) {
     const DW_RECT r = layer->GetBoundRect();
-    const float l = static_cast<float>(r.left), t = static_cast<float>(r.top);
-    const float rr = l + static_cast<float>(r.width), bb = t + static_cast<float>(r.height);
+    const long long l = r.left, t = r.top, rr = l + r.width, bb = t + r.height;
     if (!any) {
       left = l, top = t, right = rr, bottom = bb;
       any = true;
@@ -409,6 +410,5 @@ DW_RECT CPaintCanvas::GetBoundRect(int layerId) {
       left = std::min(left, l), top = std::min(top, t), right = std::max(right, rr), bottom = std::max(bottom, bb);
     }
   }
-  return DW_RECT{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                 static_cast<int>(bottom - top)};
+  return ClampedRect(left, top, right - left, bottom - top);
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "brush/BrushAssert.h"
 #include "brush/BrushEngine.h"
+#include "document/ClampedRect.h"
 #include "document/DisplayTexture.h"
 #include "document/SelectionLayer.h"
 #include "document/Texture2D.h"
@@ -17,16 +17,6 @@ namespace {
 constexpr int kCacheCapacity = 256;
 // A stroke point that changes nothing is still handed on after a pause this long (seconds).
 constexpr float kIdleInterval = 5.0f;
-
-int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-
-// A rectangle worked out in 64 bits (cells the canvas addresses, moved by any layer offset a document holds),
-// held to what a DW_RECT carries: both edges within the int range, the width what lies between them.
-DW_RECT ClampedRect(long long left, long long top, long long width, long long height) {
-  const int l = ClampToInt(left), t = ClampToInt(top);
-  const long long r = ClampToInt(left + width), b = ClampToInt(top + height);
-  return DW_RECT{l, t, ClampToInt(r - l), ClampToInt(b - t)};
-}
 }  // namespace
 
 CPaintLayer::CPaintLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <csignal>
 #include <sys/resource.h>
@@ -129,6 +131,28 @@ TEST_F(PaintCanvasTest, OutsideInputGetsAnErrorAndChangesNothing) {
   EXPECT_EQ(0, DWD_GetBoundRect(h, 4242, &left, &top, &width, &height));
   EXPECT_EQ(0, width);
   EXPECT_EQ(0, height);
+}
+
+// The document's bounds, which the drawing view asks for on open, are exact for cells at both ends of the area
+// the canvas addresses: 2^31 - 64 pixels across, more than a float holds exactly.
+TEST_F(PaintCanvasTest, BoundsOfCellsAtBothEndsOfTheAddressableAreaAreExact) {
+  Open();
+  const int layer = DWD_Layer_GetActive(h);
+  Close();
+  {
+    CDatabase db(path.c_str(), 8000);
+    for (int end : {kMinCellIndex, kMaxCellIndex}) {
+      const auto cell = doctest::MakeCell(1, end, end);
+      ASSERT_EQ(0, db.SaveCellInfo(cell.data(), end, end, 1, layer));
+    }
+  }
+  Open();
+  int left = 0, top = 0, width = 0, height = 0;
+  EXPECT_EQ(0, DWD_GetBoundRect(h, -1, &left, &top, &width, &height));
+  EXPECT_EQ(kMinCellIndex * kCellSide, left);
+  EXPECT_EQ(kMinCellIndex * kCellSide, top);
+  EXPECT_EQ(INT_MAX - 63, width);
+  EXPECT_EQ(INT_MAX - 63, height);
 }
 
 TEST_F(PaintCanvasTest, StrokeUndoRedoAndTheRedoCut) {
