@@ -90,7 +90,8 @@ TEST_F(VirtualLayerTest, FilterListComesFromTheDocumentAndFollowsSerialStrings) 
   // As many as the layer has: only values are taken over, by index, whatever the algorithms.
   layer->SetImageFiltersFromSerialString(FilterList({"Hue", "Hue", "Hue"}));
   EXPECT_EQ("Grayscale", layer->GetFilterName(0));
-  EXPECT_NEAR(M_PI / 2, layer->GetFilterParam(2, 1).fValue, 1e-5);  // Brightness took Hue's default
+  // Brightness took Hue's default, pi / 2, held to its own range (-1 .. 1).
+  EXPECT_EQ(1.0f, layer->GetFilterParam(2, 1).fValue);
   // One fewer: the first that differs goes.
   layer->SetImageFiltersFromSerialString(FilterList({"Grayscale", "Brightness"}));
   ASSERT_EQ(2, layer->GetImageFiltersCount());
