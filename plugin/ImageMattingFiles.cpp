@@ -82,6 +82,7 @@ void ImageMattingView::startImport(const std::string& path) {
 
 void ImageMattingView::holdImports(bool hold) {
   importsHeld_ = hold;
+  if (!hold && resumeHeld_) resumeSession();
   if (hold || heldImport_.empty()) return;
   std::string path;
   path.swap(heldImport_);
@@ -119,11 +120,33 @@ void ImageMattingView::dealOpenImage(const std::string& path) {
   const int answer = scribble_->importImage(path);
   dealRefreshInfoStatus("");
   if (answer == -1) {
+    // The plug-in stays as it was before the open: the previous photo with its marks, or the start panels.
+    const bool loaded = photoLoaded();
+    setHintsVisible(!loaded);
+    zoomLabel_.setHidden(!loaded);
     showAlert("Attention", "The picture is likely to be damaged, please import the correct picture.");
     return;
   }
+  startWorkOnPhoto();
+}
+
+void ImageMattingView::startWorkOnPhoto() {
+  setHintsVisible(false);
+  zoomLabel_.setHidden(false);
   onBlurMode(101);
   appkit::NotificationCenter::defaultCenter().post("changeTrimap");
+}
+
+void ImageMattingView::resumeSession() {
+  resumeHeld_ = importsHeld_;
+  // A photo the user opens meanwhile replaces the document's.
+  if (resumeHeld_ || !scribble_ || !heldImport_.empty() || photoLoaded()) return;
+  if (scribble_->resumeFromDocument() != 0) return;
+  resuming_ = true;
+  startWorkOnPhoto();
+  resuming_ = false;
+  const int type = scribble_->getBlurType();
+  if (preview_) preview_->changeBlurTypeUI(type >= 1 && type <= 4 ? 400 + type : 0);
 }
 
 void ImageMattingView::onPaste() {

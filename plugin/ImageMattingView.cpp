@@ -382,7 +382,7 @@ void ImageMattingView::changeBlurModeUI(int tag) {
   if (tag == 101) {
     const int status = scribble_->getPaintStatus();
     onDefaultModeBrush(status == 0 ? 201 : status + 200);
-    scribble_->setBlurType(scribble_->getBlurType());
+    if (!resuming_) scribble_->setBlurType(scribble_->getBlurType());
   } else {
     const int level = scribble_->getBlurLevel();
     onBlurLevelBtn(level == 0 ? 306 : level + 300);

@@ -59,6 +59,7 @@ class ImageMattingView : public appkit::View {
   void setScribbleView(ScribbleSide* scribble) { scribble_ = scribble; }
   // The preview (not owned); its control bar joins this view's bars.
   void setShowImageView(ShowImageView* preview);
+  ShowImageView* showImageView() const { return preview_; }
   void setWindow(appkit::Window* window) { window_ = window; }
   // The child views (not owned): the drop target already holding the scribble view and the preview (the hint
   // panels go over them; given again after a view was added to it, they go over that one too), the scribble widget (a mouse-up that reaches this view ends its stroke) and the
@@ -78,6 +79,10 @@ class ImageMattingView : public appkit::View {
   void onOpen();
   void openImage(const std::vector<std::string>& paths);
   void dealOpenImage(const std::string& path);
+  // The document already holds a photo the plug-in imported: the session goes on with it as after an import
+  // (the tools of blur mode 1, the first segmentation), with the blur type the document shows. Without one the
+  // start panels stay. Waits while imports are held.
+  void resumeSession();
   void onPaste();
   void onSave();
   void changeFileFormat();
@@ -151,6 +156,9 @@ class ImageMattingView : public appkit::View {
   void setButtonImage(int tag, const std::string& image);
   void addToolButton(appkit::View& bar, int tag);
   void setHintsVisible(bool visible);
+  // After a photo came in: the start panels go, the zoom shows, blur mode 1 is chosen and the first
+  // segmentation is asked for.
+  void startWorkOnPhoto();
   bool photoLoaded() const;
 
   ScribbleSide* scribble_ = nullptr;
@@ -208,6 +216,10 @@ class ImageMattingView : public appkit::View {
   std::vector<std::shared_ptr<appkit::Timer>> timers_;
   bool importsHeld_ = false;
   std::string heldImport_;
+  bool resumeHeld_ = false;
+  // While a session is taken up, choosing blur mode 1 shows the blur type the level layer holds instead of
+  // painting it again.
+  bool resuming_ = false;
   // Tasks queued to the main thread check it before touching the view.
   std::shared_ptr<ImageMattingView*> alive_ = std::make_shared<ImageMattingView*>(this);
 };

@@ -61,7 +61,7 @@ PluginOverlay::PluginOverlay(appkit::Window* parent) : parent_(parent) {
   centre().addObserver(this, "stopCutOutThread", nullptr, [this](const appkit::Notification&) {
     if (session_) session_->processor().stopCutOutImageThread();
   });
-  centre().addObserver(this, "changeTrimap", nullptr, [this](const appkit::Notification&) { markerMoved(); });
+  centre().addObserver(this, "changeTrimap", nullptr, [this](const appkit::Notification&) { grabCutWithScribble(); });
   centre().addObserver(this, "changeGrabcutViewFrame", nullptr,
                        [this](const appkit::Notification&) { changeGrabcutViewFrame(); });
   // A zoom or a fit moved the photo on the canvas: the marker and the preview follow it.
@@ -103,6 +103,9 @@ void PluginOverlay::connect(ScribbleSession& session) {
   session.state().brushSizeSlider = matting_.radiusSlider().floatValue();
   laidOut_ = appkit::Size{};
   layout();
+  // A document that holds the plug-in's photo (a recovered working copy, a saved document opened again) goes
+  // on where it was left, once the views have their size.
+  matting_.resumeSession();
 }
 
 void PluginOverlay::attach() {
@@ -128,11 +131,12 @@ void PluginOverlay::setPreview(PreviewSlot* preview) {
 void PluginOverlay::layout() {
   const appkit::Rect b = overlay_.contentView().bounds();
   const double w = b.size.width, h = b.size.height;
-  const bool sized = w > 0 && h > 0;
+  const MainViewLayout l = mainViewLayout(w, h);
+  // The toolkit's first allocation (1 x 1) leaves the scribble view no room to fit a photo into.
+  const bool sized = l.scribble.size.width > 0 && l.scribble.size.height > 0;
   if (!sized) matting_.holdImports(true);
   if (w == laidOut_.width && h == laidOut_.height) return;
   laidOut_ = appkit::Size{w, h};
-  const MainViewLayout l = mainViewLayout(w, h);
   matting_.layout(l);
   const appkit::Point o = l.workArea.origin;
   const appkit::Rect scribble(l.scribble.origin.x - o.x, l.scribble.origin.y - o.y, l.scribble.size.width,
@@ -193,7 +197,7 @@ void PluginOverlay::changeGrabcutViewFrame() {
       appkit::Rect(p.x, p.y - r.height * s.scale + 1.0, r.width * s.scale, r.height * s.scale));
 }
 
-void PluginOverlay::markerMoved() {
+void PluginOverlay::grabCutWithScribble() {
   if (!session_) return;
   const appkit::Rect r = marker_.getRectangleRect();
   const appkit::Point o = marker_.convertPoint(r.origin, &overlay_.contentView());
@@ -202,7 +206,8 @@ void PluginOverlay::markerMoved() {
       ViewRect{static_cast<float>(o.x), static_cast<float>(o.y), static_cast<float>(r.size.width),
                static_cast<float>(r.size.height)},
       static_cast<float>(content.size.width), static_cast<float>(content.size.height));
-  session_->processor().changeRectangleSegmentMask();
+  // The marks count with the new rectangle: a segmentation of the marks, never the rectangle's alone.
+  session_->processor().grabCutWithScribble();
 }
 
 std::shared_ptr<appkit::Cursor> PluginOverlay::toolCursor() const {

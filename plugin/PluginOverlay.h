@@ -79,7 +79,9 @@ class PluginOverlay : public PluginViews, public ResultViews {
  private:
   std::shared_ptr<appkit::Cursor> toolCursor() const;
   void crossed(bool entered);
-  void markerMoved();
+  // "changeTrimap" (an import, a handle's or the moved marker's release): the marker's rectangle as it is now,
+  // then a segmentation of the marks in it.
+  void grabCutWithScribble();
 
   appkit::Window* parent_;
   ScribbleSession* session_ = nullptr;

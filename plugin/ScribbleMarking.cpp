@@ -1,7 +1,9 @@
 #include "plugin/ScribbleMarking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Timer.h"
@@ -214,6 +216,38 @@ void ScribbleMarking::setBlurType(int type) {
   presetTimer_ = appkit::Timer::schedule(kPresetDelaySeconds, false,
                                          [this](appkit::Timer&) { processor_.watershedSegmentAndBlur(); });
   state_.blurType = type;
+}
+
+int ScribbleMarking::storedBlurType() const {
+  if (!ready() || state_.levelLayer < 0) return 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  if (DWD_GetBoundRect(state_.document, state_.imageLayer, &left, &top, &width, &height) != 0 || width <= 0 ||
+      height <= 0)
+    return 0;
+  // A line shows where the pixel half way along it has the line's colour (the layer is premultiplied).
+  auto shows = [&](const PresetLine& line) {
+    const int x = int(left + (line.a1 + line.a2) / 2 * width);
+    const int y = int(top + (line.b1 + line.b2) / 2 * height);
+    unsigned char p[4] = {0, 0, 0, 0};
+    if (DWD_PaintLayer_CopyToContinuousMemory(state_.document, state_.levelLayer, DW_RECT{x, y, 1, 1}, p) != 0 ||
+        p[3] < 128)
+      return false;
+    for (int c = 0; c < 3; ++c) {
+      const int want = int((line.colour >> (8 * c)) & 0xff);
+      if (std::abs(p[c] * 255 / p[3] - want) > 24) return false;
+    }
+    return true;
+  };
+  int found = 0;
+  size_t lines = 0;
+  for (int type = 1; type <= 4; ++type) {
+    const std::vector<PresetLine>& preset = presetLines(type);
+    if (preset.size() > lines && std::all_of(preset.begin(), preset.end(), shows)) {
+      found = type;
+      lines = preset.size();
+    }
+  }
+  return found;
 }
 
 void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical) {

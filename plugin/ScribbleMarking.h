@@ -55,6 +55,9 @@ class ScribbleMarking : public ScribbleInput {
   // Paints blur-type preset t (1-4; anything else leaves the level layer empty) and queues the levels and blur
   // 0.3 s later.
   void setBlurType(int type);
+  // The preset the level layer holds as setBlurType painted it (the type whose lines all show in their
+  // colours, the one with most lines when several do); 0 when none does.
+  int storedBlurType() const;
   void clearScribble();
   void undo();
   void redo();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -76,7 +77,9 @@ bool ScribbleSession::buildLayers(const std::vector<unsigned char>& rgba, int wi
 }
 
 int ScribbleSession::importImage(const std::string& path) {
-  processor_->cancelCutOutImageThread();
+  // The running command is left alone until the new photo is sure to come in (commitPhoto waits for it): the
+  // photo is loaded into matting objects of its own, and a refused file leaves the previous work as it was,
+  // its chain included.
   if (!state_.document) return -1;
   ImportedPhoto photo;
   std::string error;
@@ -126,17 +129,27 @@ int ScribbleSession::importImage(const std::string& path) {
     return -1;
   }
 
-  // The new photo is in: the old layers go (the bottom one stays, hidden) and everything follows the photo.
+  // The new photo is in: the running command ends, the old layers go (the bottom one stays, hidden) and
+  // everything follows the photo.
+  processor_->cancelCutOutImageThread();
   for (auto it = old.rbegin(); it != old.rend(); ++it) DWD_Layer_Delete(state_.document, *it, false);
   if (bottom >= 0) DWD_Layer_SetVisible(state_.document, bottom, false);
   DWD_Layer_SetActive(state_.document, ids[2]);
   processor_->commitPhoto(std::move(prepared));
+  DWD_SetBackground(state_.document, "mat-background.png", true, true);
+  takePhoto(photo.path, photo.width, photo.height, ids, scale, photo.topFirst);
+  presetTimer_ = appkit::Timer::schedule(kPresetDelaySeconds, false, [this](appkit::Timer&) { marking_->setBlurType(1); });
+  return 0;
+}
+
+void ScribbleSession::takePhoto(const std::string& path, int width, int height, const int ids[3], float scale,
+                                std::shared_ptr<cv::Mat> topFirst) {
   if (presetTimer_) presetTimer_->invalidate();
-  state_.imagePath = photo.path;
-  state_.imageWidth = photo.width;
-  state_.imageHeight = photo.height;
-  state_.smallWidth = photo.width;
-  state_.smallHeight = photo.height;
+  state_.imagePath = path;
+  state_.imageWidth = width;
+  state_.imageHeight = height;
+  state_.smallWidth = width;
+  state_.smallHeight = height;
   matting::SharedMatting::resetImageSize(state_.smallWidth, state_.smallHeight);
   state_.imageLayer = ids[0];
   state_.levelLayer = ids[1];
@@ -146,12 +159,49 @@ int ScribbleSession::importImage(const std::string& path) {
   state_.blurType = 0;
   state_.scale = scale;
   state_.minScale = std::min(1.0f, scale * 0.5f);
-  const double w = photo.width, h = photo.height;
+  const double w = width, h = height;
   state_.markerInImage = {float(w / 6), float(h / 6), float(2 * w / 3), float(2 * h / 3)};
-  DWD_SetBackground(state_.document, "mat-background.png", true, true);
-  if (views_) views_->photoImported(photo.topFirst);
+  if (views_) views_->photoImported(std::move(topFirst));
   marking_->onFitToView();
-  presetTimer_ = appkit::Timer::schedule(kPresetDelaySeconds, false, [this](appkit::Timer&) { marking_->setBlurType(1); });
+}
+
+int ScribbleSession::resumeFromDocument() {
+  DWD_HANDLE d = state_.document;
+  if (!d || state_.photoLoaded() || DWD_Layer_GetCount(d) != 4) return -1;
+  int order[4];
+  for (int i = 0; i < 4; ++i) order[i] = DWD_Layer_GetIDWithOrder(d, i);
+  const int ids[3] = {order[1], order[2], order[3]};
+  if (DWD_Layer_IsVisible(d, order[0]) || DWD_Layer_GetType(d, ids[0]) != QV_LAYER_IMAGE) return -1;
+  for (int i = 1; i < 3; ++i) {
+    if (DWD_Layer_GetType(d, ids[i]) != QV_LAYER_PAINT || DWD_Layer_GetAlpha(d, ids[i]) != kMarkLayerAlpha) return -1;
+  }
+  // The photo as the import placed it: at most the working size, whole, inside its layer's rectangle.
+  int left = 0, top = 0, width = 0, height = 0;
+  if (DWD_GetBoundRect(d, ids[0], &left, &top, &width, &height) != 0 || width <= 0 || height <= 0) return -1;
+  int shrunkWidth = width, shrunkHeight = height;
+  if (shrinkToPhotoSide(shrunkWidth, shrunkHeight)) return -1;
+  // The layer keeps its pixels where they were imported and is moved by its offset.
+  int offsetX = 0, offsetY = 0;
+  if (DWD_Layer_GetOffset(d, ids[0], &offsetX, &offsetY) != 0) return -1;
+  std::vector<unsigned char> bottomFirst(size_t(width) * height * 4, 0);
+  const DW_RECT pixels{left - offsetX, top - offsetY, width, height};
+  if (DWD_PaintLayer_CopyToContinuousMemory(d, ids[0], pixels, bottomFirst.data()) != 0) return -1;
+  // A photo whose rows never reached the file (a run killed during its import) is no photo to work on.
+  bool opaque = false;
+  for (size_t i = 3; i < bottomFirst.size() && !opaque; i += 4) opaque = bottomFirst[i] != 0;
+  if (!opaque) return -1;
+  const float scale = fitScale(width, height, state_.viewWidth, state_.viewHeight);
+  if (!(scale > 0.0f)) return -1;
+  std::unique_ptr<PreparedPhoto> prepared = processor_->preparePhoto(bottomFirst.data(), width, height);
+  if (!prepared) return -1;
+  auto topFirst = std::make_shared<cv::Mat>(height, width, CV_8UC4);
+  const size_t row = size_t(width) * 4;
+  for (int r = 0; r < height; ++r) std::memcpy(topFirst->ptr(r), &bottomFirst[size_t(height - 1 - r) * row], row);
+  processor_->commitPhoto(std::move(prepared));
+  takePhoto(kPhotoFromDocument, width, height, ids, scale, std::move(topFirst));
+  // The level layer keeps what it holds: the preset it shows is taken as the blur type, and nothing is
+  // painted over it.
+  state_.blurType = marking_->storedBlurType();
   return 0;
 }
 

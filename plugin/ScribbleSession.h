@@ -31,7 +31,15 @@ class ScribbleSession {
   // layer, the photo, the level marks and the subject marks (both at alpha 200), the view fits the photo, and
   // blur type 1 is applied a moment later.
   int importImage(const std::string& path);
+  // Takes up again the session whose import made the document's layer stack (a hidden bottom layer, the
+  // photo, the level marks and the subject marks at alpha 200): the photo from its layer into the matting
+  // objects and the views, the marks as they are, the blur type the level layer holds, the marker rectangle
+  // and the view as after an import. 0, or -1 with nothing changed when the document holds no such stack.
+  int resumeFromDocument();
   const std::string& getImageFilePath() const { return state_.imagePath; }
+
+  // What getImageFilePath answers for a photo taken from the document: it has no file of its own.
+  static constexpr const char* kPhotoFromDocument = "(the photo in the document)";
 
   ScribbleState& state() { return state_; }
   const ScribbleState& state() const { return state_; }
@@ -45,6 +53,9 @@ class ScribbleSession {
   static constexpr double kPresetDelaySeconds = 0.2;  // blur type 1 follows an import after this long
 
  private:
+  // Everything that follows a photo coming in, from an import or from the document.
+  void takePhoto(const std::string& path, int width, int height, const int ids[3], float scale,
+                 std::shared_ptr<cv::Mat> topFirst);
   bool buildLayers(const std::vector<unsigned char>& rgba, int width, int height, float scale, int ids[3]);
 
   ScribbleState state_;

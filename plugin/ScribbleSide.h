@@ -18,6 +18,8 @@ class ScribbleSide {
   virtual std::string getImageFilePath() const = 0;
   // -1 when the file cannot be imported.
   virtual int importImage(const std::string& path) = 0;
+  // Takes up the session whose photo the open document already holds; -1 when it holds none.
+  virtual int resumeFromDocument() = 0;
   virtual bool isEndThreadStatus() const = 0;
   virtual void stopCutOutImageThread() = 0;
   virtual void undo() = 0;

@@ -263,10 +263,11 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   EXPECT_NE(testsupport::readFile(lockFile), "clean\n");
   const long long killedWith = imageCells();
 
-  // The recovered picture lies under the plug-in's views, which start without a photo: the file tells
-  // whether the work came back.
+  // The plug-in takes the recovered picture up again when its rows reached the file, else it starts without
+  // a photo: the file tells whether the work came back.
   auto again = launch({}, "again");
-  const bool shown = waitFor([] { return apptest::near(screenCentre(), kHintPanel, 4); }, 60);
+  const bool shown = waitFor(
+      [] { return apptest::near(screenCentre(), kHintPanel, 4) || redOnTheLeftHalf().width > 0; }, 60);
   if (!shown) saveScreen("quellane-recovery-failed.png");
   EXPECT_TRUE(shown) << "the program never showed; cells in the file: " << imageCells() << "\n" << again->err();
   again->signal(SIGTERM);
@@ -301,8 +302,9 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   EXPECT_EQ(first->termSignal(), SIGKILL);
   const long long killedWith = queryInt(workingCopy, scribbleCells.c_str());
 
+  // The plug-in shows the recovered photo again.
   auto again = launch({}, "again");
-  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kHintPanel, 4); }, 60)) << again->err();
+  EXPECT_TRUE(waitFor([] { return redOnTheLeftHalf().width > 0; }, 60)) << again->err();
   again->signal(SIGTERM);
   ASSERT_TRUE(again->waitForEnd(30));
   EXPECT_EQ(again->exitCode(), 0) << again->err();

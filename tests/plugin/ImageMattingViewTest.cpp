@@ -52,6 +52,16 @@ struct FakeScribble : ScribbleSide {
     }
     return importAnswer;
   }
+  int resumeAnswer = -1;
+  int typesSet = 0;
+  int resumeFromDocument() override {
+    calls.push_back("resume");
+    if (resumeAnswer == 0) {
+      path = "(document)";
+      scale = 1;
+    }
+    return resumeAnswer;
+  }
   bool isEndThreadStatus() const override { return idle; }
   void stopCutOutImageThread() override { calls.push_back("stop"); }
   void undo() override { calls.push_back("undo"); }
@@ -70,7 +80,10 @@ struct FakeScribble : ScribbleSide {
   void changeColor(int c) override { calls.push_back("colour " + std::to_string(c)); }
   void changeBrush(const std::string& b) override { calls.push_back("brush " + b); }
   int getBlurType() const override { return type; }
-  void setBlurType(int t) override { type = t; }
+  void setBlurType(int t) override {
+    type = t;
+    ++typesSet;
+  }
 };
 
 std::vector<std::string> titlesOf(const appkit::Menu& menu) {
@@ -185,11 +198,61 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   EXPECT_EQ(trimaps, 1);
   EXPECT_TRUE(takeAlerts().empty());
 
+  // A damaged photo over the loaded one: the loaded one stays, with the tools and the zoom.
   scribble.importAnswer = -1;
   matting->openImage({upper});
   runFor(0.3);
   EXPECT_EQ(takeAlerts(), std::vector<std::string>{
                               "Attention|The picture is likely to be damaged, please import the correct picture."});
+  EXPECT_EQ(trimaps, 1);
+  EXPECT_FALSE(matting->hintsVisible());
+  EXPECT_FALSE(matting->zoomLabel().isHidden());
+  EXPECT_FALSE(matting->defaultToolBar().isHidden());
+  appkit::NotificationCenter::defaultCenter().removeObserver(id);
+}
+
+TEST_F(ImageMattingViewTest, ADamagedPhotoOpenedFirstLeavesTheStartPanelsAndTheNextOpenWorks) {
+  scribble.importAnswer = -1;
+  matting->openImage({photoFile("damaged.png")});
+  runFor(0.3);
+  EXPECT_EQ(takeAlerts().size(), 1u);
+  EXPECT_TRUE(matting->hintsVisible());
+  EXPECT_TRUE(matting->zoomLabel().isHidden());
+  EXPECT_TRUE(matting->defaultToolBar().isHidden());
+  scribble.importAnswer = 0;
+  matting->openImage({photoFile("good.png")});
+  runFor(0.3);
+  EXPECT_FALSE(matting->hintsVisible());
+  EXPECT_FALSE(matting->zoomLabel().isHidden());
+  EXPECT_EQ(scribble.mode, 1);
+}
+
+TEST_F(ImageMattingViewTest, ADocumentWithThePlugInsPhotoIsTakenUpAgainWithItsBlurTypeAndNothingRepainted) {
+  int trimaps = 0;
+  auto id = appkit::NotificationCenter::defaultCenter().addObserver(nullptr, "changeTrimap", nullptr,
+                                                                    [&](const appkit::Notification&) { ++trimaps; });
+  // None held: the start panels stay.
+  matting->resumeSession();
+  EXPECT_EQ(scribble.calls, std::vector<std::string>{"resume"});
+  EXPECT_TRUE(matting->hintsVisible());
+  EXPECT_EQ(trimaps, 0);
+
+  // One held, before the views have their size: it waits for them.
+  scribble.resumeAnswer = 0;
+  scribble.type = 3;
+  auto resumes = [&] { return std::count(scribble.calls.begin(), scribble.calls.end(), "resume"); };
+  matting->holdImports(true);
+  matting->resumeSession();
+  EXPECT_EQ(resumes(), 1);
+  matting->holdImports(false);
+  EXPECT_EQ(resumes(), 2);
+  EXPECT_FALSE(matting->hintsVisible());
+  EXPECT_FALSE(matting->zoomLabel().isHidden());
+  EXPECT_EQ(scribble.mode, 1);
+  EXPECT_EQ(matting->buttonImage(201), "mat-paint-foreground-a.png");
+  EXPECT_EQ(scribble.type, 3);
+  EXPECT_EQ(scribble.typesSet, 0) << "the level layer is not painted again";
+  EXPECT_EQ(preview.blurTypeImage(403), "mat-blur-type-3-a.png");
   EXPECT_EQ(trimaps, 1);
   appkit::NotificationCenter::defaultCenter().removeObserver(id);
 }

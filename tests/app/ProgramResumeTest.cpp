@@ -1,0 +1,357 @@
+// The real program as child processes, worked with the mouse and the keyboard on the X server: a photo is
+// marked, then the program is killed as soon as the mark reaches the working copy, or the work is saved as a
+// document and the program quit. The next start (with that document) must show the work again, as the user
+// left it: the photo, the mark and the preview with its background blurred. What the program shows is read
+// from the screen; its screenshots are kept beside the test program.
+#include <gtest/gtest.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "kits/appkit/Application.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ChildProcess.h"
+#include "tests/support/PrivateSessionBus.h"
+
+namespace {
+
+constexpr int kPhotoWidth = 480, kPhotoHeight = 360;
+
+// Bluish-green ground and a yellow disc in the middle, both in 12-pixel grains of random brightness: the grains
+// survive the window's scale and a blur takes them away. Nothing in it is red, the subject marks' colour.
+bool writeGrainyPhoto(const std::string& path) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kPhotoWidth, kPhotoHeight);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> grain(0, 60);
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  guchar* pixels = gdk_pixbuf_get_pixels(pb);
+  for (int y0 = 0; y0 < kPhotoHeight; y0 += 12)
+    for (int x0 = 0; x0 < kPhotoWidth; x0 += 12) {
+      const int g = grain(random);
+      const double d = std::hypot(x0 + 6 - kPhotoWidth / 2, y0 + 6 - kPhotoHeight / 2);
+      const bool disc = d < kPhotoHeight * 0.3;
+      const guchar c[3] = {guchar(disc ? 180 + g : 20 + g / 2), guchar(disc ? 160 + g : 100 + g),
+                           guchar(disc ? 30 + g / 2 : 140 + g)};
+      for (int y = y0; y < std::min(y0 + 12, kPhotoHeight); ++y)
+        for (int x = x0; x < std::min(x0 + 12, kPhotoWidth); ++x) std::copy(c, c + 3, pixels + y * stride + x * 3);
+    }
+  const bool ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return ok;
+}
+
+bool isGround(const guchar* p) { return p[2] > p[0] + 60 && p[1] > p[0] + 40; }
+bool isMark(const guchar* p) { return p[0] > 170 && p[1] < 90 && p[2] < 90; }
+
+// The screen as the user sees it.
+class Screen {
+ public:
+  Screen() {
+    GdkWindow* root = gdk_get_default_root_window();
+    shot_ = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  }
+  ~Screen() {
+    if (shot_) g_object_unref(shot_);
+  }
+  int width() const { return shot_ ? gdk_pixbuf_get_width(shot_) : 0; }
+  int height() const { return shot_ ? gdk_pixbuf_get_height(shot_) : 0; }
+  const guchar* at(int x, int y) const {
+    return gdk_pixbuf_get_pixels(shot_) + y * gdk_pixbuf_get_rowstride(shot_) + x * gdk_pixbuf_get_n_channels(shot_);
+  }
+  // The box of the photo's ground between the columns x0 and x1; empty when none shows.
+  GdkRectangle groundBox(int x0, int x1) const {
+    int l = x1, t = height(), r = -1, b = -1;
+    for (int y = 0; y < height(); y += 2)
+      for (int x = x0; x < x1; x += 2)
+        if (isGround(at(x, y))) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    if (r < l + 100 || b < t + 100) return GdkRectangle{0, 0, 0, 0};
+    return GdkRectangle{l, t, r - l, b - t};
+  }
+  int marks(const GdkRectangle& box) const {
+    int n = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+      for (int x = box.x; x < box.x + box.width; ++x) n += isMark(at(x, y));
+    return n;
+  }
+  // The spread of the brightness in a part of a box (fractions of its size): the grains' detail, which a blur
+  // takes away.
+  double detail(const GdkRectangle& box, double fx, double fy, double fw, double fh) const {
+    const int x0 = box.x + int(box.width * fx), y0 = box.y + int(box.height * fy);
+    const int x1 = x0 + int(box.width * fw), y1 = y0 + int(box.height * fh);
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const guchar* a = at(x, y);
+        const double v = (a[0] + a[1] + a[2]) / 3.0;
+        sum += v;
+        squares += v * v;
+        ++n;
+      }
+    if (!n) return 0;
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+  }
+  void save(const std::string& path) const {
+    if (shot_) gdk_pixbuf_save(shot_, path.c_str(), "png", nullptr, nullptr);
+  }
+
+ private:
+  GdkPixbuf* shot_ = nullptr;
+};
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
+  while (!done()) {
+    if (g_get_monotonic_time() > end) return false;
+    g_usleep(100000);
+  }
+  return true;
+}
+
+long long queryInt(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  long long v = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return v;
+}
+
+const char* const kMarkCells =
+    "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
+
+// ---- the user's hands on the X server ----
+
+Display* display() { return gdk_x11_get_default_xdisplay(); }
+
+// The keyboard goes to the top-most shown window of the process (found by its _NET_WM_PID).
+void focusWindowOf(pid_t pid) {
+  Display* d = display();
+  // A window of the program may go between the listing and the look at it (a panel closing).
+  GdkDisplay* gdk = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk);
+  struct Untrap {
+    GdkDisplay* display;
+    ~Untrap() { gdk_x11_display_error_trap_pop_ignored(display); }
+  } untrap{gdk};
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+  Window rootWin, parent, *children = nullptr;
+  unsigned count = 0;
+  if (pidAtom == None || !XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XWindowAttributes attrs;
+    if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+            Success && data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+        XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable) {
+      XSetInputFocus(d, children[i], RevertToParent, CurrentTime);
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  XSync(d, False);
+}
+
+void key(KeySym sym, bool down) {
+  XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), sym), down, 0);
+}
+
+// A key with modifiers, as one chord.
+void chord(std::initializer_list<KeySym> modifiers, KeySym sym) {
+  for (KeySym m : modifiers) key(m, true);
+  key(sym, true);
+  key(sym, false);
+  for (KeySym m : modifiers) key(m, false);
+  XFlush(display());
+}
+
+// Printable ASCII typed as on a US keyboard (Shift where the key's plain symbol is another).
+void typeText(const std::string& text) {
+  Display* d = display();
+  for (char ch : text) {
+    const KeySym sym = static_cast<unsigned char>(ch);
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+    if (shift) key(XK_Shift_L, true);
+    XTestFakeKeyEvent(d, code, True, 10);
+    XTestFakeKeyEvent(d, code, False, 10);
+    if (shift) key(XK_Shift_L, false);
+  }
+  XFlush(d);
+}
+
+void dragOnScreen(int x0, int y0, int x1, int y1) {
+  Display* d = display();
+  XTestFakeMotionEvent(d, -1, x0, y0, 0);
+  XTestFakeButtonEvent(d, 1, True, 30);
+  for (int i = 1; i <= 20; ++i) XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20, 15);
+  XTestFakeButtonEvent(d, 1, False, 30);
+  XFlush(d);
+}
+
+class ProgramResumeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus_ = new testsupport::PrivateSessionBus();
+    ASSERT_FALSE(bus_->address().empty()) << bus_->error();
+    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
+  }
+  static void TearDownTestSuite() {
+    delete bus_;
+    bus_ = nullptr;
+  }
+  void SetUp() override {
+    root = testsupport::makeTempFolder("program-resume-XXXXXX");
+    env = {{"XDG_CACHE_HOME", root + "/cache"},
+           {"XDG_CONFIG_HOME", root + "/config"},
+           {"XDG_DATA_HOME", root + "/data"},
+           {"HOME", root},
+           {"TMPDIR", root},
+           {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
+           // The program is killed on purpose; its leaks are the in-process tests' business.
+           {"ASAN_OPTIONS", "detect_leaks=0"}};
+    workingCopy = root + "/cache/quellane/123123.001200.qvdb";
+    photo = root + "/grains.png";
+    ASSERT_TRUE(writeGrainyPhoto(photo));
+    apptest::hideHelpWindowUnder(root + "/config");
+  }
+  void TearDown() override {
+    for (auto& c : children)
+      if (c->running()) {
+        c->signal(SIGKILL);
+        c->waitForEnd(10);
+      }
+    testsupport::removeTree(root);
+  }
+
+  apptest::ChildProcess& launch(const std::vector<std::string>& args, const std::string& tag) {
+    children.push_back(std::make_unique<apptest::ChildProcess>());
+    EXPECT_TRUE(children.back()->start(QUELLANE_PROGRAM, args, env, root + "/" + tag));
+    return *children.back();
+  }
+
+  // Starts the program with the photo, waits until it shows and its first chain has settled, and draws a
+  // subject mark across the middle of the photo; true once the mark's rows are in the working copy.
+  bool startAndMark(apptest::ChildProcess*& program) {
+    program = &launch({photo}, "first");
+    GdkRectangle box{0, 0, 0, 0};
+    const bool shown = waitFor(
+        [&] {
+          Screen screen;
+          return (box = screen.groundBox(0, screen.width() / 2)).width > 0 || !program->running();
+        },
+        180);
+    if (!shown) Screen().save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-no-photo.png");
+    EXPECT_TRUE(shown && program->running())
+        << "the photo never showed; exit code " << program->exitCode() << ", signal " << program->termSignal() << "\n"
+        << program->out() << program->err();
+    if (!shown || !program->running()) return false;
+    g_usleep(3 * G_USEC_PER_SEC);  // the chain that follows an import
+    const long long before = queryInt(workingCopy, kMarkCells);
+    const int y = box.y + box.height / 2;
+    dragOnScreen(box.x + box.width / 4, y, box.x + box.width * 3 / 4, y);
+    const bool written = waitFor([&] { return queryInt(workingCopy, kMarkCells) > before; }, 30);
+    EXPECT_TRUE(written) << "the mark's rows never reached the file";
+    return written;
+  }
+
+  // The next start shows the work: the photo on the left with the mark, the preview on the right with the
+  // ground's detail blurred away. The screen is kept under the name.
+  void expectTheWorkShown(apptest::ChildProcess& program, const std::string& keptAs) {
+    std::string last;
+    std::unique_ptr<Screen> seen;
+    const bool shown = waitFor(
+        [&] {
+          seen = std::make_unique<Screen>();
+          const Screen& screen = *seen;
+          const int half = screen.width() / 2;
+          const GdkRectangle left = screen.groundBox(0, half), right = screen.groundBox(half, screen.width());
+          if (left.width == 0 || right.width == 0) {
+            last = "the photo does not show on both halves";
+            return false;
+          }
+          const int marks = screen.marks(left);
+          const double canvas = screen.detail(left, 0.03, 0.03, 0.2, 0.2);
+          const double preview = screen.detail(right, 0.03, 0.03, 0.2, 0.2);
+          last = "mark pixels " + std::to_string(marks) + ", ground detail: canvas " + std::to_string(canvas) +
+                 " preview " + std::to_string(preview);
+          return marks > 50 && canvas > 4 && preview < 0.5 * canvas;
+        },
+        180);
+    seen->save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/" + keptAs);
+    EXPECT_TRUE(shown) << "the work does not show again: " << last << " (screen: " << QUELLANE_TEST_OUTPUT_DIR
+                       << "/" << keptAs << ")\n"
+                       << program.err();
+  }
+
+  static testsupport::PrivateSessionBus* bus_;
+  std::string root, workingCopy, photo;
+  std::map<std::string, std::string> env;
+  std::vector<std::unique_ptr<apptest::ChildProcess>> children;
+};
+testsupport::PrivateSessionBus* ProgramResumeTest::bus_ = nullptr;
+
+TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextStart) {
+  apptest::ChildProcess* first = nullptr;
+  ASSERT_TRUE(startAndMark(first));
+  first->signal(SIGKILL);
+  ASSERT_TRUE(first->waitForEnd(10));
+  apptest::ChildProcess& again = launch({}, "again");
+  expectTheWorkShown(again, "program-resume-after-kill.png");
+  again.signal(SIGTERM);
+  EXPECT_TRUE(again.waitForEnd(30));
+  EXPECT_EQ(again.exitCode(), 0) << again.err();
+}
+
+TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsWithIt) {
+  apptest::ChildProcess* first = nullptr;
+  ASSERT_TRUE(startAndMark(first));
+  // Document > Save As… by its keys; the panel takes a whole path typed into its name field.
+  const std::string saved = root + "/marked.qvdb";
+  ASSERT_TRUE(waitFor([&] {
+    focusWindowOf(first->pid());
+    chord({XK_Control_L, XK_Shift_L}, XK_s);
+    g_usleep(G_USEC_PER_SEC);
+    focusWindowOf(first->pid());
+    chord({XK_Control_L}, XK_a);
+    typeText(saved);
+    chord({}, XK_Return);
+    return waitFor([&] { return queryInt(saved, kMarkCells) > 0; }, 10);
+  }, 60)) << "the document was never saved\n" << first->err();
+  // Quit by its keys; the saved work holds nothing that would be lost.
+  ASSERT_TRUE(waitFor([&] {
+    focusWindowOf(first->pid());
+    chord({XK_Control_L}, XK_q);
+    return first->waitForEnd(5);
+  }, 30)) << "Quit did not end the program";
+  EXPECT_EQ(first->exitCode(), 0) << first->err();
+
+  apptest::ChildProcess& again = launch({saved}, "again");
+  expectTheWorkShown(again, "program-resume-saved-document.png");
+  again.signal(SIGTERM);
+  EXPECT_TRUE(again.waitForEnd(30));
+  EXPECT_EQ(again.exitCode(), 0) << again.err();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// What "changeTrimap" starts, whoever posts it: a segmentation of the user's marks (OneCut when the preview
+// answers 2, GrabCut otherwise), never the rectangle-only grab cut that would throw the marks away.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Event.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "plugin/MyCustomButton.h"
+#include "plugin/PluginOverlay.h"
+#include "plugin/PreviewSlot.h"
+#include "plugin/ScribbleSession.h"
+#include "plugin/ScribbleSide.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace plugin;
+
+struct FakePreview : PreviewSlot {
+  appkit::View area{appkit::Rect(0, 0, 10, 10)};
+  int algorithm = 2;
+  appkit::View& view() override { return area; }
+  void stopThread(bool) override {}
+  int imageCutAlgorithm() const override { return algorithm; }
+  void blurBackground(bool, const BlurLevelMap&) override {}
+  void setMatte(std::shared_ptr<const cv::Mat>) override {}
+  void photoImported(std::shared_ptr<const cv::Mat>) override {}
+  void changeImageRect(const appkit::Rect&) override {}
+};
+
+// The main view's side for the import sender: every file imports.
+struct ImportingSide : ScribbleSide {
+  float scale = 0;
+  int mode = 0, status = 0;
+  float getCanvasScale() const override { return scale; }
+  std::string getImageFilePath() const override { return scale > 0 ? "/photo.png" : ""; }
+  int importImage(const std::string&) override {
+    scale = 1;
+    return 0;
+  }
+  int resumeFromDocument() override { return -1; }
+  bool isEndThreadStatus() const override { return true; }
+  void stopCutOutImageThread() override {}
+  void undo() override {}
+  void redo() override {}
+  void clearScribble() override {}
+  void changeBrushRadius(float) override {}
+  void changeCanvasScale(float) override {}
+  void onFitToView() override {}
+  void onNormalView() override {}
+  int getBlurMode() const override { return mode; }
+  void setBlurMode(int m) override { mode = m; }
+  int getPaintStatus() const override { return status; }
+  void setPaintStatus(int s) override { status = s; }
+  int getBlurLevel() const override { return 0; }
+  void setPaintBlurLevel(int) override {}
+  void changeColor(int) override {}
+  void changeBrush(const std::string&) override {}
+  int getBlurType() const override { return 1; }
+  void setBlurType(int) override {}
+};
+
+class ChangeTrimapTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display"; }
+  void TearDown() override { testsupport::removeTree(folder); }
+  std::string folder = testsupport::makeTempFolder("change-trimap-XXXXXX");
+};
+
+TEST_F(ChangeTrimapTest, EverySenderStartsTheSegmentationOfTheMarksForThePreviewsAlgorithm) {
+  const std::vector<std::string> senders{"import", "handle release", "moved marker release", "pointer left a handle"};
+  struct Answer {
+    int algorithm, command;
+  };
+  for (const Answer answer : {Answer{2, 5}, Answer{1, 1}, Answer{0, 1}}) {
+    for (const std::string& sender : senders) {
+      SCOPED_TRACE(sender + ", the preview's algorithm " + std::to_string(answer.algorithm));
+      PluginOverlay overlay(nullptr);
+      FakePreview preview;
+      preview.algorithm = answer.algorithm;
+      overlay.setPreview(&preview);
+      ScribbleSession session(nullptr, &overlay, folder);
+      std::mutex mutex;
+      std::vector<int> started;
+      session.processor().setCommandObserver([&](int code, bool begins) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (begins) started.push_back(code);
+      });
+      overlay.connect(session);
+      ImportingSide side;
+      RectangleMarkerView& marker = overlay.markerView();
+      appkit::Event e;
+      if (sender == "import") {
+        overlay.mattingView().setScribbleView(&side);
+        overlay.mattingView().dealOpenImage(folder + "/photo.png");
+      } else if (sender == "handle release") {
+        auto* handle = dynamic_cast<MyCustomButton*>(marker.viewWithTag(RectangleMarkerView::kRightBottom));
+        ASSERT_NE(handle, nullptr);
+        handle->mouseDown(e);
+        handle->mouseUp(e);
+      } else if (sender == "moved marker release") {
+        marker.setCanMove(true);
+        marker.mouseDown(e);
+        marker.mouseUp(e);
+      } else {
+        appkit::NotificationCenter::defaultCenter().post("mouseRangeOut");
+      }
+      const bool ran = appkit::Application::shared().runUntil(
+          [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !started.empty() && session.processor().isEndThreadStatus();
+          },
+          20);
+      EXPECT_TRUE(ran) << "no command ran";
+      std::lock_guard<std::mutex> lock(mutex);
+      EXPECT_EQ(started, std::vector<int>(started.size(), answer.command));
+      overlay.mattingView().setScribbleView(nullptr);
+      overlay.disconnect();
+      overlay.setPreview(nullptr);
+    }
+  }
+}
+
+}  // namespace
