@@ -119,7 +119,9 @@ bool CMovingBackgroundTexture::EnableTile(bool tile) {
 void CMovingBackgroundTexture::Display(int x, int y, int width, int height) {
   const int w = m_pFrameBuffer->GetValidWidth();
   const int h = m_pFrameBuffer->GetValidHeight();
-  m_pFrameBuffer->DrawInRect(DW_RECT{x - w / 2 + width / 2, y - h / 2 + height / 2, w, h});
+  // The frame buffer is a render texture (bottom row first); Draw turns it upright, as the layers are drawn.
+  m_pFrameBuffer->Draw(static_cast<float>(x - w / 2 + width / 2), static_cast<float>(y - h / 2 + height / 2),
+                       static_cast<float>(w), static_cast<float>(h), 0, 1, 0, 1, nullptr);
 }
 
 void CMovingBackgroundTexture::Display2(qvpoint a, qvpoint b, qvpoint c, qvpoint d) {

@@ -198,6 +198,10 @@ int CPaintCanvas::Layer_ApplyTransform(int layerId, QVAffineTransform& t) {
   layer->StopRefreshing();
   layer->ApplyTransform(m_pActiveTexture.get(), t, m_nCurStroke);
   if (layer != active) StartRefreshing(false);
+  // The bracket names the active layer; undo and redo find the transformed one here.
+  myeventinfo event = NewEvent(EVENT_LAYER_TRANSFORM);
+  event.Para1 = layerId;
+  WriteEvent(event);
   EndOneStroke();
   return 0;
 }

@@ -8,7 +8,6 @@
 #include "document/PaintCanvas.h"
 #include "document/PaintLayer.h"
 #include "document/SelectionLayer.h"
-#include "document/TextLayer.h"
 
 // ---- recording ----
 
@@ -250,16 +249,9 @@ void CPaintCanvas::DestroyBursh(void* brush) {
 int CPaintCanvas::Layer_Clear(int layerId) {
   CVirtualLayer* layer = GetLayerFromLayerID(layerId);
   if (!layer) return -1;
-  if (layer->GetLayerType() == QV_LAYER_TEXT) {
-    CTextLayer* text = static_cast<CTextLayer*>(layer);
-    const std::string old = text->GetText();
-    text->SetText("");
-    myeventinfo event = NewEvent(EVENT_TEXT_TEXT);
-    event.Para1 = layerId;
-    event.FileNameFrom = old;
-    WriteEvent(event);
-    return 0;
-  }
+  // A text layer is cleared by emptying its text, measured again like any text change (its bounds are read by
+  // export and the transform frame).
+  if (layer->GetLayerType() == QV_LAYER_TEXT) return LayerText_SetText(layerId, "");
   CVirtualLayer* active = GetRealActiveLayer();
   if (!active || active->GetLayerType() == QV_LAYER_TEXT) return -1;
   BeginOneStroke();
@@ -324,6 +316,13 @@ bool IsBrushEvent(int eventClass) {
   return eventClass == EVENT_CREATE_BRUSH || eventClass == 4 || eventClass == EVENT_DESTROY_BRUSH ||
          eventClass == EVENT_BRUSH_PARAM;
 }
+
+// The events undo passes on its way to an action's first event (UndoOne sets walkOn for exactly these).
+bool UndoWalksOn(int eventClass) {
+  return eventClass == EVENT_CREATE_BRUSH || eventClass == EVENT_DESTROY_BRUSH || eventClass == EVENT_BRUSH_PARAM ||
+         eventClass == EVENT_END_STROKE || eventClass == EVENT_LAYER_CLEAR || eventClass == EVENT_IMPORT_IMAGE ||
+         eventClass == EVENT_LAYER_TRANSFORM;
+}
 }  // namespace
 
 int CPaintCanvas::UndoStroke() {
@@ -340,26 +339,32 @@ int CPaintCanvas::UndoStroke() {
   m_bCutPending = false;
   // One call reverts a whole bracket (end, inner events, begin): walk until an action's first event. The first
   // two events (the first layer and the first brush of the document) stay; when only brush events lie above
-  // them (brushes made and destroyed across reopenings), there is nothing to undo and nothing changes.
-  bool stepped = false;
-  for (;;) {
+  // them (brushes made and destroyed across reopenings), there is nothing to undo. The bracket is read whole
+  // before anything is stepped, so that a refused undo (the log unreadable, or the walk reaching those first
+  // events) changes nothing.
+  std::vector<myeventinfo> bracket;
+  for (int cur = m_nCurEventIndex;;) {
     myeventinfo event;
-    const int index = m_nCurEventIndex < 3 ? 0 : m_pDatabase->GetLastEventInfo(&event, m_nCurEventIndex + 1, true);
-    // The log cannot be read (before any step), or nothing is left to undo: everything stays as it was.
-    if (index < 3 && !(index < 0 && stepped)) {
+    const int index = cur < 3 ? 0 : m_pDatabase->GetLastEventInfo(&event, cur + 1, true);
+    if (index < 3) {
       m_nCurEventIndex = start;
       SetRecording(recording);
       m_ePaintingStatus = status;
       m_bCutPending = cutPending;
       return -1;
     }
-    if (index < 0) return -1;
-    stepped = true;
-    m_nCurEventIndex = index - 1;
-    bool walkOn = false;
-    const int result = UndoOne(event, &walkOn);
-    if (!walkOn) return result;
+    event.EventIndex = index;
+    bracket.push_back(event);
+    cur = index - 1;
+    if (!UndoWalksOn(event.EventClass)) break;
   }
+  int result = 0;
+  for (const myeventinfo& event : bracket) {
+    m_nCurEventIndex = event.EventIndex - 1;
+    bool walkOn = false;
+    result = UndoOne(event, &walkOn);
+  }
+  return result;
 }
 
 int CPaintCanvas::RedoStroke() {
@@ -428,7 +433,9 @@ int CPaintCanvas::UndoOne(const myeventinfo& e, bool* walkOn) {
       return 0;
     case EVENT_LAYER_CLEAR:
     case EVENT_IMPORT_IMAGE:
-      // The bracket's begin names the active layer; the layer cleared or imported into may be another one.
+    case EVENT_LAYER_TRANSFORM:
+      // The bracket's begin names the active layer; the layer cleared, imported into or transformed may be
+      // another one.
       *walkOn = true;
       return StepInnerLayer(e, false);
     case EVENT_OLD_BACKGROUND:
@@ -517,6 +524,7 @@ int CPaintCanvas::RedoOne(const myeventinfo& e, bool* walkOn) {
       return 0;
     case EVENT_LAYER_CLEAR:
     case EVENT_IMPORT_IMAGE:
+    case EVENT_LAYER_TRANSFORM:
       *walkOn = true;
       return StepInnerLayer(e, true);
     case EVENT_END_STROKE:

@@ -77,6 +77,7 @@ int CPaintLayer::ZeroCells(CDisplayTexture* target, int stroke) {
   CELL_STROKE_MAP withData;
   m_pCache->GetMaxStrokesInfo(withData);
   if (withData.empty()) return -1;
+  PaintAtStroke(stroke);
   m_nStrokeID = stroke;
   std::lock_guard<std::mutex> pixels(m_pixelMutex);
   for (const auto& entry : withData) {
@@ -87,6 +88,12 @@ int CPaintLayer::ZeroCells(CDisplayTexture* target, int stroke) {
     if (m_bRecord && m_pDatabase) m_pDatabase->SaveCellInfo(cell, entry.first.x, entry.first.y, stroke, m_nLayerID);
   }
   return 0;
+}
+
+void CPaintLayer::PaintAtStroke(int stroke) {
+  // The layer being painted is there already (its stroke began on it); a clear or an import of another layer
+  // writes under the same stroke, or it would overwrite that layer's last stroke and leave undo nothing to show.
+  if (m_pCache->GetCurrentStroke() != stroke) m_pCache->SetCacheForPainting(stroke);
 }
 
 int CPaintLayer::SetViewPos(DW_RECT view) {
@@ -220,7 +227,8 @@ int CPaintLayer::ApplyTransform(CDisplayTexture* target, QVAffineTransform& t, i
 
 int CPaintLayer::ImportImageData(CDisplayTexture* target, unsigned char* image, int width, int height, int x, int y,
                                  int stroke) {
-  ImportImageIntoCells(CellAccess(m_nStrokeID), image, width, height, x, y, Drawer(target, false));
+  PaintAtStroke(stroke);
+  ImportImageIntoCells(CellAccess(stroke), image, width, height, x, y, Drawer(target, false));
   m_nStrokeID = stroke;
   return 0;
 }

@@ -101,6 +101,8 @@ class CPaintLayer : public CVirtualLayer {
   // Sets every cell with data to zeros, drawn into target when there is one and stored under `stroke` while
   // recording; -1 (nothing changed) when the layer has no cell with data.
   int ZeroCells(CDisplayTexture* target, int stroke);
+  // Brings the cache to the stroke that a clear or an import records.
+  void PaintAtStroke(int stroke);
   // A drawer for the transfers: every changed cell goes to UpdateCell, or only when there is a target.
   CellDrawer Drawer(CDisplayTexture* target, bool withoutTarget);
   // Moves the refreshed entries into m_taken.

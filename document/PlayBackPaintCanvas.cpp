@@ -389,6 +389,15 @@ int CPlayBackPaintCanvas::ProcessEvent(bool live) {
       m_bBracketFilled = true;
       break;
     }
+    case EVENT_LAYER_TRANSFORM:
+      // The bracket's end shows the transformed cells; the working copy keeps the note of which layer they
+      // belong to, so that its undo steps that layer.
+      if (m_bInStroke) {
+        myeventinfo transform = NewEvent(EVENT_LAYER_TRANSFORM);
+        transform.Para1 = layerId;
+        WriteEvent(transform);
+      }
+      break;
     case EVENT_PLUGIN: {
       auto found = m_mapPlugin.find(static_cast<int>(e.Para2));
       if (found == m_mapPlugin.end() || !found->second.pfnPlay) break;
@@ -422,6 +431,10 @@ int CPlayBackPaintCanvas::PlayAgain() {
   if (!m_bOpen || !m_pRecordDatabase) return -1;
   ResetWorking();
   AddFirstLayers();
+  // The replay starts again from the middle of the document.
+  MoivingToPos(DW_RECT{-512, -512, 1024, 1024});
+  StartRefreshing(false);
+  WaitShown();
   return m_nPlayEventIndex;
 }
 

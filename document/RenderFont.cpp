@@ -13,8 +13,9 @@ CRenderFont::CRenderFont() = default;
 CRenderFont::~CRenderFont() { ClearFontInfo(); }
 
 bool CRenderFont::Init(const std::string& path, int size, int encoding) {
-  ClearFontInfo();
+  // A size the fonts cannot take is refused before the current font is let go.
   if (size <= 0) return false;
+  ClearFontInfo();
   m_pTextureFont = std::make_unique<CTextureGlyphFont>(path.c_str());
   m_pPolygonFont = std::make_unique<CPolygonGlyphFont>(path.c_str());
   m_pOutlineFont = std::make_unique<COutlineGlyphFont>(path.c_str());

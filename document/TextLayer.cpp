@@ -118,6 +118,8 @@ int CTextLayer::Clear(CDisplayTexture*, int) {
 }
 
 int CTextLayer::SetFont(const std::string& path, int size, int encoding) {
+  // A size below 1 is refused: the layer keeps the font it has (no font of that size can be made).
+  if (size < 1) return -1;
   LoadFont(path, size, encoding);
   return 0;
 }

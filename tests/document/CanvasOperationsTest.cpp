@@ -1,7 +1,7 @@
 // Canvas operations through the flat interface that the other canvas tests leave out: a stroke painted while a
 // refresh runs, a pan or an undo while the layers above the active one still load, undo and redo redrawn in
 // place on a refreshed canvas, the background's undo,
-// transforms, layer copies, the host's context guard and names longer than
+// transforms (of the active layer and of one beside the selection mask), layer copies, the host's context guard and names longer than
 // the buffers they are copied into.
 
 #include <algorithm>
@@ -188,6 +188,69 @@ TEST_F(CanvasOperationsTest, TransformMovesALayerAsOneUndoableStrokeAndRefusesOt
   EXPECT_EQ(-1, DWD_Layer_ApplyTransform(h, 4242, 2, 0, 0, 2, 0, 0));
   ASSERT_EQ(0, DWD_Layer_GetOffset(h, image, &x, &y));
   EXPECT_EQ(0, x);
+}
+
+// A clear or an import of a layer below the active one is bracketed as a stroke of the active layer: undo and redo
+// step the layer it acted on.
+TEST_F(CanvasOperationsTest, UndoAndRedoOfAClearOrAnImportStepTheLayerTheyActedOn) {
+  Open();
+  const int lower = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, 0, 20);
+  const DW_RECT row{-256, -16, 512, 32};
+  const std::vector<unsigned char> stroked = LayerPixels(lower, row);
+  const int upper = DWD_Layer_Add(h, 1);
+  ASSERT_EQ(upper, DWD_Layer_GetActive(h));
+  std::vector<unsigned char> block(64 * 64 * 4);
+  for (size_t i = 0; i < block.size(); i += 4) block[i + 1] = 255, block[i + 3] = 255;
+  ASSERT_EQ(0, DWD_LayerPaint_ImportImageData(h, lower, block.data(), 64, 64, 0, -32));
+  Refreshed();
+  const std::vector<unsigned char> imported = LayerPixels(lower, row);
+  ASSERT_NE(stroked, imported);
+  ASSERT_EQ(0, DWD_Layer_Clear(h, lower));
+  Refreshed();
+  EXPECT_EQ(0, OpaquePixels(LayerPixels(lower, row)));
+  const auto step = [&](bool undo) {
+    ASSERT_EQ(0, undo ? DWD_UndoStroke(h) : DWD_RedoStroke(h));
+    Refreshed();
+  };
+  step(true);
+  EXPECT_EQ(imported, LayerPixels(lower, row)) << "undo of the clear";
+  step(true);
+  EXPECT_EQ(stroked, LayerPixels(lower, row)) << "undo of the import";
+  step(false);
+  EXPECT_EQ(imported, LayerPixels(lower, row)) << "redo of the import";
+  step(false);
+  EXPECT_EQ(0, OpaquePixels(LayerPixels(lower, row))) << "redo of the clear";
+  EXPECT_EQ(upper, DWD_Layer_GetActive(h));
+}
+
+// With the selection mask on, the mask is the real active layer: a transform of the paint layer is bracketed
+// as a stroke of the mask, and undo and redo must still step the paint layer, before and after the next action.
+TEST_F(CanvasOperationsTest, UndoAndRedoStepATransformedLayerThatIsNotTheRealActiveOne) {
+  Open();
+  const int paint = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, 0, 20);
+  const DW_RECT row{-256, -16, 512, 32};
+  const std::vector<unsigned char> original = LayerPixels(paint, row);
+  ASSERT_EQ(0, DWD_EnableSeletionLayerOperation(h, true));
+  ASSERT_EQ(0, DWD_Layer_ApplyTransform(h, paint, 1, 0, 0, 1, 128, 0));
+  Refreshed();
+  const std::vector<unsigned char> moved = LayerPixels(paint, row);
+  ASSERT_NE(original, moved);
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  Refreshed();
+  EXPECT_EQ(original, LayerPixels(paint, row));
+  Show();
+  EXPECT_TRUE(IsRed(AtDocument(-190, 0)));
+  EXPECT_TRUE(IsWhite(AtDocument(-190 + 128 + 60, 0)));
+  ASSERT_EQ(0, DWD_RedoStroke(h));
+  Refreshed();
+  EXPECT_EQ(moved, LayerPixels(paint, row));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  // The next action cuts the undone transform: the paint layer keeps the picture undo gave it.
+  Stroke(0x00FF00u, -200, 150, 10);
+  Refreshed();
+  EXPECT_EQ(original, LayerPixels(paint, row));
 }
 
 TEST_F(CanvasOperationsTest, ACopyKeepsThePixelsOfItsLayer) {

@@ -1,6 +1,7 @@
 // Undo, redo and layer ids at their edges: a saved copy of a document holds the state undo reached while the
-// document keeps its redo branch; new layer ids stay below the selection mask's; a log that cannot be read or
-// that names a text layer for a stroke fails the undo and changes nothing.
+// document keeps its redo branch; new layer ids stay below the selection mask's; a log that cannot be read, that
+// names a text layer for a stroke, or whose bracket begins among the first two events fails the undo and changes
+// nothing.
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,32 @@ TEST_F(HistoryEdgeCasesTest, StrokesAfterAReopenComeAboveTheLoggedIds) {
   EXPECT_EQ(copied, doc.Picture());
   ASSERT_EQ(0, DWD_RedoStroke(doc.h));
   EXPECT_EQ(stroked, doc.Picture());
+}
+
+// An import's bracket (begin, import, end) whose begin sits at index 2, among the events undo never reverts: the
+// undo is refused, and the imported layer is not stepped back on the way to that begin.
+TEST_F(HistoryEdgeCasesTest, AnUndoRefusedAtTheFirstEventsLeavesTheImportedPictureAsItWas) {
+  ASSERT_TRUE(doc.Open());
+  std::vector<unsigned char> block(64 * 64 * 4);
+  for (size_t i = 0; i < block.size(); i += 4) block[i] = 220, block[i + 3] = 255;
+  ASSERT_EQ(0, DWD_LayerPaint_ImportImageData(doc.h, DWD_Layer_GetActive(doc.h), block.data(), 64, 64, -32, -32));
+  doc.Close();
+  {
+    doctest::RawDb raw(path);
+    const long long begin = raw.Int("SELECT MAX(EventIndex) FROM EventDataInfo WHERE EventClass = 10");
+    ASSERT_GT(begin, 2);
+    ASSERT_EQ(80, raw.Int("SELECT EventClass FROM EventDataInfo WHERE EventIndex = " + std::to_string(begin + 1)));
+    // Everything between the first event and the bracket goes; the bracket moves down to index 2.
+    ASSERT_TRUE(raw.Exec("DELETE FROM EventDataInfo WHERE EventIndex > 1 AND EventIndex < " + std::to_string(begin)));
+    ASSERT_TRUE(raw.Exec("UPDATE EventDataInfo SET EventIndex = EventIndex + 1000000 WHERE EventIndex >= " +
+                         std::to_string(begin)));
+    ASSERT_TRUE(raw.Exec("UPDATE EventDataInfo SET EventIndex = EventIndex - 1000000 - " + std::to_string(begin - 2) +
+                         " WHERE EventIndex > 1000000"));
+  }
+  ASSERT_TRUE(doc.Open());
+  const std::vector<uint8_t> before = doc.Picture();
+  const int index = doc.Canvas()->GetCurEventIndex();
+  EXPECT_EQ(-1, DWD_UndoStroke(doc.h));
+  EXPECT_EQ(index, doc.Canvas()->GetCurEventIndex());
+  EXPECT_EQ(before, doc.Picture()) << "the imported block is still shown";
 }

@@ -74,6 +74,19 @@ TEST_F(ImageLayerTest, PictureLivesInTheCellsAndDrawsAtTheOffset) {
                                                 reopened.GetImage().GetData() + picture.size()));
 }
 
+// The layer's alpha and its first filter act as the picture is drawn.
+TEST_F(ImageLayerTest, AlphaAndTheFirstFilterActOnThePicture) {
+  auto layer = MakeLayer(DW_RECT{0, 0, 300, 200}, 37, -45);
+  auto picture = doctest::PositionImage(300, 200);
+  CDisplayTexture target(512, 512);
+  ASSERT_EQ(0, layer->ImportImageData(&target, picture.data(), 300, 200, 0, 0, 1));
+  ASSERT_EQ(0, layer->SetAlpha(128, false));
+  EXPECT_TRUE(doctest::Near(Draw(*layer, target), RGBA{5, 70, 4, 128}, 2));
+  ASSERT_EQ(0, layer->SetAlpha(255, false));
+  ASSERT_EQ(0, layer->AddImageFilter("Negative"));
+  EXPECT_TRUE(doctest::Near(Draw(*layer, target), RGBA{245, 116, 248, 255}, 2));
+}
+
 TEST_F(ImageLayerTest, ImpossiblePictureSizesAreRefusedWithoutAllocating) {
   // 100000 x 100000 would be 40 GB; the sanitizer's allocator would stop the test on such a request.
   for (DW_RECT limit : {DW_RECT{0, 0, 100000, 100000}, DW_RECT{5, 5, -300, 200}, DW_RECT{0, 0, 1 << 30, 2}}) {

@@ -23,20 +23,25 @@ using rendertest::kWhite;
 namespace {
 
 
-// An opaque PNG whose pixel (x, y) is colour(x).
-std::string WriteColumnsPng(const std::string& path, int w, int h, const std::function<RGBA(int)>& colour) {
+// An opaque PNG whose pixel (x, y) is colour(x, y).
+std::string WritePng(const std::string& path, int w, int h, const std::function<RGBA(int, int)>& colour) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const RGBA c = colour(x);
+      const RGBA c = colour(x, y);
       std::memcpy(pixels + y * stride + x * 4, &c, 4);
     }
   }
   EXPECT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr));
   g_object_unref(pixbuf);
   return path;
+}
+
+// An opaque PNG whose pixel (x, y) is colour(x).
+std::string WriteColumnsPng(const std::string& path, int w, int h, const std::function<RGBA(int)>& colour) {
+  return WritePng(path, w, h, [&](int x, int) { return colour(x); });
 }
 
 class MovingBackgroundTest : public doctest::DocumentGLTest {
@@ -122,6 +127,22 @@ TEST_F(MovingBackgroundTest, UntiledImageAtRatioOneCoversTheMiddleQuarterOfTheLi
     EXPECT_EQ(At(background, p.first, 1024), p.second) << "x " << p.first;
     EXPECT_EQ(At(background, 1024, p.first), p.second) << "y " << p.first;
   }
+}
+
+// The canvas draws its layers upright over the background: the background's frame buffer must come out with
+// the image's top row at the top of the view too.
+TEST_F(MovingBackgroundTest, DisplayDrawsTheFrameBufferUprightInTheView) {
+  std::string path = WritePng(dir.File("rows.png"), 64, 64, [](int, int y) { return y < 32 ? kRed : kBlue; });
+  CMovingBackgroundTexture background(nullptr, 64, 64, DW_RECT{-32, -32, 64, 64}, -1);
+  ASSERT_EQ(background.SetBackground(&path[0], false, false), 0);
+  // The frame buffer reads back bottom row first: the image's top is at its high rows.
+  ASSERT_EQ(At(background, 32, 56), kRed);
+  ASSERT_EQ(At(background, 32, 8), kBlue);
+  clearTarget();
+  target().bind();
+  background.Display(0, 0, 64, 64);
+  EXPECT_TRUE(Near(pixelFromTop(32, 8), kRed)) << "top";
+  EXPECT_TRUE(Near(pixelFromTop(32, 56), kBlue)) << "bottom";
 }
 
 TEST_F(MovingBackgroundTest, TilesStartAtTheComputedColumnAndRunOneColumnBeyondTheSpan) {

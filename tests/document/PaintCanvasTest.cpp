@@ -105,6 +105,14 @@ TEST_F(PaintCanvasTest, NewDocumentHasOnePaintLayerAndOrderValuesFollowTheStack)
   EXPECT_EQ(3, DWD_Layer_GetCount(h));
   EXPECT_EQ(middle, DWD_Layer_GetIDWithOrder(h, 2));
   EXPECT_EQ(1, EventCount(EVENT_LAYER_ADD) - 3);
+
+  // Moved to the bottom, a layer takes 9/10 of the bottom layer's value, and keeps it in the file.
+  ASSERT_EQ(0, DWD_Layer_ChangeOrder(h, middle, 0));
+  EXPECT_DOUBLE_EQ(0.81, Canvas()->GetLayerFromLayerID(middle)->GetOrderPara());
+  Close();
+  Open();
+  EXPECT_EQ(middle, DWD_Layer_GetIDWithOrder(h, 0));
+  EXPECT_DOUBLE_EQ(0.81, Canvas()->GetLayerFromLayerID(middle)->GetOrderPara());
 }
 
 TEST_F(PaintCanvasTest, OutsideInputGetsAnErrorAndChangesNothing) {
@@ -335,6 +343,9 @@ namespace {
 struct FakePlugin {
   int created = 0, destroyed = 0, runs = 0, undos = 0;
   void* lastDocument = nullptr;
+  // Each creation hands out the next of these as its instance; the registry must pass that one back.
+  int instances[4] = {};
+  std::vector<void*> ran, stopped, destroyedInstances, undone;
 };
 FakePlugin g_plugin;
 
@@ -342,14 +353,20 @@ QV_PLUGIN_MODULE FakeModule() {
   QV_PLUGIN_MODULE m{};
   m.pfnCreate = [](void* document, void*) -> void* {
     g_plugin.lastDocument = document;
-    ++g_plugin.created;
-    return &g_plugin;
+    return &g_plugin.instances[g_plugin.created++ % 4];
   };
-  m.pfnDestroy = [](void*) { return ++g_plugin.destroyed, 0; };
-  m.pfnRun = [](void*) { return ++g_plugin.runs, 0; };
-  m.pfnStop = [](void*) { return 0; };
-  m.pfnUndo = [](void*, void* event) {
+  m.pfnDestroy = [](void* instance) {
+    g_plugin.destroyedInstances.push_back(instance);
+    return ++g_plugin.destroyed, 0;
+  };
+  m.pfnRun = [](void* instance) {
+    g_plugin.ran.push_back(instance);
+    return ++g_plugin.runs, 0;
+  };
+  m.pfnStop = [](void* instance) { return g_plugin.stopped.push_back(instance), 0; };
+  m.pfnUndo = [](void* instance, void* event) {
     EXPECT_EQ(EVENT_PLUGIN, static_cast<myeventinfo*>(event)->EventClass);
+    g_plugin.undone.push_back(instance);
     return ++g_plugin.undos, 0;
   };
   m.pfnRedo = [](void*, void*) { return 0; };
@@ -364,12 +381,16 @@ TEST_F(PaintCanvasTest, PluginRegistryDestroysReplacedAndRemainingInstances) {
   Open();
   ASSERT_EQ(0, DWD_RegisterPlugin(h, FakeModule(), nullptr));
   EXPECT_EQ(h, g_plugin.lastDocument);
+  void* const first = &g_plugin.instances[0];
   DWD_RunPlugin(h, 3);
   DWD_RunPlugin(h, 2);
-  EXPECT_EQ(1, g_plugin.runs);
+  DWD_StopPlugin(h, 3);
+  EXPECT_EQ(std::vector<void*>{first}, g_plugin.ran) << "run gets the instance create returned";
+  EXPECT_EQ(std::vector<void*>{first}, g_plugin.stopped);
   // A second registration under the same id releases the first instance.
   ASSERT_EQ(0, DWD_RegisterPlugin(h, FakeModule(), nullptr));
-  EXPECT_EQ(1, g_plugin.destroyed);
+  EXPECT_EQ(std::vector<void*>{first}, g_plugin.destroyedInstances);
+  void* const second = &g_plugin.instances[1];
 
   // A plug-in event after an undo is a new action: it cuts the redo branch and is undone through the module.
   Stroke(0x0000FFu, -100, 0, 10);
@@ -382,11 +403,23 @@ TEST_F(PaintCanvasTest, PluginRegistryDestroysReplacedAndRemainingInstances) {
   EXPECT_EQ(Canvas()->GetMaxEventIndex(), Canvas()->GetCurEventIndex());
   EXPECT_EQ(-1, DWD_RedoStroke(h));
   ASSERT_EQ(0, DWD_UndoStroke(h));
-  EXPECT_EQ(1, g_plugin.undos);
+  EXPECT_EQ(std::vector<void*>{second}, g_plugin.undone);
 
-  // Closing the document releases what is still registered.
+  // Unregistering destroys the instance, once; then nothing is left to run or to release on close.
+  DWD_UnregisterPlugin(h, 3);
+  EXPECT_EQ((std::vector<void*>{first, second}), g_plugin.destroyedInstances);
+  DWD_UnregisterPlugin(h, 3);
+  DWD_RunPlugin(h, 3);
+  EXPECT_EQ(1, g_plugin.runs);
   Close();
   EXPECT_EQ(2, g_plugin.destroyed);
+
+  // Closing the document releases what is still registered.
+  Open();
+  ASSERT_EQ(0, DWD_RegisterPlugin(h, FakeModule(), nullptr));
+  Close();
+  EXPECT_EQ(3, g_plugin.destroyed);
+  EXPECT_EQ(&g_plugin.instances[2], g_plugin.destroyedInstances.back());
   DWD_UnregisterPlugin(nullptr, 3);
 }
 
@@ -448,6 +481,23 @@ TEST_F(PaintCanvasTest, TextAndFilterChangesAreRecordedAndUndone) {
   EXPECT_EQ(filterEvents, EventCount(EVENT_FILTERS));
 }
 
+// The tile count covers the content's cells with a cell of margin on each side, by the formula the exporter and
+// its callers share: one cell of content takes one 256 tile, two cells take two.
+TEST_F(PaintCanvasTest, ExportTileCountsFollowTheContentsCells) {
+  Open();
+  const int layer = DWD_Layer_GetActive(h);
+  std::vector<unsigned char> cell(64 * 64 * 4, 255);
+  ASSERT_EQ(0, DWD_LayerPaint_ImportImageData(h, layer, cell.data(), 64, 64, 0, 0));
+  int countX = 0, countY = 0;
+  ASSERT_EQ(0, DWD_GetExprotImageCount(h, &countX, &countY, 256, 256));
+  EXPECT_EQ(1, countX) << "(64 + 256 + 191) / 256";
+  EXPECT_EQ(1, countY);
+  ASSERT_EQ(0, DWD_LayerPaint_ImportImageData(h, layer, cell.data(), 64, 64, 64, 64));
+  ASSERT_EQ(0, DWD_GetExprotImageCount(h, &countX, &countY, 256, 256));
+  EXPECT_EQ(2, countX) << "(128 + 256 + 191) / 256";
+  EXPECT_EQ(2, countY);
+}
+
 // Content wider than the export square and a tile at the content's edge: the output holds the content where
 // it lies, rows top first, and nothing is written past the output's last row and column (ASan checks).
 TEST_F(PaintCanvasTest, ExportClipsToTheOutputAndKeepsRowsTopFirst) {
@@ -467,7 +517,8 @@ TEST_F(PaintCanvasTest, ExportClipsToTheOutputAndKeepsRowsTopFirst) {
   int w = 512, hh = 512;
   ASSERT_EQ(0, DWD_ExportAllToImageBuf(h, square.data(), &w, &hh));
   EXPECT_EQ(512, w);
-  EXPECT_LT(hh, 512);
+  // 14 cell columns and 3 rows with the margins: 15 x 15 cells a display tile, the height (3 + 1) rows.
+  EXPECT_EQ((3 + 1) * 512 / 15, hh);
   auto pixel = [&](const std::vector<unsigned char>& image, int width, int x, int y) {
     const unsigned char* p = &image[(static_cast<size_t>(y) * width + x) * 4];
     return RGBA{p[0], p[1], p[2], p[3]};

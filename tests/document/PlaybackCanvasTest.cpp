@@ -118,14 +118,60 @@ TEST_F(PlaybackTest, SeeksAndPlayAgainStartFromAnEmptyWorkingDocument) {
   Refreshed();
   EXPECT_EQ(0, DifferingBytes(recorded, Picture(), 2));
 
+  // Playing again starts from the middle of the document, wherever the view was.
+  ASSERT_EQ(0, DWD_MoivingToPos(h, 300, 200, 512, 512));
   EXPECT_EQ(1, DWD_PB_PlayAgain(h));
   EXPECT_EQ(1, DWD_Layer_GetCount(h));
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(0, DWD_GetPos(h, &left, &top, &width, &height));
+  EXPECT_EQ((std::vector<int>{-512, -512, 1024, 1024}), (std::vector<int>{left, top, width, height}));
   while (DWD_PB_PlayBackNextEvent(h, false) != -1) {
   }
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -256, -256, 512, 512));
   Refreshed();
   EXPECT_EQ(0, DifferingBytes(recorded, Picture(), 2));
   EXPECT_EQ(0, DWD_PB_PlayBackNext(h, 5));
   EXPECT_GT(DWD_PB_GetMaxStroke(h), 0);
+  DWD_PB_Close_Database(h);
+  h = nullptr;
+}
+
+// Fast replay keeps each stroke in view: a stroke narrower than 16 cells beyond the right edge brings its last
+// cell column to the view's right edge, one before the left edge its first column to the left edge, and one
+// below the bottom its last row to the bottom edge.
+TEST_F(PlaybackTest, FastReplayMovesTheViewOntoStrokesOutsideIt) {
+  Open("recording.qvdb");
+  Stroke(0x0000FFu, 700, 0, 20);
+  Stroke(0x00FF00u, -900, 500, 20);
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  Close();
+  long long right1 = 0, left2 = 0, bottom2 = 0;
+  {
+    doctest::RawDb raw(dir.File("recording.qvdb"));
+    const std::string first = "(SELECT MIN(StrokeID) FROM StrokesDataInfo)";
+    const std::string second = "(SELECT MAX(StrokeID) FROM StrokesDataInfo)";
+    right1 = raw.Int("SELECT MAX(PosX) FROM StrokesDataInfo WHERE StrokeID = " + first);
+    left2 = raw.Int("SELECT MIN(PosX) FROM StrokesDataInfo WHERE StrokeID = " + second);
+    bottom2 = raw.Int("SELECT MAX(PosY) FROM StrokesDataInfo WHERE StrokeID = " + second);
+    ASSERT_GT(right1, 3);
+    ASSERT_LT(left2, -5);
+    ASSERT_GT(bottom2, 4);
+  }
+  OpenPlayback("follow.qvdb");
+  std::vector<std::vector<int>> views;
+  const auto note = [&] {
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(0, DWD_GetPos(h, &left, &top, &width, &height));
+    if (views.empty() || views.back() != std::vector<int>{left, top, width, height})
+      views.push_back({left, top, width, height});
+  };
+  note();
+  while (DWD_PB_PlayBackNextEvent(h, false) != -1) note();
+  const int r1 = static_cast<int>(right1), l2 = static_cast<int>(left2), b2 = static_cast<int>(bottom2);
+  EXPECT_EQ((std::vector<std::vector<int>>{{-256, -256, 512, 512},
+                                           {r1 * 64 + 64 - 512, -256, 512, 512},
+                                           {l2 * 64, b2 * 64 + 64 - 512, 512, 512}}),
+            views);
   DWD_PB_Close_Database(h);
   h = nullptr;
 }

@@ -114,6 +114,46 @@ TEST_F(SelectionLayerTest, MaskAlphaWeighsTheStrokeAgainstThePictureBefore) {
   EXPECT_EQ(0, Cell(*masked, 1, 2)[(22 * 64 + 10) * 4]);
 }
 
+// Semi-transparent dabs overlap many times along a stroke: the brush goes on painting the unmasked picture, and
+// the mask weighs the stroke's whole result once against the picture before it, not dab by dab.
+TEST_F(SelectionLayerTest, MaskWeighsASemiTransparentStrokeOnceNotEachDab) {
+  const auto blue = SolidCell(0, 0, 255, 255);
+  StoreCells(1, 1, 0, 2, 8, 1, blue);
+  std::vector<unsigned char> half(kCellBytes, 0);
+  for (size_t i = 0; i < kCellBytes; i += 4) half[i + 3] = 64;
+  for (int cx = 0; cx < 8; ++cx) ASSERT_EQ(0, db->SaveCellInfo(half.data(), cx, 2, 2, kMaskID));
+  ASSERT_EQ(1, db->WaitFinfishSaving());
+  StoreCells(2, 3, 0, 2, 8, 1, blue);
+
+  CDisplayTexture target(512, 512), maskTarget(512, 512);
+  auto mask = MakeMask(view, 2);
+  Refresh(*mask, maskTarget);
+  ASSERT_FALSE(mask->bEffect());
+  DW_SetBrushParam(nullptr, pen, 0, 0.3f);  // every dab a third opaque
+  auto masked = MakeLayer(1, 1);
+  auto twin = MakeLayer(2, 3);
+  masked->SetMask(mask.get());
+  Stroke(*masked, target, 4);
+  Stroke(*twin, target, 5);
+
+  const double t = (257 - 2 * 64) / 255.0;
+  for (int cx : {1, 4, 6}) {
+    const auto painted = Cell(*twin, cx, 2);
+    const auto result = Cell(*masked, cx, 2);
+    for (int row : {150 - 128, 150 - 128 - 3, 150 - 128 + 4}) {
+      const size_t at = (static_cast<size_t>(row) * 64 + 30) * 4;
+      if (row == 150 - 128) {
+        EXPECT_GT(painted[at], 30) << "the dabs add up to some red";
+        EXPECT_LT(painted[at], 230) << "and still let the blue through";
+      }
+      for (int ch = 0; ch < 4; ++ch) {
+        const double expected = painted[at + ch] * t + blue[ch] * (1 - t);
+        EXPECT_NEAR(expected, result[at + ch], 1.0) << "cell " << cx << " row " << row << " channel " << ch;
+      }
+    }
+  }
+}
+
 TEST_F(SelectionLayerTest, HiddenOrEmptyMaskLeavesStrokesAlone) {
   StoreCells(kMaskID, 1, 0, 2, 8, 1, SolidCell(0, 0, 0, 200));
   CDisplayTexture target(512, 512), maskTarget(512, 512);

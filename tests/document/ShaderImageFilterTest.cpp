@@ -83,6 +83,7 @@ TEST_F(ShaderImageFilterTest, EveryCatalogueFilterAndTextStyleLinksWithEachParam
   }
 }
 
+// One case at least for each of the catalogue's filters, with a parameter away from its default.
 TEST_F(ShaderImageFilterTest, FiltersChangeTheTexelAsTheirNamesSay) {
   const struct {
     const char* name;
@@ -97,6 +98,29 @@ TEST_F(ShaderImageFilterTest, FiltersChangeTheTexelAsTheirNamesSay) {
       {"Opactiy", [](CImageFilter& f) { SetFloat(f, 0, 0.5f); }, {200, 100, 0, 200}, {100, 50, 0, 100}},
       {"Levels", nullptr, {64, 128, 192, 255}, {64, 128, 192, 255}},
       {"Levels", [](CImageFilter& f) { SetColour(f, 5, 0x000000); }, {64, 128, 192, 255}, {0, 0, 0, 255}},
+      // Colours are packed red in the lowest byte: both outputs red, whatever the input.
+      {"Levels", [](CImageFilter& f) { SetColour(f, 4, 0x0000FF), SetColour(f, 5, 0x0000FF); },
+       {64, 128, 192, 255}, {255, 0, 0, 255}},
+      {"MonoChrome", [](CImageFilter& f) { SetColour(f, 2, 0x0000FF); }, {255, 255, 255, 255}, {255, 0, 0, 255}},
+      {"MonoChrome", [](CImageFilter& f) { SetColour(f, 2, 0xFF0000), SetFloat(f, 1, 0.0f); }, {40, 80, 120, 255},
+       {40, 80, 120, 255}},
+      {"Contrast", [](CImageFilter& f) { SetFloat(f, 1, 2.0f); }, {64, 128, 192, 255}, {1, 129, 255, 255}},
+      {"Exposure", [](CImageFilter& f) { SetFloat(f, 1, 1.0f); }, {64, 100, 192, 255}, {128, 200, 255, 255}},
+      {"Gamma", [](CImageFilter& f) { SetFloat(f, 1, 2.0f); }, {128, 64, 255, 255}, {64, 16, 255, 255}},
+      {"HighlightShadow", [](CImageFilter& f) { SetFloat(f, 1, 1.0f); }, {51, 51, 51, 255}, {134, 134, 134, 255}},
+      {"Hue", [](CImageFilter& f) { SetFloat(f, 1, 3.14159265f); }, {255, 0, 0, 255}, {0, 152, 152, 255}},
+      {"Haze", [](CImageFilter& f) { SetFloat(f, 1, 0.5f); }, {191, 128, 255, 255}, {127, 1, 255, 255}},
+      {"RGBFilter", [](CImageFilter& f) { SetFloat(f, 1, 0.5f), SetFloat(f, 3, 2.0f); }, {200, 100, 100, 255},
+       {100, 100, 200, 255}},
+      {"PixellatePosition", [](CImageFilter& f) { SetFloat(f, 0, 0.5f); }, {200, 100, 0, 200}, {100, 50, 0, 100}},
+      {"Saturation", [](CImageFilter& f) { SetFloat(f, 1, 0.0f); }, {255, 0, 0, 255}, {54, 54, 54, 255}},
+      {"WhiteBallance", [](CImageFilter& f) { SetFloat(f, 1, 1000.0f); }, {100, 100, 100, 255}, {120, 100, 80, 255}},
+      {"BulgeDistortion", [](CImageFilter& f) { SetFloat(f, 0, 0.5f); }, {200, 100, 0, 200}, {100, 50, 0, 100}},
+      // Lines wider than their spacing ink everything darker than white.
+      {"CrossHatch", [](CImageFilter& f) { SetFloat(f, 1, 0.03f), SetFloat(f, 2, 0.05f); }, {128, 128, 128, 255},
+       {0, 0, 0, 255}},
+      // Dots scaled to nothing leave black white.
+      {"HalfTone", [](CImageFilter& f) { SetFloat(f, 3, 0.0f); }, {0, 0, 0, 255}, {255, 255, 255, 255}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

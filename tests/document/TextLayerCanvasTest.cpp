@@ -138,3 +138,35 @@ TEST_F(TextLayerCanvasTest, AConvertedTextShowsWhatTheTextShowedInEveryBlock) {
   EXPECT_FALSE(DWD_Layer_IsVisible(h, text));
   EXPECT_EQ(0, DifferingBytes(shown[1], PictureAt(views[1][0], views[1][1]), 2));
 }
+
+// The shell's Clear acts on the active layer, which may be a text layer: its text and its bounds go, and undo
+// brings both back. A font size below 1 is refused without touching the layer's font.
+TEST_F(TextLayerCanvasTest, ClearingEmptiesTheBoundsAndASizeBelowOneKeepsTheFont) {
+  Open();
+  const int text = DWD_Layer_Add2(h, 1, QV_LAYER_TEXT);
+  ASSERT_GT(text, 0);
+  ASSERT_EQ(0, DWD_LayerText_SetText(h, text, "Quellane"));
+  SetPath(text, -200, 800, 0);
+  const std::string font = imageio::defaultFontPath();
+  ASSERT_EQ(0, DWD_LayerText_SetFont(h, text, font.c_str(), 40, 0));
+  const DW_RECT full = Bounds(text);
+  ASSERT_GT(full.width, 80);
+
+  const int events = Canvas()->GetMaxEventIndex();
+  for (int size : {0, -3}) EXPECT_EQ(-1, DWD_LayerText_SetFont(h, text, font.c_str(), size, 0)) << size;
+  char path[512] = "";
+  int size = 0, second = 0;
+  ASSERT_EQ(0, DWD_LayerText_GetFont(h, text, path, size, second));
+  EXPECT_EQ(font, path);
+  EXPECT_EQ(40, size);
+  EXPECT_EQ(events, Canvas()->GetMaxEventIndex()) << "a refused size is not recorded";
+  EXPECT_EQ(full.width, Bounds(text).width);
+
+  ASSERT_EQ(0, DWD_Layer_Clear(h, text));
+  EXPECT_EQ(0, DWD_LayerText_GetText(h, text, nullptr, 0));
+  const DW_RECT cleared = Bounds(text);
+  EXPECT_EQ(0, cleared.width * cleared.height);
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  EXPECT_EQ(8, DWD_LayerText_GetText(h, text, nullptr, 0));
+  EXPECT_EQ(full.width, Bounds(text).width);
+}

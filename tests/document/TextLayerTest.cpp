@@ -113,6 +113,32 @@ TEST_F(TextLayerTest, GlyphsLieInsideTheReportedBoundsAlongThePath) {
   EXPECT_EQ(before.width, layer->GetBoundRect().width);
 }
 
+// The text is drawn at full strength; the layer's alpha and first filter go with the surface, and act when the
+// canvas copies it into the picture.
+TEST_F(TextLayerTest, AlphaAndTheFirstFilterActWhenTheDrawnTextIsCopied) {
+  auto layer = MakeLayer();
+  // Made first: a new surface sets the shared opacity filter back to 1.
+  CDisplayTexture copy(1024, 256);
+  ASSERT_EQ(0, layer->SetAlpha(128, false));
+  const auto pixels = Draw(*layer, nullptr);
+  int x = -1, y = -1;
+  for (size_t i = 0; i < pixels.size() && x < 0; ++i) {
+    if (pixels[i] == RGBA{255, 0, 0, 255}) x = static_cast<int>(i % 1024), y = static_cast<int>(i / 1024);
+  }
+  ASSERT_GE(x, 0) << "a fully covered red pixel";
+  const auto copied = [&] {
+    copy.ClearFBO(0, 0, 0, 0);
+    copy.UpdateTextureToFBOInRect(surface.get(), 0, 0, 1024, 256, 1, 1, true, nullptr);
+    return FromTop(copy, x, y);
+  };
+  EXPECT_TRUE(doctest::Near(copied(), RGBA{128, 0, 0, 128}, 2));
+  ASSERT_EQ(0, layer->SetAlpha(255, false));
+  ASSERT_EQ(0, layer->AddImageFilter("Negative"));
+  Draw(*layer, nullptr);
+  EXPECT_TRUE(doctest::Near(copied(), RGBA{0, 255, 255, 255}, 2));
+  surface->SetImageFilter(nullptr, 1.0f);
+}
+
 TEST_F(TextLayerTest, FilledEdgeLiesUnderTheTextAndTheOutlineOverIt) {
   auto layer = MakeLayer();
   const auto plain = Draw(*layer, nullptr);

@@ -210,13 +210,35 @@ TEST_F(ControllerDocumentTest, AfterAStopOrADestructionAtAnyStageNothingReachesT
   }
 }
 
+// The module itself, seen through its own functions: what the registry created is what it runs, stops and
+// destroys (once).
+struct RegisteredModule {
+  void* created = nullptr;
+  std::vector<void*> destroyed;
+};
+RegisteredModule g_registered;
+
 TEST_F(ControllerDocumentTest, TheDocumentsRegistryCreatesRunsStopsAndDestroysIt) {
+  g_registered = RegisteredModule{};
   QV_PLUGIN_MODULE module = *getPlugin();
+  module.pfnCreate = [](void* document, void* parent) {
+    return g_registered.created = getPlugin()->pfnCreate(document, parent);
+  };
+  module.pfnDestroy = [](void* instance) {
+    g_registered.destroyed.push_back(instance);
+    return getPlugin()->pfnDestroy(instance);
+  };
   ASSERT_EQ(0, DWD_RegisterPlugin(h, module, nullptr));
-  EXPECT_EQ(0, DWD_RunPlugin(h, 3));
-  EXPECT_EQ(0, DWD_StopPlugin(h, 3));
-  EXPECT_EQ(0, DWD_UnregisterPlugin(h, 3));
-  EXPECT_EQ(0, DWD_UnregisterPlugin(h, 3));
+  ASSERT_NE(nullptr, g_registered.created);
+  EXPECT_FALSE(getPlugin()->pfnIsActive(g_registered.created));
+  DWD_RunPlugin(h, 3);
+  EXPECT_TRUE(getPlugin()->pfnIsActive(g_registered.created)) << "run reached the instance create returned";
+  DWD_StopPlugin(h, 3);
+  EXPECT_FALSE(getPlugin()->pfnIsActive(g_registered.created));
+  DWD_UnregisterPlugin(h, 3);
+  EXPECT_EQ(std::vector<void*>{g_registered.created}, g_registered.destroyed);
+  DWD_UnregisterPlugin(h, 3);
+  EXPECT_EQ(1u, g_registered.destroyed.size());
 }
 
 }  // namespace
