@@ -260,7 +260,7 @@ void AddBrushPanel::beginDragMoveBrush(CCObject* sender, unsigned int event) {
         m_dragItem.pButton->setScale(1.2f);
         m_dragItem.pButton->setOpacity(128);
         m_vectorFavoriateBrush.erase(m_vectorFavoriateBrush.begin() + static_cast<long>(u));
-        m_nDropIndex = static_cast<int>(u);
+        m_nDropIndex = m_nDragFrom = static_cast<int>(u);
         return;
     }
 }
@@ -297,7 +297,12 @@ void AddBrushPanel::moveingDragBrush(CCTouch* touch, CCEvent*, bool) {
         return;
     }
     if (m_nDropIndex < 0) return;
-    for (size_t u = static_cast<size_t>(m_nDropIndex); u < m_vectorFavoriateBrush.size(); ++u) {
+    restoreRowFrom(static_cast<size_t>(m_nDropIndex));
+    m_nDropIndex = -1;
+}
+
+void AddBrushPanel::restoreRowFrom(size_t first) {
+    for (size_t u = first; u < m_vectorFavoriateBrush.size(); ++u) {
         CCControlButton* b = m_vectorFavoriateBrush[u].pButton;
         if (!b) continue;
         if (!b->getParent()) {
@@ -308,14 +313,13 @@ void AddBrushPanel::moveingDragBrush(CCTouch* touch, CCEvent*, bool) {
                 b->release();
             }
         }
-        if (u < S.size()) moveTo(b, S[u]);
+        if (u < m_vectorSlotPosition.size()) moveTo(b, m_vectorSlotPosition[u]);
     }
-    m_nDropIndex = -1;
 }
 
 void AddBrushPanel::clearDrag() {
     m_dragItem = BRUSH_BUTTON_ITEM();
-    m_nDropIndex = -1;
+    m_nDropIndex = m_nDragFrom = -1;
 }
 
 void AddBrushPanel::endDragMoveBrush(CCTouch*, CCEvent*) {
@@ -413,6 +417,28 @@ void AddBrushPanel::ccTouchEnded(CCTouch* touch, CCEvent* event) {
         endDragMoveBrush(touch, event);
     if (m_pTouchedControl) {
         m_pTouchedControl->ccTouchEnded(touch, event);
+        m_pTouchedControl = nullptr;
+    }
+}
+
+void AddBrushPanel::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
+    if (CCControlButton* dragged = m_dragItem.pButton) {
+        if (m_bInsertDrag) {
+            dragged->removeFromParentAndCleanup(true);
+        } else {
+            // The favourite goes back to the place it was taken from.
+            dragged->setZOrder(1);
+            dragged->setScale(1.0f);
+            dragged->setOpacity(255);
+            const int at = std::min(std::max(m_nDragFrom, 0), static_cast<int>(m_vectorFavoriateBrush.size()));
+            m_vectorFavoriateBrush.insert(m_vectorFavoriateBrush.begin() + at, m_dragItem);
+        }
+        restoreRowFrom(0);
+    }
+    m_bInsertDrag = false;
+    clearDrag();
+    if (m_pTouchedControl) {
+        m_pTouchedControl->ccTouchCancelled(touch, event);
         m_pTouchedControl = nullptr;
     }
 }

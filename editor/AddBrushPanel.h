@@ -39,6 +39,8 @@ public:
     bool ccTouchBegan(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void ccTouchMoved(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void ccTouchEnded(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
+    // A lost release (grab broken, focus gone): the drag is undone, the row is as it was before it.
+    void ccTouchCancelled(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void enable(bool on) override;
 
     void readBrushNameFromFile(const char* path, std::vector<std::string>& names);
@@ -66,6 +68,8 @@ private:
     std::vector<std::string>* category(int c);
     void moveTo(stage2d::CCNode* node, const stage2d::CCPoint& target);
     void clearDrag();
+    // Favourites pushed out of the row come back, and those from `first` on slide back to their slots.
+    void restoreRowFrom(size_t first);
 
     CMyITabView* m_pTabView = nullptr;  // retained, a child
     stage2d::extension::CCControlButton* m_pTouchedControl = nullptr;
@@ -78,6 +82,7 @@ private:
     std::vector<stage2d::CCPoint> m_vectorSlotPosition;
     BRUSH_BUTTON_ITEM m_dragItem;
     int m_nDropIndex = -1;
+    int m_nDragFrom = -1;  // the row index a favourite was dragged from
     bool m_bInsertDrag = false;
     std::vector<stage2d::extension::CCControlButton*> m_pushedOut;  // retained while out of the row
     bool built_ = false;

@@ -156,8 +156,11 @@ void BrushesBar::addBrush(const char* name) {
                            : CCPointZero;
     CCSize size(side_, side_);
     if (old != m_vectorBrushButton.end()) {
-        position = (*old)->getPosition();
+        position = restingPosition(*old);
         size = (*old)->getContentSize();
+        m_mapSlideTo.erase(*old);
+        for (auto& home : m_dragHome)
+            if (home.first == *old) home.first = nullptr;
         removeChild(*old, true);
     }
     CCControlButton* button = makeBrushButton(name, size.width, current);
@@ -182,6 +185,8 @@ void BrushesBar::addBrush(const char* name) {
 void BrushesBar::refreshBrushes() {
     for (CCControlButton* b : m_vectorBrushButton) b->removeFromParentAndCleanup(true);
     m_vectorBrushButton.clear();
+    forgetSlides();
+    m_dragHome.clear();
     readBrushNameFromFile(m_strFavouriteFile.c_str());
     for (int i = 0; i < kSlots && i < static_cast<int>(m_vectorBrushName.size()); ++i) {
         if (i >= static_cast<int>(m_vectorButtonPos.size())) {
@@ -234,6 +239,8 @@ void BrushesBar::selectBrush(CCObject* sender, unsigned int event) {
         addChild(m_pDragSprite, 2);
         button->setVisible(false);
         m_nDragCurPos = m_nDragStartPos = getButtonIndex(button);
+        m_dragHome.clear();
+        for (CCControlButton* b : m_vectorBrushButton) m_dragHome.push_back({b, restingPosition(b)});
         return;
     }
     if (event == CCControlEventTouchUpInside) choose(button);
@@ -271,6 +278,7 @@ CCControlButton* BrushesBar::getButtonFromPos(int slot, int nth) const {
 
 bool BrushesBar::ccTouchBegan(CCTouch* touch, CCEvent* event) {
     if (!containsTouchLocation(touch)) return false;
+    m_pTouchedButton = nullptr;
     // Only the brush buttons are asked: the sliders and the replace button take their own touches first.
     for (CCControlButton* b : m_vectorBrushButton) {
         if (b->ccTouchBegan(touch, event)) {
@@ -303,6 +311,7 @@ void BrushesBar::MoveBrushButtonsWhileDrag(CCPoint p) {
         if (!b) return;
         b->stopAllActions();
         b->runAction(CCMoveTo::create(0.2f, m_vectorButtonPos[static_cast<size_t>(slot)]));
+        m_mapSlideTo[b] = m_vectorButtonPos[static_cast<size_t>(slot)];
     };
     if (target < m_nDragCurPos) {
         for (int j = m_nDragCurPos - 1; j >= target; --j) moveTo(getButtonFromPos(j, 0), j + 1);
@@ -316,57 +325,106 @@ void BrushesBar::ccTouchEnded(CCTouch* touch, CCEvent* event) {
     if (m_pTouchedButton) {
         m_pTouchedButton->setVisible(true);
         if (m_nDragCurPos >= 0 && m_nDragCurPos != m_nDragStartPos) {
+            m_pTouchedButton->stopAllActions();
+            m_mapSlideTo.erase(m_pTouchedButton);
             m_pTouchedButton->setPosition(m_vectorButtonPos[static_cast<size_t>(m_nDragCurPos)]);
-            runAction(CCSequence::create(CCDelayTime::create(0.9f),
-                                         CCCallFunc::create(this, callfunc_selector(BrushesBar::DelayProcess)),
-                                         nullptr));
+            m_bWritePending = true;
         }
         m_pTouchedButton->ccTouchEnded(touch, event);
     }
     m_pTouchedButton = nullptr;
     m_nDragCurPos = m_nDragStartPos = -1;
+    m_dragHome.clear();
     if (m_pDragSprite) {
         m_pDragSprite->removeFromParentAndCleanup(true);
         m_pDragSprite = nullptr;
     }
+    if (m_bWritePending) scheduleWrite();
+}
+
+void BrushesBar::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
+    if (m_nDragStartPos >= 0) {
+        // Every button back where it rested before the drag: the dragged one in its slot, the ones that made
+        // room for it in theirs.
+        for (const auto& [b, position] : m_dragHome) {
+            if (!b) continue;
+            b->stopAllActions();
+            m_mapSlideTo.erase(b);
+            b->setPosition(position);
+        }
+    }
+    if (m_pTouchedButton) {
+        m_pTouchedButton->setVisible(true);
+        m_pTouchedButton->ccTouchCancelled(touch, event);
+    }
+    m_pTouchedButton = nullptr;
+    m_nDragCurPos = m_nDragStartPos = -1;
+    m_dragHome.clear();
+    if (m_pDragSprite) {
+        m_pDragSprite->removeFromParentAndCleanup(true);
+        m_pDragSprite = nullptr;
+    }
+    // A reorder dropped before this touch began is still written.
+    if (m_bWritePending) scheduleWrite();
+}
+
+CCPoint BrushesBar::restingPosition(CCControlButton* button) const {
+    const auto found = m_mapSlideTo.find(button);
+    return found != m_mapSlideTo.end() ? found->second : button->getPosition();
+}
+
+void BrushesBar::scheduleWrite() {
+    runAction(CCSequence::create(CCDelayTime::create(0.9f),
+                                 CCCallFunc::create(this, callfunc_selector(BrushesBar::DelayProcess)), nullptr));
 }
 
 void BrushesBar::DelayProcess() {
+    // While the row is held the buttons are on their way (and the dragged one is hidden): the new order is
+    // written once it is let go.
+    if (m_nDragStartPos >= 0 || m_pDragSprite) {
+        m_bWritePending = true;
+        return;
+    }
+    m_bWritePending = false;
+    // Slides still running end where they were going.
+    for (CCControlButton* b : m_vectorBrushButton) {
+        const CCPoint rest = restingPosition(b);
+        b->stopAllActions();
+        b->setPosition(rest);
+    }
+    forgetSlides();
     const int slots = static_cast<int>(std::min(m_vectorButtonPos.size(), m_vectorBrushButton.size()));
-    // A slot holding two buttons (a move still running when the finger let go) gives one to a free slot.
+    // A slot holding two buttons gives one to a free slot.
     for (int i = 0; i < slots; ++i) {
         CCControlButton* second = getButtonFromPos(i, 1);
         if (!second) continue;
         for (int j = 0; j < slots; ++j) {
             if (getButtonFromPos(j, 0)) continue;
-            second->stopAllActions();
             second->setPosition(m_vectorButtonPos[static_cast<size_t>(j)]);
             break;
         }
     }
-    // The new order: the buttons' names slot by slot, then the names beyond the row as they were. The list,
-    // the tags and the current brush follow it, so later writes keep this order.
+    // The new order is the buttons' from left to right, then the names beyond the row as they were: every
+    // name is written once. The list, the tags and the current brush follow it, so later writes keep it.
+    std::vector<CCControlButton*> row, others;
+    for (CCControlButton* b : m_vectorBrushButton)
+        (b->getTag() >= 0 && b->getTag() < static_cast<int>(m_vectorBrushName.size()) ? row : others).push_back(b);
+    std::stable_sort(row.begin(), row.end(),
+                     [](CCControlButton* a, CCControlButton* b) { return a->getPositionX() < b->getPositionX(); });
     std::vector<std::string> names;
-    std::vector<std::pair<int, CCControlButton*>> buttons;  // slot, button
+    std::vector<bool> placed(m_vectorBrushName.size(), false);
     int current = m_nCurrentBrush;
-    for (int i = 0; i < static_cast<int>(m_vectorBrushName.size()); ++i) {
-        CCControlButton* b = i < kSlots ? getButtonFromPos(i, 0) : nullptr;
-        const int tag = b ? b->getTag() : -1;
-        if (b && tag >= 0 && tag < static_cast<int>(m_vectorBrushName.size())) {
-            names.push_back(m_vectorBrushName[static_cast<size_t>(tag)]);
-            if (tag == m_nCurrentBrush) current = i;
-            buttons.push_back({i, b});
-        } else {
-            names.push_back(m_vectorBrushName[static_cast<size_t>(i)]);
-        }
+    for (size_t i = 0; i < row.size(); ++i) {
+        const int tag = row[i]->getTag();
+        names.push_back(m_vectorBrushName[static_cast<size_t>(tag)]);
+        placed[static_cast<size_t>(tag)] = true;
+        if (tag == m_nCurrentBrush) current = static_cast<int>(i);
+        row[i]->setTag(static_cast<int>(i));
     }
-    if (buttons.size() == m_vectorBrushButton.size()) {
-        m_vectorBrushButton.clear();
-        for (const auto& [slot, b] : buttons) {
-            b->setTag(slot);
-            m_vectorBrushButton.push_back(b);
-        }
-    }
+    for (size_t i = 0; i < m_vectorBrushName.size(); ++i)
+        if (!placed[i]) names.push_back(m_vectorBrushName[i]);
+    m_vectorBrushButton = row;
+    m_vectorBrushButton.insert(m_vectorBrushButton.end(), others.begin(), others.end());
     m_vectorBrushName = names;
     m_nCurrentBrush = current;
     writeFavourites();

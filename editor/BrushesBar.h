@@ -5,7 +5,9 @@
 #ifndef QUELLANE_EDITOR_BRUSHESBAR_H
 #define QUELLANE_EDITOR_BRUSHESBAR_H
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/BrushSliders.h"
@@ -50,6 +52,8 @@ public:
     bool ccTouchBegan(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void ccTouchMoved(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void ccTouchEnded(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
+    // A lost release (grab broken, focus gone): the drag is undone, nothing is chosen or written.
+    void ccTouchCancelled(stage2d::CCTouch* touch, stage2d::CCEvent* event) override;
     void MoveBrushButtonsWhileDrag(stage2d::CCPoint location);
     void DelayProcess();
 
@@ -66,6 +70,10 @@ private:
     void choose(stage2d::extension::CCControlButton* button);
     const std::string* currentName() const;
     void writeFavourites() const;
+    // Where a button rests: the slot it slides to, or where it stands.
+    stage2d::CCPoint restingPosition(stage2d::extension::CCControlButton* button) const;
+    void scheduleWrite();
+    void forgetSlides() { m_mapSlideTo.clear(); }
 
     bool ready_ = false;
     int m_nCurrentBrush = 0;
@@ -78,6 +86,11 @@ private:
     stage2d::extension::CCScale9Sprite* m_pDragSprite = nullptr;
     stage2d::extension::CCControlButton* m_pTouchedButton = nullptr;
     int m_nDragCurPos = -1;
+    // The row as it rested when the drag began (a cancel puts it back), the targets of the slides under way,
+    // and a reorder whose write came due while a drag ran (written once the row is let go).
+    std::vector<std::pair<stage2d::extension::CCControlButton*, stage2d::CCPoint>> m_dragHome;
+    std::map<stage2d::extension::CCControlButton*, stage2d::CCPoint> m_mapSlideTo;
+    bool m_bWritePending = false;
     std::string m_strFavouriteFile;
     float side_ = 0;
     bool built_ = false;

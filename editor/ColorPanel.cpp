@@ -31,13 +31,14 @@ void ColorPanel::build() {
     bottom_ = CCLayer::create();
     if (bottom_) addChild(bottom_, 1);
 
+    // The frame goes in first: at the same z-order it is drawn behind the preview, which it rims by a point.
+    previewFrame_ = CCSprite::create("colorpanel_currentcolorbg.png");
+    if (previewFrame_) addChild(previewFrame_, 1);
     preview_ = CCSprite::create("colorpanel_currentcolor.png");
     if (preview_) {
         preview_->setColor(ccc3(0, 0, 0));
         addChild(preview_, 1);
     }
-    previewFrame_ = CCSprite::create("colorpanel_currentcolorbg.png");
-    if (previewFrame_) addChild(previewFrame_, 1);
 
     picker_ = CIColorPicker::create();
     if (picker_) {

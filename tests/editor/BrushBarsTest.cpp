@@ -173,6 +173,57 @@ TEST_F(BrushesBarTest, DraggingTheCurrentBrushReordersTheFileAndLaterWritesKeepT
     EXPECT_EQ(testsupport::readFile(ManageFile::configFavouriteBrushFile()), before);
 }
 
+// The dropped brush grabbed again before its delayed write and held while the write comes due: nothing is written
+// while the row is held, and once it is let go the file, the list and the tags follow the row, every name once.
+TEST_F(BrushesBarTest, AWriteDueWhileTheRowIsHeldWaitsAndKeepsEveryName) {
+    BrushesBar* bar = makeBar();
+    touchBegin(1, CCPoint(90, 121));
+    touchMove(1, CCPoint(95, 121));
+    touchMove(1, CCPoint(165, 121));
+    touchEnd(1, CCPoint(165, 121));
+    step(0.1f, 3);
+    touchBegin(2, CCPoint(150, 121));
+    touchMove(2, CCPoint(153, 121));
+    step(0.1f, 10);
+    EXPECT_EQ(readFavourites(), kEight) << "held: not yet";
+    touchEnd(2, CCPoint(153, 121));
+    step(0.1f, 10);
+    const std::vector<std::string> reordered = {"brush_2", "brush_3", "brush_1",      "pen_1",
+                                                "pen_2",   "Blur_1",  "decoration_1", "pencil_1"};
+    EXPECT_EQ(readFavourites(), reordered);
+    EXPECT_EQ(bar->getBrushNames(), reordered);
+    for (int i = 0; i < 8; ++i) {
+        CCControlButton* b = bar->getButtonFromPos(i, 0);
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->getTag(), i) << "tags renumbered slot by slot";
+    }
+    EXPECT_EQ(bar->getCurrentBrush(), 2);
+}
+
+// A touch the platform cancels (grab broken, focus gone) mid-drag: the row is as before the drag, nothing is
+// written, and the next touch is a touch of its own.
+TEST_F(BrushesBarTest, ACancelledDragPutsTheRowBackAndWritesNothing) {
+    BrushesBar* bar = makeBar();
+    const unsigned int children = bar->getChildrenCount();
+    touchBegin(1, CCPoint(90, 121));
+    touchMove(1, CCPoint(95, 121));
+    touchMove(1, CCPoint(165, 121));
+    step(0.1f, 1);  // the buttons that make room are on their way
+    touchCancel(1, CCPoint(165, 121));
+    step(0.1f, 12);
+    EXPECT_EQ(readFavourites(), kEight);
+    EXPECT_EQ(bar->getBrushNames(), kEight);
+    EXPECT_EQ(bar->getChildrenCount(), children) << "the drag image is gone";
+    for (int i = 0; i < 8; ++i) {
+        CCControlButton* b = bar->getButtonFromPos(i, 0);
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->getTag(), i);
+        EXPECT_FLOAT_EQ(b->getPositionX(), bar->getButtonPositions()[static_cast<size_t>(i)].x) << i;
+    }
+    tap(CCPoint(180, 121));
+    EXPECT_EQ(bar->getCurrentBrush(), 3);
+}
+
 TEST_F(BrushesBarTest, AFailedWriteKeepsTheOldFile) {
     BrushesBar* bar = makeBar();
     EXPECT_TRUE(keepsTheFileThroughAFailedWrite([&] { bar->addBrush("eraser_2"); }));
@@ -300,6 +351,80 @@ TEST_F(AddBrushPanelTest, ADragOutsideTheRowIsCancelled) {
     EXPECT_EQ(panel->getChildrenCount(), children) << "the floating button is gone and favourite 6 is back";
     EXPECT_EQ(rowNames(panel), (std::vector<std::string>(kEight.begin(), kEight.begin() + 7)));
     for (int u = 0; u < 7; ++u) EXPECT_FLOAT_EQ(panel->getFavourites()[u].pButton->getPositionX(), S[u].x) << u;
+}
+
+// A lost release mid-drag puts the row back as it was, for a catalogue brush held over the full row and for a
+// favourite dragged along it; a later tap commits nothing, and Done writes the row as it was.
+TEST_F(AddBrushPanelTest, ACancelledDragLeavesTheRowAsItWas) {
+    AddBrushPanel* panel = makePanel();
+    const std::vector<CCPoint> S = panel->getSlots();
+    const unsigned int children = panel->getChildrenCount();
+    const std::vector<std::string> seven(kEight.begin(), kEight.begin() + 7);
+    const auto rowAsItWas = [&](const char* what) {
+        EXPECT_EQ(panel->getChildrenCount(), children) << what;
+        EXPECT_EQ(rowNames(panel), seven) << what;
+        for (int u = 0; u < 7; ++u) {
+            CCControlButton* b = panel->getFavourites()[u].pButton;
+            EXPECT_EQ(b->getParent(), panel) << what << u;
+            EXPECT_FLOAT_EQ(b->getPositionX(), S[u].x) << what << u;
+            EXPECT_FLOAT_EQ(b->getScale(), 1.0f) << what << u;
+        }
+    };
+    const CCPoint from = firstBrush(panel);
+    const CCPoint over = world(panel, CCPoint((S[2].x + S[3].x) / 2, S[0].y));
+    touchBegin(1, from);
+    touchMove(1, CCPoint(from.x + 3, from.y));
+    touchMove(1, over);
+    step(0.1f, 5);
+    ASSERT_EQ(panel->getDropIndex(), 3);
+    touchCancel(1, over);
+    step(0.1f, 5);
+    rowAsItWas("insert");
+
+    const CCPoint second = world(panel, S[1]);
+    const CCPoint along = world(panel, CCPoint((S[4].x + S[5].x) / 2, S[0].y));
+    touchBegin(2, second);
+    touchMove(2, CCPoint(second.x + 3, second.y));
+    touchMove(2, along);
+    step(0.1f, 5);
+    ASSERT_EQ(panel->getDropIndex(), 5);
+    touchCancel(2, along);
+    step(0.1f, 5);
+    rowAsItWas("move");
+
+    tap(from);
+    step(0.1f, 5);
+    rowAsItWas("after a tap");
+    panel->retain();
+    panel->onDone(nullptr, CCControlEventTouchDown);
+    panel->release();
+    std::vector<std::string> written = seven;
+    written.push_back("brush_1");
+    EXPECT_EQ(readFavourites(), written);
+}
+
+// A favourite dragged along the row lands where it is dropped, the ones between move up a slot; a tab change
+// chooses the new tab's first brush.
+TEST_F(AddBrushPanelTest, AFavouriteMovesAlongTheRowAndATabChoosesItsFirstBrush) {
+    AddBrushPanel* panel = makePanel();
+    const std::vector<CCPoint> S = panel->getSlots();
+    const CCPoint second = world(panel, S[1]);
+    const CCPoint along = world(panel, CCPoint((S[4].x + S[5].x) / 2, S[0].y));
+    touchBegin(1, second);
+    touchMove(1, CCPoint(second.x + 3, second.y));
+    touchMove(1, along);
+    touchEnd(1, along);
+    step(0.1f, 5);
+    EXPECT_EQ(rowNames(panel), (std::vector<std::string>{"brush_1", "brush_3", "pen_1", "pen_2", "Blur_1", "brush_2",
+                                                          "decoration_1"}));
+    for (int u = 0; u < 7; ++u) EXPECT_FLOAT_EQ(panel->getFavourites()[u].pButton->getPositionX(), S[u].x) << u;
+
+    for (int tab : {2, 4, 1}) {
+        panel->getTabView()->onSelectTab(panel->getTabView()->getTabButton(tab), CCControlEventTouchUpInside);
+        ASSERT_FALSE(panel->getCategory(tab).empty()) << tab;
+        ASSERT_NE(panel->getSelectedBrush(), nullptr) << tab;
+        EXPECT_EQ(std::string(panel->getSelectedBrush()), panel->getCategory(tab)[0]) << tab;
+    }
 }
 
 TEST_F(AddBrushPanelTest, AFailedWriteOnDoneKeepsTheOldFile) {

@@ -159,4 +159,20 @@ TEST_F(ColorPanelTest, ALaterLayoutKeepsTheSwatchesAndThePicker) {
     EXPECT_FLOAT_EQ(panel->getSwatches()[6]->getPositionX(), 120 + 7 * 100 / 8.0f);
 }
 
+// The preview sits in its frame: the frame rims it by a point and is drawn behind it, so the current colour is
+// what shows in the middle.
+TEST_F(ColorPanelTest, ThePreviewShowsTheCurrentColourOverItsFrame) {
+    panel->setRGBColor(255, 0, 0);
+    drawFrame();
+    // The preview is centred at (110, 200 - 23 - 15) in the panel, (120, 172) in the world.
+    const CCSize image = panel->getPreview()->getContentSize();
+    ASSERT_GT(image.width, 4);
+    const rendertest::RGBA centre = pixelFromTop(120, 240 - 172);
+    EXPECT_GT(centre.r, 200) << centre;
+    EXPECT_LT(centre.g, 40) << centre;
+    EXPECT_LT(centre.b, 40) << centre;
+    const rendertest::RGBA inner = pixelFromTop(120 - static_cast<int>(image.width / 2) + 1, 240 - 172);
+    EXPECT_EQ(inner, centre) << "the preview reaches its own edge";
+}
+
 }  // namespace

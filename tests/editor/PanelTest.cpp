@@ -111,6 +111,14 @@ TEST_F(PanelTest, ARepeatedLayoutReplacesTheBackgrounds) {
     EXPECT_FLOAT_EQ(panel->getPanelBar()->getPositionY(), 90 - 23);
 }
 
+TEST_F(PanelTest, TheSlimStyleHasATwentyPointBar) {
+    panel->setStyle(kPanelStyleSlim);
+    panel->setContentSize(CCSize(120, 90));
+    EXPECT_FLOAT_EQ(panel->getPanelBarHeight(), 20);
+    EXPECT_FLOAT_EQ(panel->getPanelBar()->getPositionY(), 90 - 20);
+    EXPECT_FLOAT_EQ(panel->getPanelBar()->getContentSize().height, 20);
+}
+
 TEST_F(PanelTest, TheTitleBarIsStretchedWithCapsOnThreeEdges) {
     CCScale9Sprite* background = panel->getPanelBar()->getBackground();
     ASSERT_NE(background, nullptr);

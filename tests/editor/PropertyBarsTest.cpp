@@ -109,7 +109,8 @@ TEST_F(PropertyBarsTest, ZoomStepsThroughTheTableAndTheSliderGivesAnyRatio) {
         bool up;
         int next;
     } steps[] = {{100, true, 150}, {20, false, 20}, {400, true, 400}, {99, true, 100}, {99, false, 80},
-                 {401, false, 400}, {10, true, 20}};
+                 {401, false, 400}, {10, true, 20},  {200, true, 300}, {300, true, 400}, {400, false, 300},
+                 {300, false, 200}};
     for (const auto& s : steps) EXPECT_EQ(ZoomBar::getNextRatio(s.ratio, s.up), s.next) << s.ratio << s.up;
 
     posted.values.clear();

@@ -278,7 +278,10 @@ TEST_F(FeaturesPanelTest, AShownFormatWritesNothingAndMissingKeysLeaveTheirContr
     EXPECT_FLOAT_EQ(child<CCControlSlider>(panel, 207)->getValue(), 1.0f) << "no edgeScale: untouched";
     child<CCControlSlider>(panel, 210)->setValue(1.5f);
     EXPECT_TRUE(view.formatWrites.empty()) << "silent for 0.5 s";
-    step(0.05f, 12);
+    step(0.05f, 9);
+    child<CCControlSlider>(panel, 210)->setValue(1.25f);
+    EXPECT_TRUE(view.formatWrites.empty()) << "still silent at 0.45 s";
+    step(0.05f, 3);
     child<CCControlSlider>(panel, 207)->setValue(2.5f);
     EXPECT_EQ(labelText(panel, 203), "EdgeScale: 2.50");
     ASSERT_EQ(view.formatWrites.size(), 1u);
