@@ -106,7 +106,7 @@ TEST_F(ShaderImageFilterTest, FiltersChangeTheTexelAsTheirNamesSay) {
        {40, 80, 120, 255}},
       {"Contrast", [](CImageFilter& f) { SetFloat(f, 1, 2.0f); }, {64, 128, 192, 255}, {1, 129, 255, 255}},
       {"Exposure", [](CImageFilter& f) { SetFloat(f, 1, 1.0f); }, {64, 100, 192, 255}, {128, 200, 255, 255}},
-      {"Gamma", [](CImageFilter& f) { SetFloat(f, 1, 2.0f); }, {128, 64, 255, 255}, {64, 16, 255, 255}},
+      {"Gamma", [](CImageFilter& f) { SetFloat(f, 1, 1.5f); }, {128, 64, 255, 255}, {91, 32, 255, 255}},
       {"HighlightShadow", [](CImageFilter& f) { SetFloat(f, 1, 1.0f); }, {51, 51, 51, 255}, {134, 134, 134, 255}},
       {"Hue", [](CImageFilter& f) { SetFloat(f, 1, 3.14159265f); }, {255, 0, 0, 255}, {0, 152, 152, 255}},
       {"Haze", [](CImageFilter& f) { SetFloat(f, 1, 0.5f); }, {191, 128, 255, 255}, {127, 1, 255, 255}},
@@ -117,7 +117,7 @@ TEST_F(ShaderImageFilterTest, FiltersChangeTheTexelAsTheirNamesSay) {
       {"WhiteBallance", [](CImageFilter& f) { SetFloat(f, 1, 1000.0f); }, {100, 100, 100, 255}, {120, 100, 80, 255}},
       {"BulgeDistortion", [](CImageFilter& f) { SetFloat(f, 0, 0.5f); }, {200, 100, 0, 200}, {100, 50, 0, 100}},
       // Lines wider than their spacing ink everything darker than white.
-      {"CrossHatch", [](CImageFilter& f) { SetFloat(f, 1, 0.03f), SetFloat(f, 2, 0.05f); }, {128, 128, 128, 255},
+      {"CrossHatch", [](CImageFilter& f) { SetFloat(f, 1, 0.005f), SetFloat(f, 2, 0.01f); }, {128, 128, 128, 255},
        {0, 0, 0, 255}},
       // Dots scaled to nothing leave black white.
       {"HalfTone", [](CImageFilter& f) { SetFloat(f, 3, 0.0f); }, {0, 0, 0, 255}, {255, 255, 255, 255}},
