@@ -1,5 +1,6 @@
 #include "tests/plugin/PluginHostWindow.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "brush/BrushEngine.h"
@@ -23,6 +24,7 @@
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/plugin/ShellMenu.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace plugin_test {
 
@@ -60,14 +62,27 @@ void* createAndKeep(void* document, void* parentWindow) {
   return made;
 }
 
+// The user's settings folder for the whole program: the standard settings store keeps the folder it found
+// first, so a folder of one test would be written again by the next test after it was removed. It goes when
+// the program exits.
+const std::string& programConfigFolder() {
+  static const std::string* folder = [] {
+    auto* made = new std::string(testsupport::makeTempFolder("pluginhostconfigXXXXXX"));
+    std::atexit([] { testsupport::removeTree(programConfigFolder()); });
+    return made;
+  }();
+  return *folder;
+}
+
 }  // namespace
 
 PluginHostWindow::PluginHostWindow() : dir(testsupport::makeTempFolder("pluginhostXXXXXX")) {}
 PluginHostWindow::~PluginHostWindow() = default;
 
 void PluginHostWindow::SetUp() {
-  // The user's settings and caches go to this test's folder; the help window has been turned off before.
-  setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  // The user's settings go to the program's folder, caches to this test's; the help window has been turned
+  // off before.
+  setenv("XDG_CONFIG_HOME", programConfigFolder().c_str(), 1);
   setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
   ASSERT_TRUE(window_.open(kViewWidth, kViewHeight)) << "needs a display with OpenGL";
   ASSERT_TRUE(appkit::UserDefaults::standard().setBool(plugin::ImageMattingController::kHideHelpKey, true));
@@ -114,7 +129,12 @@ void PluginHostWindow::TearDown() {
   if (window_.window) window_.window->setMenuBar(nullptr);
   window_.closeWithDirector(director_);
   appkit::Menu::setMainMenu(nullptr);
-  testsupport::removeTree(dir);
+  // A failed test's folder stays, with the screenshots it saved there.
+  if (HasFailure()) {
+    std::fprintf(stderr, "the test's files are kept in %s\n", dir.c_str());
+  } else {
+    testsupport::removeTree(dir);
+  }
 }
 
 void PluginHostWindow::runPlugin() {
@@ -222,7 +242,8 @@ void PluginHostWindow::stroke(const std::vector<cv::Point>& photoPoints) {
 void PluginHostWindow::click(GtkWidget* w) {
   synth::button(w, GDK_BUTTON_PRESS, 1, 10, 10, ++time);
   synth::button(w, GDK_BUTTON_RELEASE, 1, 10, 10, ++time, GDK_BUTTON1_MASK);
-  synth::flush();
+  // A loaded machine delivers late: the click has landed once the toolkit's queue holds no event.
+  EXPECT_TRUE(testsupport::waitFor("the click delivered", [] { return !gdk_events_pending(); }));
 }
 
 void PluginHostWindow::pressKey(guint keyval, guint state) {

@@ -197,8 +197,8 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
     EXPECT_GT(p.subject ? mean[0] : mean[2], 100) << p.name;
   }
   if (HasFailure()) {
-    canvasShot.save((std::string(testing::TempDir()) + "/plugin-window-canvas.png").c_str());
-    previewShot.save((std::string(testing::TempDir()) + "/plugin-window-preview.png").c_str());
+    canvasShot.save((dir + "/plugin-window-canvas.png").c_str());
+    previewShot.save((dir + "/plugin-window-preview.png").c_str());
   }
 }
 
