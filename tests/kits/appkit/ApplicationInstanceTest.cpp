@@ -13,6 +13,7 @@
 #include "kits/appkit/WorkingCopyLock.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 using appkit::Application;
 
@@ -85,7 +86,7 @@ class ApplicationInstanceTest : public ::testing::Test {
       c->done = true;
       g_spawn_close_pid(p);
     }, &child);
-    Application::shared().runUntil([&] { return child.done; }, 20);
+    Application::shared().runUntil([&] { return child.done; }, 20 * testsupport::waitScale());
     r.seconds = (g_get_monotonic_time() - start) / 1e6;
     auto drain = [](gint fd) {
       std::string s;
@@ -123,7 +124,7 @@ TEST_F(ApplicationInstanceTest, ASecondStartHandsItsFilesToTheFirstAndExits) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_LT(r.seconds, 5.0);
   EXPECT_EQ(r.out, "handed over\n");
-  Application::shared().runUntil([&] { return !opened.empty(); }, 5);
+  EXPECT_TRUE(testsupport::waitFor("the files handed over", [&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{work + "/photo one.png", *root_ + "/b.qvdb"}));
   EXPECT_EQ(activations, 0);
 
@@ -131,7 +132,7 @@ TEST_F(ApplicationInstanceTest, ASecondStartHandsItsFilesToTheFirstAndExits) {
   opened.clear();
   r = runProbe({});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  Application::shared().runUntil([&] { return activations > 0; }, 5);
+  EXPECT_TRUE(testsupport::waitFor("an activation", [&] { return activations > 0; }));
   EXPECT_EQ(activations, 1);
   EXPECT_TRUE(opened.empty());
   Application::shared().setOpenFilesHandler(nullptr);

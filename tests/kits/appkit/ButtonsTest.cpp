@@ -24,6 +24,7 @@
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -40,7 +41,7 @@ class ButtonsTest : public testing::Test {
   }
   void show(View& v) {
     content.addSubview(&v);
-    ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(v.widget()); }, 5));
+    ASSERT_TRUE(testsupport::waitFor("the view mapped", [&] { return gtk_widget_get_mapped(v.widget()); }));
     synth::flush();
   }
   void click(View& v, double x, double y) {
@@ -73,10 +74,12 @@ TEST_F(ButtonsTest, AClickReleasedInsideSendsTheActionAndOneDraggedOutDoesNot) {
   button.setAction([&](Button&) { ++clicks; });
   show(button);
   // The image fills the button: blue on screen at a corner of it.
-  std::array<guchar, 3> p{};
-  ASSERT_TRUE(synth::screenPixel(button.widget(), 2, 2, &p));
-  EXPECT_GT(p[2], 200);
-  EXPECT_LT(p[0], 60);
+  EXPECT_TRUE(testsupport::waitFor("the blue image at the button's corner", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(button.widget(), 2, 2, &p)) return false;
+    seen = synth::rgbText(p);
+    return p[2] > 200 && p[0] < 60;
+  }));
 
   click(button, 30, 14);
   EXPECT_EQ(clicks, 1);
@@ -167,22 +170,18 @@ TEST_F(ButtonsTest, AWebViewLoadsALocalPage) {
   });
   show(web);
   web.loadFile(page);
-  ASSERT_TRUE(Application::shared().runUntil([&] { return loads > 0; }, 30));
+  ASSERT_TRUE(testsupport::waitFor("the page loaded", [&] { return loads > 0; }, 30));
   EXPECT_TRUE(ok);
   // The title reaches the view a moment after the load ends.
-  Application::shared().runUntil([&] { return !web.title().empty(); }, 10);
+  EXPECT_TRUE(testsupport::waitFor("the page's title", [&] { return !web.title().empty(); }));
   EXPECT_EQ(web.title(), "Local page");
   // The page is on screen.
-  Application::shared().runUntil(
-      [&] {
-        std::array<guchar, 3> p{};
-        return synth::screenPixel(web.widget(), 150, 75, &p) && p[1] > 200 && p[0] < 60;
-      },
-      10);
-  std::array<guchar, 3> p{};
-  ASSERT_TRUE(synth::screenPixel(web.widget(), 150, 75, &p));
-  EXPECT_GT(p[1], 200);
-  EXPECT_LT(p[0], 60);
+  EXPECT_TRUE(testsupport::waitFor("the green page on the screen", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(web.widget(), 150, 75, &p)) return false;
+    seen = synth::rgbText(p);
+    return p[1] > 200 && p[0] < 60;
+  }));
   testsupport::removeTree(dir);
 }
 
@@ -203,6 +202,6 @@ TEST_F(ButtonsTest, FilesDraggedFromAnotherWindowAreDroppedAsPaths) {
   show(target);
   synth::FileDragSource source({"/tmp/a photo.jpg", "/tmp/b.png"});
   source.dragTo(target.widget(), 75, 75);
-  Application::shared().runUntil([&] { return !target.dropped.empty(); }, 5);
+  EXPECT_TRUE(testsupport::waitFor("the drop", [&] { return !target.dropped.empty(); }));
   EXPECT_EQ(target.dropped, (std::vector<std::string>{"/tmp/a photo.jpg", "/tmp/b.png"}));
 }

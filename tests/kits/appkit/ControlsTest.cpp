@@ -12,6 +12,7 @@
 #include "kits/appkit/ProgressIndicator.h"
 #include "kits/appkit/Slider.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -98,7 +99,7 @@ TEST_F(ControlsTest, PlainViewsHoldControlsAtBottomLeftFramesAndFindTheirTags) {
   gtk_container_add(GTK_CONTAINER(window), host.widget());
   gtk_widget_show_all(window);
   synth::flush();
-  ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_allocated_width(label.widget()) > 1; }, 5));
+  ASSERT_TRUE(testsupport::waitFor("the label laid out", [&] { return gtk_widget_get_allocated_width(label.widget()) > 1; }));
   int x = -1, y = -1;
   gtk_widget_translate_coordinates(label.widget(), box.widget(), 0, 0, &x, &y);
   EXPECT_EQ(x, 90);
@@ -115,9 +116,11 @@ TEST_F(ControlsTest, PlainViewsHoldControlsAtBottomLeftFramesAndFindTheirTags) {
 
   // A taller view keeps its children at their distance from the bottom.
   box.setFrame(Rect(0, 0, 423, 100));
-  synth::flush();
-  gtk_widget_translate_coordinates(label.widget(), box.widget(), 0, 0, &x, &y);
-  EXPECT_EQ(y, 100 - (20 + 19));
+  EXPECT_TRUE(testsupport::waitFor("the label 39 above the new bottom", [&](std::string& seen) {
+    gtk_widget_translate_coordinates(label.widget(), box.widget(), 0, 0, &x, &y);
+    seen = "y " + std::to_string(y);
+    return y == 100 - (20 + 19);
+  }));
 
   spinner.setInverted(true);
   spinner.startAnimation();

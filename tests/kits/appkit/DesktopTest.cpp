@@ -11,6 +11,7 @@
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Desktop.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 using appkit::Application;
 
@@ -50,7 +51,7 @@ TEST_F(DesktopTest, AnAddressOpensInTheUsersProgramForIt) {
   std::string error;
   ASSERT_TRUE(appkit::showURI("quellane-test://help/index.html", nullptr, &error)) << error;
   std::string opened = *root_ + "/opened";
-  EXPECT_TRUE(Application::shared().runUntil([&] { return g_file_test(opened.c_str(), G_FILE_TEST_EXISTS); }, 10));
+  EXPECT_TRUE(testsupport::waitFor("the handler's file", [&] { return g_file_test(opened.c_str(), G_FILE_TEST_EXISTS); }));
   EXPECT_EQ(testsupport::readFile(opened), "quellane-test://help/index.html\n");
 
   EXPECT_FALSE(appkit::showURI("quellane-nobody://x", nullptr, &error));
@@ -72,11 +73,11 @@ TEST_F(DesktopTest, RecentDocumentsAreTheProgramsOwnExistingFilesAndAreSaved) {
     auto list = appkit::recentDocuments();
     return std::find(list.begin(), list.end(), p) != list.end();
   };
-  EXPECT_TRUE(Application::shared().runUntil([&] { return has(a) && has(b); }, 5));
+  EXPECT_TRUE(testsupport::waitFor("both on the list", [&] { return has(a) && has(b); }));
   EXPECT_EQ(appkit::recentDocuments().size(), 2u);
   // The desktop's list file gets the entries, so other programs and the next start see them.
   std::string xbel = *root_ + "/data/recently-used.xbel";
-  EXPECT_TRUE(Application::shared().runUntil([&] { return testsupport::readFile(xbel).find("b.qvdb") != std::string::npos; }, 10));
+  EXPECT_TRUE(testsupport::waitFor("the list file names b.qvdb", [&] { return testsupport::readFile(xbel).find("b.qvdb") != std::string::npos; }));
 
   g_remove(a.c_str());
   EXPECT_FALSE(has(a));

@@ -13,6 +13,7 @@
 #include "kits/appkit/SavePanel.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -85,7 +86,7 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   {
     AlertAnswerer cancel("Cancel");
     accept(*panel);
-    Application::shared().runUntil([&] { return !cancel.seenText.empty(); }, 5);
+    EXPECT_TRUE(testsupport::waitFor("the question", [&] { return !cancel.seenText.empty(); }));
     EXPECT_NE(cancel.seenText.find("pic.png"), std::string::npos) << cancel.seenText;
   }
   EXPECT_EQ(result, -1) << "not replacing keeps the panel up";
@@ -93,7 +94,7 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   {
     AlertAnswerer replace("Replace");
     accept(*panel);
-    Application::shared().runUntil([&] { return result != -1; }, 5);
+    EXPECT_TRUE(testsupport::waitFor("the panel's answer", [&] { return result != -1; }));
   }
   EXPECT_EQ(result, kModalResponseOK);
   EXPECT_EQ(panel->path(), dir + "/pic.png");
@@ -106,7 +107,7 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   panel->setDirectory(dir);
   panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
   accept(*panel);
-  Application::shared().runUntil([&] { return result != -1; }, 5);
+  EXPECT_TRUE(testsupport::waitFor("the panel's answer", [&] { return result != -1; }));
   EXPECT_EQ(panel->path(), dir + "/fresh.png");
   panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_CANCEL);
@@ -128,14 +129,12 @@ TEST_F(FilePanelTest, OpenPanelAnswersOnlyAnExistingFileOfAnAllowedType) {
   }
   const std::string photo = dir + "/photo.jpg";
   gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), photo.c_str());
-  ASSERT_TRUE(Application::shared().runUntil(
-      [&] {
-        gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
-        const bool ok = f && photo == f;
-        g_free(f);
-        return ok;
-      },
-      5));
+  ASSERT_TRUE(testsupport::waitFor("the photo chosen", [&](std::string& seen) {
+    gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
+    seen = f ? f : "no file";
+    g_free(f);
+    return seen == photo;
+  }));
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
   EXPECT_EQ(result, kModalResponseOK);
   EXPECT_EQ(panel->path(), photo);

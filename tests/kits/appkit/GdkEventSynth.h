@@ -129,9 +129,12 @@ inline void key(GtkWidget* toplevel, GdkEventType type, guint keyval, guint32 ti
   put(e);
 }
 
-// Lets the main loop deliver everything queued so far.
+// Lets the main loop deliver everything queued so far: the X server has answered what was sent, every event in
+// GDK's queue has been handed out (however slow the machine), then the loop runs a little for what they started.
 inline void flush() {
-  gdk_display_flush(gdk_display_get_default());
+  gdk_display_sync(gdk_display_get_default());
+  // Bounded: a source that is always ready must not keep the test here.
+  for (int i = 0; i < 1000 && gdk_events_pending(); ++i) g_main_context_iteration(nullptr, FALSE);
   appkit::Application::shared().runFor(0.05);
 }
 

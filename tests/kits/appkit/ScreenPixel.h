@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <string>
 
 namespace synth {
 
@@ -41,6 +42,11 @@ class ScreenShot {
   GdkPixbuf* shot_ = nullptr;
   int width_ = 0, height_ = 0;
 };
+
+// "rgb(r, g, b)", for telling what a wait last saw.
+inline std::string rgbText(const std::array<guchar, 3>& c) {
+  return "rgb(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+}
 
 // The RGB of the pixel at widget-relative (x, y), top-left origin, as its toplevel window shows it; false when
 // the window cannot be read.

@@ -15,6 +15,7 @@
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -72,7 +73,6 @@ class TextFieldTest : public testing::Test {
     view.flushBuffer();
     view.unlockContext();
     synth::flush();
-    Application::shared().runFor(0.1);
   }
 
   OpenGLView view{400, 300};
@@ -89,10 +89,11 @@ TEST_F(TextFieldTest, SitsOnItsFrameByABottomLeftOriginAndFollowsIt) {
   EXPECT_EQ(a.width, 200);
   EXPECT_EQ(a.height, 30);
   field->setFrameOrigin(Point{10, 0});
-  synth::flush();
-  a = placed();
-  EXPECT_EQ(a.x, 10);
-  EXPECT_EQ(a.y, 270);
+  EXPECT_TRUE(testsupport::waitFor("the field at its new place", [&](std::string& seen) {
+    a = placed();
+    seen = std::to_string(a.x) + ", " + std::to_string(a.y);
+    return a.x == 10 && a.y == 270;
+  }));
   EXPECT_EQ(a.width, 200);
 }
 
@@ -104,10 +105,16 @@ TEST_F(TextFieldTest, ShowsItsTextFiveBeyondItsLeftEdgeOverTheCanvas) {
   // inside the side padding.
   int firstInk = -1;
   std::array<guchar, 3> p{};
-  for (int x = 0; x < 200 && firstInk < 0; ++x) {
-    ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 50 + x, 245, &p));
-    if (p[1] > 100) firstInk = x;  // white ink over red
-  }
+  EXPECT_TRUE(testsupport::waitFor("the text over the red canvas", [&](std::string& seen) {
+    firstInk = -1;
+    for (int x = 0; x < 200 && firstInk < 0; ++x) {
+      if (!synth::screenPixel(GTK_WIDGET(view.glArea()), 50 + x, 245, &p)) return false;
+      if (p[1] > 100) firstInk = x;  // white ink over red
+    }
+    if (!synth::screenPixel(GTK_WIDGET(view.glArea()), 240, 245, &p)) return false;
+    seen = "first ink at " + std::to_string(firstInk) + ", the canvas beside the text " + synth::rgbText(p);
+    return firstInk >= 0 && p[0] > 200;
+  }));
   EXPECT_GE(firstInk, 5);
   EXPECT_LE(firstInk, 8);
   ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 240, 245, &p));

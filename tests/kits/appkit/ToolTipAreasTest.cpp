@@ -6,6 +6,7 @@
 
 #include "kits/appkit/Application.h"
 #include "kits/appkit/ToolTipAreas.h"
+#include "tests/support/WaitFor.h"
 
 using appkit::Application;
 using appkit::Point;
@@ -88,13 +89,13 @@ TEST(ToolTipAreasWindow, ThePointerOverAnAreaShowsItsText) {
     gdk_device_warp(pointer, gdk_screen_get_default(), ox + a.x + x, oy + a.y + yFromTop);
   };
   hover(150, 25);
-  EXPECT_TRUE(Application::shared().runUntil([] { return shownTooltip() == "upper right"; }, 5)) << shownTooltip();
+  EXPECT_TRUE(testsupport::waitFor("\"upper right\"", [](std::string& seen) { return (seen = shownTooltip()) == "upper right"; }));
   hover(50, 75);
-  EXPECT_TRUE(Application::shared().runUntil([] { return shownTooltip() == "lower left"; }, 5)) << shownTooltip();
+  EXPECT_TRUE(testsupport::waitFor("\"lower left\"", [](std::string& seen) { return (seen = shownTooltip()) == "lower left"; }));
   // A removed area shows nothing any more.
   tips.refresh(1, Rect(), "", false);
   hover(60, 80);
-  EXPECT_TRUE(Application::shared().runUntil([] { return shownTooltip().empty(); }, 5)) << shownTooltip();
+  EXPECT_TRUE(testsupport::waitFor("no tooltip", [](std::string& seen) { return (seen = shownTooltip()).empty(); }));
   gtk_widget_destroy(window);
 }
 

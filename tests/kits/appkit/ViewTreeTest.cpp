@@ -14,6 +14,7 @@
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -127,11 +128,12 @@ TEST_F(ViewTreeTest, FramesTagsAndConversionsFollowTheTree) {
 
   // A frame change moves the widget; the superview's other children stay.
   b.setFrame(Rect(0, 0, 40, 10));
-  synth::flush();
-  ASSERT_TRUE(gtk_widget_translate_coordinates(b.widget(), gtk_widget_get_toplevel(b.widget()), 0, 0, &x, &y));
-  EXPECT_EQ(x, 10);
-  EXPECT_EQ(y, 170);
-  EXPECT_EQ(gtk_widget_get_allocated_width(b.widget()), 40);
+  EXPECT_TRUE(testsupport::waitFor("b at its new frame", [&](std::string& seen) {
+    if (!gtk_widget_translate_coordinates(b.widget(), gtk_widget_get_toplevel(b.widget()), 0, 0, &x, &y)) return false;
+    const int width = gtk_widget_get_allocated_width(b.widget());
+    seen = std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) + " wide";
+    return x == 10 && y == 170 && width == 40;
+  }));
 }
 
 TEST_F(ViewTreeTest, EventsNoViewTakesReachTheCanvasAndTakenOnesStop) {
@@ -169,8 +171,7 @@ TEST_F(ViewTreeTest, AHiddenViewIsNotShownByTheWindowAndTakesNothing) {
   EXPECT_FALSE(gtk_widget_get_visible(a.widget()));
   EXPECT_FALSE(gtk_widget_get_mapped(b.widget()));
   a.setHidden(false);
-  synth::flush();
-  EXPECT_TRUE(gtk_widget_get_mapped(b.widget()));
+  EXPECT_TRUE(testsupport::waitFor("b mapped", [&] { return gtk_widget_get_mapped(b.widget()); }));
 }
 
 TEST_F(ViewTreeTest, ATrackingAreaReportsEnteringAndLeavingThroughTheRealPointer) {
@@ -188,17 +189,19 @@ TEST_F(ViewTreeTest, ATrackingAreaReportsEnteringAndLeavingThroughTheRealPointer
   warp(60, 150);   // inside a (a spans x 10..110, window y 100..180)
   warp(25, 170);   // onto b, still inside a
   warp(200, 190);  // out of both
+  EXPECT_TRUE(testsupport::waitFor("two crossings", [&] { return a.log.size() >= 2; }));
   EXPECT_EQ(a.log, (std::vector<std::string>{"entered", "exited"}));
 }
 
 TEST_F(ViewTreeTest, APlainViewDrawsWhatItsDrawRectPaintsAndIsClearElsewhere) {
   a.red = 1;
   a.setNeedsDisplay();
-  synth::flush();
   std::array<guchar, 3> inside{}, outside{};
-  ASSERT_TRUE(synth::screenPixel(a.widget(), 90, 10, &inside));
-  EXPECT_GT(inside[0], 200);
-  EXPECT_LT(inside[1], 40);
+  EXPECT_TRUE(testsupport::waitFor("a drawn red", [&](std::string& seen) {
+    if (!synth::screenPixel(a.widget(), 90, 10, &inside)) return false;
+    seen = synth::rgbText(inside);
+    return inside[0] > 200 && inside[1] < 40;
+  }));
   // The content view draws nothing: the GL view shows through (not red).
   ASSERT_TRUE(synth::screenPixel(content.widget(), 280, 10, &outside));
   EXPECT_LT(outside[0], 200);

@@ -17,6 +17,7 @@
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -140,14 +141,12 @@ TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
     view.unlockContext();
     if (++frames == 3) t.invalidate();
   });
-  ASSERT_TRUE(Application::shared().runUntil([&] { return frames == 3; }, 5));
-  synth::flush();
-
-  std::array<guchar, 3> p{};
-  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 100, 75, &p));
-  EXPECT_GT(p[0], 200);
-  EXPECT_LT(p[1], 50);
-  EXPECT_LT(p[2], 50);
+  EXPECT_TRUE(testsupport::waitFor("the red frame on the screen", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(GTK_WIDGET(view.glArea()), 100, 75, &p)) return false;
+    seen = synth::rgbText(p) + " after " + std::to_string(frames) + " frames";
+    return frames == 3 && p[0] > 200 && p[1] < 50 && p[2] < 50;
+  }));
 }
 
 TEST_F(WindowTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
@@ -163,25 +162,26 @@ TEST_F(WindowTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
     view.unlockContext();
     Application::shared().runFor(0.1);
   };
-  auto red = [&] {
-    synth::flush();
-    std::array<guchar, 3> p{};
-    EXPECT_TRUE(synth::screenPixel(area, 100, 75, &p));
-    return p[0];
+  // Waits until the window shows the frame's red (as a level) and has painted since `since` paints.
+  auto shows = [&](const char* what, bool bright, int since) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      std::array<guchar, 3> p{};
+      if (!synth::screenPixel(area, 100, 75, &p)) return false;
+      seen = synth::rgbText(p) + " after " + std::to_string(paints) + " paints";
+      return paints > since && (bright ? p[0] > 200 : p[0] < 50);
+    });
   };
   frame(1);
   const long presented = view.presentedFrames();
+  EXPECT_TRUE(shows("the red frame", true, 0));
   const int painted = paints;
-  EXPECT_GT(painted, 0);
-  EXPECT_GT(red(), 200);
-  for (int i = 0; i < 5; ++i) frame(1);
+  for (int i = 0; i < 5; ++i) frame(1);  // each runs a while: time for paints that must not come
   EXPECT_EQ(view.presentedFrames(), presented);
   EXPECT_EQ(paints, painted);
 
   frame(0);  // a change is shown at once
   EXPECT_EQ(view.presentedFrames(), presented + 1);
-  EXPECT_GT(paints, painted);
-  EXPECT_LT(red(), 50);
+  EXPECT_TRUE(shows("the black frame", false, painted));
 }
 
 namespace {
