@@ -12,6 +12,7 @@
 #include "kits/appkit/TextField.h"
 #include "tests/engine/gui/EngineWindowTest.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 using namespace stage2d;
 using namespace stage2d::extension;
@@ -76,10 +77,11 @@ TEST_F(EditBoxWindowTest, TheFieldLiesOnTheBoxAndFollowsItsPositionAndVisibility
     EXPECT_DOUBLE_EQ(field->fontSize(), 20);
 
     box->setPosition(CCPoint(200, 200));
-    synth::flush();
-    a = placed();
-    EXPECT_EQ(a.x, 100);
-    EXPECT_EQ(a.y, 300 - 215);
+    EXPECT_TRUE(testsupport::waitFor("the field at the box's new place", [&](std::string& seen) {
+        a = placed();
+        seen = std::to_string(a.x) + ", " + std::to_string(a.y);
+        return a.x == 100 && a.y == 300 - 215;
+    }));
 
     box->setVisible(false);
     EXPECT_TRUE(field->isHidden());
@@ -95,6 +97,7 @@ TEST_F(EditBoxWindowTest, TypingReportsEachChangeAndReturnEndsTheEditOnce) {
     synth::typeKey(top, GDK_KEY_dead_acute, 220);
     synth::typeKey(top, GDK_KEY_e, 230);
     synth::typeKey(top, GDK_KEY_Return, 240);
+    EXPECT_TRUE(testsupport::waitFor("five reports", [&] { return recorder.log.size() >= 5; }));
     EXPECT_EQ(recorder.log,
               (std::vector<std::string>{"change:a", "change:ab", "change:ab\u00e9", "end", "return"}));
     EXPECT_STREQ(box->getText(), "ab\u00e9");

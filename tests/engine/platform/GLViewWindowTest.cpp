@@ -16,6 +16,7 @@
 #include "kits/appkit/Application.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/WaitFor.h"
 
 #include "engine/foundation/CCSet.h"
 #include "engine/scene/CCTouch.h"
@@ -102,13 +103,12 @@ TEST_F(GLViewWindowTest, FramesFromTheTimerReachTheScreen) {
     glClear(GL_COLOR_BUFFER_BIT);
   };
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
-  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 3; }, 10));
-  synth::flush();
-  std::array<guchar, 3> p{};
-  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view->glArea()), 200, 150, &p));
-  EXPECT_LT(p[0], 50);
-  EXPECT_LT(p[1], 50);
-  EXPECT_GT(p[2], 200);
+  EXPECT_TRUE(testsupport::waitFor("the blue frame on the screen", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(GTK_WIDGET(view->glArea()), 200, 150, &p)) return false;
+    seen = synth::rgbText(p) + " after " + std::to_string(frames) + " frames";
+    return frames >= 3 && p[0] < 50 && p[1] < 50 && p[2] > 200;
+  }));
 }
 
 TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
@@ -121,7 +121,7 @@ TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
   };
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
   ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 1; }, 10));
-  appkit::Application::shared().runFor(0.1);
+  appkit::Application::shared().runFor(0.1);  // time for a frame that must not come
   EXPECT_EQ(frames, 1);                                     // the timer stopped
   EXPECT_FALSE(CCDirectorCaller::hasSharedDirectorCaller());  // the caller is gone
   EXPECT_EQ(keys.keys, 1);                                  // the tick still delivered the queued event

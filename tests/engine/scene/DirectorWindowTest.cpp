@@ -22,6 +22,7 @@
 #include "tests/engine/scene/EngineWindow.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/WaitFor.h"
 
 using namespace stage2d;
 
@@ -111,7 +112,15 @@ TEST_P(DirectorWindowTest, EveryNodeOfTheSceneAndTheStatisticsReachTheScreen) {
   scene->addChild(label);
   director->runWithScene(scene);
 
-  appkit::Application::shared().runFor(1.2);
+  // Real frames from the timer, and what they drew on the screen: the layer, the sprite, the statistics.
+  EXPECT_TRUE(testsupport::waitFor("the scene and its statistics on the screen", [&](std::string& seen) {
+    synth::ScreenShot now(GTK_WIDGET(view->glArea()));
+    if (!now.valid()) return false;
+    seen = std::to_string(director->getTotalFrames()) + " frames, layer " + synth::rgbText(at(now, 440, 300)) +
+           ", sprite " + synth::rgbText(at(now, 280, 200)) + ", statistics' ink " + std::to_string(inkIn(now, 0, 0, 60, 80));
+    return director->getTotalFrames() >= 5 && director->getFrameRate() > 0 && isBlue(at(now, 440, 300)) &&
+           at(now, 280, 200)[0] > 200 && inkIn(now, 0, 0, 60, 80) > 100;
+  }));
   const unsigned frames = director->getTotalFrames();
   std::printf("director in the window at zoom %.1f: %u frames, %.1f frames per second measured\n", zoom, frames,
               director->getFrameRate());

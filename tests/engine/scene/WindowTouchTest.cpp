@@ -16,6 +16,7 @@
 #include "kits/appkit/Application.h"
 #include "tests/engine/scene/EngineWindow.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 using namespace stage2d;
 
@@ -59,6 +60,7 @@ TEST(WindowTouch, ALeftPressInTheWindowReachesALayerInGLCoordinates) {
     synth::button(area, GDK_BUTTON_PRESS, 1, 40, 30, 100);
     synth::button(area, GDK_BUTTON_RELEASE, 1, 40, 30, 110, GDK_BUTTON1_MASK);
     synth::flush();
+    ASSERT_TRUE(testsupport::waitFor("the press at the layer", [&] { return !layer->began.empty(); }));
     ASSERT_EQ(layer->began.size(), 1u);
     EXPECT_NEAR(layer->began[0].x, 40, 1e-3);
     EXPECT_NEAR(layer->began[0].y, 300 - 30, 1e-3) << "GL's y axis points up from the bottom edge";
