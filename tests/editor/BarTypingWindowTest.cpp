@@ -15,6 +15,7 @@
 #include "tests/editor/FakeDrawView.h"
 #include "tests/engine/gui/EngineWindowTest.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 using namespace stage2d;
 using namespace stage2d::extension;
@@ -52,6 +53,7 @@ TEST_F(BarTypingWindowTest, KeysTypedInTheTextBarReachTheLayerWholeEachTime) {
     synth::typeKey(top, GDK_KEY_i, 210);
     synth::typeKey(top, GDK_KEY_exclam, 220);
     std::vector<std::string> texts;
+    EXPECT_TRUE(testsupport::waitFor("three texts", [&] { return drawView.callsNamed("setLayerText").size() >= 3; }));
     for (const auto& call : drawView.callsNamed("setLayerText")) texts.push_back(call.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"H", "Hi", "Hi!"}));
 }
@@ -65,6 +67,12 @@ TEST_F(BarTypingWindowTest, AnAngleTypedInTheTransformBarMovesItsSlider) {
     synth::typeKey(top, GDK_KEY_a, 210);
     synth::typeKey(top, GDK_KEY_n, 220);
     auto rotations = drawView.callsNamed("Transform_Rotate");
+    EXPECT_TRUE(testsupport::waitFor("\"nan\" read as no angle", [&](std::string& seen) {
+        rotations = drawView.callsNamed("Transform_Rotate");
+        if (rotations.empty()) return false;
+        seen = "the last rotation " + std::to_string(rotations.back().args[0]) + ", the box \"" + box->stringValue() + "\"";
+        return box->stringValue() == "nan" && rotations.back().args[0] == 0;
+    }));
     ASSERT_FALSE(rotations.empty());
     EXPECT_EQ(rotations.back().args[0], 0) << "\"nan\" is no angle";
     EXPECT_FLOAT_EQ(transformBar->getAngleSlider()->getValue(), 0);
@@ -75,6 +83,10 @@ TEST_F(BarTypingWindowTest, AnAngleTypedInTheTransformBarMovesItsSlider) {
     synth::typeKey(top, GDK_KEY_0, 310);
     synth::typeKey(top, GDK_KEY_0, 320);
     synth::typeKey(top, GDK_KEY_Return, 330);
+    EXPECT_TRUE(testsupport::waitFor("the edit ended", [&](std::string& seen) {
+        seen = "the box \"" + box->stringValue() + "\"";
+        return box->stringValue() == "360.0";
+    }));
     rotations = drawView.callsNamed("Transform_Rotate");
     ASSERT_FALSE(rotations.empty());
     EXPECT_EQ(rotations.back().args[0], 400) << "the typed angle is previewed last";

@@ -12,6 +12,7 @@
 #include "engine/foundation/CCString.h"
 #include "kits/appkit/Application.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 using namespace stage2d;
 
@@ -27,6 +28,7 @@ int integer(CCObject* payload, const char* key) {
 class ChooserPanelWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display"; }
+    // Time for a notification that must not come.
     void settle() { appkit::Application::shared().runFor(0.05); }
 };
 
@@ -78,6 +80,7 @@ TEST_F(ChooserPanelWindowTest, TheFontChooserPostsTheFaceFileAndSize) {
     pango_font_description_free(expected);
 
     gtk_font_chooser_set_font(GTK_FONT_CHOOSER(dialog), "DejaVu Sans Bold 24");
+    ASSERT_TRUE(testsupport::waitFor("the font's notification", [&] { return !heard.heard.empty(); }));
     settle();
     ASSERT_EQ(heard.heard.size(), 1u);
     auto* values = dynamic_cast<CCDictionary*>(heard.heard[0].object);
