@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WaitFor.h"
+
 namespace plugin_test {
 
 // The texts ("message|informative text") of the message dialogs that are up; closes them.
@@ -22,6 +24,16 @@ inline std::vector<std::string> takeAlerts() {
     gtk_dialog_response(GTK_DIALOG(l->data), 0);
   }
   g_list_free(tops);
+  return texts;
+}
+
+// Waits until an alert is up, then takes every one that is (empty when none came within the bound).
+inline std::vector<std::string> takeAlertsWhenShown() {
+  std::vector<std::string> texts;
+  testsupport::waitFor("an alert", [&] {
+    texts = takeAlerts();
+    return !texts.empty();
+  });
   return texts;
 }
 

@@ -30,6 +30,7 @@
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/plugin/ShellMenu.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ std::vector<std::string> titlesOf(const appkit::Menu& menu) {
 }
 
 using plugin_test::takeAlerts;
+using plugin_test::takeAlertsWhenShown;
 
 class ImageMattingViewTest : public testing::Test {
  protected:
@@ -162,6 +164,7 @@ TEST_F(ImageMattingViewTest, MenusLandAtTheirIndicesAndLeaveWithTheView) {
   synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 10, GDK_CONTROL_MASK);
   synth::key(top, GDK_KEY_PRESS, GDK_KEY_Z, 20, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
   synth::flush();
+  EXPECT_TRUE(testsupport::waitFor("two calls", [&] { return scribble.calls.size() >= 2; }));
   EXPECT_EQ(scribble.calls, (std::vector<std::string>{"undo", "redo"}));
 
   matting.reset();
@@ -178,7 +181,7 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   // A first file of another type opens nothing, even with a photo after it; each refusal is said.
   matting->openImage({text, upper});
   matting->openImage({dir + "/missing.png"});
-  runFor(0.2);
+  runFor(0.2);  // time for an import that must not come
   EXPECT_TRUE(scribble.calls.empty());
   const std::vector<std::string> refused = takeAlerts();
   ASSERT_EQ(refused.size(), 2u);
@@ -189,9 +192,11 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   appkit::NotificationCenter::defaultCenter().post("openImage", &paths);
   EXPECT_EQ(matting->infoLabel().stringValue(), "Importing the image...");
   EXPECT_FALSE(matting->hintsVisible());
-  runFor(0.3);
+  ASSERT_TRUE(testsupport::waitFor("the import done", [&](std::string& seen) {
+    seen = std::to_string(scribble.calls.size()) + " calls, info \"" + matting->infoLabel().stringValue() + "\"";
+    return !scribble.calls.empty() && matting->infoLabel().stringValue().empty();
+  }));
   EXPECT_EQ(scribble.calls.front(), "import " + upper);
-  EXPECT_EQ(matting->infoLabel().stringValue(), "");
   EXPECT_EQ(scribble.mode, 1) << "blur mode 1 is chosen";
   EXPECT_EQ(matting->buttonImage(101), "mat-blur-mode-default-a.png");
   EXPECT_EQ(matting->buttonImage(201), "mat-paint-foreground-a.png") << "its display presses the current brush";
@@ -201,8 +206,7 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   // A damaged photo over the loaded one: the loaded one stays, with the tools and the zoom.
   scribble.importAnswer = -1;
   matting->openImage({upper});
-  runFor(0.3);
-  EXPECT_EQ(takeAlerts(), std::vector<std::string>{
+  EXPECT_EQ(takeAlertsWhenShown(), std::vector<std::string>{
                               "Attention|The picture is likely to be damaged, please import the correct picture."});
   EXPECT_EQ(trimaps, 1);
   EXPECT_FALSE(matting->hintsVisible());
@@ -264,12 +268,16 @@ TEST_F(ImageMattingViewTest, APhotoThatComesBeforeTheViewsHaveASizeWaitsForThem)
   matting->holdImports(true);
   matting->openImage({first});
   matting->openImage({second});
-  runFor(0.3);
+  runFor(0.3);  // time for an import that must not come yet
   EXPECT_TRUE(scribble.calls.empty());
   EXPECT_TRUE(takeAlerts().empty());
   EXPECT_EQ(matting->infoLabel().stringValue(), "Importing the image...");
   matting->holdImports(false);
-  runFor(0.3);
+  ASSERT_TRUE(testsupport::waitFor("the import done", [&](std::string& seen) {
+    seen = std::to_string(scribble.calls.size()) + " calls, info \"" + matting->infoLabel().stringValue() + "\"";
+    return !scribble.calls.empty() && matting->infoLabel().stringValue().empty();
+  }));
+  runFor(0.3);  // time for a second import that must not come
   const auto imports = std::count_if(scribble.calls.begin(), scribble.calls.end(),
                                      [](const std::string& c) { return c.rfind("import ", 0) == 0; });
   EXPECT_EQ(imports, 1);
@@ -305,9 +313,8 @@ TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
   runFor(0.1);
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
   // The dialog checks the name before it answers; the save follows 0.05 s later.
-  appkit::Application::shared().runUntil([&] { return !testsupport::readFile(dir + "/mine.jpg").empty(); }, 5);
+  ASSERT_TRUE(testsupport::waitFor("the file written", [&] { return testsupport::readFile(dir + "/mine.jpg").size() >= 3; }));
   const std::string saved = testsupport::readFile(dir + "/mine.jpg");
-  ASSERT_GE(saved.size(), 3u);
   EXPECT_EQ(saved.substr(0, 3), "\xff\xd8\xff") << "JPEG data";
 
   // The next panel proposes the name typed last, with the pop-up back on PNG.
@@ -331,10 +338,9 @@ TEST_F(ImageMattingViewTest, PasteImportsThePictureFromThePrivateFolder) {
   picture.rgba.assign(4 * 3 * 4, 200);
   ASSERT_TRUE(appkit::Pasteboard::general().writeImage(picture));
   matting->onPaste();
-  runFor(0.3);
+  ASSERT_TRUE(testsupport::waitFor("the pasted picture imported", [&] { return !scribble.calls.empty(); }));
   const std::string pasted = matting->privateFolder() + "/pasted.png";
   EXPECT_EQ(pasted.rfind(dir + "/cache/", 0), 0u) << "in the program's own cache, not a shared folder";
-  ASSERT_FALSE(scribble.calls.empty());
   EXPECT_EQ(scribble.calls.front(), "import " + pasted);
   imageio::Bitmap back;
   ASSERT_TRUE(imageio::decodeFile(pasted, back, imageio::AlphaMode::Straight));
@@ -345,9 +351,8 @@ TEST_F(ImageMattingViewTest, PasteImportsThePictureFromThePrivateFolder) {
   { std::ofstream(dir + "/cache/quellane/PhotoImage_Resize") << "in the way"; }
   scribble.calls.clear();
   matting->onPaste();
-  runFor(0.3);
+  EXPECT_EQ(takeAlertsWhenShown().size(), 1u);
   EXPECT_TRUE(scribble.calls.empty());
-  EXPECT_EQ(takeAlerts().size(), 1u);
 }
 
 // Each level tool paints its level's colour: in focus, then blur levels 1-5 lighter to darker; the level eraser
@@ -421,8 +426,7 @@ TEST_F(ImageMattingViewTest, BlurTypeButtonsStopTheWorkerAndChangeTheTypeLater) 
   EXPECT_EQ(preview.blurTypeImage(403), "mat-blur-type-3-a.png");
   EXPECT_EQ(preview.blurTypeImage(401), "mat-blur-type-1.png");
   EXPECT_EQ(scribble.type, 1) << "the scribble view hears of it 0.2 s later";
-  runFor(0.3);
-  EXPECT_EQ(scribble.type, 3);
+  EXPECT_TRUE(testsupport::waitFor("the type changed", [&] { return scribble.type == 3; }));
 
   // The high blur mode hides the blur types, the default mode shows them.
   loadPhoto();

@@ -27,6 +27,7 @@
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 using plugin::PluginOverlay;
@@ -227,15 +228,16 @@ TEST_F(PluginOverlayTest, DraggingTheLeftTopHandleResizesTheMarkerFromThePress) 
   EXPECT_DOUBLE_EQ(f.origin.y, 30 + 85 - 20);
 
   // What is seen: the marker's blue-and-white border over the canvas, the canvas inside it.
+  const int edgeY = height() - (30 + 85);  // the rectangle's top edge, top-left origin
+  EXPECT_TRUE(testsupport::waitFor("the border along the new top edge", [&](std::string& seen) {
+    synth::ScreenShot now(overlay->scribbleView().widget());
+    const auto edge = now.at(30 + 45, edgeY);       // middle of the top edge: the white inner line
+    const auto outer = now.at(30 + 45, edgeY - 3);  // the blue outer line
+    seen = "inner line " + synth::rgbText(edge) + ", outer line " + synth::rgbText(outer);
+    return edge[0] > 200 && edge[2] > 200 && outer[2] > 200 && outer[0] < 120;
+  }));
   synth::ScreenShot shot(overlay->scribbleView().widget());
   ASSERT_TRUE(shot.valid());
-  const int edgeY = height() - (30 + 85);  // the rectangle's top edge, top-left origin
-  const auto edge = shot.at(30 + 45, edgeY);  // middle of the top edge: the white inner line
-  EXPECT_GT(edge[0], 200);
-  EXPECT_GT(edge[2], 200);
-  const auto outer = shot.at(30 + 45, edgeY - 3);  // the blue outer line
-  EXPECT_GT(outer[2], 200);
-  EXPECT_LT(outer[0], 120);
   const auto inside = shot.at(30 + 45, edgeY + 40);
   const auto beside = shot.at(240, height() - 20);  // the canvas where no widget draws
   EXPECT_EQ(inside, beside);
@@ -309,7 +311,7 @@ TEST_F(PluginOverlayTest, AUriListDropPostsOpenImageWithThePaths) {
   });
   synth::FileDragSource source({"/tmp/beach photo.jpg"});
   source.dragTo(overlay->scribbleView().widget(), 150, 150);
-  Application::shared().runUntil([&] { return !posted.empty(); }, 5);
+  EXPECT_TRUE(testsupport::waitFor("the drop's notification", [&] { return !posted.empty(); }));
   NotificationCenter::defaultCenter().removeObserversOf(this);
   EXPECT_EQ(posted, (std::vector<std::string>{"/tmp/beach photo.jpg"}));
 }

@@ -30,6 +30,7 @@
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -158,18 +159,7 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
   const size_t mark = endedCount();
   stroke({{280, 20}, {290, 70}, {300, 120}});
   ASSERT_TRUE(settle(mark)) << "the full-size blur followed the last mark";
-  appkit::Application::shared().runFor(0.5);  // the preview redraws from the main loop
 
-  // The canvas under the scribble view shows the photo itself; the preview beside it the result.
-  synth::ScreenShot canvasShot(scribble), previewShot(preview);
-  ASSERT_TRUE(canvasShot.valid());
-  ASSERT_TRUE(previewShot.valid());
-  const cv::Mat canvasPixels = pixelsOf(canvasShot), previewPixels = pixelsOf(previewShot);
-  const appkit::Rect r = overlay->imageRectInView();
-  const cv::Rect shown(static_cast<int>(r.origin.x),
-                       static_cast<int>(previewShot.height() - (r.origin.y + r.size.height)),
-                       static_cast<int>(r.size.width), static_cast<int>(r.size.height));
-  const cv::Mat unblurred = previewOfPhoto(subjectOnGround(), shown, previewShot.width(), previewShot.height());
   const struct {
     const char* name;
     cv::Rect patch;  // photo pixels, away from the marks
@@ -179,6 +169,39 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
       {"ground bottom right", {250, 160, 50, 50}, false},
       {"subject middle", {135, 110, 50, 50}, true},
   };
+  const appkit::Rect r = overlay->imageRectInView();
+  // The photo as the preview draws it without any blur.
+  auto unblurredIn = [&](const synth::ScreenShot& previewShot) {
+    const cv::Rect shown(static_cast<int>(r.origin.x),
+                         static_cast<int>(previewShot.height() - (r.origin.y + r.size.height)),
+                         static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    return previewOfPhoto(subjectOnGround(), shown, previewShot.width(), previewShot.height());
+  };
+  // The preview redraws from the main loop: wait until it shows the result (the checks below, with their
+  // failures, then read the same frame again).
+  EXPECT_TRUE(testsupport::waitFor("the preview keeps the subject and blurs the ground", [&](std::string& seen) {
+    synth::ScreenShot previewShot(preview);
+    if (!previewShot.valid()) return false;
+    const cv::Mat previewPixels = pixelsOf(previewShot), unblurred = unblurredIn(previewShot);
+    bool ok = true;
+    for (const auto& p : patches) {
+      const cv::Rect at = onScreen(p.patch);
+      const double photo = plugin_test::highFrequencyEnergy(unblurred, at);
+      const double result = plugin_test::highFrequencyEnergy(previewPixels, at);
+      const cv::Scalar mean = cv::mean(previewPixels(at));
+      seen += std::string(p.name) + ": detail " + std::to_string(result) + " of " + std::to_string(photo) + ", mean " +
+              std::to_string(int(mean[0])) + "," + std::to_string(int(mean[1])) + "," + std::to_string(int(mean[2])) + "; ";
+      ok = ok && (p.subject ? result > 0.6 * photo : result < 0.5 * photo) && (p.subject ? mean[0] : mean[2]) > 100;
+    }
+    return ok;
+  }));
+
+  // The canvas under the scribble view shows the photo itself; the preview beside it the result.
+  synth::ScreenShot canvasShot(scribble), previewShot(preview);
+  ASSERT_TRUE(canvasShot.valid());
+  ASSERT_TRUE(previewShot.valid());
+  const cv::Mat canvasPixels = pixelsOf(canvasShot), previewPixels = pixelsOf(previewShot);
+  const cv::Mat unblurred = unblurredIn(previewShot);
   for (const auto& p : patches) {
     const cv::Rect r = onScreen(p.patch);
     const double onCanvas = plugin_test::highFrequencyEnergy(canvasPixels, r);

@@ -21,6 +21,7 @@
 #include "plugin/ShowImageView.h"
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -53,8 +54,28 @@ class ShowImageViewTest : public testing::Test {
     gtk_widget_show_all(window);
     view->changeImageRect(appkit::Rect(10, 20, 120, 80));
   }
-  // Lets the main loop draw what is pending.
-  void settle() { appkit::Application::shared().runFor(0.3); }
+  // Waits until the main loop has drawn what a pass asked for.
+  ::testing::AssertionResult redrawn() {
+    return testsupport::waitFor("the asked redraw", [&] { return !view->isRefreshing(); });
+  }
+  // The RGB the window shows at a point of the preview (bottom-left origin).
+  cv::Vec3b shownAt(int x, int yFromBottom) {
+    const int h = gtk_widget_get_allocated_height(view->widget());
+    GdkPixbuf* p = gdk_pixbuf_get_from_window(gtk_widget_get_window(view->widget()), x, h - 1 - yFromBottom, 1, 1);
+    if (!p) return cv::Vec3b();
+    const guchar* c = gdk_pixbuf_get_pixels(p);
+    const cv::Vec3b rgb(c[0], c[1], c[2]);
+    g_object_unref(p);
+    return rgb;
+  }
+  // Waits until the preview shows `rgb` at a point (bottom-left origin).
+  ::testing::AssertionResult shows(const std::string& what, int x, int yFromBottom, cv::Vec3b rgb) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      const cv::Vec3b now = shownAt(x, yFromBottom);
+      seen = "rgb(" + std::to_string(now[0]) + ", " + std::to_string(now[1]) + ", " + std::to_string(now[2]) + ")";
+      return now == rgb;
+    });
+  }
 
   // The photo as both images, as an import gives it; the filter starts on the next main-loop pass.
   void importPhoto(const cv::Mat& photo, int metrics = 2) {
@@ -159,8 +180,7 @@ TEST_F(ShowImageViewTest, BlurPassesBlurTheBackgroundOnlyAndKeepTheSubject) {
     const cv::Mat c = matOf(composed);
     EXPECT_EQ(cv::norm(c(subject), photo(subject), cv::NORM_INF), 0.0) << "the subject stays sharp";
     EXPECT_TRUE(view->isRefreshing()) << "a redraw is asked of the main loop";
-    settle();
-    EXPECT_FALSE(view->isRefreshing());
+    EXPECT_TRUE(redrawn());
   }
 }
 
@@ -173,8 +193,7 @@ TEST_F(ShowImageViewTest, StoppedPassesHandNothingOver) {
   const SharedImage before = view->shownBackground();
 
   // A stop while the full pass runs: no background, no redraw.
-  settle();
-  ASSERT_FALSE(view->isRefreshing());
+  ASSERT_TRUE(redrawn());
   EXPECT_FALSE(pass(false, map, [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     view->stopThread(true);
@@ -299,7 +318,7 @@ TEST_F(ShowImageViewTest, DrawsTheSubjectOverTheBackgroundInTheImageRect) {
   appkit::drainMainThreadTasks();
   view->setForegroundFilter(0);
   view->changeImageRect(appkit::Rect(10, 20, 120, 80));  // twice the photo's size
-  settle();
+  ASSERT_TRUE(shows("the subject in the middle", 10 + 60, 20 + 40, cv::Vec3b(20, 200, 40)));
   const int h = gtk_widget_get_allocated_height(view->widget());
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(view->widget()), 0, 0,
                                                gtk_widget_get_allocated_width(view->widget()), h);
@@ -325,26 +344,14 @@ TEST_F(ShowImageViewTest, RedrawsWhenTheBackgroundOrTheRectangleChanges) {
   appkit::drainMainThreadTasks();
   view->setForegroundFilter(0);
   view->changeImageRect(appkit::Rect(10, 20, 60, 40));
-  settle();
-  auto pixel = [&](int x, int yFromBottom) {
-    const int h = gtk_widget_get_allocated_height(view->widget());
-    GdkPixbuf* p = gdk_pixbuf_get_from_window(gtk_widget_get_window(view->widget()), x, h - 1 - yFromBottom, 1, 1);
-    if (!p) return cv::Vec3b();
-    const guchar* c = gdk_pixbuf_get_pixels(p);
-    const cv::Vec3b rgb(c[0], c[1], c[2]);
-    g_object_unref(p);
-    return rgb;
-  };
-  ASSERT_EQ(pixel(40, 40), cv::Vec3b(220, 30, 30));
+  ASSERT_TRUE(shows("the red background", 40, 40, cv::Vec3b(220, 30, 30)));
 
   view->setBgCGImage(share(blue), view->stopGeneration());
-  settle();
-  EXPECT_EQ(pixel(40, 40), cv::Vec3b(30, 40, 210)) << "the new background";
+  EXPECT_TRUE(shows("the new background", 40, 40, cv::Vec3b(30, 40, 210)));
 
   view->changeImageRect(appkit::Rect(100, 20, 60, 40));
-  settle();
-  EXPECT_NE(pixel(40, 40), cv::Vec3b(30, 40, 210)) << "the old place is left";
-  EXPECT_EQ(pixel(130, 40), cv::Vec3b(30, 40, 210)) << "the new place";
+  EXPECT_TRUE(shows("the new place", 130, 40, cv::Vec3b(30, 40, 210)));
+  EXPECT_NE(shownAt(40, 40), cv::Vec3b(30, 40, 210)) << "the old place is left";
 }
 
 }  // namespace
