@@ -8,6 +8,7 @@
 #include "document/DocumentInterface.h"
 #include "kits/appkit/Application.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ TEST(AppHiDpi, AnImportedPictureSitsInTheMiddleOfTheViewsDevicePixels) {
     ASSERT_TRUE(apptest::writePicture(root + "/p.png", 300, 200, red, blue, 60));
     ASSERT_TRUE(controller.openFile(root + "/p.png"));
     DWD_StartRefreshing(controller.drawView()->document());
-    apptest::runFrames(1.0);
 
     // The view's pixels as the screen holds them (device pixels).
     GtkWidget* view = controller.glView()->widget();
@@ -34,16 +34,25 @@ TEST(AppHiDpi, AnImportedPictureSitsInTheMiddleOfTheViewsDevicePixels) {
     int ox = 0, oy = 0;
     gtk_widget_translate_coordinates(view, top, 0, 0, &ox, &oy);
     const int w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), ox, oy, w, h);
-    ASSERT_NE(shot, nullptr);
-    const int pw = gdk_pixbuf_get_width(shot), ph = gdk_pixbuf_get_height(shot);
-    const double perPoint = static_cast<double>(pw) / w;
+    GdkPixbuf* shot = nullptr;
     auto at = [&](double xPoints, double yPoints) {
+      const double perPoint = static_cast<double>(gdk_pixbuf_get_width(shot)) / w;
       const int x = static_cast<int>(xPoints * perPoint), y = static_cast<int>(yPoints * perPoint);
       const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
                         x * gdk_pixbuf_get_n_channels(shot);
       return std::array<guchar, 3>{p[0], p[1], p[2]};
     };
+    // The layers reload and the frames hand their cells over.
+    EXPECT_TRUE(testsupport::waitFor("the picture's middle at the view's centre", [&](std::string& seen) {
+      if (shot) g_object_unref(shot);
+      shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), ox, oy, w, h);
+      if (!shot) return false;
+      seen = "centre " + synth::rgbText(at(w / 2.0, h / 2.0));
+      return apptest::near(at(w / 2.0, h / 2.0), blue);
+    }));
+    ASSERT_NE(shot, nullptr);
+    const int pw = gdk_pixbuf_get_width(shot), ph = gdk_pixbuf_get_height(shot);
+    const double perPoint = static_cast<double>(pw) / w;
     gdk_pixbuf_save(shot, (std::string(g_get_tmp_dir()) + "/quellane-app-hidpi.png").c_str(), "png", nullptr, nullptr);
     EXPECT_EQ(ph, static_cast<int>(h * perPoint));
     EXPECT_TRUE(apptest::near(at(w / 2.0, h / 2.0), blue)) << "the picture's middle at the view's centre";

@@ -18,6 +18,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ChildProcess.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ void saveScreen(const char* name) {
   }
 }
 
+// Polls what another process shows or writes; bounds stretched as the test support's are (QUELLANE_WAIT_SCALE).
 bool waitFor(const std::function<bool()>& done, double seconds) {
-  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * testsupport::waitScale() * 1e6);
   while (!done()) {
     if (g_get_monotonic_time() > end) return false;
     g_usleep(50000);

@@ -27,6 +27,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 using app::AppController;
 using app::WorkingCopyStart;
@@ -69,11 +70,6 @@ class AppStartTest : public ::testing::Test {
   DWD_HANDLE doc() { return controller->drawView()->document(); }
   int layers() { return DWD_Layer_GetCount(doc()); }
   std::string path(const std::string& name) { return *root_ + "/" + name; }
-  // Shows the document after a change: the layers reload and the frames hand their cells over.
-  void settle() {
-    DWD_StartRefreshing(doc());
-    apptest::runFrames(1.0);
-  }
 
   static std::string* root_;
   std::unique_ptr<AppController> controller;
@@ -104,7 +100,13 @@ TEST_F(AppStartTest, WindowHoldsTheCanvasUnderADarkTitleStripAndShowsAnImportedP
   EXPECT_EQ(layers(), before + 1);
   EXPECT_EQ(appkit::pathsFromUriList("file:///tmp/a%20b.png\r\nhttp://x/y.png\r\n"),
             std::vector<std::string>{"/tmp/a b.png"});
-  settle();
+  // The layers reload and the frames hand their cells over.
+  DWD_StartRefreshing(doc());
+  EXPECT_TRUE(testsupport::waitFor("the picture on the canvas", [&](std::string& seen) {
+    synth::ScreenShot now(controller->glView()->widget());
+    seen = "centre " + synth::rgbText(now.at(w / 2, h / 2)) + ", left of it " + synth::rgbText(now.at(w / 2 - 100, h / 2));
+    return apptest::near(now.at(w / 2, h / 2), kBlue) && apptest::near(now.at(w / 2 - 100, h / 2), kRed);
+  }));
   synth::ScreenShot shot(controller->glView()->widget());
   // Kept for a look at what the user saw.
   shot.save((std::string(g_get_tmp_dir()) + "/quellane-app-start.png").c_str());
@@ -229,20 +231,25 @@ TEST_F(AppStartTest, APenInRangePostsItsPressureWithEachTouchAndAMouseDoesNot) {
     synth::flush();
   };
   guint32 t = 5000;
+  // A stroke, delivered, and time for a pressure that must not come (without a pen).
   auto stroke = [&] {
     synth::button(area, GDK_BUTTON_PRESS, 1, 200, 200, t += 20);
     synth::motion(area, 210, 205, t += 20, GDK_BUTTON1_MASK);
     synth::button(area, GDK_BUTTON_RELEASE, 1, 210, 205, t += 20, GDK_BUTTON1_MASK);
+    synth::flush();
     apptest::runFrames(0.3);
   };
   stroke();
   EXPECT_TRUE(log.values.empty()) << "no pen";
   proximity(GDK_PROXIMITY_IN);
   stroke();
-  EXPECT_EQ(log.values.size(), 3u) << "press, drag and release";
+  EXPECT_TRUE(testsupport::waitFor("press, drag and release", [&](std::string& seen) {
+    seen = std::to_string(log.values.size()) + " pressures";
+    return log.values.size() == 3u;
+  }));
   proximity(GDK_PROXIMITY_OUT);
   stroke();
-  EXPECT_EQ(log.values.size(), 3u);
+  EXPECT_EQ(log.values.size(), 3u) << "a mouse posts none";
   centre->removeAllObservers(&log);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/scene/CCDirector.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -77,8 +78,12 @@ TEST_F(IdleWindowTest, AnIdleProgramRepaintsNeitherThePreviewNorTheWindow) {
 
   const unsigned framesBefore = stage2d::CCDirector::sharedDirector()->getTotalFrames();
   const int previewBefore = draws["preview"], windowBefore = draws["window"];
-  apptest::runFrames(1.0);
-  EXPECT_GE(stage2d::CCDirector::sharedDirector()->getTotalFrames() - framesBefore, 5u) << "the frames go on";
+  apptest::runFrames(1.0);  // a second of idle: time for repaints that must not come
+  EXPECT_TRUE(testsupport::waitFor("the frames go on", [&](std::string& seen) {
+    const unsigned frames = stage2d::CCDirector::sharedDirector()->getTotalFrames() - framesBefore;
+    seen = std::to_string(frames) + " frames";
+    return frames >= 5u;
+  }));
   EXPECT_LE(draws["preview"] - previewBefore, 2);
   EXPECT_LE(draws["window"] - windowBefore, 2);
 }

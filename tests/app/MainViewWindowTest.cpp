@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/WaitFor.h"
 
 using namespace stage2d;
 
@@ -82,20 +85,20 @@ class MainViewWindowTest : public ::testing::Test {
   // A press and release at a widget point, through GDK's queue.
   void click(CCPoint p) {
     synth::button(glWidget(), GDK_BUTTON_PRESS, 1, p.x, p.y, time_ += 10);
-    apptest::runFrames(0.05);
+    synth::flush();
     synth::button(glWidget(), GDK_BUTTON_RELEASE, 1, p.x, p.y, time_ += 10, GDK_BUTTON1_MASK);
-    apptest::runFrames(0.2);
+    synth::flush();
   }
   void drag(CCPoint from, CCPoint to) {
     synth::button(glWidget(), GDK_BUTTON_PRESS, 1, from.x, from.y, time_ += 10);
-    apptest::runFrames(0.05);
+    synth::flush();
     for (int i = 1; i <= 5; ++i) {
       synth::motion(glWidget(), from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5, time_ += 10,
                     GDK_BUTTON1_MASK);
-      apptest::runFrames(0.03);
+      synth::flush();
     }
     synth::button(glWidget(), GDK_BUTTON_RELEASE, 1, to.x, to.y, time_ += 10, GDK_BUTTON1_MASK);
-    apptest::runFrames(0.3);
+    synth::flush();
   }
   std::array<guchar, 3> pixel(CCPoint p) {
     return apptest::viewPixel(*controller, static_cast<int>(p.x), static_cast<int>(p.y));
@@ -115,7 +118,7 @@ class MainViewWindowTest : public ::testing::Test {
       GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(alert), i);
       if (b && label == gtk_button_get_label(GTK_BUTTON(b))) {
         gtk_button_clicked(GTK_BUTTON(b));
-        apptest::runFrames(0.2);
+        synth::flush();
         return true;
       }
     }
@@ -138,6 +141,11 @@ class MainViewWindowTest : public ::testing::Test {
       }
     return false;
   }
+  // What frameAt found at a point, for a wait's failure message.
+  std::string frameSeen(CCPoint p) {
+    if (frameAt(p)) return "present";
+    return "absent (" + synth::rgbText(pixel(p)) + " at " + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ")";
+  }
   // The box of what the window shows red (widget pixels, edges exclusive on the right and bottom).
   struct Extent {
     int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
@@ -155,6 +163,35 @@ class MainViewWindowTest : public ::testing::Test {
         }
     return e;
   }
+  // Waits until exactly `n` alerts are up (a second one would come with the first).
+  static ::testing::AssertionResult alertsUp(size_t n) {
+    return testsupport::waitFor(std::to_string(n) + " alert(s)", [n](std::string& seen) {
+      seen = std::to_string(alerts().size()) + " up";
+      return alerts().size() == n;
+    });
+  }
+  // Waits until the daubery state is `state`.
+  ::testing::AssertionResult stateIs(int state) {
+    return testsupport::waitFor("tool state " + std::to_string(state), [&](std::string& seen) {
+      seen = "state " + std::to_string(controller->drawView()->getDauberyState());
+      return controller->drawView()->getDauberyState() == state;
+    });
+  }
+  // Waits until the red the window shows spans from..to (widget pixels) within `tolerance`.
+  ::testing::AssertionResult redSpans(const std::string& what, CCPoint from, CCPoint to, int tolerance,
+                                      Extent* shown) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      *shown = redExtent();
+      const float left = std::min(from.x, to.x), right = std::max(from.x, to.x);
+      const float top = std::min(from.y, to.y), bottom = std::max(from.y, to.y);
+      seen = "red from " + std::to_string(shown->left) + ", " + std::to_string(shown->top) + " to " +
+             std::to_string(shown->right) + ", " + std::to_string(shown->bottom) + "; wanted " +
+             std::to_string(int(from.x)) + ", " + std::to_string(int(from.y)) + " to " + std::to_string(int(to.x)) +
+             ", " + std::to_string(int(to.y));
+      return std::abs(shown->left - left) <= tolerance && std::abs(shown->right - right) <= tolerance &&
+             std::abs(shown->top - top) <= tolerance && std::abs(shown->bottom - bottom) <= tolerance;
+    });
+  }
   static std::string* root_;
   std::unique_ptr<app::AppController> controller;
   guint32 time_ = 1000;
@@ -169,7 +206,8 @@ TEST_F(MainViewWindowTest, WhileThePlugInRunsATouchOnTheCanvasOnlyClosesPopUpsAn
   click(CCPoint(300, 300));
   click(CCPoint(320, 310));
   synth::scroll(glWidget(), GDK_SCROLL_SMOOTH, 0, 3, time_ += 10);
-  apptest::runFrames(0.2);
+  EXPECT_TRUE(testsupport::waitFor("three notifications", [&] { return heard.names().size() >= 3; }));
+  apptest::runFrames(0.2);  // nothing more comes
   EXPECT_EQ(heard.names(), (std::vector<std::string>{"notificationPopUpPanelDisappear",
                                                      "notificationPopUpPanelDisappear", "notificationScrollWheel"}));
   EXPECT_EQ(controller->drawView()->getDauberyState(), 3);
@@ -195,41 +233,44 @@ TEST_F(MainViewWindowTest, TheEditorsRequestsGetAnAlertOrAPicturePanel) {
   ASSERT_GT(strokeAlpha(), 200);
   for (const char* answer : {"Cancel", "Clear"}) {
     bridge::clearLayer();
-    apptest::runFrames(0.2);
-    ASSERT_EQ(alerts().size(), 1u);
+    ASSERT_TRUE(alertsUp(1));
     EXPECT_EQ(apptest::alertHeadline(alerts()[0]), "Clear the layer?");
     ASSERT_TRUE(press(alerts()[0], answer));
-    EXPECT_EQ(strokeAlpha() > 200, std::string(answer) == "Cancel") << answer;
+    if (std::string(answer) == "Cancel")
+      EXPECT_GT(strokeAlpha(), 200);
+    else
+      EXPECT_TRUE(testsupport::waitFor("the stroke cleared", [&] { return strokeAlpha() <= 200; }));
   }
 
   // Two requests while the transform question is up get one alert.
   bridge::alertApplyTransform();
   bridge::alertApplyTransform();
-  apptest::runFrames(0.2);
+  ASSERT_TRUE(alertsUp(1));
+  apptest::runFrames(0.2);  // no second one follows
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(apptest::alertHeadline(alerts()[0]), "Apply the transformation?");
   ASSERT_TRUE(press(alerts()[0], "Cancel"));
-  EXPECT_TRUE(alerts().empty());
+  EXPECT_TRUE(alertsUp(0));
 
   // The background picture: chosen in an open panel, copied into Documents and shown behind the layers.
   const std::string picture = path("paper.png");
   ASSERT_TRUE(apptest::writePicture(picture, 64, 64, {200, 180, 40}));
   bridge::importBackgroundImage();
-  apptest::runFrames(0.2);
-  std::shared_ptr<appkit::FilePanel> panel = appkit::FilePanel::visiblePanel();
-  ASSERT_NE(panel, nullptr);
+  std::shared_ptr<appkit::FilePanel> panel;
+  ASSERT_TRUE(testsupport::waitFor("an open panel", [&] { return (panel = appkit::FilePanel::visiblePanel()) != nullptr; }));
   gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), picture.c_str());
-  ASSERT_TRUE(appkit::Application::shared().runUntil(
-      [&] {
-        gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
-        const bool ok = f && picture == f;
-        g_free(f);
-        return ok;
-      },
-      5));
+  ASSERT_TRUE(testsupport::waitFor("the panel's file is the picture", [&](std::string& seen) {
+    gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
+    seen = f ? f : "no file";
+    g_free(f);
+    return seen == picture;
+  }));
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
-  apptest::runFrames(0.3);
-  const std::string background = controller->drawView()->backgroundName();
+  std::string background;
+  ASSERT_TRUE(testsupport::waitFor("a background picture", [&](std::string& seen) {
+    seen = background = controller->drawView()->backgroundName();
+    return !background.empty();
+  }));
   EXPECT_EQ(background.rfind(*root_ + "/Documents/", 0), 0u) << background;
   EXPECT_EQ(background.substr(background.size() - 4), ".png");
 }
@@ -241,7 +282,6 @@ TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeeps
   for (size_t i = 0; i < red.size(); i += 4) red[i] = 230, red[i + 1] = 20, red[i + 2] = 20, red[i + 3] = 255;
   ASSERT_EQ(DWD_LayerPaint_ImportImageData(doc(), DWD_Layer_GetActive(doc()), red.data(), 200, 200, -100, -100), 0);
   DWD_StartRefreshing(doc());
-  apptest::runFrames(0.8);
   ToolPanel* tools = addToolPanel();
   int l, t, w, h;
   DWD_GetBoundRect(doc(), DWD_Layer_GetActive(doc()), &l, &t, &w, &h);
@@ -249,14 +289,19 @@ TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeeps
   ASSERT_GT(h, 0);
   // A point on the frame's bottom edge away from its handles, and its bottom-right corner.
   const CCPoint bottomEdge = widgetPoint(l + w / 4.0f, t + h), corner = widgetPoint(l + w, t + h);
-  const Extent square = redExtent();
-  ASSERT_NEAR(square.right - square.left, 200, 2) << "the square is shown one view pixel a unit";
+  ASSERT_TRUE(testsupport::waitFor("the square, one view pixel a unit", [&](std::string& seen) {
+    const Extent square = redExtent();
+    seen = "red " + std::to_string(square.right - square.left) + " pixels wide";
+    return std::abs(square.right - square.left - 200) <= 2;
+  }));
   EXPECT_FALSE(frameAt(bottomEdge));
 
   click(buttonCentre(tools, 2));
-  EXPECT_EQ(controller->drawView()->getDauberyState(), 2);
-  EXPECT_TRUE(frameAt(bottomEdge)) << "the frame lies around the layer";
-  EXPECT_TRUE(frameAt(corner));
+  EXPECT_TRUE(stateIs(2));
+  ASSERT_TRUE(testsupport::waitFor("the frame around the layer", [&](std::string& seen) {
+    seen = "frame at bottom edge " + frameSeen(bottomEdge) + ", at corner " + frameSeen(corner);
+    return frameAt(bottomEdge) && frameAt(corner);
+  }));
 
   // The bottom-right corner dragged right and down: the frame follows it, the preview stretches the square
   // towards it and the top-left corner stays.
@@ -265,32 +310,29 @@ TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeeps
   const float sx = (dragged.x - l) / w, sy = (dragged.y - t) / h;
   ASSERT_GT(sx, 1.05f);
   ASSERT_GT(sy, 1.02f);
-  EXPECT_TRUE(frameAt(widgetPoint(dragged.x, dragged.y)));
-  EXPECT_FALSE(frameAt(bottomEdge)) << "the old frame is gone";
-  const Extent preview = redExtent();
+  EXPECT_TRUE(testsupport::waitFor("the frame moved to the dragged corner", [&](std::string& seen) {
+    const CCPoint at = widgetPoint(dragged.x, dragged.y);
+    seen = "at the dragged corner " + frameSeen(at) + ", at the old bottom edge " + frameSeen(bottomEdge);
+    return frameAt(at) && !frameAt(bottomEdge);
+  }));
+  Extent preview;
   const CCPoint from = widgetPoint(l + (-100 - l) * sx, t + (-100 - t) * sy);
   const CCPoint to = widgetPoint(l + (100 - l) * sx, t + (100 - t) * sy);
-  EXPECT_NEAR(preview.left, from.x, 2);
-  EXPECT_NEAR(preview.right, to.x, 2);
-  EXPECT_NEAR(preview.top, from.y, 2);
-  EXPECT_NEAR(preview.bottom, to.y, 2);
+  EXPECT_TRUE(redSpans("the preview stretched towards the corner", from, to, 2, &preview));
 
   // Another tool: the question comes up; Apply makes the layer what the preview showed.
   click(buttonCentre(tools, 3));
-  ASSERT_EQ(alerts().size(), 1u);
+  ASSERT_TRUE(alertsUp(1));
   EXPECT_EQ(apptest::alertHeadline(alerts()[0]), "Apply the transformation?");
   ASSERT_TRUE(press(alerts()[0], "Apply"));
-  EXPECT_TRUE(alerts().empty());
-  EXPECT_EQ(controller->drawView()->getDauberyState(), 3);
+  EXPECT_TRUE(alertsUp(0));
+  EXPECT_TRUE(stateIs(3));
   // No preview is left to show it: the layer's own pixels do.
   DWD_Layer_CancelPreviewTransform(doc(), DWD_Layer_GetActive(doc()));
   DWD_StartRefreshing(doc());
-  apptest::runFrames(0.8);
-  const Extent applied = redExtent();
-  EXPECT_NEAR(applied.left, preview.left, 1);
-  EXPECT_NEAR(applied.right, preview.right, 1);
-  EXPECT_NEAR(applied.top, preview.top, 1);
-  EXPECT_NEAR(applied.bottom, preview.bottom, 1);
+  Extent applied;
+  EXPECT_TRUE(redSpans("the layer as the preview showed it", CCPoint(preview.left, preview.top),
+                       CCPoint(preview.right, preview.bottom), 1, &applied));
 }
 
 TEST_F(MainViewWindowTest, TouchHandlersRunInTheViewsOwnContext) {
@@ -311,6 +353,7 @@ TEST_F(MainViewWindowTest, TouchHandlersRunInTheViewsOwnContext) {
   touches->addTargetedDelegate(&probe, -1000, true);
   apptest::runFrames(0.2);
   drag(CCPoint(300, 300), CCPoint(320, 310));
+  EXPECT_TRUE(testsupport::waitFor("press, move and release", [&] { return probe.seen.size() >= 3; }));
   touches->removeDelegate(&probe);
   GdkGLContext* view = gtk_gl_area_get_context(controller->glView()->glArea());
   ASSERT_GE(probe.seen.size(), 3u);
