@@ -11,15 +11,16 @@
 //     return seen == "a.png";
 //   }));
 //
-// The condition is checked before the first pass of the loop, then after each slice of the loop (about 10 ms,
-// or sooner when the loop has work: a frame, a timer, an event). A condition that holds already returns at
-// once, so wait for the new state, not one that was true before the action. The bound is 10 s by default;
+// The condition is checked before the first pass of the loop, then after each slice of the loop (10 ms, or as
+// long as the last look took, whichever is longer). A condition that holds already returns at once, so wait
+// for the new state, not one that was true before the action. The bound is 10 s by default;
 // QUELLANE_WAIT_SCALE (a factor, e.g. 3) stretches every bound for slow machines (sanitizers under load).
 // Fixed waits stay only where a test shows that something does NOT happen.
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -38,23 +39,17 @@ inline double waitScale() {
   return f > 0 ? f : 1.0;
 }
 
-// Runs the default main context for about `ms` milliseconds: everything ready is dispatched, and the loop
-// sleeps in its own poll between, so a busy machine is not made busier.
+// Runs the default main context for about `ms` milliseconds, as Application::runFor does: pass after pass
+// without blocking, a short sleep when nothing was ready. A pass dispatches only the most urgent ready sources,
+// so the slice must go on for its whole time: ended at the first chance, a frame timer that is always due
+// would leave the toolkit's painting (a lower priority) no pass at all.
 inline void pumpMainLoop(unsigned ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
   GMainContext* ctx = g_main_context_default();
-  bool sliceOver = false;
-  GSource* tick = g_timeout_source_new(ms);
-  g_source_set_callback(
-      tick,
-      [](gpointer over) -> gboolean {
-        *static_cast<bool*>(over) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &sliceOver, nullptr);
-  g_source_attach(tick, ctx);
-  while (!sliceOver) g_main_context_iteration(ctx, TRUE);
-  g_source_destroy(tick);
-  g_source_unref(tick);
+  do {
+    if (!g_main_context_iteration(ctx, FALSE)) g_usleep(1000);
+  } while (Clock::now() < end);
 }
 
 // Runs the main loop until `condition` holds; a failure naming `what`, the time waited and what the condition
@@ -70,6 +65,7 @@ template <typename Condition>
   for (;;) {
     bool holds;
     ++looks;
+    const auto lookStart = Clock::now();
     if constexpr (std::is_invocable_v<Condition&, std::string&>) {
       seen.clear();
       holds = condition(seen);
@@ -77,8 +73,11 @@ template <typename Condition>
       holds = condition();
     }
     if (holds) return ::testing::AssertionSuccess();
-    if (Clock::now() >= deadline) break;
-    pumpMainLoop(10);
+    const auto now = Clock::now();
+    if (now >= deadline) break;
+    // The program runs at least as long as the look took (a screenshot under a sanitizer is slow).
+    const auto look = std::chrono::duration_cast<std::chrono::milliseconds>(now - lookStart).count();
+    pumpMainLoop(static_cast<unsigned>(std::max<long long>(10, look)));
   }
   std::ostringstream out;
   out << "waited " << bound << " s (" << looks << " looks) for " << what << "; ";
