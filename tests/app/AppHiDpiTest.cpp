@@ -31,9 +31,7 @@ TEST(AppHiDpi, AnImportedPictureSitsInTheMiddleOfTheViewsDevicePixels) {
     // The view's pixels as the screen holds them (device pixels).
     GtkWidget* view = controller.glView()->widget();
     GtkWidget* top = gtk_widget_get_toplevel(view);
-    int ox = 0, oy = 0;
-    gtk_widget_translate_coordinates(view, top, 0, 0, &ox, &oy);
-    const int w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
+    int ox = 0, oy = 0, w = 0, h = 0;
     GdkPixbuf* shot = nullptr;
     auto at = [&](double xPoints, double yPoints) {
       const double perPoint = static_cast<double>(gdk_pixbuf_get_width(shot)) / w;
@@ -45,6 +43,9 @@ TEST(AppHiDpi, AnImportedPictureSitsInTheMiddleOfTheViewsDevicePixels) {
     // The layers reload and the frames hand their cells over.
     EXPECT_TRUE(testsupport::waitFor("the picture's middle at the view's centre", [&](std::string& seen) {
       if (shot) g_object_unref(shot);
+      gtk_widget_translate_coordinates(view, top, 0, 0, &ox, &oy);
+      w = gtk_widget_get_allocated_width(view);
+      h = gtk_widget_get_allocated_height(view);
       shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), ox, oy, w, h);
       if (!shot) return false;
       seen = "centre " + synth::rgbText(at(w / 2.0, h / 2.0));

@@ -211,7 +211,8 @@ testsupport::PrivateSessionBus* AppProcessTest::bus_ = nullptr;
 TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigtermEndsInOrder) {
   auto first = launchShown();
   auto second = launch({picture()}, "second");
-  ASSERT_TRUE(second->waitForEnd(5)) << "the second start did not hand over within 5 s";
+  // A hang, not the time a loaded machine takes to start a process, is what this bound catches.
+  ASSERT_TRUE(second->waitForEnd(20 * testsupport::waitScale())) << "the second start did not hand over";
   EXPECT_EQ(second->exitCode(), 0) << second->err();
   EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 20)) << "the photo never showed";
 
