@@ -122,7 +122,7 @@ TEST_F(ApplicationInstanceTest, ASecondStartHandsItsFilesToTheFirstAndExits) {
   g_mkdir_with_parents(work.c_str(), 0700);
   ProbeResult r = runProbe({"photo one.png", *root_ + "/b.qvdb"}, {}, work);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_LT(r.seconds, 5.0);
+  EXPECT_LT(r.seconds, testsupport::kWaitSeconds * testsupport::waitScale()) << "a hang, not a slow start";
   EXPECT_EQ(r.out, "handed over\n");
   EXPECT_TRUE(testsupport::waitFor("the files handed over", [&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{work + "/photo one.png", *root_ + "/b.qvdb"}));
