@@ -433,6 +433,14 @@ class ProgramSession {
     for (const char* name : {"truncated.qvdb", "notes.qvdb"}) {
       SCOPED_TRACE(name);
       drop({root_ + "/" + name});
+      // Opening the saved document may record the tool it is painted with, so the shell can ask about those
+      // changes first; giving them up still leaves the working copy as it was when the drop is refused.
+      GtkWidget* question = nullptr;
+      if (runUntil([&] { return (question = shownAlert()) != nullptr; }, 10) &&
+          headline(question).find("Do you want to save") != std::string::npos) {
+        EXPECT_TRUE(press(question, "Don't Save"));
+        runFor(0.2);
+      }
       expectAlert("could not be opened", "OK");
       EXPECT_TRUE(workingCopyIs(before, 2)) << "nothing changed";
       EXPECT_EQ(title(), "session");
