@@ -397,6 +397,12 @@ bool AppController::openFile(const std::string& path) {
     return r.ok;
   }
   if (ext != "qvdb") return false;
+  // A file that would not open is refused before anything is asked about the work it would replace.
+  const OpenResult check = drawView()->checkDocument(path.c_str());
+  if (!check.ok) {
+    showError("The document could not be opened.", check.error);
+    return false;
+  }
   if (!drawView()->doesNeedSave()) return openDocument(path);
   whenChangesAreSafe([this, path] { openDocument(path); });
   return true;
@@ -410,6 +416,8 @@ bool AppController::openDocument(const std::string& path) {
     showError("The document could not be opened.", r.error);
     return false;
   }
+  // What the opening itself wrote (the tool it is painted with) is no change of the user's.
+  drawView()->markOpenedUnchanged();
   setDocumentTitle(titleForPath(path));
   appkit::noteNewRecentDocument(path);
   return true;

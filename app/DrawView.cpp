@@ -260,6 +260,11 @@ void DrawView::setNeedSave(bool need) {
   if (!need) FileStamp(m_workingCopyPath, m_savedStamp);
 }
 
+void DrawView::markOpenedUnchanged() {
+  if (m_hDocument) DWD_WaitFinishSaving(m_hDocument);
+  setNeedSave(false);
+}
+
 void DrawView::setCurrentColor(int r, int g, int b) {
   if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return;
   m_currentColor = r | g << 8 | b << 16;

@@ -108,6 +108,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // Opens a copy of the document at path in place of the working document. The file is copied aside and
   // opened there first: a file that is no sound document leaves the current document as it is.
   OpenResult openImage(const char* path);
+  // Whether the file at path would open as a document (checked on a copy, as openImage does), without
+  // touching the working document.
+  OpenResult checkDocument(const char* path);
   // Opens a copy of a replayed document at path in place of the working document and shows rect of it.
   OpenResult playEdit(const char* path, const DW_RECT* rect);
   // Adds the picture as an image layer above the active layer, centred on the view.
@@ -119,6 +122,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // any write of the document (the plug-in's scribbles) to the working copy.
   bool doesNeedSave() const;
   void setNeedSave(bool need);
+  // A document just opened holds nothing to save: once the writes of its opening have reached the file, the
+  // file as it is now counts as saved.
+  void markOpenedUnchanged();
   const char* getTempFilePath() const { return m_workingCopyPath.c_str(); }
   const char* getSaveFilePath() const { return m_savePath.c_str(); }
   void setSaveFilePath(const char* path) { m_savePath = path ? path : ""; }
@@ -242,7 +248,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // Opens whatever lies at the working-copy path (a new empty document when nothing does); false when the
   // document cannot be opened.
   bool openWorkingCopy();
-  // Checks the document at path as an open does: a sound SQLite file that the canvas opens.
+  // Copies the file at path to aside and checks the copy: a sound SQLite file that the canvas opens. The copy
+  // is left at aside when it passes, removed when it fails.
+  OpenResult copyAsideAndCheck(const char* path, const std::string& aside);
   // Renames a damaged working copy left behind so that the user can still reach it.
   void putWorkingCopyAside(const char* why);
   void afterOpen();

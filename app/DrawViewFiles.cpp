@@ -45,14 +45,13 @@ OpenResult Succeeded() {
 
 // ---- files ----
 
-OpenResult DrawView::openImage(const char* path) {
+OpenResult DrawView::copyAsideAndCheck(const char* path, const std::string& aside) {
   if (!path || !*path) return Failed("No file was given.");
   struct stat st {};
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return Failed(std::string(path) + " is not a file.");
 
-  // The file is copied beside the working copy and checked there; only a copy that opens as a document
-  // replaces the working document, so a bad file costs the user nothing.
-  const std::string aside = m_workingCopyPath + ".opening";
+  // The check writes (a journal left by a killed writer is rolled back): it runs on a copy, never on the
+  // user's file.
   RemoveFile(aside.c_str());
   if (CopyFile(path, aside.c_str()) != 0) return Failed(std::string("Cannot copy ") + path + ".");
   char why[512] = "";
@@ -60,16 +59,29 @@ OpenResult DrawView::openImage(const char* path) {
     RemoveFile(aside.c_str());
     return Failed(std::string(path) + ": " + why + ".");
   }
-  {
-    if (m_guard.lock) m_guard.lock(m_guard.context);
-    DWD_HANDLE trial = DWD_OpenDatabaseAndTable2(aside.c_str(), +[](int, int) { return 0; }, -1024, -1024, 2048, 2048, 2048, 2048);
-    DWD_CloseDatabase(trial);
-    if (m_guard.unlock) m_guard.unlock(m_guard.context);
-    if (!trial) {
-      RemoveFile(aside.c_str());
-      return Failed(std::string(path) + " is not a Quellane document.");
-    }
+  if (m_guard.lock) m_guard.lock(m_guard.context);
+  DWD_HANDLE trial = DWD_OpenDatabaseAndTable2(aside.c_str(), +[](int, int) { return 0; }, -1024, -1024, 2048, 2048, 2048, 2048);
+  DWD_CloseDatabase(trial);
+  if (m_guard.unlock) m_guard.unlock(m_guard.context);
+  if (!trial) {
+    RemoveFile(aside.c_str());
+    return Failed(std::string(path) + " is not a Quellane document.");
   }
+  return Succeeded();
+}
+
+OpenResult DrawView::checkDocument(const char* path) {
+  const std::string aside = m_workingCopyPath + ".checking";
+  OpenResult r = copyAsideAndCheck(path, aside);
+  RemoveFile(aside.c_str());
+  return r;
+}
+
+OpenResult DrawView::openImage(const char* path) {
+  // Only a copy that opens as a document replaces the working document, so a bad file costs the user nothing.
+  const std::string aside = m_workingCopyPath + ".opening";
+  OpenResult checked = copyAsideAndCheck(path, aside);
+  if (!checked.ok) return checked;
 
   releaseData();
   RemoveFile((m_workingCopyPath + "-journal").c_str());

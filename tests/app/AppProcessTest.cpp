@@ -175,11 +175,12 @@ class AppProcessTest : public ::testing::Test {
   void TearDown() override { testsupport::removeTree(root); }
 
   std::unique_ptr<apptest::ChildProcess> launch(const std::vector<std::string>& args, const std::string& tag,
-                                                std::map<std::string, std::string> extra = {}) {
+                                                std::map<std::string, std::string> extra = {},
+                                                const std::string& folder = "") {
     auto child = std::make_unique<apptest::ChildProcess>();
     std::map<std::string, std::string> e = env;
     for (auto& [k, v] : extra) e[k] = v;
-    EXPECT_TRUE(child->start(QUELLANE_PROGRAM, args, e, root + "/" + tag));
+    EXPECT_TRUE(child->start(QUELLANE_PROGRAM, args, e, root + "/" + tag, folder));
     return child;
   }
   // Starts the program and waits until the plug-in's hint over its empty canvas shows at the centre of the
@@ -234,6 +235,22 @@ TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigterm
   ASSERT_EQ(bound("nWidth"), 400);
   ASSERT_EQ(bound("nHeight"), 300);
   EXPECT_EQ(imageCells(), cells(left, 400) * cells(top, 300));
+}
+
+// As scripts/run starts it: the program in the folder the user works in, the photo named relative to it.
+TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThePhoto) {
+  const std::string folder = root + "/pictures";
+  ASSERT_EQ(g_mkdir_with_parents((folder + "/trip").c_str(), 0700), 0);
+  ASSERT_TRUE(apptest::writePicture(folder + "/trip/photo.png", 400, 300, kRed));
+  auto program = launch({"trip/photo.png"}, "relative", {}, folder);
+  EXPECT_TRUE(testsupport::waitFor("the photo on the plug-in's scribble view", [&](std::string& seen) {
+    const GdkRectangle box = redOnTheLeftHalf();
+    seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height) +
+           (program->running() ? "" : ", the program ended");
+    return box.width > 0 || !program->running();
+  }, 60));
+  EXPECT_TRUE(program->running()) << program->err();
+  if (redOnTheLeftHalf().width == 0) saveScreen("app-process-relative.png");
 }
 
 TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAndLeavesTheWorkingCopyAlone) {

@@ -22,9 +22,11 @@ namespace apptest {
 
 class ChildProcess {
  public:
-  // env entries replace or add variables; an empty value removes the variable.
+  // env entries replace or add variables; an empty value removes the variable. The child runs in folder when
+  // one is given, else in the test's own.
   bool start(const std::string& program, const std::vector<std::string>& args,
-             const std::map<std::string, std::string>& env, const std::string& outputPrefix) {
+             const std::map<std::string, std::string>& env, const std::string& outputPrefix,
+             const std::string& folder = "") {
     outPath_ = outputPrefix + ".out";
     errPath_ = outputPrefix + ".err";
     std::map<std::string, std::string> vars;
@@ -55,6 +57,7 @@ class ChildProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     started_ = std::chrono::steady_clock::now();

@@ -424,24 +424,21 @@ class ProgramSession {
     EXPECT_EQ(title(), "session");
   }
 
+  // Damaged document files dropped on the window are refused before anything is asked: after the saved
+  // document was dropped back and over an unsaved mark alike, the first thing shown is the refusal, and the
+  // working copy and the title stay.
   void dropFilesThatAreNoDocument() {
-    const std::string before = settledWorkingCopy();
     const std::string whole = testsupport::readFile(session_);
     ASSERT_GT(whole.size(), 8192u);
     std::ofstream(root_ + "/truncated.qvdb", std::ios::binary) << whole.substr(0, whole.size() / 2);
     std::ofstream(root_ + "/notes.qvdb") << "not a document\n";
     for (const char* name : {"truncated.qvdb", "notes.qvdb"}) {
       SCOPED_TRACE(name);
+      if (std::string(name) == "notes.qvdb") stroke({{1200, 700}, {1260, 800}});
+      const std::string before = settledWorkingCopy();
       drop({root_ + "/" + name});
-      // Opening the saved document may record the tool it is painted with, so the shell can ask about those
-      // changes first; giving them up still leaves the working copy as it was when the drop is refused.
-      GtkWidget* question = nullptr;
-      if (runUntil([&] { return (question = shownAlert()) != nullptr; }, 10) &&
-          headline(question).find("Do you want to save") != std::string::npos) {
-        EXPECT_TRUE(press(question, "Don't Save"));
-        runFor(0.2);
-      }
       expectAlert("could not be opened", "OK");
+      EXPECT_EQ(shownAlert(), nullptr) << "asked after the refusal: " << headline(shownAlert());
       EXPECT_TRUE(workingCopyIs(before, 2)) << "nothing changed";
       EXPECT_EQ(title(), "session");
     }

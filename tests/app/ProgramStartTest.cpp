@@ -1,0 +1,310 @@
+// The program started in this process as main starts it (app::run, private folders and D-Bus), given a file
+// it does not open, then worked through its menus: Edit › Import Image… while the background-blur plug-in
+// listens for photos, a result saved under a name typed with another format's extension, damaged document files
+// dropped on the window, and Help on a machine without a web browser. Every widget is found as a user finds it: by its name, its label or its kind.
+#include <gtest/gtest.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Run.h"
+#include "kits/appkit/Application.h"
+#include "kits/imageio/ImageEncoder.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ProgramFolders.h"
+#include "tests/app/ProgramWidgets.h"
+#include "tests/kits/appkit/DragSynth.h"
+#include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+using namespace programtest;
+
+constexpr int kPhotoWidth = 600, kPhotoHeight = 400;
+
+// Red on the left half, blue on the right: strong colours photoRectIn finds wherever the photo shows.
+imageio::Bitmap redAndBlue() {
+  imageio::Bitmap b;
+  b.width = kPhotoWidth;
+  b.height = kPhotoHeight;
+  b.rgba.resize(size_t(kPhotoWidth) * kPhotoHeight * 4);
+  for (int y = 0; y < kPhotoHeight; ++y)
+    for (int x = 0; x < kPhotoWidth; ++x) {
+      uint8_t* p = &b.rgba[(size_t(y) * kPhotoWidth + x) * 4];
+      const bool left = x < kPhotoWidth / 2;
+      p[0] = left ? 210 : 30, p[1] = 40, p[2] = left ? 30 : 210, p[3] = 255;
+    }
+  return b;
+}
+
+bool writeEncoded(const std::string& path, imageio::EncodeFormat format) {
+  std::vector<uint8_t> bytes;
+  if (!imageio::encodeImage(redAndBlue(), format, bytes)) return false;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  return true;
+}
+
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool fileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+// The layers of the working copy as "type:width x height" in their order; "" when it cannot be read.
+std::string layersOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string layers;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT layerType, nWidth, nHeight FROM Layer WHERE bDelete = 0 ORDER BY dOrder", -1,
+                           &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        layers += std::to_string(sqlite3_column_int(st, 0)) + ":" + std::to_string(sqlite3_column_int(st, 1)) + "x" +
+                  std::to_string(sqlite3_column_int(st, 2)) + " ";
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return layers;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* n = g_dir_read_name(dir)) names.push_back(n);
+    g_dir_close(dir);
+  }
+  return names;
+}
+
+class ProgramSession {
+ public:
+  explicit ProgramSession(std::string root) : root_(std::move(root)) {}
+
+  void run() {
+    work();
+    // Only a photo was opened and saved as a picture: Quit asks nothing.
+    const bool cleanRun = !::testing::Test::HasFailure();
+    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    runFor(0.5);
+    if (GtkWidget* question = shownAlert()) {
+      EXPECT_FALSE(cleanRun) << "Quit asked: " << headline(question);
+      press(question, "Don't Save");
+    }
+  }
+
+ private:
+  void work() {
+    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; }, 30));
+    ASSERT_TRUE(testsupport::waitFor("the plug-in's scribble view",
+                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; }, 30));
+    aGifIsRefusedAndNothingChanges();
+    if (::testing::Test::HasFatalFailure()) return;
+    importImageHandsThePhotoToThePlugIn();
+    if (::testing::Test::HasFatalFailure()) return;
+    aNameTypedWithJpgSavesAJpeg();
+    aDamagedDocumentIsRefusedBeforeAnyQuestion();
+    helpShowsTheBundledPageInTheProgramsOwnWindow();
+  }
+
+  std::string workingCopy() const { return root_ + "/cache/quellane/123123.001200.qvdb"; }
+  int photoWidthShown() { return photoRectIn(pixelsOf(scribble_)).width; }
+
+  // The GIF given on the command line gets the alert; the canvas, the working copy and the Documents folder
+  // stay as a start without it leaves them.
+  void aGifIsRefusedAndNothingChanges() {
+    GtkWidget* alert = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the alert about the GIF", [&] { return (alert = shownAlert()) != nullptr; }, 30));
+    EXPECT_NE(headline(alert).find("anim.gif"), std::string::npos) << headline(alert);
+    EXPECT_NE(headline(alert).find("cannot be opened"), std::string::npos) << headline(alert);
+    EXPECT_TRUE(press(alert, "OK"));
+    ASSERT_TRUE(testsupport::waitFor("the alert closed", [] { return shownAlert() == nullptr; }));
+    const std::string layers = layersOf(workingCopy());
+    EXPECT_EQ(layers.find("2:"), std::string::npos) << "an image layer came in: " << layers;
+    EXPECT_LT(photoWidthShown(), 50) << "the GIF's picture shows";
+    EXPECT_EQ(filesIn(root_ + "/Documents"), std::vector<std::string>{}) << "a copy went to Documents";
+    EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(window_)), std::string("Untitled"));
+  }
+
+  // Edit › Import Image… with the plug-in listening: the photo chosen in the panel shows in its scribble view.
+  void importImageHandsThePhotoToThePlugIn() {
+    ASSERT_TRUE(chooseMenuItem("Edit", "Import Image…"));
+    GtkWidget* panel = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the open panel", [&] { return (panel = shownFileChooser()) != nullptr; }));
+    ASSERT_TRUE(gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(panel), (root_ + "/photo.png").c_str()));
+    ASSERT_TRUE(testsupport::waitFor("the photo chosen in the panel", [&] {
+      return owned(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel))) == root_ + "/photo.png";
+    }));
+    gtk_dialog_response(GTK_DIALOG(panel), GTK_RESPONSE_ACCEPT);
+    EXPECT_TRUE(testsupport::waitFor("the photo in the scribble view", [&](std::string& seen) {
+      const int width = photoWidthShown();
+      seen = "photo width " + std::to_string(width) + (shownAlert() ? ", alert: " + headline(shownAlert()) : "");
+      return width > 200;
+    }, 60));
+    EXPECT_EQ(shownAlert(), nullptr);
+  }
+
+  // File › Save… with PNG chosen and "x.jpg" typed: a JPEG named x.jpg, no other file.
+  void aNameTypedWithJpgSavesAJpeg() {
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the plug-in's save dialog", [&] {
+      if (GtkWidget* busy = shownAlert()) {  // "Processing, please wait...": again a little later
+        press(busy, "OK");
+        return false;
+      }
+      if (!shownFileChooser()) chooseMenuItem("File", "Save...");
+      runUntil([] { return shownFileChooser() || shownAlert(); }, 3);
+      return (dialog = shownFileChooser()) != nullptr;
+    }, 60));
+    GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
+    GtkWidget* formats = find(extra, [](GtkWidget* c) { return GTK_IS_COMBO_BOX(c); });
+    ASSERT_NE(formats, nullptr) << "the format pop-up under the file list";
+    gtk_combo_box_set_active(GTK_COMBO_BOX(formats), 0);
+    const std::string folder = root_ + "/saved";
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+    saveInDialog(dialog, folder, "x.jpg");
+    std::string bytes;
+    EXPECT_TRUE(testsupport::waitFor("x.jpg written", [&](std::string& seen) {
+      bytes = testsupport::readFile(folder + "/x.jpg");
+      seen = std::to_string(bytes.size()) + " bytes";
+      return bytes.size() > 3 && fileExists(folder + "/x.jpg") && shownAlert() == nullptr;
+    }, 30));
+    EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << "not a JPEG";
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"x.jpg"});
+  }
+
+  std::string title() const {
+    const char* t = gtk_window_get_title(GTK_WINDOW(window_));
+    return t ? t : "";
+  }
+
+  // Drops the files on the program's canvas, beside the plug-in's photo area, by a real drag.
+  void drop(const std::vector<std::string>& files) {
+    GtkWidget* canvas = named(window_, "StatusBar");
+    ASSERT_NE(canvas, nullptr);
+    synth::FileDragSource source(files);
+    source.dragTo(canvas, gtk_widget_get_allocated_width(canvas) / 2, gtk_widget_get_allocated_height(canvas) / 2);
+  }
+
+  // The first alert shown after a drop; its headline, and the alert closed with the button given.
+  std::string firstAlertAfterDrop(const std::string& button) {
+    GtkWidget* alert = nullptr;
+    if (!testsupport::waitFor("an alert", [&] { return (alert = shownAlert()) != nullptr; }, 20)) return "";
+    const std::string said = headline(alert);
+    press(alert, button);
+    EXPECT_TRUE(testsupport::waitFor("the alert closed", [] { return shownAlert() == nullptr; }));
+    return said;
+  }
+
+  // A damaged document file dropped is refused before anything is asked: after a saved document was dropped
+  // back, and over a photo not yet saved.
+  void aDamagedDocumentIsRefusedBeforeAnyQuestion() {
+    std::ofstream(root_ + "/notes.qvdb") << "not a document\n";
+    ASSERT_TRUE(chooseMenuItem("Document", "Save As…"));
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the Save As panel", [&] { return (dialog = shownFileChooser()) != nullptr; }));
+    saveInDialog(dialog, root_, "session");
+    ASSERT_TRUE(testsupport::waitFor("the document's title", [&] { return title() == "session"; }, 20));
+
+    // The opened document's copy replaces the working copy.
+    const ino_t before = inodeOf(workingCopy());
+    drop({root_ + "/session.qvdb"});
+    ASSERT_TRUE(testsupport::waitFor("the document opened again", [&](std::string& seen) {
+      seen = shownAlert() ? "alert: " + headline(shownAlert()) : "the working copy as it was";
+      return inodeOf(workingCopy()) != before && shownAlert() == nullptr;
+    }, 20));
+    EXPECT_TRUE(testsupport::waitFor("the document's photo", [&] { return photoWidthShown() > 200; }, 60));
+    drop({root_ + "/notes.qvdb"});
+    std::string said = firstAlertAfterDrop("OK");
+    EXPECT_NE(said.find("could not be opened"), std::string::npos) << "after an opened document: " << said;
+    // The plug-in's chain, started again on the opened document, records its result as a change: the new
+    // image may ask about it.
+    ASSERT_TRUE(chooseMenuItem("Document", "New Image"));
+    GtkWidget* question = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the new image", [&] {
+      return title() == "Untitled" || (question = shownAlert()) != nullptr;
+    }));
+    if (question) press(question, "Don't Save");
+    ASSERT_TRUE(testsupport::waitFor("the new image is empty", [&] {
+      return layersOf(workingCopy()).find("2:") == std::string::npos;
+    }));
+    importImageHandsThePhotoToThePlugIn();
+    ASSERT_TRUE(testsupport::waitFor("the photo in the working copy", [&] {
+      return layersOf(workingCopy()).find("2:") != std::string::npos;
+    }));
+    drop({root_ + "/notes.qvdb"});
+    said = firstAlertAfterDrop("OK");
+    EXPECT_NE(said.find("could not be opened"), std::string::npos) << "over unsaved work: " << said;
+    EXPECT_EQ(title(), "Untitled");
+  }
+
+  // Help › Quellane Help: the bundled page in a window of the program's own, closed by Escape.
+  void helpShowsTheBundledPageInTheProgramsOwnWindow() {
+    GAppInfo* browser = g_app_info_get_default_for_uri_scheme("https");
+    std::printf("a web browser: %s\n", browser ? g_app_info_get_name(browser) : "none");
+    if (browser) g_object_unref(browser);
+    ASSERT_TRUE(chooseMenuItem("Help", "Quellane Help"));
+    GtkWidget* help = nullptr;
+    GtkWidget* page = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the help window", [&] {
+      for (GtkWidget* w : shownToplevels(GTK_TYPE_WINDOW))
+        if (w != window_ && (page = named(w, "HelpPageView"))) help = w;
+      return help != nullptr;
+    }, 20));
+    EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(help)), std::string("Quellane Help"));
+    ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page));
+    WebKitWebView* web = WEBKIT_WEB_VIEW(page);
+    EXPECT_TRUE(testsupport::waitFor("the bundled page loaded", [&](std::string& seen) {
+      const char* t = webkit_web_view_get_title(web);
+      const char* uri = webkit_web_view_get_uri(web);
+      seen = std::string("title \"") + (t ? t : "") + "\", " + (uri ? uri : "no page");
+      return !webkit_web_view_is_loading(web) && t && std::string(t) == "Quellane Help" && uri &&
+             g_str_has_prefix(uri, "file://") && g_str_has_suffix(uri, "/quellane-help.html");
+    }, 60));
+    EXPECT_EQ(shownAlert(), nullptr);
+    synth::typeKey(help, GDK_KEY_Escape, 2000);
+    EXPECT_TRUE(testsupport::waitFor("Escape closes the help", [&] { return !gtk_widget_get_visible(help); }));
+  }
+
+  std::string root_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* scribble_ = nullptr;
+};
+
+TEST(ProgramStartTest, AGifIsRefusedImportImageReachesThePlugInATypedJpgSavesAJpegDamagedDocumentsAreRefusedFirstAndHelpShowsItsOwnPage) {
+  const std::string root = apptest::makeProgramFolders("program-start-XXXXXX");
+  apptest::hideHelpWindowUnder(root + "/config");
+  testsupport::PrivateSessionBus bus;
+  ASSERT_FALSE(bus.address().empty()) << bus.error();
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  ASSERT_TRUE(writeEncoded(root + "/anim.gif", imageio::EncodeFormat::Gif));
+  ASSERT_TRUE(writeEncoded(root + "/photo.png", imageio::EncodeFormat::Png));
+
+  // The user's session begins once the program's main loop runs (not in the start-up's own waits).
+  ProgramSession session(root);
+  g_timeout_add(
+      100,
+      [](gpointer s) -> gboolean {
+        if (!appkit::Application::shared().isRunning()) return G_SOURCE_CONTINUE;
+        static_cast<ProgramSession*>(s)->run();
+        return G_SOURCE_REMOVE;
+      },
+      &session);
+  const std::string gif = root + "/anim.gif";
+  std::string program = "quellane";
+  std::vector<char*> argv{program.data(), const_cast<char*>(gif.c_str()), nullptr};
+  int argc = 2;
+  EXPECT_EQ(app::run(argc, argv.data()), 0);
+}
+
+}  // namespace
