@@ -4,27 +4,85 @@
 # while GL driver threads wind down ("Tracer caught signal"); for a few programs it does so on every run under
 # CTest. That is the leak checker failing, not the test: the run is repeated once with the leak scan off, so the
 # test's own checks and the address checks still decide. Any other failure stands.
+tmp=${TMPDIR:-/tmp}
+# A home left by a run that was killed outright (CTest ends a test that runs out of time with SIGKILL, which no
+# trap sees) is removed by the next run: each home carries the process id of the run that made it.
+for old in "$tmp"/quellane-test-home.*.*; do
+  if [ ! -d "$old" ] || [ ! -O "$old" ]; then continue; fi
+  pid=${old#"$tmp"/quellane-test-home.}
+  pid=${pid%%.*}
+  case $pid in '' | *[!0-9]*) continue ;; esac
+  kill -0 "$pid" 2>/dev/null || rm -rf "$old"
+done
 log=$(mktemp)
 # The user's home is not the test's: each run gets a private one with its XDG folders, removed afterwards (the
 # fonts, GTK's settings, the system folders and the language are pinned by the CTest environment). Nor is the
 # desktop's session: no session bus, portal, Wayland display, display scale or GTK module of the user's, and no
 # locale variable that would override the pinned LANG.
-home=$(mktemp -d "${TMPDIR:-/tmp}/quellane-test-home.XXXXXX")
-trap 'rm -f "$log"; rm -rf "$home"' EXIT
+home=$(mktemp -d "$tmp/quellane-test-home.$$.XXXXXX")
+child=
+# shellcheck disable=SC2317  # called from the traps
+cleanup() {
+  rm -f "$log"
+  rm -rf "$home"
+}
+# The process ids under $1, deepest first.
+# shellcheck disable=SC2317
+descendants() {
+  local p
+  for p in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    descendants "$p"
+    echo "$p"
+  done
+}
+# Interrupted or told to end: the test and what it started (a private bus, the program it runs) end first, so
+# that nothing writes into the home as it goes; then the home goes.
+# shellcheck disable=SC2317
+stop() {
+  if [ -n "$child" ]; then
+    local pids
+    pids="$(descendants "$child") $child"
+    # shellcheck disable=SC2086  # one word per process id
+    kill -TERM $pids 2>/dev/null
+    for _ in $(seq 50); do
+      kill -0 "$child" 2>/dev/null || break
+      sleep 0.1
+    done
+    # shellcheck disable=SC2086
+    kill -KILL $pids 2>/dev/null
+    wait "$child" 2>/dev/null
+  fi
+  cleanup
+  exit "$1"
+}
+trap cleanup EXIT
+trap 'stop 143' TERM
+trap 'stop 130' INT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # shellcheck disable=SC2046  # the names of the LC_ variables that are set, one word each
 unset DBUS_SESSION_BUS_ADDRESS GTK_USE_PORTAL WAYLAND_DISPLAY GDK_SCALE GDK_DPI_SCALE GTK_MODULES GTK3_MODULES \
   GTK_CSD LANGUAGE $(compgen -e | grep '^LC_')
+# The test runs in the background so that a signal reaches the traps while it runs (a trap waits for a command
+# in the foreground to end); its standard input stays the script's.
 # Only the error stream is copied aside: the standard output stays the program's own (test discovery reads it).
-"$@" 2> >(tee "$log" >&2)
+exec 3> >(tee "$log" >&2)
+copy=$!
+"$@" 0<&0 2>&3 3>&- &
+child=$!
+exec 3>&-
+wait "$child"
 status=$?
-wait $!  # the copy is complete before it is read
+child=
+wait "$copy"  # the copy is complete before it is read
 if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
    grep -q "Tracer caught signal" "$log"; then
   echo "RunTest.sh: the leak checker's tracer faulted; running the test again without the leak scan"
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" 0<&0 &
+  child=$!
+  wait "$child"
   status=$?
+  child=
 fi
 exit "$status"
