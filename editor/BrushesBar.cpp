@@ -332,14 +332,7 @@ void BrushesBar::ccTouchEnded(CCTouch* touch, CCEvent* event) {
         }
         m_pTouchedButton->ccTouchEnded(touch, event);
     }
-    m_pTouchedButton = nullptr;
-    m_nDragCurPos = m_nDragStartPos = -1;
-    m_dragHome.clear();
-    if (m_pDragSprite) {
-        m_pDragSprite->removeFromParentAndCleanup(true);
-        m_pDragSprite = nullptr;
-    }
-    if (m_bWritePending) scheduleWrite();
+    endDrag();
 }
 
 void BrushesBar::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
@@ -357,6 +350,10 @@ void BrushesBar::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
         m_pTouchedButton->setVisible(true);
         m_pTouchedButton->ccTouchCancelled(touch, event);
     }
+    endDrag();
+}
+
+void BrushesBar::endDrag() {
     m_pTouchedButton = nullptr;
     m_nDragCurPos = m_nDragStartPos = -1;
     m_dragHome.clear();
@@ -364,7 +361,7 @@ void BrushesBar::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
         m_pDragSprite->removeFromParentAndCleanup(true);
         m_pDragSprite = nullptr;
     }
-    // A reorder dropped before this touch began is still written.
+    // The new order, or one dropped before this touch began, is written.
     if (m_bWritePending) scheduleWrite();
 }
 

@@ -73,6 +73,8 @@ private:
     // Where a button rests: the slot it slides to, or where it stands.
     stage2d::CCPoint restingPosition(stage2d::extension::CCControlButton* button) const;
     void scheduleWrite();
+    // The touch is over, released or lost: no button held or dragged; a pending write is scheduled.
+    void endDrag();
     void forgetSlides() { m_mapSlideTo.clear(); }
 
     bool ready_ = false;
