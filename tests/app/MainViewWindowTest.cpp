@@ -149,6 +149,13 @@ class MainViewWindowTest : public ::testing::Test {
   // The box of what the window shows red (widget pixels, edges exclusive on the right and bottom).
   struct Extent {
     int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+    // What a failed wait says it saw.
+    std::string text() const {
+      if (empty()) return "no red";
+      return "red from " + std::to_string(left) + ", " + std::to_string(top) + " to " + std::to_string(right) + ", " +
+             std::to_string(bottom) + " (" + std::to_string(right - left) + " pixels wide)";
+    }
   };
   Extent redExtent() {
     synth::ScreenShot shot(controller->glView()->widget());
@@ -184,10 +191,8 @@ class MainViewWindowTest : public ::testing::Test {
       *shown = redExtent();
       const float left = std::min(from.x, to.x), right = std::max(from.x, to.x);
       const float top = std::min(from.y, to.y), bottom = std::max(from.y, to.y);
-      seen = "red from " + std::to_string(shown->left) + ", " + std::to_string(shown->top) + " to " +
-             std::to_string(shown->right) + ", " + std::to_string(shown->bottom) + "; wanted " +
-             std::to_string(int(from.x)) + ", " + std::to_string(int(from.y)) + " to " + std::to_string(int(to.x)) +
-             ", " + std::to_string(int(to.y));
+      seen = shown->text() + "; wanted " + std::to_string(int(from.x)) + ", " + std::to_string(int(from.y)) +
+             " to " + std::to_string(int(to.x)) + ", " + std::to_string(int(to.y));
       return std::abs(shown->left - left) <= tolerance && std::abs(shown->right - right) <= tolerance &&
              std::abs(shown->top - top) <= tolerance && std::abs(shown->bottom - bottom) <= tolerance;
     });
@@ -291,8 +296,8 @@ TEST_F(MainViewWindowTest, TheTransformToolFramesTheLayerAndApplyInTheAlertKeeps
   const CCPoint bottomEdge = widgetPoint(l + w / 4.0f, t + h), corner = widgetPoint(l + w, t + h);
   ASSERT_TRUE(testsupport::waitFor("the square, one view pixel a unit", [&](std::string& seen) {
     const Extent square = redExtent();
-    seen = "red " + std::to_string(square.right - square.left) + " pixels wide";
-    return std::abs(square.right - square.left - 200) <= 2;
+    seen = square.text();
+    return !square.empty() && std::abs(square.right - square.left - 200) <= 2;
   }));
   EXPECT_FALSE(frameAt(bottomEdge));
 
