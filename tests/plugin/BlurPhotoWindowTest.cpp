@@ -19,7 +19,6 @@
 
 #include <opencv2/core.hpp>
 
-#include "kits/appkit/Application.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/ImageMattingView.h"
 #include "plugin/PluginOverlay.h"
@@ -72,9 +71,7 @@ TEST_F(BlurPhotoWindowTest, APortraitKeepsItsSubjectSharpAndLosesTheBackgroundsD
 
   // The shell hands the photo over; once imported, its start-up chain (blur type 1: levels, blurs) runs.
   ASSERT_TRUE(openPhoto(photoPath, cv::Size(kPhotoSide, kPhotoSide)));
-  ASSERT_TRUE(settle(0, 7));
-  appkit::Application::shared().runFor(0.5);  // a late command of the start-up (the marker's) settles too
-  ASSERT_TRUE(settle(0, 7));
+  ASSERT_TRUE(settleImport(0));
   ASSERT_EQ(1, session().state().blurMode);
   ASSERT_EQ(1, session().state().paintStatus) << "the subject brush is the first tool";
   const int framesBefore = canvasFrames();

@@ -10,7 +10,6 @@
 
 #include <opencv2/core.hpp>
 
-#include "kits/appkit/Application.h"
 #include "plugin/ImageMattingView.h"
 #include "plugin/MyCustomButton.h"
 #include "plugin/PluginOverlay.h"
@@ -20,6 +19,7 @@
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -65,9 +65,7 @@ TEST_F(MarkerReleaseWindowTest, AHandleReleasedAfterTheMarksSegmentsTheMarksAndK
   ASSERT_NE(preview, nullptr);
   const size_t imported = endedCount();
   ASSERT_TRUE(openPhoto(photoPath, cv::Size(kPhotoWidth, kPhotoHeight)));
-  ASSERT_TRUE(settle(imported));
-  appkit::Application::shared().runFor(0.5);
-  ASSERT_TRUE(settle(imported));
+  ASSERT_TRUE(settleImport(imported));
   EXPECT_FALSE(startedSince(imported, 0)) << "the import's first segmentation is the marks'";
 
   // Subject marks in the ellipse; background marks round it and one across its lower part.
@@ -102,7 +100,8 @@ TEST_F(MarkerReleaseWindowTest, AHandleReleasedAfterTheMarksSegmentsTheMarksAndK
   synth::button(w, GDK_BUTTON_RELEASE, 1, 15 - 24, 15 - 18, ++time, GDK_BUTTON1_MASK);
   synth::flush();
   ASSERT_TRUE(settle(released));
-  appkit::Application::shared().runFor(0.5);  // the preview redraws from the main loop
+  // The full blur's hand-over asked the preview for a redraw, which the main loop makes.
+  ASSERT_TRUE(testsupport::waitFor("the preview's redraw after the release", [&] { return !preview->isRefreshing(); }));
   const appkit::Rect after = overlay.markerView().getRectangleRect();
   EXPECT_LT(after.size.width, before.size.width) << "the handle resized the marker";
   EXPECT_TRUE(startedSince(released, 5)) << "the release segments the marks (OneCut)";

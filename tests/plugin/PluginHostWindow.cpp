@@ -188,6 +188,19 @@ bool PluginHostWindow::settle(size_t from, int last) {
   return runUntil([&] { return endedSince(from, last) && session().processor().isEndThreadStatus(); });
 }
 
+bool PluginHostWindow::settleImport(size_t from) {
+  auto presetChainEnded = [&] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool preset = false;
+    for (size_t i = from; i < ended_.size(); ++i) {
+      if (ended_[i] == 11) preset = true;
+      if (preset && ended_[i] == 7) return true;
+    }
+    return false;
+  };
+  return runUntil([&] { return presetChainEnded() && session().processor().isEndThreadStatus(); });
+}
+
 size_t PluginHostWindow::endedCount() {
   std::lock_guard<std::mutex> lock(mutex_);
   return ended_.size();

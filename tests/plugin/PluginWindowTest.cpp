@@ -19,7 +19,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "document/DocumentInterface.h"
-#include "kits/appkit/Application.h"
 #include "kits/gpufilter/FilterContext.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/BlurProcessor.h"
@@ -141,9 +140,7 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
 
   ASSERT_TRUE(openPhoto(photoPath, cv::Size(kPhotoWidth, kPhotoHeight)));
   EXPECT_FALSE(main.hintsVisible());
-  ASSERT_TRUE(settle(0));
-  appkit::Application::shared().runFor(0.5);  // the marker's late segmentation settles too
-  ASSERT_TRUE(settle(0));
+  ASSERT_TRUE(settleImport(0));
   ASSERT_EQ(1, session().state().paintStatus) << "the subject brush is the first tool";
   EXPECT_TRUE(gtk_widget_get_mapped(main.toolButton(201)->widget())) << "the default mode's tools are shown";
 
@@ -256,9 +253,7 @@ cv::Mat readBack(const std::string& path) {
 TEST_F(PluginWindowTest, KeysUndoAStrokeAndTheCopiedResultIsPastedBackAsThePhoto) {
   ASSERT_NO_FATAL_FAILURE(runPlugin());
   ASSERT_TRUE(openPhoto(photoPath, cv::Size(kPhotoWidth, kPhotoHeight)));
-  ASSERT_TRUE(settle(0));
-  appkit::Application::shared().runFor(0.5);
-  ASSERT_TRUE(settle(0));
+  ASSERT_TRUE(settleImport(0));
   const plugin::ScribbleState& state = session().state();
   auto scribbles = [&] { return markedPixels(document(), state, state.scribbleLayer); };
   ASSERT_EQ(0, scribbles());
