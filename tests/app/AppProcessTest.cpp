@@ -305,10 +305,13 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   if (!shown) saveScreen("quellane-scribble-photo-not-shown.png");
   ASSERT_TRUE(shown) << "the photo never showed\n" << first->err();
   ASSERT_TRUE(first->running()) << first->err();
-  // The start-up chain that follows an import settles before the mark.
-  g_usleep(3 * G_USEC_PER_SEC);
   const std::string scribbleCells =
       "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
+  // The import presets a blur type a moment later: its line goes into the level layer and the marking layer is
+  // made active again. Its rows in the file tell that it is done; marked before, the preset's rows would pass
+  // for the scribble's.
+  ASSERT_TRUE(waitFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > 0; }, 60))
+      << "the import's preset never reached the file\n" << first->err();
   const long long before = queryInt(workingCopy, scribbleCells.c_str());
   // A stroke across the middle of the photo with the plug-in's subject brush; killed as soon as its rows
   // reach the file.

@@ -173,6 +173,37 @@ void focusWindowOf(pid_t pid) {
   XSync(d, False);
 }
 
+// Whether a shown top-level window of the process has this title (a panel it opened).
+bool shownWindowTitled(pid_t pid, const std::string& title) {
+  Display* d = display();
+  GdkDisplay* gdk = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk);
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+  Window rootWin, parent, *children = nullptr;
+  unsigned count = 0;
+  bool shown = false;
+  if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !shown; ++i) {
+      Atom type;
+      int format;
+      unsigned long n, after;
+      unsigned char* data = nullptr;
+      XWindowAttributes attrs;
+      char* name = nullptr;
+      shown = XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                                 &data) == Success && data && n == 1 &&
+              static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+              XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
+              XFetchName(d, children[i], &name) && name && title == name;
+      if (name) XFree(name);
+      if (data) XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+  return shown;
+}
+
 void key(KeySym sym, bool down) {
   XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), sym), down, 0);
 }
@@ -267,7 +298,12 @@ class ProgramResumeTest : public ::testing::Test {
         << "the photo never showed; exit code " << program->exitCode() << ", signal " << program->termSignal() << "\n"
         << program->out() << program->err();
     if (!shown || !program->running()) return false;
-    g_usleep(3 * G_USEC_PER_SEC);  // the chain that follows an import
+    // The import presets a blur type a moment later: its line goes into the level layer and the marking layer
+    // is made active again. Marked before, the mark could go to the level layer, and the preset's rows would
+    // pass for the mark's. Its rows in the file tell that it is done.
+    const bool preset = waitFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, 60);
+    EXPECT_TRUE(preset) << "the import's preset never reached the file\n" << program->err();
+    if (!preset) return false;
     const long long before = queryInt(workingCopy, kMarkCells);
     const int y = box.y + box.height / 2;
     dragOnScreen(box.x + box.width / 4, y, box.x + box.width * 3 / 4, y);
@@ -332,7 +368,7 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   ASSERT_TRUE(waitFor([&] {
     focusWindowOf(first->pid());
     chord({XK_Control_L, XK_Shift_L}, XK_s);
-    g_usleep(G_USEC_PER_SEC);
+    if (!waitFor([&] { return shownWindowTitled(first->pid(), "Save"); }, 10)) return false;
     focusWindowOf(first->pid());
     chord({XK_Control_L}, XK_a);
     typeText(saved);
