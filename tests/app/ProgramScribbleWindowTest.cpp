@@ -32,6 +32,7 @@
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -150,7 +151,8 @@ class ProgramSession {
     // failure, whatever is left is not saved.
     const bool cleanRun = !::testing::Test::HasFailure();
     if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
-    runFor(0.5);
+    // Nothing is to come: a bounded look for a question that must not show.
+    runUntil([] { return shownAlert() != nullptr; }, 0.5);
     if (GtkWidget* question = shownAlert()) {
       EXPECT_FALSE(cleanRun) << "Quit asked: " << headline(question);
       press(question, "Don't Save");
@@ -257,10 +259,12 @@ class ProgramSession {
     stroke({{300, 70}, {736, 80}, {1170, 70}});
     stroke({{300, 910}, {736, 900}, {1170, 910}});
     const gint64 released = g_get_monotonic_time();
-    const bool shown = runUntil(
-        [&] {
-          runFor(0.5);
-          return previewShowsTheSubject(&report);
+    const bool shown = testsupport::waitFor(
+        "the preview keeping the subject and blurring the rest",
+        [&](std::string& seen) {
+          const bool ok = previewShowsTheSubject(&report);
+          seen = "\n" + report;
+          return ok;
         },
         60);
     const double seconds = (g_get_monotonic_time() - released) / 1e6;
@@ -279,7 +283,7 @@ class ProgramSession {
           runUntil([] { return shownFileChooser() || shownAlert(); }, 3);
           if (GtkWidget* busy = shownAlert()) {  // "Processing, please wait...": again a little later
             press(busy, "OK");
-            runFor(0.5);
+            runUntil([] { return shownAlert() == nullptr; }, 5);  // then asked again until the plug-in is idle
             return false;
           }
           return (dialog = shownFileChooser()) != nullptr;
@@ -331,7 +335,6 @@ class ProgramSession {
     ASSERT_NE(canvas, nullptr);
     synth::FileDragSource source(files);
     source.dragTo(canvas, gtk_widget_get_allocated_width(canvas) / 2, gtk_widget_get_allocated_height(canvas) / 2);
-    runFor(0.5);
   }
 
   // The working copy holds every change the program made: it reads as `state` for a while.
@@ -343,6 +346,9 @@ class ProgramSession {
   }
   std::string settledWorkingCopy() {
     std::string last;
+    // Settled is when nothing more changes: a stroke reaches the file in several actions (its rows, then the
+    // plug-in's layers after its chain) and nothing tells when the last came, so two looks half a second apart
+    // must agree.
     runUntil([&] {
       runFor(0.5);
       const std::string now = documentState(workingCopy());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kits/appkit/Application.h"
+#include "tests/support/WaitFor.h"
 
 namespace synth {
 
@@ -28,6 +29,7 @@ class FileDragSource {
     static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
     gtk_drag_source_set(box_, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
     g_signal_connect(box_, "drag-data-get", G_CALLBACK(onDataGet), this);
+    g_signal_connect(box_, "drag-end", G_CALLBACK(onDragEnd), this);
     gtk_widget_show_all(window_);
     appkit::Application::shared().runUntil([&] { return gtk_widget_get_mapped(box_); }, 5);
     appkit::Application::shared().runFor(0.2);
@@ -38,8 +40,10 @@ class FileDragSource {
 
   GtkWidget* widget() const { return box_; }
 
-  // Drags from the source's middle to (x, y) of target (top-left origin) and drops there.
+  // Drags from the source's middle to (x, y) of target (top-left origin) and drops there; returns once the
+  // drag has ended at the source (the target took the drop or turned it down).
   void dragTo(GtkWidget* target, int x, int y) {
+    ended_ = false;
     auto& app = appkit::Application::shared();
     int sx = 0, sy = 0, tx = 0, ty = 0;
     rootOf(box_, 40, 40, &sx, &sy);
@@ -55,7 +59,7 @@ class FileDragSource {
     for (int i = 1; i <= steps; ++i) moveTo(sx + (tx - sx) * i / steps, sy + (ty - sy) * i / steps);
     app.runFor(0.2);
     xtestLeftButton(false);
-    app.runFor(0.5);
+    EXPECT_TRUE(testsupport::waitFor("the drag's end at the source", [&] { return ended_; }));
   }
 
  private:
@@ -76,7 +80,10 @@ class FileDragSource {
     for (gchar* u : uris) g_free(u);
   }
 
+  static void onDragEnd(GtkWidget*, GdkDragContext*, gpointer self) { static_cast<FileDragSource*>(self)->ended_ = true; }
+
   std::vector<std::string> paths_;
+  bool ended_ = false;
   GtkWidget* window_;
   GtkWidget* box_;
 };
