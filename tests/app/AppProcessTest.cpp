@@ -17,10 +17,15 @@
 #include "kits/appkit/Application.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ChildProcess.h"
+#include "tests/app/ProgramOnScreen.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
+
+using apptest::dragOnScreen;
+using apptest::pollFor;
+using apptest::queryInt;
 
 const std::array<guchar, 3> kRed{220, 30, 30};
 // The background-blur plug-in's hint panel, over the canvas until a photo is opened.
@@ -42,25 +47,8 @@ std::array<guchar, 3> screenCentre() {
 // A key typed on the X server into the shown window of a process (found by its _NET_WM_PID), as the user
 // types into the window they clicked.
 void typeKeyInto(pid_t pid, KeySym key) {
-  Display* d = gdk_x11_get_default_xdisplay();
-  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-  Window rootWin, parent, *children = nullptr;
-  unsigned count = 0;
-  if (pidAtom == None || !XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) return;
-  for (unsigned i = 0; i < count; ++i) {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XWindowAttributes attrs;
-    if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
-            Success && data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-        XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable) {
-      XSetInputFocus(d, children[i], RevertToParent, CurrentTime);
-    }
-    if (data) XFree(data);
-  }
-  if (children) XFree(children);
+  apptest::focusWindowOf(pid);
+  Display* d = apptest::xDisplay();
   const KeyCode code = XKeysymToKeycode(d, key);
   XTestFakeKeyEvent(d, code, True, 0);
   XTestFakeKeyEvent(d, code, False, 0);
@@ -74,31 +62,6 @@ void saveScreen(const char* name) {
     gdk_pixbuf_save(p, (std::string(g_get_tmp_dir()) + "/" + name).c_str(), "png", nullptr, nullptr);
     g_object_unref(p);
   }
-}
-
-// Polls what another process shows or writes; bounds stretched as the test support's are (QUELLANE_WAIT_SCALE).
-bool waitFor(const std::function<bool()>& done, double seconds) {
-  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * testsupport::waitScale() * 1e6);
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    g_usleep(50000);
-  }
-  return true;
-}
-
-// One integer from a query on a document file; -1 when it cannot be read.
-long long queryInt(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  long long v = -1;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      v = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return v;
 }
 
 std::string integrity(const std::string& path) {
@@ -135,16 +98,6 @@ GdkRectangle redOnTheLeftHalf() {
   g_object_unref(p);
   if (x1 > x0 + 20 && y1 > y0 + 20) box = {x0, y0, x1 - x0, y1 - y0};
   return box;
-}
-
-// A left-button press, drag and release on the X server, as a user draws with the mouse.
-void dragOnScreen(int x0, int y0, int x1, int y1) {
-  Display* d = gdk_x11_get_default_xdisplay();
-  XTestFakeMotionEvent(d, -1, x0, y0, 0);
-  XTestFakeButtonEvent(d, 1, True, 30);
-  for (int i = 1; i <= 20; ++i) XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20, 15);
-  XTestFakeButtonEvent(d, 1, False, 30);
-  XFlush(d);
 }
 
 class AppProcessTest : public ::testing::Test {
@@ -187,7 +140,7 @@ class AppProcessTest : public ::testing::Test {
   // screen.
   std::unique_ptr<apptest::ChildProcess> launchShown(std::map<std::string, std::string> extra = {}) {
     auto child = launch({}, "first", extra);
-    EXPECT_TRUE(waitFor([&] { return apptest::near(screenCentre(), kHintPanel, 4) || !child->running(); }, 60))
+    EXPECT_TRUE(pollFor([&] { return apptest::near(screenCentre(), kHintPanel, 4) || !child->running(); }, 60))
         << "the canvas never showed";
     EXPECT_TRUE(child->running()) << child->err();
     return child;
@@ -215,7 +168,7 @@ TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigterm
   // A hang, not the time a loaded machine takes to start a process, is what this bound catches.
   ASSERT_TRUE(second->waitForEnd(20 * testsupport::waitScale())) << "the second start did not hand over";
   EXPECT_EQ(second->exitCode(), 0) << second->err();
-  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 20)) << "the photo never showed";
+  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 20)) << "the photo never showed";
 
   first->signal(SIGTERM);
   ASSERT_TRUE(first->waitForEnd(30));
@@ -260,9 +213,9 @@ TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAndLeavesTheWorkin
   ASSERT_FALSE(before.empty());
   auto second = launch({picture()}, "second", noBus);
   // The refusal is written out and shown in an alert, which the user closes.
-  ASSERT_TRUE(waitFor([&] { return second->err().find("Another Quellane is running") != std::string::npos; }, 30))
+  ASSERT_TRUE(pollFor([&] { return second->err().find("Another Quellane is running") != std::string::npos; }, 30))
       << second->err();
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(pollFor([&] {
     typeKeyInto(second->pid(), XK_Escape);
     return second->waitForEnd(0.5);
   }, 20)) << "the alert did not close";
@@ -276,7 +229,7 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   auto second = launch({picture()}, "second");
   ASSERT_TRUE(second->waitForEnd(10));
   // Killed as soon as the picture's rows reach the file.
-  ASSERT_TRUE(waitFor([&] { return imageCells() > 0; }, 30));
+  ASSERT_TRUE(pollFor([&] { return imageCells() > 0; }, 30));
   first->signal(SIGKILL);
   ASSERT_TRUE(first->waitForEnd(10));
   EXPECT_EQ(first->termSignal(), SIGKILL);
@@ -286,7 +239,7 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   // The plug-in takes the recovered picture up again when its rows reached the file, else it starts without
   // a photo: the file tells whether the work came back.
   auto again = launch({}, "again");
-  const bool shown = waitFor(
+  const bool shown = pollFor(
       [] { return apptest::near(screenCentre(), kHintPanel, 4) || redOnTheLeftHalf().width > 0; }, 60);
   if (!shown) saveScreen("quellane-recovery-failed.png");
   EXPECT_TRUE(shown) << "the program never showed; cells in the file: " << imageCells() << "\n" << again->err();
@@ -301,7 +254,7 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
 TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart) {
   auto first = launch({picture()}, "first");
   GdkRectangle photo{0, 0, 0, 0};
-  const bool shown = waitFor([&] { return (photo = redOnTheLeftHalf()).width > 0 || !first->running(); }, 60);
+  const bool shown = pollFor([&] { return (photo = redOnTheLeftHalf()).width > 0 || !first->running(); }, 60);
   if (!shown) saveScreen("quellane-scribble-photo-not-shown.png");
   ASSERT_TRUE(shown) << "the photo never showed\n" << first->err();
   ASSERT_TRUE(first->running()) << first->err();
@@ -310,14 +263,14 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   // The import presets a blur type a moment later: its line goes into the level layer and the marking layer is
   // made active again. Its rows in the file tell that it is done; marked before, the preset's rows would pass
   // for the scribble's.
-  ASSERT_TRUE(waitFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > 0; }, 60))
+  ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > 0; }, 60))
       << "the import's preset never reached the file\n" << first->err();
   const long long before = queryInt(workingCopy, scribbleCells.c_str());
   // A stroke across the middle of the photo with the plug-in's subject brush; killed as soon as its rows
   // reach the file.
   const int y = photo.y + photo.height / 2;
   dragOnScreen(photo.x + photo.width / 4, y, photo.x + photo.width * 3 / 4, y);
-  const bool written = waitFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > before; }, 30);
+  const bool written = pollFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > before; }, 30);
   if (!written) saveScreen("quellane-scribble-not-written.png");
   ASSERT_TRUE(written) << "the scribble's rows never reached the file";
   first->signal(SIGKILL);
@@ -327,7 +280,7 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
 
   // The plug-in shows the recovered photo again.
   auto again = launch({}, "again");
-  EXPECT_TRUE(waitFor([] { return redOnTheLeftHalf().width > 0; }, 60)) << again->err();
+  EXPECT_TRUE(pollFor([] { return redOnTheLeftHalf().width > 0; }, 60)) << again->err();
   again->signal(SIGTERM);
   ASSERT_TRUE(again->waitForEnd(30));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
@@ -339,8 +292,8 @@ TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
   const std::string empty = root + "/no-resources";
   g_mkdir_with_parents(empty.c_str(), 0700);
   auto child = launch({}, "nobrushes", {{"QUELLANE_RESOURCES", empty}});
-  ASSERT_TRUE(waitFor([&] { return child->err().find("brush.dat") != std::string::npos; }, 30)) << child->err();
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(pollFor([&] { return child->err().find("brush.dat") != std::string::npos; }, 30)) << child->err();
+  ASSERT_TRUE(pollFor([&] {
     typeKeyInto(child->pid(), XK_Escape);
     return child->waitForEnd(0.5);
   }, 20)) << "the alert did not close";
@@ -356,7 +309,7 @@ TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThere) {
   std::map<std::string, std::string> e = env;
   e["QUELLANE_RESOURCES"] = "";  // its own share/quellane, nothing else
   ASSERT_TRUE(child->start(prefix + "/bin/quellane", {picture()}, e, root + "/installed"));
-  EXPECT_TRUE(waitFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << child->err();
+  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << child->err();
   child->signal(SIGTERM);
   ASSERT_TRUE(child->waitForEnd(30));
   EXPECT_EQ(child->exitCode(), 0) << child->err();

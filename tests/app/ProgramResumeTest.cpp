@@ -23,9 +23,16 @@
 #include "kits/appkit/Application.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ChildProcess.h"
+#include "tests/app/ProgramOnScreen.h"
 #include "tests/support/PrivateSessionBus.h"
 
 namespace {
+
+using apptest::dragOnScreen;
+using apptest::focusWindowOf;
+using apptest::pollFor;
+using apptest::queryInt;
+using apptest::shownWindowTitled;
 
 constexpr int kPhotoWidth = 480, kPhotoHeight = 360;
 
@@ -112,97 +119,12 @@ class Screen {
   GdkPixbuf* shot_ = nullptr;
 };
 
-bool waitFor(const std::function<bool()>& done, double seconds) {
-  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    g_usleep(100000);
-  }
-  return true;
-}
-
-long long queryInt(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  long long v = -1;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      v = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return v;
-}
-
 const char* const kMarkCells =
     "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
 
 // ---- the user's hands on the X server ----
 
-Display* display() { return gdk_x11_get_default_xdisplay(); }
-
-// The keyboard goes to the top-most shown window of the process (found by its _NET_WM_PID).
-void focusWindowOf(pid_t pid) {
-  Display* d = display();
-  // A window of the program may go between the listing and the look at it (a panel closing).
-  GdkDisplay* gdk = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(gdk);
-  struct Untrap {
-    GdkDisplay* display;
-    ~Untrap() { gdk_x11_display_error_trap_pop_ignored(display); }
-  } untrap{gdk};
-  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-  Window rootWin, parent, *children = nullptr;
-  unsigned count = 0;
-  if (pidAtom == None || !XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) return;
-  for (unsigned i = 0; i < count; ++i) {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XWindowAttributes attrs;
-    if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
-            Success && data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-        XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable) {
-      XSetInputFocus(d, children[i], RevertToParent, CurrentTime);
-    }
-    if (data) XFree(data);
-  }
-  if (children) XFree(children);
-  XSync(d, False);
-}
-
-// Whether a shown top-level window of the process has this title (a panel it opened).
-bool shownWindowTitled(pid_t pid, const std::string& title) {
-  Display* d = display();
-  GdkDisplay* gdk = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(gdk);
-  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-  Window rootWin, parent, *children = nullptr;
-  unsigned count = 0;
-  bool shown = false;
-  if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !shown; ++i) {
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char* data = nullptr;
-      XWindowAttributes attrs;
-      char* name = nullptr;
-      shown = XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
-                                 &data) == Success && data && n == 1 &&
-              static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-              XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
-              XFetchName(d, children[i], &name) && name && title == name;
-      if (name) XFree(name);
-      if (data) XFree(data);
-    }
-  }
-  if (children) XFree(children);
-  gdk_x11_display_error_trap_pop_ignored(gdk);
-  return shown;
-}
+Display* display() { return apptest::xDisplay(); }
 
 void key(KeySym sym, bool down) {
   XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), sym), down, 0);
@@ -229,15 +151,6 @@ void typeText(const std::string& text) {
     XTestFakeKeyEvent(d, code, False, 10);
     if (shift) key(XK_Shift_L, false);
   }
-  XFlush(d);
-}
-
-void dragOnScreen(int x0, int y0, int x1, int y1) {
-  Display* d = display();
-  XTestFakeMotionEvent(d, -1, x0, y0, 0);
-  XTestFakeButtonEvent(d, 1, True, 30);
-  for (int i = 1; i <= 20; ++i) XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20, 15);
-  XTestFakeButtonEvent(d, 1, False, 30);
   XFlush(d);
 }
 
@@ -287,7 +200,7 @@ class ProgramResumeTest : public ::testing::Test {
   bool startAndMark(apptest::ChildProcess*& program) {
     program = &launch({photo}, "first");
     GdkRectangle box{0, 0, 0, 0};
-    const bool shown = waitFor(
+    const bool shown = pollFor(
         [&] {
           Screen screen;
           return (box = screen.groundBox(0, screen.width() / 2)).width > 0 || !program->running();
@@ -301,13 +214,13 @@ class ProgramResumeTest : public ::testing::Test {
     // The import presets a blur type a moment later: its line goes into the level layer and the marking layer
     // is made active again. Marked before, the mark could go to the level layer, and the preset's rows would
     // pass for the mark's. Its rows in the file tell that it is done.
-    const bool preset = waitFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, 60);
+    const bool preset = pollFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, 60);
     EXPECT_TRUE(preset) << "the import's preset never reached the file\n" << program->err();
     if (!preset) return false;
     const long long before = queryInt(workingCopy, kMarkCells);
     const int y = box.y + box.height / 2;
     dragOnScreen(box.x + box.width / 4, y, box.x + box.width * 3 / 4, y);
-    const bool written = waitFor([&] { return queryInt(workingCopy, kMarkCells) > before; }, 30);
+    const bool written = pollFor([&] { return queryInt(workingCopy, kMarkCells) > before; }, 30);
     EXPECT_TRUE(written) << "the mark's rows never reached the file";
     return written;
   }
@@ -317,7 +230,7 @@ class ProgramResumeTest : public ::testing::Test {
   void expectTheWorkShown(apptest::ChildProcess& program, const std::string& keptAs) {
     std::string last;
     std::unique_ptr<Screen> seen;
-    const bool shown = waitFor(
+    const bool shown = pollFor(
         [&] {
           seen = std::make_unique<Screen>();
           const Screen& screen = *seen;
@@ -365,18 +278,18 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   ASSERT_TRUE(startAndMark(first));
   // Document > Save As… by its keys; the panel takes a whole path typed into its name field.
   const std::string saved = root + "/marked.qvdb";
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(pollFor([&] {
     focusWindowOf(first->pid());
     chord({XK_Control_L, XK_Shift_L}, XK_s);
-    if (!waitFor([&] { return shownWindowTitled(first->pid(), "Save"); }, 10)) return false;
+    if (!pollFor([&] { return shownWindowTitled(first->pid(), "Save"); }, 10)) return false;
     focusWindowOf(first->pid());
     chord({XK_Control_L}, XK_a);
     typeText(saved);
     chord({}, XK_Return);
-    return waitFor([&] { return queryInt(saved, kMarkCells) > 0; }, 10);
+    return pollFor([&] { return queryInt(saved, kMarkCells) > 0; }, 10);
   }, 60)) << "the document was never saved\n" << first->err();
   // Quit by its keys; the saved work holds nothing that would be lost.
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(pollFor([&] {
     focusWindowOf(first->pid());
     chord({XK_Control_L}, XK_q);
     return first->waitForEnd(5);

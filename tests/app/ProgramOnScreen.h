@@ -1,0 +1,118 @@
+#pragma once
+// The real program as a child process, seen and worked from outside as a user does: its shown windows on the X
+// server (found by their _NET_WM_PID), keys and mouse drags through XTEST, and its working copy read with
+// SQLite while it runs.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <glib.h>
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/WaitFor.h"
+
+namespace apptest {
+
+inline Display* xDisplay() { return gdk_x11_get_default_xdisplay(); }
+
+// The shown top-level windows of a process. A window of it may go between the listing and the look at it (a
+// panel closing): the X errors that brings are ignored.
+inline std::vector<Window> shownWindowsOf(pid_t pid) {
+  Display* d = xDisplay();
+  GdkDisplay* gdk = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk);
+  std::vector<Window> shown;
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+  Window rootWin, parent, *children = nullptr;
+  unsigned count = 0;
+  if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      Atom type;
+      int format;
+      unsigned long n, after;
+      unsigned char* data = nullptr;
+      XWindowAttributes attrs;
+      if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                             &data) == Success &&
+          data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+          XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable)
+        shown.push_back(children[i]);
+      if (data) XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  XSync(d, False);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+  return shown;
+}
+
+// The keyboard goes to the top-most shown window of the process, as to the window the user clicked.
+inline void focusWindowOf(pid_t pid) {
+  Display* d = xDisplay();
+  GdkDisplay* gdk = gdk_display_get_default();
+  const std::vector<Window> shown = shownWindowsOf(pid);
+  if (shown.empty()) return;
+  gdk_x11_display_error_trap_push(gdk);
+  XSetInputFocus(d, shown.back(), RevertToParent, CurrentTime);
+  XSync(d, False);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+}
+
+// Whether a shown top-level window of the process has this title (a panel it opened).
+inline bool shownWindowTitled(pid_t pid, const std::string& title) {
+  Display* d = xDisplay();
+  GdkDisplay* gdk = gdk_display_get_default();
+  bool found = false;
+  for (Window w : shownWindowsOf(pid)) {
+    gdk_x11_display_error_trap_push(gdk);
+    char* name = nullptr;
+    found = found || (XFetchName(d, w, &name) && name && title == name);
+    if (name) XFree(name);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+  }
+  return found;
+}
+
+// A left-button press, drag and release on the X server, as a user draws with the mouse.
+inline void dragOnScreen(int x0, int y0, int x1, int y1) {
+  Display* d = xDisplay();
+  XTestFakeMotionEvent(d, -1, x0, y0, 0);
+  XTestFakeButtonEvent(d, 1, True, 30);
+  for (int i = 1; i <= 20; ++i) XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20, 15);
+  XTestFakeButtonEvent(d, 1, False, 30);
+  XFlush(d);
+}
+
+// Polls what another process shows or writes (this process's main loop does not run meanwhile); the bound is
+// stretched as the test support's are (QUELLANE_WAIT_SCALE).
+inline bool pollFor(const std::function<bool()>& done, double seconds) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * testsupport::waitScale() * 1e6);
+  while (!done()) {
+    if (g_get_monotonic_time() > end) return false;
+    g_usleep(50000);
+  }
+  return true;
+}
+
+// One integer from a query on a document file the program may be writing; -1 when it cannot be read.
+inline long long queryInt(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  long long v = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return v;
+}
+
+}  // namespace apptest
