@@ -8,6 +8,7 @@
 
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/Trace.h"
 #include "matting/SharedMatting.h"
 #include "plugin/WatershedStep.h"
 
@@ -135,7 +136,11 @@ std::shared_ptr<const CommandInputs> BlurProcessor::capture(int code) const {
   return in;
 }
 
-void BlurProcessor::queueCommand(int code) { worker_.stopAndQueue(code, capture(code)); }
+void BlurProcessor::queueCommand(int code) {
+  auto inputs = capture(code);
+  appkit::traceMark("captured", code);
+  worker_.stopAndQueue(code, std::move(inputs));
+}
 void BlurProcessor::changeRectangleSegmentMask() { queueCommand(0); }
 void BlurProcessor::grabCutWithScribble() {
   queueCommand(views_ && views_->imageCutAlgorithm() == 2 ? 5 : 1);
@@ -157,6 +162,7 @@ void BlurProcessor::dispatch(const Command& command) {
   segmenting_ = command.code == 0 || command.code == 1 || command.code == 5;
   segmentMatte_.reset();
   segmentMask_.reset();
+  appkit::traceMark("start", command.code);
   if (observer_) observer_(command.code, true);
   try {
     if (const char* status = statusOf(command.code)) postStatus(status);
@@ -165,6 +171,7 @@ void BlurProcessor::dispatch(const Command& command) {
     // The matting and OpenCV code may throw on inputs they cannot take: the command ends, queueing nothing.
   }
   postStatus("");
+  appkit::traceMark("end", command.code);
   if (observer_) observer_(command.code, false);
 }
 
@@ -324,6 +331,7 @@ void BlurProcessor::handMatte(const cv::Mat& result) {
       [alive, serial, shown] {
         auto self = alive.lock();
         if (!self || !*self || (*self)->worker_.wasStopped(serial)) return;
+        appkit::traceMark("matte-handed");
         (*self)->views_->setMatte(shown);
       },
       true);
@@ -362,6 +370,7 @@ void BlurProcessor::handSegmentation() {
       [alive, serial, matte, mask, width, height] {
         auto self = alive.lock();
         if (!self || !*self) return;
+        appkit::traceMark("segmentation-handed");
         if (matte && !(*self)->worker_.wasStopped(serial)) (*self)->views_->setMatte(matte);
         if (mask) (*self)->keepTrimapMask(serial, mask, width, height);
       },

@@ -7,6 +7,7 @@
 
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Timer.h"
+#include "kits/appkit/Trace.h"
 
 namespace plugin {
 
@@ -114,6 +115,7 @@ void ScribbleMarking::mouseDragged(const ScribblePointer& p) {
 
 void ScribbleMarking::mouseUp(const ScribblePointer&) {
   if (!stroking_) return;
+  appkit::traceMark("mouse-up");
   stroking_ = false;
   if (!state_.document) return;
   // The brush's smoothing may still hold the last point: it is painted now, as part of this stroke. Left for
@@ -121,6 +123,7 @@ void ScribbleMarking::mouseUp(const ScribblePointer&) {
   // step (a background mark ending in a subject segment).
   if (brush_) DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kEndOfStrokeInterval);
   DWD_EndOneStroke(state_.document);
+  appkit::traceMark("stroke-ended");
   if (state_.blurMode == 1) {
     processor_.grabCutWithScribble();
   } else if (state_.blurMode == 2) {

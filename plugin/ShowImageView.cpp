@@ -11,6 +11,7 @@
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Pasteboard.h"
+#include "kits/appkit/Trace.h"
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/gpufilter/BackgroundBlur.h"
 #include "kits/imageio/ImageEncoder.h"
@@ -302,6 +303,7 @@ bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& level
   const cv::Mat matteIn = matteAtSize(*subject, w, h);
   cv::Mat blurred = gpufilter::blurBackground(photoIn, radius, matteIn, stop_);
   if (blurred.empty() || stop_.load()) return false;
+  appkit::traceMark(fast ? "fast-blur-done" : "full-blur-done");
   if (blurred.cols != W || blurred.rows != H) {
     cv::Mat up;
     cv::resize(blurred, up, cv::Size(W, H), 0, 0, cv::INTER_LINEAR);
@@ -311,11 +313,12 @@ bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& level
   std::weak_ptr<ShowImageView*> alive = alive_;
   bool handed = false;
   appkit::runOnMainThread(
-      [alive, result, generation, &handed] {
+      [alive, result, generation, fast, &handed] {
         auto self = alive.lock();
         if (!self) return;
         (*self)->setBgCGImage(result, generation);
         handed = (*self)->cgShowBgImage_ == result;
+        if (handed) appkit::traceMark(fast ? "fast-background-handed" : "full-background-handed");
       },
       true);
   return handed;
@@ -411,6 +414,7 @@ bool ShowImageView::copyToClipboard() const {
 // ---- subject filters ----
 
 void ShowImageView::refreshFilterUI() {
+  appkit::traceMark("subject-filter");
   filterParaPopBtn_.setEnabled(false);
   filterSlider_.setEnabled(false);
   currentFilterIndex_ = -1;
@@ -523,6 +527,7 @@ void ShowImageView::showFiltered(const coreimage::CIImage& image) {
   const coreimage::CIRect all{0, 0, double(W), double(H)};
   RenderCIImage(shown->data, W, H, shown->step, image, all, all);
   cgShowImage_ = std::move(shown);
+  appkit::traceMark("subject-filtered");
   refresh();
 }
 
@@ -531,6 +536,16 @@ void ShowImageView::showFiltered(const coreimage::CIImage& image) {
 int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   auto* self = static_cast<ShowImageView*>(data);
   auto* cr = static_cast<cairo_t*>(crp);
+  appkit::traceMark("preview-draw");
+  if (!self->paintTraced_ && appkit::traceEnabled()) {
+    // The window's paint around the preview's draw, for the measure of when the preview reaches the screen.
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
+      self->paintTraced_ = true;
+      g_signal_connect(clock, "paint", G_CALLBACK(+[](GdkFrameClock*, void*) { appkit::traceMark("paint"); }), nullptr);
+      g_signal_connect_after(clock, "paint", G_CALLBACK(+[](GdkFrameClock*, void*) { appkit::traceMark("paint-done"); }),
+                             nullptr);
+    }
+  }
   self->refreshing_ = false;
   const appkit::Rect r = self->imageRect_;
   if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) {
@@ -550,6 +565,7 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   }
   cairo_set_source_surface(cr, cache.shown, 0, 0);
   cairo_paint(cr);
+  appkit::traceMark("preview-drawn");
   return FALSE;
 }
 

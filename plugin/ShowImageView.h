@@ -157,6 +157,7 @@ class ShowImageView : public appkit::View {
   SharedImage cgShowBgImage_;  // the background as shown and saved
   appkit::Rect imageRect_;
   bool refreshing_ = false;
+  bool paintTraced_ = false;
   int cutAlgorithm_ = 0;
   int currentFilterIndex_ = -1;
   std::unique_ptr<ImageFilterHandle> filterHandle_;

@@ -5,6 +5,7 @@
 #include "engine/platform/EAGLView.h"
 #include "kits/appkit/Assert.h"
 #include "kits/appkit/Timer.h"
+#include "kits/appkit/Trace.h"
 
 namespace stage2d {
 
@@ -49,10 +50,12 @@ void CCDirectorCaller::timerFired() {
   // caller (the director's purge ends the GL view, which ends the caller).
   EAGLView* view = EAGLView::sharedEGLView();
   APPKIT_ASSERT(view != nullptr, "FATAL: could not get openGL context");
+  appkit::traceMark("frame");
   view->lockOpenGLContext();
   director_bridge::mainLoop();
   view->flushBuffer();
   view->unlockOpenGLContext();
+  appkit::traceMark("frame-done");
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
 }
 
