@@ -1,0 +1,405 @@
+// From the mouse-up of a scribble to the preview's pixels on screen, as the user sees it: the program in this
+// process with a 1472 x 979 photo, its main loop running as it runs in the program; a user thread with its own
+// X connection clicks the tool buttons and drags strokes over the scribble view through XTest, notes the time
+// of each release, then reads the preview's area from the X server every few milliseconds for the first and
+// the last change of its pixels. The program's trace marks (appkit/Trace.h) of the same run give the chain's
+// hand-overs beside them:
+//   first_ms / last_ms         mouse-up -> first / last change of the preview's pixels on screen
+//   preview_handed_ms          mouse-up -> the fast-pass background handed to the preview (main thread)
+//   full_handed_ms             mouse-up -> the full-size background handed to the preview
+//   first_after_handed_ms      first_ms - preview_handed_ms (target <= 50)
+//   last_after_full_ms         last_ms - full_handed_ms (target <= 50)
+// All medians over the strokes (subject, background, background, twice). APP_BENCH_TIMELINE=1 prints every
+// stroke's marks from the release on; the first stroke's are printed always.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <benchmark/benchmark.h>
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppController.h"
+#include "engine/platform/CCDirectorCaller.h"
+#include "kits/appkit/Timer.h"
+#include "kits/appkit/Application.h"
+#include "kits/appkit/Trace.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the trace marks
+
+constexpr int kWidth = 1472, kHeight = 979;
+const std::array<guchar, 3> kPatch{240, 120, 20};  // a flat patch in the photo's middle, to find it on screen
+constexpr int kPatchSide = 160;
+
+long long nowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// A textured disc (the subject) on a striped, grained ground, with the flat patch in the disc's middle.
+bool writePhoto(const std::string& path) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    guchar* row = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
+    for (int x = 0; x < kWidth; ++x) {
+      const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
+      guchar* p = row + x * 3;
+      const int grain = ((x / 4) * 7919 + (y / 4) * 104729) % 41;
+      if (std::abs(dx) < kPatchSide / 2 && std::abs(dy) < kPatchSide / 2) {
+        p[0] = kPatch[0], p[1] = kPatch[1], p[2] = kPatch[2];
+      } else if (dx * dx + dy * dy < 330.0 * 330.0) {
+        const bool check = ((x / 6) + (y / 6)) % 2;
+        p[0] = guchar((check ? 200 : 110) + grain / 2), p[1] = guchar(check ? 60 : 30), p[2] = guchar(20 + grain);
+      } else {
+        const int stripe = ((x + y) / 9) % 3;
+        p[0] = guchar(20 + grain), p[1] = guchar(60 + stripe * 30), p[2] = guchar(130 + stripe * 25 + grain);
+      }
+    }
+  }
+  const bool ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return ok;
+}
+
+GtkWidget* named(GtkWidget* w, const char* name) {
+  if (std::string(gtk_widget_get_name(w)) == name && gtk_widget_get_mapped(w)) return w;
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(w)) {
+    struct Ctx {
+      const char* name;
+      GtkWidget** found;
+    } ctx{name, &found};
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        [](GtkWidget* child, gpointer data) {
+          auto* c = static_cast<Ctx*>(data);
+          if (!*c->found) *c->found = named(child, c->name);
+        },
+        &ctx);
+  }
+  return found;
+}
+
+// A widget's rectangle on the screen (root window coordinates).
+GdkRectangle onScreen(GtkWidget* w) {
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  int ox = 0, oy = 0, x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  gtk_widget_translate_coordinates(w, top, 0, 0, &x, &y);
+  return {ox + x, oy + y, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+}
+
+// The photo's rectangle on screen inside area, from the flat patch's box; empty when it is not seen.
+GdkRectangle photoOnScreen(const GdkRectangle& area) {
+  GdkRectangle photo{0, 0, 0, 0};
+  GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height);
+  if (!p) return photo;
+  const guchar* px = gdk_pixbuf_get_pixels(p);
+  const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
+  int x0 = area.width, y0 = area.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const guchar* q = px + y * stride + x * n;
+      if (!apptest::near({q[0], q[1], q[2]}, kPatch, 6)) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  g_object_unref(p);
+  if (x1 < x0 + 10) return photo;
+  const double scale = (x1 - x0 + 1) / double(kPatchSide);
+  const double cx = area.x + (x0 + x1 + 1) / 2.0, cy = area.y + (y0 + y1 + 1) / 2.0;
+  photo.width = int(kWidth * scale);
+  photo.height = int(kHeight * scale);
+  photo.x = int(cx - photo.width / 2.0);
+  photo.y = int(cy - photo.height / 2.0);
+  return photo;
+}
+
+struct Mark {
+  long long us;
+  std::string name;
+};
+
+std::vector<Mark> readTrace(const std::string& path) {
+  std::vector<Mark> marks;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    Mark m;
+    std::string name, number;
+    if (!(s >> m.us >> name)) continue;
+    if (s >> number) name += " " + number;
+    m.name = name;
+    marks.push_back(m);
+  }
+  return marks;
+}
+
+// The first mark of that name at or after from (-1 when none).
+long long firstMark(const std::vector<Mark>& marks, const std::string& name, long long from) {
+  for (const Mark& m : marks)
+    if (m.us >= from && m.name == name) return m.us;
+  return -1;
+}
+
+// Marks every widget draw that takes 5 ms or more ("draw <name>" at its end, the milliseconds as number), to
+// show what a window paint spends its time on.
+class SlowDraws {
+ public:
+  explicit SlowDraws(GtkWidget* top) { watch(top); }
+
+ private:
+  static gboolean began(GtkWidget* w, cairo_t*, SlowDraws* self) {
+    self->began_[w] = nowUs();
+    return FALSE;
+  }
+  static gboolean ended(GtkWidget* w, cairo_t*, SlowDraws* self) {
+    const long long us = nowUs() - self->began_[w];
+    if (us >= 5000) {
+      const std::string& name = *self->names_.insert(std::string("draw-") + gtk_widget_get_name(w)).first;
+      appkit::traceMark(name.c_str(), us / 1000);
+    }
+    return FALSE;
+  }
+  void watch(GtkWidget* w) {
+    g_signal_connect(w, "draw", G_CALLBACK(began), this);
+    g_signal_connect_after(w, "draw", G_CALLBACK(ended), this);
+    if (GTK_IS_CONTAINER(w)) {
+      gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* child, gpointer self) {
+        static_cast<SlowDraws*>(self)->watch(child);
+      }, this);
+    }
+  }
+  std::map<GtkWidget*, long long> began_;
+  std::set<std::string> names_;
+};
+
+struct StrokeResult {
+  double first = -1, last = -1, previewHanded = -1, fullHanded = -1;
+};
+
+// One user with a connection of its own to the X server.
+class User {
+ public:
+  User() : d_(XOpenDisplay(nullptr)) {}
+  ~User() {
+    if (d_) XCloseDisplay(d_);
+  }
+  bool ok() const { return d_ != nullptr; }
+
+  void click(int x, int y) {
+    XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XSync(d_, False);
+  }
+  void pressAndDrag(const std::vector<std::pair<int, int>>& points) {
+    XTestFakeMotionEvent(d_, -1, points[0].first, points[0].second, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XSync(d_, False);
+    for (size_t i = 1; i < points.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      XTestFakeMotionEvent(d_, -1, points[i].first, points[i].second, CurrentTime);
+      XSync(d_, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  // The release; its time once the server has it.
+  long long release() {
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XSync(d_, False);
+    return nowUs();
+  }
+  // The pixels of 16 rows spread over a rectangle of the screen: a new preview changes them all, and reading
+  // the whole area every few milliseconds would load the X server that the program paints through.
+  bool grab(const GdkRectangle& r, std::vector<char>* out) {
+    out->clear();
+    for (int i = 0; i < 16; ++i) {
+      const int y = r.y + r.height * (2 * i + 1) / 32;
+      XImage* image = XGetImage(d_, DefaultRootWindow(d_), r.x, y, r.width, 1, AllPlanes, ZPixmap);
+      if (!image) return false;
+      out->insert(out->end(), image->data, image->data + image->bytes_per_line);
+      XDestroyImage(image);
+    }
+    return true;
+  }
+
+ private:
+  Display* d_;
+};
+
+double median(std::vector<double> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void printTimeline(const std::vector<Mark>& marks, long long release, long long until, const StrokeResult& r) {
+  std::fprintf(stderr, "  timeline from the release (ms):\n");
+  int framesSinceHandOver = 0;
+  for (const Mark& m : marks) {
+    if (m.us < release || m.us > until) continue;
+    // Frames only right after a hand-over, where they stand between it and the screen.
+    const bool frame = m.name == "frame" || m.name == "frame-done";
+    if (m.name.find("handed") != std::string::npos) framesSinceHandOver = 0;
+    if (frame && ++framesSinceHandOver > 6) continue;
+    std::fprintf(stderr, "  %8.1f  %s\n", (m.us - release) / 1000.0, m.name.c_str());
+  }
+  std::fprintf(stderr, "  %8.1f  SCREEN first change\n  %8.1f  SCREEN last change\n", r.first, r.last);
+}
+
+void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
+  const std::string root = testsupport::makeTempFolder("preview-latency-XXXXXX");
+  const std::string photo = root + "/photo.png", trace = root + "/trace.log";
+  if (!writePhoto(photo)) return state.SkipWithError("cannot write the photo");
+  appkit::traceTo(trace.c_str());
+  struct TraceOff {
+    ~TraceOff() { appkit::traceTo(nullptr); }
+  } traceOff;  // on every way out, skips included
+  app::AppController controller;
+  std::string error;
+  if (!controller.launch(app::WorkingCopyStart::Fresh, &error)) return state.SkipWithError(error.c_str());
+  controller.openFiles({photo});
+  GtkWidget* window = GTK_WIDGET(controller.window()->gtkWindow());
+  GtkWidget *scribble = nullptr, *preview = nullptr, *subjectTool = nullptr, *groundTool = nullptr;
+  GdkRectangle shown{0, 0, 0, 0};
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < until) {
+    apptest::runFrames(0.1);
+    scribble = named(window, "ScribbleView");
+    preview = named(window, "ShowImageView");
+    subjectTool = named(window, "ToolButton201");
+    groundTool = named(window, "ToolButton202");
+    if (scribble && preview && subjectTool && groundTool && (shown = photoOnScreen(onScreen(scribble))).width > 0)
+      break;
+  }
+  // The import's own blur chain ends before the first stroke.
+  while (Clock::now() < until && firstMark(readTrace(trace), "end 7", 0) < 0) apptest::runFrames(0.1);
+  apptest::runFrames(1.0);
+  if (shown.width <= 0) return state.SkipWithError("the photo did not show");
+  if (getenv("APP_BENCH_NO_GL_FRAMES")) {
+    if (const auto& timer = stage2d::CCDirectorCaller::sharedDirectorCaller()->renderTimer()) timer->invalidate();
+  }
+  std::unique_ptr<SlowDraws> slowDraws;
+  if (getenv("APP_BENCH_SLOW_DRAWS")) slowDraws = std::make_unique<SlowDraws>(window);
+  const GdkRectangle previewArea = onScreen(preview);
+  const GdkRectangle toolRects[2] = {onScreen(subjectTool), onScreen(groundTool)};
+  const bool printAll = getenv("APP_BENCH_TIMELINE") != nullptr;
+
+  // Photo points of the strokes: through the disc (subject), down the left, down the right of the ground.
+  struct Stroke {
+    bool subject;
+    double x0, y0, x1, y1;
+  };
+  const Stroke strokes[] = {{true, 640, 300, 660, 680},  {false, 140, 120, 160, 860}, {false, 1330, 120, 1310, 860},
+                            {true, 820, 300, 800, 680},  {false, 300, 60, 1170, 80},  {false, 300, 920, 1170, 900}};
+  std::vector<StrokeResult> results;
+  std::atomic<bool> done{false};
+  std::string failure;
+  std::thread userThread([&] {
+    User user;
+    if (!user.ok()) {
+      failure = "no X connection";
+      done = true;
+      return;
+    }
+    const double s = double(shown.width) / kWidth;
+    int tool = -1;
+    for (const Stroke& st : strokes) {
+      const int wanted = st.subject ? 0 : 1;
+      if (tool != wanted) {
+        const GdkRectangle& b = toolRects[wanted];
+        user.click(b.x + b.width / 2, b.y + b.height / 2);
+        tool = wanted;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+      std::vector<std::pair<int, int>> points;
+      for (int i = 0; i <= 20; ++i) {
+        const double px = st.x0 + (st.x1 - st.x0) * i / 20, py = st.y0 + (st.y1 - st.y0) * i / 20;
+        points.push_back({shown.x + int(px * s), shown.y + int(py * s)});
+      }
+      user.pressAndDrag(points);
+      std::vector<char> before, now;
+      user.grab(previewArea, &before);
+      const long long released = user.release();
+      StrokeResult r;
+      long long lastChange = -1, firstChange = -1, fullHanded = -1;
+      const long long deadline = released + 20'000'000;
+      // Until the full background has been handed over and the screen has stayed still a second since.
+      while (nowUs() < deadline) {
+        if (!user.grab(previewArea, &now)) break;
+        const long long t = nowUs();
+        if (now != before) {
+          if (firstChange < 0) firstChange = t;
+          lastChange = t;
+          before.swap(now);
+        }
+        if (fullHanded < 0) fullHanded = firstMark(readTrace(trace), "full-background-handed", released);
+        if (fullHanded > 0 && t - std::max(fullHanded, lastChange) > 1'000'000) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+      const std::vector<Mark> marks = readTrace(trace);
+      const auto ms = [released](long long us) { return us < 0 ? -1.0 : (us - released) / 1000.0; };
+      r.first = ms(firstChange);
+      r.last = ms(lastChange);
+      r.previewHanded = ms(firstMark(marks, "fast-background-handed", released));
+      r.fullHanded = ms(fullHanded);
+      std::fprintf(stderr, "stroke %zu (%s): first %.0f ms, last %.0f ms; preview handed %.0f ms, full handed %.0f ms\n",
+                   results.size() + 1, st.subject ? "subject" : "background", r.first, r.last, r.previewHanded,
+                   r.fullHanded);
+      if (results.empty() || printAll) printTimeline(marks, released, lastChange + 200'000, r);
+      results.push_back(r);
+    }
+    done = true;
+  });
+  for (auto _ : state) {
+    while (!done) apptest::runFrames(0.05);
+  }
+  userThread.join();
+  controller.shutdown();
+  testsupport::removeTree(root);
+  if (!failure.empty()) return state.SkipWithError(failure.c_str());
+  std::vector<double> first, last, previewHanded, fullHanded, firstAfter, lastAfter;
+  for (const StrokeResult& r : results) {
+    first.push_back(r.first);
+    last.push_back(r.last);
+    previewHanded.push_back(r.previewHanded);
+    fullHanded.push_back(r.fullHanded);
+    if (r.first >= 0 && r.previewHanded >= 0) firstAfter.push_back(r.first - r.previewHanded);
+    if (r.last >= 0 && r.fullHanded >= 0) lastAfter.push_back(r.last - r.fullHanded);
+  }
+  state.counters["first_ms"] = median(first);
+  state.counters["last_ms"] = median(last);
+  state.counters["preview_handed_ms"] = median(previewHanded);
+  state.counters["full_handed_ms"] = median(fullHanded);
+  // Differences may be negative (a change before the hand-over): the median of what is there.
+  auto signedMedian = [](std::vector<double> v) {
+    if (v.empty()) return -1e9;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  state.counters["first_after_handed_ms"] = signedMedian(firstAfter);
+  state.counters["last_after_full_ms"] = signedMedian(lastAfter);
+  state.counters["strokes"] = double(results.size());
+}
+BENCHMARK(BM_PreviewOnScreenAfterAStroke)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
