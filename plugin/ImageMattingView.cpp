@@ -11,6 +11,7 @@
 #include "kits/appkit/UserDefaults.h"
 #include "kits/appkit/Window.h"
 #include "plugin/HelpWindow.h"
+#include "plugin/MyCustomedSliderCell.h"
 #include "plugin/RectangleMarkerView.h"
 #include "plugin/ScribbleSide.h"
 #include "plugin/ScribbleView.h"
@@ -166,6 +167,7 @@ void ImageMattingView::initView() {
   addSubview(&scribbleBar_);
   radiusLabel_.setTextColor(0.85, 0.85, 0.85);
   radiusSlider_.setTag(50);
+  radiusSlider_.setCell(std::make_unique<MyCustomedSliderCell>());
   radiusSlider_.setMinValue(1);
   radiusSlider_.setMaxValue(5);
   radiusSlider_.setDoubleValue(2.5);

@@ -16,6 +16,7 @@
 #include "kits/gpufilter/BackgroundBlur.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/BlurLevelMap.h"
+#include "plugin/MyCustomedSliderCell.h"
 #include "plugin/ScribbleSide.h"
 
 namespace plugin {
@@ -131,6 +132,7 @@ void ShowImageView::initView() {
                                                               &filterPopBtn_, &filterParaPopBtn_, &filterSlider_}) {
     controls_.addSubview(v);
   }
+  for (appkit::Slider* s : {&blurMetricsSlider_, &filterSlider_}) s->setCell(std::make_unique<MyCustomedSliderCell>());
   blurMetricsSlider_.setMinValue(1);
   blurMetricsSlider_.setMaxValue(10);
   blurMetricsSlider_.setIncrement(1);

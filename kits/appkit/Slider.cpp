@@ -16,6 +16,12 @@ Slider::Slider(const Rect& frame, bool vertical)
   g_signal_connect(widget(), "value-changed", G_CALLBACK(onValueChanged), this);
 }
 
+Slider::~Slider() {
+  if (drawHandler_) g_signal_handler_disconnect(widget(), drawHandler_);
+  if (cell_) cell_->control_ = nullptr;
+  if (barStyle_) g_object_unref(barStyle_);
+}
+
 double Slider::minValue() const { return gtk_adjustment_get_lower(gtk_range_get_adjustment(GTK_RANGE(widget()))); }
 double Slider::maxValue() const { return gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(widget()))); }
 
@@ -60,6 +66,46 @@ void Slider::setIncrement(double step) {
 void Slider::performSetValue(double v) {
   if (!isEnabled()) return;
   gtk_range_set_value(GTK_RANGE(widget()), snapped(v));
+}
+
+void Slider::setCell(std::unique_ptr<SliderCell> cell) {
+  if (cell_) cell_->control_ = nullptr;
+  cell_ = std::move(cell);
+  GtkWidget* w = widget();
+  GtkStyleContext* style = gtk_widget_get_style_context(w);
+  // The cell's bar takes the place of the theme's trough and its filled part; the theme's knob stays.
+  if (cell_ && gtk_orientable_get_orientation(GTK_ORIENTABLE(w)) == GTK_ORIENTATION_HORIZONTAL) {
+    cell_->control_ = this;
+    if (!barStyle_) {
+      barStyle_ = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(barStyle_,
+                                      "scale.cell-bar trough, scale.cell-bar highlight, scale.cell-bar fill {"
+                                      " background: none; border-color: transparent; box-shadow: none; }",
+                                      -1, nullptr);
+      gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(barStyle_), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_style_context_add_class(style, "cell-bar");
+    if (!drawHandler_) drawHandler_ = g_signal_connect(w, "draw", G_CALLBACK(onDraw), this);
+  } else {
+    gtk_style_context_remove_class(style, "cell-bar");
+    if (drawHandler_) g_signal_handler_disconnect(w, drawHandler_);
+    drawHandler_ = 0;
+  }
+  gtk_widget_queue_draw(w);
+}
+
+int Slider::onDraw(GtkWidget* w, cairo_t* cr, void* self) {
+  auto* s = static_cast<Slider*>(self);
+  if (!s->cell_) return FALSE;
+  // The knob travels along the range's contents; the bar lies on the knob's middle line.
+  GdkRectangle range;
+  gtk_range_get_range_rect(GTK_RANGE(w), &range);
+  const int middle = range.y + range.height / 2;
+  const Rect bar(range.x, middle - 2, range.width, 4);
+  cairo_save(cr);
+  s->cell_->drawBarInside(cr, bar, true);
+  cairo_restore(cr);
+  return FALSE;  // the toolkit draws the knob over the bar
 }
 
 void Slider::onValueChanged(GtkWidget* w, void* self) {

@@ -4,14 +4,19 @@
 // multiples of it from the minimum (an integer slider has increment 1).
 
 #include <functional>
+#include <memory>
 
 #include "kits/appkit/Control.h"
+#include "kits/appkit/SliderCell.h"
+
+typedef struct _GtkCssProvider GtkCssProvider;
 
 namespace appkit {
 
 class Slider : public Control {
  public:
   explicit Slider(const Rect& frame = Rect(), bool vertical = false);
+  ~Slider() override;
 
   double minValue() const;
   double maxValue() const;
@@ -30,8 +35,16 @@ class Slider : public Control {
   // Moves the slider as the user would (the action runs).
   void performSetValue(double v);
 
+  // The cell that draws the bar (a horizontal slider's; null: the theme's bar). Owned.
+  void setCell(std::unique_ptr<SliderCell> cell);
+  SliderCell* cell() const { return cell_.get(); }
+
  private:
   static void onValueChanged(GtkWidget*, void* self);
+  static int onDraw(GtkWidget*, cairo_t* cr, void* self);
+  std::unique_ptr<SliderCell> cell_;
+  unsigned long drawHandler_ = 0;
+  GtkCssProvider* barStyle_ = nullptr;
   double snapped(double v) const;
   std::function<void(Slider&)> action_;
   double increment_ = 0;

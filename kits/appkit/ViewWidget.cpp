@@ -72,21 +72,47 @@ GtkAllocation childAllocation(GtkWidget* child, int containerHeight) {
   return c;
 }
 
-void viewBoxSizeAllocate(GtkWidget* widget, GtkAllocation* a) {
-  gtk_widget_set_allocation(widget, a);
-  if (gtk_widget_get_realized(widget)) {
-    gdk_window_move_resize(gtk_widget_get_window(widget), a->x, a->y, a->width, a->height);
-  }
+// Gives each shown child its frame in a container of the given height.
+void placeChildren(GtkWidget* widget, int height) {
   for (GtkWidget* child : *VIEW_BOX(widget)->children) {
     if (!gtk_widget_get_visible(child)) continue;
     GtkRequisition min;
     gtk_widget_get_preferred_size(child, &min, nullptr);  // the toolkit wants a request before each allocation
-    GtkAllocation c = childAllocation(child, a->height);
+    GtkAllocation c = childAllocation(child, height);
     // A control framed smaller than the toolkit can draw it grows from its top-left corner instead.
     c.width = std::max(c.width, min.width);
     c.height = std::max(c.height, min.height);
     gtk_widget_size_allocate(child, &c);
   }
+}
+
+void viewBoxSizeAllocate(GtkWidget* widget, GtkAllocation* a) {
+  gtk_widget_set_allocation(widget, a);
+  if (gtk_widget_get_realized(widget)) {
+    gdk_window_move_resize(gtk_widget_get_window(widget), a->x, a->y, a->width, a->height);
+  }
+  placeChildren(widget, a->height);
+}
+
+// Asks every widget under (and including) this one for its size, which is how the toolkit clears a widget's
+// request for a new layout.
+void requestSubtree(GtkWidget* widget) {
+  if (!gtk_widget_get_visible(widget)) return;
+  GtkRequisition min;
+  gtk_widget_get_preferred_size(widget, &min, nullptr);
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { requestSubtree(child); }, nullptr);
+  }
+}
+
+// After the size-allocate handlers of this container ran. A handler that lays views out (sets frames, shows or
+// hides views) asks the toolkit for a new layout of the widgets below, but the toolkit forgets this
+// container's part of those requests when its allocation returns: the widgets below keep requests nobody
+// answers, and every later request from under them (a slider's knob after a click, a label's new text) stops
+// there and never reaches the window. They are answered now, as part of this allocation.
+void viewBoxAllocated(GtkWidget* widget, GdkRectangle* a, gpointer) {
+  requestSubtree(widget);
+  placeChildren(widget, a->height);
 }
 
 void viewBoxPreferredWidth(GtkWidget* widget, int* minimum, int* natural) {
@@ -152,6 +178,7 @@ void view_box_class_init(ViewBoxClass* klass) {
 GtkWidget* newViewWidget(View* view) {
   auto* box = static_cast<ViewBox*>(g_object_new(viewBoxType(), nullptr));
   box->view = view;
+  g_signal_connect_after(box, "size-allocate", G_CALLBACK(viewBoxAllocated), nullptr);
   return GTK_WIDGET(box);
 }
 

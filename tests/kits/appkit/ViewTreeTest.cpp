@@ -10,6 +10,7 @@
 
 #include "kits/appkit/Application.h"
 #include "kits/appkit/OpenGLView.h"
+#include "kits/appkit/Slider.h"
 #include "kits/appkit/View.h"
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
@@ -205,4 +206,39 @@ TEST_F(ViewTreeTest, APlainViewDrawsWhatItsDrawRectPaintsAndIsClearElsewhere) {
   // The content view draws nothing: the GL view shows through (not red).
   ASSERT_TRUE(synth::screenPixel(content.widget(), 280, 10, &outside));
   EXPECT_LT(outside[0], 200);
+}
+
+// A layout done from a size-allocate handler (frames set while the toolkit lays the window out) leaves the
+// controls under it answering their own changes: a slider's knob follows a new value in the next frame.
+TEST_F(ViewTreeTest, ControlsLaidOutDuringTheWindowsLayoutStillFollowTheirValues) {
+  Slider slider(Rect(0, 0, 80, 24));
+  a.addSubview(&slider);
+  struct Layout {
+    View* a;
+    Slider* slider;
+    int runs = 0;
+  } layout{&a, &slider};
+  const gulong handler = g_signal_connect(
+      content.widget(), "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer d) {
+        auto* l = static_cast<Layout*>(d);
+        ++l->runs;
+        l->a->setFrame(Rect(10, 20, r->width / 2.0, 80));
+        l->slider->setFrameOrigin(Point{5, 40});
+      }),
+      &layout);
+  window->setFrame(Rect(50, 50, 320, 210), true);
+  ASSERT_TRUE(testsupport::waitFor("the layout ran at the new size", [&] {
+    return layout.runs > 0 && gtk_widget_get_allocated_width(a.widget()) == 160;
+  }));
+  int start = 0, end = 0;
+  gtk_range_get_slider_range(GTK_RANGE(slider.widget()), &start, &end);
+  const int before = start;
+  slider.setDoubleValue(0.9);
+  EXPECT_TRUE(testsupport::waitFor("the knob at the new value", [&](std::string& seen) {
+    gtk_range_get_slider_range(GTK_RANGE(slider.widget()), &start, &end);
+    seen = "knob from " + std::to_string(start) + " (was " + std::to_string(before) + ")";
+    return start > before + 30;
+  }));
+  g_signal_handler_disconnect(content.widget(), handler);
+  slider.removeFromSuperview();
 }
