@@ -182,7 +182,7 @@ void PluginOverlay::changeGrabcutViewFrame() {
   if (!session_) return;
   const ScribbleState& s = session_->state();
   if (!s.document || !(s.scale > 0.0f) || s.imageLayer < 0) return;
-  if (preview_) preview_->changeImageRect(imageRectInView());
+  changeShowImageRect();
   int l = 0, t = 0, bw = 0, bh = 0, vl = 0, vt = 0, vw = 0, vh = 0, cw = 0, ch = 0;
   DWD_GetBoundRect(s.document, s.imageLayer, &l, &t, &bw, &bh);
   DWD_GetPos(s.document, &vl, &vt, &vw, &vh);
@@ -195,6 +195,13 @@ void PluginOverlay::changeGrabcutViewFrame() {
   const appkit::Point p = marker_.convertPointFromView(appkit::Point{w.x, w.y}, &overlay_.contentView());
   marker_.setRectangleRect(
       appkit::Rect(p.x, p.y - r.height * s.scale + 1.0, r.width * s.scale, r.height * s.scale));
+}
+
+void PluginOverlay::changeShowImageRect() {
+  const appkit::Rect r = imageRectInView();
+  if (preview_) preview_->changeImageRect(r);
+  // The outlines are drawn in the photo's coordinates: they go where the photo goes.
+  if (!contour_.isHidden()) contour_.setFrame(r);
 }
 
 void PluginOverlay::grabCutWithScribble() {

@@ -59,6 +59,9 @@ class PluginOverlay : public PluginViews, public ResultViews {
   void changeGrabcutViewFrame();
   // The photo's rectangle in the scribble view (zero before a photo).
   appkit::Rect imageRectInView() const;
+  // Hands the photo's rectangle to every view drawn in the photo's coordinates: the preview and, while shown,
+  // the region outlines. Part of changeGrabcutViewFrame, so it follows every zoom, pan, fit and relayout.
+  void changeShowImageRect();
 
   OverLayerWindow& overlay() { return overlay_; }
   ImageMattingView& mattingView() { return matting_; }

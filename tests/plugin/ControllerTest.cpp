@@ -12,6 +12,7 @@
 #include "plugin/ImageMattingController.h"
 #include "plugin/ImageMattingModule.h"
 #include "plugin/PrivateFolder.h"
+#include "tests/support/TempFolder.h"
 #include "PluginDocumentFixture.h"
 
 namespace {
@@ -23,12 +24,8 @@ using namespace std::chrono_literals;
 
 // The standard settings go to a folder of this test program's own (removed at exit).
 struct ConfigHome {
-  ConfigHome() {
-    char pattern[] = "/tmp/quellane-plugin-config-XXXXXX";
-    if (mkdtemp(pattern)) {
-      path = pattern;
-      setenv("XDG_CONFIG_HOME", pattern, 1);
-    }
+  ConfigHome() : path(testsupport::makeTempFolder("quellane-plugin-config-XXXXXX")) {
+    if (!path.empty()) setenv("XDG_CONFIG_HOME", path.c_str(), 1);
   }
   ~ConfigHome() { plugin::removeTreeWithoutFollowingLinks(path); }
   std::string path;

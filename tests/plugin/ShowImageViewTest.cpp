@@ -278,11 +278,11 @@ TEST_F(ShowImageViewTest, SavesEveryFormatAndAFailedSaveKeepsTheOldFile) {
   EXPECT_FALSE(view->saveImage(dir + "/blocked/out.png", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(testsupport::readFile(dir + "/out.png"), old);
-  testsupport::removeTree(dir);
 
   ShowImageView empty;
-  EXPECT_FALSE(empty.saveImage("/tmp/never.png", &error));
+  EXPECT_FALSE(empty.saveImage(dir + "/never.png", &error));
   EXPECT_FALSE(empty.copyToClipboard());
+  testsupport::removeTree(dir);
 }
 
 TEST_F(ShowImageViewTest, CopyPutsTheComposedPictureOnTheClipboard) {

@@ -94,8 +94,6 @@ TEST_F(SliderKnobWindowTest, AClickOnTheTroughMovesTheKnobThereOverTheBlueBar) {
       return now.found() && std::abs(now.centre() - x) <= tolerance;
     });
     synth::ScreenShot shot(w);
-    shot.save(("/work/wt/shots/plugin/slider-" + std::string(c.name == std::string("Strength") ? "strength" : "brush") +
-               ".png").c_str());
     EXPECT_TRUE(moved);
     // The bar: blue from its start up to the knob, grey after the knob.
     const int blueFrom = range.x + 4, blueTo = now.left - 3;
@@ -111,5 +109,6 @@ TEST_F(SliderKnobWindowTest, AClickOnTheTroughMovesTheKnobThereOverTheBlueBar) {
     const auto panel = shot.at(0, middle - 6);
     EXPECT_FALSE(differs(shot.at(blueFrom + 2, middle - 3), panel)) << synth::rgbText(shot.at(blueFrom + 2, middle - 3));
     EXPECT_FALSE(differs(shot.at(blueFrom + 2, middle + 3), panel)) << synth::rgbText(shot.at(blueFrom + 2, middle + 3));
+    if (HasFailure()) shot.save((dir + "/slider-" + std::to_string(&c - sliders) + ".png").c_str());
   }
 }

@@ -99,6 +99,19 @@ inline void scroll(GtkWidget* widget, GdkScrollDirection direction, double dx, d
   put(e);
 }
 
+// The pointer entering the widget's window at widget-relative (x, y), top-left origin.
+inline void enter(GtkWidget* widget, double x, double y, guint32 time) {
+  GdkEvent* e = gdk_event_new(GDK_ENTER_NOTIFY);
+  e->crossing.window = GDK_WINDOW(g_object_ref(eventWindowOf(widget)));
+  e->crossing.time = time;
+  e->crossing.x = x;
+  e->crossing.y = y;
+  e->crossing.mode = GDK_CROSSING_NORMAL;
+  e->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  gdk_event_set_device(e, pointer());
+  put(e);
+}
+
 // The pointer grab of the widget's window was taken away (by another client or window).
 inline void grabBroken(GtkWidget* widget) {
   GdkEvent* e = gdk_event_new(GDK_GRAB_BROKEN);
