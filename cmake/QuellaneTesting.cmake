@@ -39,7 +39,11 @@ if(QUELLANE_SANITIZE STREQUAL "thread")
 endif()
 
 function(quellane_add_test)
-  cmake_parse_arguments(QT "DISPLAY;TSAN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(QT "DISPLAY;TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  # The time limit stops a hung test; a test that runs much work (many child processes) may raise it.
+  if(NOT QT_TIMEOUT)
+    set(QT_TIMEOUT 300)
+  endif()
   if(QUELLANE_SANITIZE STREQUAL "thread" AND NOT QT_TSAN)
     return()
   endif()
@@ -69,5 +73,5 @@ function(quellane_add_test)
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${QT_TIMEOUT} ${_lock})
 endfunction()
