@@ -89,6 +89,7 @@ TEST_F(ResumeSessionTest, TheReopenedDocumentGoesOnWithItsPhotoItsMarksAndItsBlu
   session->processor().grabCutWithScribble();
   EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
   EXPECT_EQ(5, log.started().front());
+  EXPECT_EQ(events, Events()) << "the chain's run records nothing in the document";
 }
 
 TEST_F(ResumeSessionTest, ADocumentWithoutTheImportsLayersKeepsTheStartState) {
