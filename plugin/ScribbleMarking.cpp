@@ -91,6 +91,11 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   if (!ready()) return;
   processor_.stopCutOutImageThread();
   makeModeLayerActive();
+  if (deferBrush_) {
+    deferBrush_ = false;
+    if (!pendingBrush_.empty()) changeBrush(std::string(pendingBrush_).c_str());
+    pendingBrush_.clear();
+  }
   // Without a brush no stroke is begun: nothing would end it.
   if (!brush_) return;
   const ViewPoint q = toCanvas(p);
@@ -135,6 +140,11 @@ void ScribbleMarking::mouseUp(const ScribblePointer&) {
 
 void ScribbleMarking::changeBrush(const char* name) {
   if (!state_.document) return;
+  if (deferBrush_ && !brush_) {
+    pendingBrush_ = name ? name : "";
+    stroking_ = false;
+    return;
+  }
   if (brush_) DWD_DestroyBursh(state_.document, brush_);
   brush_ = nullptr;
   stroking_ = false;  // a stroke's points belong to the brush that began it

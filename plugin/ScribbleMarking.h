@@ -46,6 +46,9 @@ class ScribbleMarking : public ScribbleInput {
   unsigned color() const { return colour_; }
   // A brush of the brush package by entry name ("pen_1.bru", "eraser_1.bru"); null or unknown: no brush.
   void changeBrush(const char* name);
+  // The brushes chosen from now on are made (and so recorded in the document) only when they first paint: a
+  // session taken up again writes nothing into the document it finds.
+  void deferBrushUntilStroke() { deferBrush_ = true; }
   void changeBrushRadius(float sliderValue);
   bool hasBrush() const { return brush_ != nullptr; }
   void* brush() const { return brush_; }
@@ -86,6 +89,8 @@ class ScribbleMarking : public ScribbleInput {
   BlurProcessor& processor_;
   void* brush_ = nullptr;        // the drawing brush
   void* presetBrush_ = nullptr;  // the blur-type presets' brush, made on first use
+  bool deferBrush_ = false;
+  std::string pendingBrush_;  // the brush chosen while deferred; empty: none
   unsigned colour_ = 0;
   bool stroking_ = false;
   int lastX_ = 0;  // the stroke's last point, canvas coordinates

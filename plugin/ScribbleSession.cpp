@@ -202,6 +202,7 @@ int ScribbleSession::resumeFromDocument() {
   // The level layer keeps what it holds: the preset it shows is taken as the blur type, and nothing is
   // painted over it.
   state_.blurType = marking_->storedBlurType();
+  marking_->deferBrushUntilStroke();
   return 0;
 }
 

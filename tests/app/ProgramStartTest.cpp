@@ -53,6 +53,22 @@ bool writeEncoded(const std::string& path, imageio::EncodeFormat format) {
   return true;
 }
 
+// The number of events the working copy records; -1 when it cannot be read.
+long long eventsOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  long long count = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM EventDataInfo", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      count = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
 ino_t inodeOf(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -224,16 +240,25 @@ class ProgramSession {
       return inodeOf(workingCopy()) != before && shownAlert() == nullptr;
     }, 20));
     EXPECT_TRUE(testsupport::waitFor("the document's photo", [&] { return photoWidthShown() > 200; }, 60));
+    // The plug-in takes the document's session up again and runs its chain to the end; the working copy
+    // keeps still once it has.
+    EXPECT_TRUE(testsupport::waitFor("the chain run out", [&](std::string& seen) {
+      const long long first = eventsOf(workingCopy());
+      runFor(3.0);
+      seen = std::to_string(first) + " events, then " + std::to_string(eventsOf(workingCopy()));
+      return first >= 0 && eventsOf(workingCopy()) == first;
+    }, 90));
     drop({root_ + "/notes.qvdb"});
     std::string said = firstAlertAfterDrop("OK");
     EXPECT_NE(said.find("could not be opened"), std::string::npos) << "after an opened document: " << said;
-    // The plug-in's chain, started again on the opened document, records its result as a change: the new
-    // image may ask about it.
+    // Opening the document and taking its session up again are no change of the user's: the new image asks
+    // nothing.
     ASSERT_TRUE(chooseMenuItem("Document", "New Image"));
     GtkWidget* question = nullptr;
     ASSERT_TRUE(testsupport::waitFor("the new image", [&] {
       return title() == "Untitled" || (question = shownAlert()) != nullptr;
     }));
+    EXPECT_EQ(question, nullptr) << "New Image asked: " << (question ? headline(question) : "");
     if (question) press(question, "Don't Save");
     ASSERT_TRUE(testsupport::waitFor("the new image is empty", [&] {
       return layersOf(workingCopy()).find("2:") == std::string::npos;

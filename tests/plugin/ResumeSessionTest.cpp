@@ -90,6 +90,17 @@ TEST_F(ResumeSessionTest, TheReopenedDocumentGoesOnWithItsPhotoItsMarksAndItsBlu
   EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
   EXPECT_EQ(5, log.started().front());
   EXPECT_EQ(events, Events()) << "the chain's run records nothing in the document";
+
+  // The tool the main view chooses on taking the session up is made when it first paints: choosing it
+  // records nothing, and a stroke with it still marks.
+  session->marking().changeColor(plugin::kSubjectColour);
+  session->marking().changeBrush("pen_1.bru");
+  EXPECT_EQ(events, Events()) << "choosing the tool records nothing";
+  log.clear();
+  Stroke({{-60, 40}, {0, 50}, {60, 60}});
+  EXPECT_TRUE(session->marking().hasBrush());
+  EXPECT_GT(Events(), events);
+  EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
 }
 
 TEST_F(ResumeSessionTest, ADocumentWithoutTheImportsLayersKeepsTheStartState) {
