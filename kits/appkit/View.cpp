@@ -14,6 +14,22 @@ namespace appkit {
 
 namespace {
 
+// GDK merges the moves that wait in its queue into the last one; a view follows a stroke, so a quick drag
+// while the main loop is busy would lose its corners. Every window the widget takes its events on keeps them.
+void keepEveryMove(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  auto owned = [widget](GdkWindow* w) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(w, &owner);
+    return owner == widget;
+  };
+  if (owned(window)) gdk_window_set_event_compression(window, FALSE);
+  for (GList* l = gdk_window_peek_children(window); l; l = l->next) {
+    if (owned(GDK_WINDOW(l->data))) gdk_window_set_event_compression(GDK_WINDOW(l->data), FALSE);
+  }
+}
+
 std::atomic<long> g_nextEventNumber{1};
 
 unsigned modifiersOf(unsigned state) {
@@ -92,6 +108,8 @@ void View::connectEvents() {
   int n = 0;
   for (const char* s : signals) handlerIds_[n++] = g_signal_connect(eventWidget_, s, G_CALLBACK(onEvent), this);
   handlerIds_[n++] = g_signal_connect(eventWidget_, "unmap", G_CALLBACK(onUnmap), this);
+  handlerIds_[n++] = g_signal_connect_after(eventWidget_, "realize", G_CALLBACK(keepEveryMove), nullptr);
+  if (gtk_widget_get_realized(eventWidget_)) keepEveryMove(eventWidget_, nullptr);
 }
 
 View::~View() {

@@ -15,6 +15,7 @@
 #include "kits/appkit/Screen.h"
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Window.h"
+#include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/WaitFor.h"
@@ -415,6 +416,33 @@ TEST_F(WindowTest, FocusLossMidDragCancelsThePressAndItsLateReleaseIsIgnored) {
   EXPECT_EQ(view.events[2].type, EventType::MouseCancelled);
   EXPECT_EQ(view.events[2].eventNumber, view.events[0].eventNumber);
   EXPECT_FALSE(view.hasActivePress());
+}
+
+// A quick zigzag from the X server: every corner reaches the view, even when all the moves are waiting
+// before the main loop gets to them (as when it is busy), so a fast stroke keeps its shape.
+TEST_F(WindowTest, EveryMoveOfAQuickDragReachesTheView) {
+  GtkWidget* area = GTK_WIDGET(view.glArea());
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(area), &ox, &oy);
+  GtkAllocation a;
+  gtk_widget_get_allocation(area, &a);
+  ox += a.x, oy += a.y;
+  const std::vector<std::pair<int, int>> corners = {{20, 20}, {60, 110}, {100, 20}, {140, 110}, {180, 20}};
+  synth::xtestMoveTo(ox + 10, oy + 60);
+  synth::xtestLeftButton(true);
+  for (const auto& [x, y] : corners) synth::xtestMoveTo(ox + x, oy + y);
+  synth::xtestLeftButton(false);
+  ASSERT_TRUE(testsupport::waitFor("the release", [&] {
+    return !view.events.empty() && view.events.back().type == EventType::LeftMouseUp;
+  }));
+  const double h = gtk_widget_get_allocated_height(area);
+  std::vector<std::pair<int, int>> dragged;
+  for (const Event& e : view.events) {
+    if (e.type == EventType::LeftMouseDragged) {
+      dragged.emplace_back(static_cast<int>(e.locationInView.x), static_cast<int>(h - e.locationInView.y));
+    }
+  }
+  EXPECT_EQ(dragged, corners);
 }
 
 TEST_F(WindowTest, EscapeLeavesFullScreenOnTheSameWindow) {
