@@ -216,6 +216,8 @@ bool ImageMattingView::selectFormatForExtension(const std::string& ext) {
   for (size_t i = 0; i < formats.size(); ++i) {
     if (std::find(formats[i].begin(), formats[i].end(), ext) == formats[i].end()) continue;
     formatPopUp_.selectItemAtIndex(static_cast<int>(i));
+    // The panel's filter follows; the name stays as typed.
+    if (savePanel_) savePanel_->setAllowedFileTypes({getFileFormat()});
     return true;
   }
   return false;

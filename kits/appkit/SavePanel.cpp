@@ -9,10 +9,49 @@
 
 namespace appkit {
 
+namespace {
+
+// The chooser's name field among its parts (internal ones included); its search field is an entry too.
+GtkWidget* findNameEntry(GtkWidget* widget) {
+  if (GTK_IS_ENTRY(widget) && g_strcmp0(G_OBJECT_TYPE_NAME(widget), "GtkFileChooserEntry") == 0) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+    auto* out = static_cast<GtkWidget**>(data);
+    if (!*out) *out = findNameEntry(child);
+  }, &found);
+  return found;
+}
+
+std::string lowerExtensionOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = name.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
 SavePanel::SavePanel() : FilePanel(GTK_FILE_CHOOSER_ACTION_SAVE, "_Save") {
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog()), TRUE);
   gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog()), TRUE);
   gtk_window_set_title(GTK_WINDOW(dialog()), "Save");
+  // The format chooser follows the name while it is typed, not only at Save.
+  if (GtkWidget* entry = findNameEntry(dialog())) {
+    g_signal_connect(entry, "changed", G_CALLBACK(+[](GtkEditable*, gpointer self) {
+                       static_cast<SavePanel*>(self)->nameChanged();
+                     }), this);
+  }
+}
+
+void SavePanel::nameChanged() {
+  const std::string ext = lowerExtensionOf(nameFieldStringValue());
+  if (ext.empty() || !typedExtension_) return;
+  const auto& types = allowedFileTypes();
+  if (std::find(types.begin(), types.end(), ext) != types.end()) return;
+  typedExtension_(ext);
 }
 
 std::shared_ptr<SavePanel> SavePanel::savePanel() { return std::shared_ptr<SavePanel>(new SavePanel()); }
@@ -51,8 +90,7 @@ std::string SavePanel::acceptedPath() {
   for (const auto& t : types) {
     if (ext == t) return path;  // the toolkit asked about replacing this very name
   }
-  std::string lower = ext;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string lower = lowerExtensionOf(path);
   if (!lower.empty() && typedExtension_ && typedExtension_(lower)) return path;
   const std::string completed = path + "." + types.front();
   if (g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {

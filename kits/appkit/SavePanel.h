@@ -18,9 +18,9 @@ class SavePanel : public FilePanel {
   void setCanCreateDirectories(bool can);
   void setNameFieldStringValue(const std::string& name);
   std::string nameFieldStringValue() const;
-  // Asked, at Save, with the extension of the name typed (lower case) when it is not an allowed type: true
-  // when the owner takes that type (a format chooser follows the name), so the name keeps its extension
-  // instead of getting a second one.
+  // Asked, while the name is typed and at Save, with the extension of the name (lower case) when it is not an
+  // allowed type: true when the owner takes that type (a format chooser follows the name), so the name keeps
+  // its extension instead of getting a second one.
   void setTypedExtensionHandler(std::function<bool(const std::string& ext)> handler) {
     typedExtension_ = std::move(handler);
   }
@@ -33,6 +33,8 @@ class SavePanel : public FilePanel {
   std::string acceptedPath() override;
 
  private:
+  void nameChanged();
+
   std::function<bool(const std::string&)> typedExtension_;
 };
 

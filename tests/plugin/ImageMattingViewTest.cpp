@@ -308,8 +308,14 @@ TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
   EXPECT_EQ(panel->nameFieldStringValue(), "Untitled.jpg");
   EXPECT_EQ(panel->allowedFileTypes(), std::vector<std::string>{"jpg"});
   EXPECT_EQ(matting->getFileFormat(), "jpg");
+  // A name typed with another format's extension moves the pop-up and the filter there as it is typed.
+  panel->setNameFieldStringValue("c.bmp");
+  EXPECT_EQ(popup->titleOfSelectedItem(), "BMP");
+  EXPECT_EQ(panel->allowedFileTypes(), std::vector<std::string>{"bmp"});
+  EXPECT_EQ(panel->nameFieldStringValue(), "c.bmp");
   panel->setDirectory(dir);
   panel->setNameFieldStringValue("mine.jpg");
+  EXPECT_EQ(popup->titleOfSelectedItem(), "JPEG");
   runFor(0.1);
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
   // The dialog checks the name before it answers; the save follows 0.05 s later.
