@@ -269,7 +269,8 @@ void AppController::saveAsButtonPressed() {
   panel->setCanCreateDirectories(true);
   // The last folder a document went to, else the Documents folder (never the folder the program runs in).
   panel->setDirectory(!m_lastSaveFolder.empty() ? m_lastSaveFolder : appkit::documentsDirectory());
-  panel->setNameFieldStringValue("");
+  // The document's own name, as the window shows it: a name to keep or change, never an empty field.
+  panel->setNameFieldStringValue((m_documentTitle.empty() ? std::string("Untitled") : m_documentTitle) + ".qvdb");
   panel->beginSheetModalForWindow(m_window.get(), [this, panel, save](int result) {
     if (result == appkit::kModalResponseOK) m_lastSaveFolder = FolderOf(panel->path());
     save(result == appkit::kModalResponseOK ? panel->path() : std::string());

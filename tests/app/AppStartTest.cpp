@@ -428,6 +428,32 @@ TEST_F(AppStartTest, SaveAsThenSaveWithoutPanelThenOpenBringsTheSameLayersBack) 
   EXPECT_FALSE(controller->drawView()->doesNeedSave());
 }
 
+// The shown save panel's proposed name, after which the panel is cancelled; empty when no panel shows.
+std::string proposedSaveName() {
+  std::string name;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
+    gchar* current = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(w));
+    name = current ? current : "";
+    g_free(current);
+    gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free(tops);
+  return name;
+}
+
+TEST_F(AppStartTest, SaveAsProposesTheDocumentsName) {
+  controller->saveAsButtonPressed();
+  EXPECT_EQ(proposedSaveName(), "Untitled.qvdb");
+  controller->setSavePathChooser([&] { return path("beach.qvdb"); });
+  controller->saveAsButtonPressed();
+  controller->setSavePathChooser(nullptr);
+  controller->saveAsButtonPressed();
+  EXPECT_EQ(proposedSaveName(), "beach.qvdb");
+}
+
 TEST_F(AppStartTest, FilesThatAreNoDocumentAreRefusedAndTheWorkingDocumentStays) {
   ASSERT_TRUE(apptest::writePicture(path("b.png"), 64, 64, kRed));
   ASSERT_TRUE(controller->openFile(path("b.png")));
