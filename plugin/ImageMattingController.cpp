@@ -6,6 +6,17 @@
 
 namespace plugin {
 
+namespace {
+
+// The tutorial greets the user once per program start: each document the program opens runs a controller of
+// its own, and a second greeting in one sitting is a nuisance.
+bool& helpShownThisStart() {
+  static bool shown = false;
+  return shown;
+}
+
+}  // namespace
+
 ImageMattingController::ImageMattingController(DWD_HANDLE document, void* parentWindow, PluginViewsFactory factory)
     : document_(document), parentWindow_(parentWindow), factory_(std::move(factory)) {
   if (!factory_) factory_ = makeDefaultPluginViews;
@@ -31,7 +42,10 @@ void ImageMattingController::run() {
   views_->attach();
   if (helpTimer_) helpTimer_->invalidate();
   helpTimer_ = appkit::Timer::schedule(kHelpDelaySeconds, false, [this](appkit::Timer&) {
-    if (active_ && views_ && !appkit::UserDefaults::standard().boolForKey(kHideHelpKey)) views_->showHelpWindow();
+    if (!active_ || !views_ || helpShownThisStart()) return;
+    if (appkit::UserDefaults::standard().boolForKey(kHideHelpKey)) return;
+    helpShownThisStart() = true;
+    views_->showHelpWindow();
   });
 }
 

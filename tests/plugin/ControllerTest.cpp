@@ -91,31 +91,37 @@ TEST(PluginModule, TheRecordIsOneAndNullInstancesGetTheirFixedAnswers) {
   EXPECT_EQ(0, first->pfnDestroy(instance));
 }
 
-TEST(ImageMattingController, ViewsAreMadeOnceAndTheHelpWindowFollowsEachRunUnlessTurnedOff) {
-  appkit::UserDefaults::standard().setBool(ImageMattingController::kHideHelpKey, false);
+TEST(ImageMattingController, ViewsAreMadeOnceAndTheHelpWindowShowsOncePerStartUnlessTurnedOff) {
   ViewsRecord record;
   {
     ImageMattingController controller(nullptr, nullptr, StandIns(record));
     EXPECT_EQ(0, record.made);
-    controller.run();
-    ASSERT_NE(nullptr, controller.session());
-    serveFor(1000ms);
-    controller.stop();
-    controller.run();
-    serveFor(1000ms);
-    EXPECT_EQ(std::vector<int>({1, 1, 2, 1, 2}),
-              std::vector<int>({record.made, record.connected, record.attached, record.detached, record.help}));
-    EXPECT_EQ(controller.session(), record.session);
-
     // Turned off; and a stop before the help window is due keeps it away as well.
     appkit::UserDefaults::standard().setBool(ImageMattingController::kHideHelpKey, true);
     controller.run();
+    ASSERT_NE(nullptr, controller.session());
     serveFor(1000ms);
     appkit::UserDefaults::standard().setBool(ImageMattingController::kHideHelpKey, false);
     controller.run();
     controller.stop();
     serveFor(1000ms);
-    EXPECT_EQ(2, record.help);
+    EXPECT_EQ(0, record.help);
+
+    controller.run();
+    serveFor(1000ms);
+    controller.stop();
+    controller.run();
+    serveFor(1000ms);
+    EXPECT_EQ(std::vector<int>({1, 1, 4, 2, 1}),
+              std::vector<int>({record.made, record.connected, record.attached, record.detached, record.help}));
+    EXPECT_EQ(controller.session(), record.session);
+  }
+  {
+    // Another document's controller in the same start does not show it again.
+    ImageMattingController controller(nullptr, nullptr, StandIns(record));
+    controller.run();
+    serveFor(1000ms);
+    EXPECT_EQ(1, record.help);
   }
   appkit::UserDefaults::standard().removeKey(ImageMattingController::kHideHelpKey);
 }
