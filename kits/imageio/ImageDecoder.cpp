@@ -169,6 +169,10 @@ bool readImageSize(const std::string& path, int& width, int& height, std::string
       orientation = header.orientation;
       break;
     }
+    case ImageFormat::Pnm:
+      if (!readPnmHeader(src, w, h)) return fail(error, path + ": damaged PNM header");
+      if (!acceptImageSize(w, h, src.size(), why)) return fail(error, path + ": " + why);
+      break;
     default:
       if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) return fail(error, path + ": damaged BMP header");
       if (!pixbufStoredSize(src, format, w, h, why)) return fail(error, path + ": " + why);

@@ -1,7 +1,9 @@
 #include "kits/imageio/ImageHeader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <limits>
 
 namespace imageio {
 namespace {
@@ -230,6 +232,35 @@ bool jpegHasEndOfImage(const ByteSource& src) {
     at += n;
   }
   return false;
+}
+
+bool readPnmHeader(const ByteSource& src, int& width, int& height) {
+  uint8_t head[1024];
+  const size_t n = size_t(std::min<uint64_t>(sizeof head, src.size()));
+  if (n < 2 || !src.read(0, head, n) || head[0] != 'P' || head[1] < '1' || head[1] > '6') return false;
+  size_t at = 2;
+  int values[2] = {0, 0};
+  for (int& value : values) {
+    // Whitespace and comments (a '#' to the end of its line) may stand before each number.
+    while (at < n && (std::isspace(head[at]) || head[at] == '#')) {
+      if (head[at] == '#') {
+        while (at < n && head[at] != '\n' && head[at] != '\r') ++at;
+      } else {
+        ++at;
+      }
+    }
+    if (at >= n || !std::isdigit(head[at])) return false;
+    long long v = 0;
+    while (at < n && std::isdigit(head[at])) {
+      v = v * 10 + (head[at++] - '0');
+      if (v > std::numeric_limits<int>::max()) return false;
+    }
+    if (at >= n || !std::isspace(head[at])) return false;
+    value = int(v);
+  }
+  width = values[0];
+  height = values[1];
+  return width > 0 && height > 0;
 }
 
 }  // namespace imageio

@@ -27,6 +27,11 @@ bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffH
 // size a damaged info header claims (gigabytes from a few bytes).
 bool plausibleBmpHeader(const ByteSource& src);
 
+// Width and height from a PNM header (P1..P6, with its comments). False when they are missing or malformed.
+// The size query reads them here: gdk-pixbuf's PNM module, told to stop after the size, fails without saying
+// why, and gdk-pixbuf complains about it on the terminal.
+bool readPnmHeader(const ByteSource& src, int& width, int& height);
+
 // Orientations 5..8 turn the picture a quarter, so its upright width is the stored height.
 inline bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 

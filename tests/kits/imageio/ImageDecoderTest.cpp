@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -291,6 +292,34 @@ TEST(ImageDecoder, RefusesWhatIsNotAnImageFile) {
 
 // Crafted headers where the size query used to disagree with the decoder: each now gives the decoded size.
 // A truncated JPEG is refused rather than decoded with grey rows.
+// A PNM's size comes from its header (comments and all), and neither query nor decode makes the image
+// library complain on the terminal.
+TEST(ImageDecoder, PnmSizeComesFromItsHeaderQuietly) {
+  TempDir dir;
+  int complaints = 0;
+  const guint handler = g_log_set_handler("GdkPixbuf", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer n) {
+                                            ++*static_cast<int*>(n);
+                                          }, &complaints);
+  const Bytes plain = encodePnm(halvesPicture(6, 2));
+  const std::string header = "P6\n# written by hand\n6 # the width\n2\n255\n";
+  Bytes commented(header.begin(), header.end());
+  commented.insert(commented.end(), plain.end() - 6 * 2 * 3, plain.end());
+  for (const Bytes& file : {plain, commented}) {
+    const std::string path = dir.write("picture.ppm", file);
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+    EXPECT_EQ(6, w);
+    EXPECT_EQ(2, h);
+    Bitmap b;
+    ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+    EXPECT_EQ(6, b.width);
+  }
+  g_log_remove_handler("GdkPixbuf", handler);
+  EXPECT_EQ(0, complaints);
+}
+
 TEST(ImageDecoder, SizeQueryFollowsTheDecodersRulesOnCraftedHeaders) {
   TempDir dir;
   const Bytes tiff = encodeTiff(halvesPicture(6, 2), 0);  // entries from byte 10: width, length, ... (LONG)
