@@ -283,7 +283,9 @@ class ProgramSession {
           runUntil([] { return shownFileChooser() || shownAlert(); }, 3);
           if (GtkWidget* busy = shownAlert()) {  // "Processing, please wait...": again a little later
             press(busy, "OK");
-            runUntil([] { return shownAlert() == nullptr; }, 5);  // then asked again until the plug-in is idle
+            // Asked again half a second later, not at once: back-to-back asks keep the main loop busy with alerts
+            // and hold up the very hand-over that ends the processing.
+            runFor(0.5);
             return false;
           }
           return (dialog = shownFileChooser()) != nullptr;
