@@ -159,7 +159,8 @@ void DrawView::draw() {
   const CCSize content = getContentSize();
   const float vw = visible.width, vh = visible.height;
   const float d = static_cast<float>(kDisplaySize);
-  DWD_CanvasDisplayPrepare(m_hDocument);
+  // While the document refreshes, each frame draws the cells that arrived: the next frame must come too.
+  if (DWD_CanvasDisplayPrepare(m_hDocument) > 0) CCDirector::sharedDirector()->setNeedsRedraw();
   qvpoint p1{(d - vw) / 2, (d - vh) / 2};
   qvpoint p2{vw + (d - vw) / 2, vh + (d - vh) / 2};
   qvpoint p3{0, vh - content.height};

@@ -190,7 +190,10 @@ int DWD_CanvasDisplayPrepare(DWD_HANDLE h) {
   if (!c) return -1;
   // Between frames no call is under way: the actions finished since the last frame go to the file.
   c->SealIfSettled();
-  return c->ContinueRefresh();
+  c->ContinueRefresh();
+  // Cells still to come from the refresh threads are drawn by later frames: the host must draw them.
+  const int status = c->GetRefreshStatus();
+  return status == CANVAS_REFRESHED || status == CANVAS_VIEW_MOVED ? 0 : 1;
 }
 
 void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {

@@ -46,6 +46,8 @@ int DWD_RedoStroke(DWD_HANDLE h);
 int DWD_RecordEvent(DWD_HANDLE h, void* event);
 
 // ---- refresh and display ----
+// Draws into the display textures what the refresh threads delivered since the last frame. 1 while a refresh
+// is still under way (the host draws another frame to show what comes next), 0 when the canvas is complete.
 int DWD_CanvasDisplayPrepare(DWD_HANDLE h);
 void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3);
 // The older display into (x, y, width, height) of the view; -1 without an active layer.

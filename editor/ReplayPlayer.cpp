@@ -151,7 +151,7 @@ void ReplayPlayer::draw(CCSize nodeSize) {
     const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
     const float vw = visible.width, vh = visible.height;
     const float left = (kCanvasSide - vw) / 2, bottom = (kCanvasSide - vh) / 2;
-    DWD_CanvasDisplayPrepare(handle_);
+    if (DWD_CanvasDisplayPrepare(handle_) > 0) CCDirector::sharedDirector()->setNeedsRedraw();  // more to come
     DWD_CanvasDisplay2(handle_, qvpoint{left, bottom}, qvpoint{vw + left, vh + bottom},
                        qvpoint{0, vh - nodeSize.height}, qvpoint{nodeSize.width, vh});
 }

@@ -129,7 +129,7 @@ void ShowBrushView::draw() {
     const CCSize size = getContentSize();
     const float w2 = 2 * size.width, h2 = 2 * size.height;
     const float left = (kCanvasSide - w2) / 2, bottom = (kCanvasSide - h2) / 2;
-    DWD_CanvasDisplayPrepare(document_);
+    if (DWD_CanvasDisplayPrepare(document_) > 0) CCDirector::sharedDirector()->setNeedsRedraw();  // more to come
     DWD_CanvasDisplay2(document_, qvpoint{left, bottom}, qvpoint{w2 + left, h2 + bottom},
                        qvpoint{0, visible.height - size.height}, qvpoint{size.width, visible.height});
 }

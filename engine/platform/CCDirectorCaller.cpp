@@ -50,12 +50,22 @@ void CCDirectorCaller::timerFired() {
   // caller (the director's purge ends the GL view, which ends the caller).
   EAGLView* view = EAGLView::sharedEGLView();
   APPKIT_ASSERT(view != nullptr, "FATAL: could not get openGL context");
-  appkit::traceMark("frame");
-  view->lockOpenGLContext();
-  director_bridge::mainLoop();
-  view->flushBuffer();
-  view->unlockOpenGLContext();
-  appkit::traceMark("frame-done");
+  if (view->changeCount() == changesAtLastFrame_ && director_bridge::isIdle()) {
+    // Nothing can run or be drawn: the pass only reads the director's clock, and the view keeps its frame.
+    director_bridge::mainLoop();
+  } else {
+    appkit::traceMark("frame");
+    view->lockOpenGLContext();
+    // Read under the lock, which counted one change itself: any other change since the last pass (GL work done
+    // under the lock by other code, a new context or size) may have changed what the view shows.
+    const unsigned long changes = view->changeCount();
+    if (changes != changesAtLastFrame_ + 1) director_bridge::setNeedsRedraw();
+    changesAtLastFrame_ = changes;
+    // An unchanged scene is not drawn again: the view keeps showing the last frame.
+    if (director_bridge::mainLoop()) view->flushBuffer();
+    view->unlockOpenGLContext();
+    appkit::traceMark("frame-done");
+  }
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The frame timer: one repeating main-loop timer whose every tick runs one frame of the director, with the
-// GL context of the shared view locked, then delivers the input events the view queued.
+// The frame timer: one repeating main-loop timer whose every tick runs one pass of the director's main loop,
+// with the GL context of the shared view locked, then delivers the input events the view queued. A pass draws
+// a frame only when something shown may have changed; the view is flushed only after a drawn frame.
 
 #include <memory>
 
@@ -42,6 +43,7 @@ class CCDirectorCaller {
 
   std::shared_ptr<appkit::Timer> renderTimer_;
   int interval_ = 1;
+  unsigned long changesAtLastFrame_ = 0;  // the view's change count inside the last tick's lock
 };
 
 }  // namespace stage2d

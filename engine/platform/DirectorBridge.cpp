@@ -15,9 +15,30 @@ Hooks& hooks() {
 
 void setHooks(Hooks h) { hooks() = std::move(h); }
 
-void mainLoop() {
-  if (hooks().mainLoop) return hooks().mainLoop();
-  CCDirector::sharedDirector()->mainLoop();
+bool mainLoop() {
+  if (hooks().mainLoop) {
+    hooks().mainLoop();
+    return true;
+  }
+  CCDirector* director = CCDirector::sharedDirector();
+  // A purge draws nothing and destroys the director.
+  if (director->isPurgePending()) {
+    director->mainLoop();
+    return false;
+  }
+  const unsigned int frames = director->getTotalFrames();
+  director->mainLoop();
+  return director->getTotalFrames() != frames;
+}
+
+bool isIdle() {
+  if (hooks().mainLoop) return false;
+  return CCDirector::sharedDirector()->isIdle();
+}
+
+void setNeedsRedraw() {
+  if (hooks().mainLoop) return;
+  CCDirector::sharedDirector()->setNeedsRedraw();
 }
 
 void drawScene() {

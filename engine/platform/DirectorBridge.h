@@ -10,8 +10,14 @@ class CCEGLView;
 
 namespace director_bridge {
 
-void mainLoop();
+// One pass of the director's main loop; true when it drew a frame (a stand-in main loop always draws).
+bool mainLoop();
 void drawScene();
+// Something shown may have changed outside the director's sight (GL work by other code, a new size): the
+// next pass draws a frame. Nothing with a stand-in main loop.
+void setNeedsRedraw();
+// True when the next pass would only read the clock (CCDirector::isIdle); never with a stand-in main loop.
+bool isIdle();
 // Drains the engine's current autorelease pool.
 void popAutoreleasePool();
 // The director's GL view (null when there is no director or no view).

@@ -175,6 +175,7 @@ void CCRenderTexture::begin() {
 void CCRenderTexture::end() {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
     CCDirector::sharedDirector()->setViewport();
+    CCDirector::sharedDirector()->setNeedsRedraw();  // the texture's new pixels are shown by the next frame
     glViewport(m_aOldViewport[0], m_aOldViewport[1], m_aOldViewport[2], m_aOldViewport[3]);
 
     kmGLMatrixMode(KM_GL_PROJECTION);

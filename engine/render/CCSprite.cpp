@@ -179,6 +179,7 @@ void CCSprite::setTexture(CCTexture2D* texture) {
     }
     m_pobTexture = texture;
     updateBlendFunc();
+    CCDirector::requestRedraw();
 }
 
 void CCSprite::updateBlendFunc() {
@@ -197,6 +198,7 @@ void CCSprite::setTextureRect(const CCRect& rect) { setTextureRect(rect, false, 
 
 void CCSprite::setTextureRect(const CCRect& rect, bool rotated, const CCSize& untrimmedSize) {
     m_bRectRotated = rotated;
+    CCDirector::requestRedraw();
     setContentSize(untrimmedSize);
     setVertexRect(rect);
     setTextureCoords(rect);

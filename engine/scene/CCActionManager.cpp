@@ -152,6 +152,13 @@ void CCActionManager::resumeTargets(CCSet* targets) {
     for (auto it = targets->begin(); it != targets->end(); ++it) resumeTarget(*it);
 }
 
+bool CCActionManager::hasRunningActions() const {
+    for (_hashElement* element = m_targets.first(); element; element = element->tableNext) {
+        if (!element->paused && !element->actions.empty()) return true;
+    }
+    return false;
+}
+
 void CCActionManager::update(float dt) {
     for (_hashElement* element = m_targets.first(); element;) {
         m_pCurrentTarget = element;
@@ -161,6 +168,7 @@ void CCActionManager::update(float dt) {
                 element->currentAction = element->actions[element->actionIndex];
                 if (!element->currentAction) continue;
                 element->currentActionSalvaged = false;
+                ++m_uStepsRun;
                 element->currentAction->step(dt);
                 if (element->currentActionSalvaged) {
                     // Removed during its own step and kept alive by the extra reference until now.

@@ -44,6 +44,10 @@ public:
     void resumeTargets(CCSet* targets);
 
     void update(float dt) override;
+    // How many action steps update has made so far.
+    unsigned long stepsRun() const { return m_uStepsRun; }
+    // True when an update would step an action (an action on a target that is not paused).
+    bool hasRunningActions() const;
 
 private:
     void removeActionAtIndex(unsigned int index, _hashElement* element);
@@ -52,6 +56,7 @@ private:
     PointerKeyedTable<_hashElement> m_targets;
     _hashElement* m_pCurrentTarget = nullptr;
     bool m_bCurrentTargetSalvaged = false;
+    unsigned long m_uStepsRun = 0;
 };
 
 }  // namespace stage2d

@@ -170,9 +170,34 @@ void CCDirector::calculateDeltaTime() {
     *m_pLastUpdate = now;
 }
 
+void CCDirector::requestRedraw() {
+    if (s_SharedDirector) s_SharedDirector->setNeedsRedraw();
+}
+
+bool CCDirector::isIdle() {
+    if (m_bNeedsRedraw || m_pNextScene || m_bPaused || m_bDisplayStats || m_bPurgeDirecotorInNextLoop) return false;
+    if (m_pScheduler->hasCallbacksToRun()) return false;
+    if (m_pActionManager && m_pActionManager->hasRunningActions()) return false;
+    return CCPoolManager::sharedPoolManager()->getCurReleasePool()->pendingCount() == 0;
+}
+
 void CCDirector::drawScene() {
+    tick();
+    renderScene();
+}
+
+bool CCDirector::tick() {
     calculateDeltaTime();
-    if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
+    if (m_bPaused) return false;
+    const unsigned long callbacks = m_pScheduler->callbacksRun();
+    const unsigned long steps = m_pActionManager ? m_pActionManager->stepsRun() : 0;
+    m_pScheduler->update(m_fDeltaTime);
+    return m_pScheduler->callbacksRun() != callbacks || (m_pActionManager && m_pActionManager->stepsRun() != steps);
+}
+
+void CCDirector::renderScene() {
+    // Cleared before the scene is visited: a node that changes while it is drawn gets one more frame.
+    m_bNeedsRedraw = false;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (m_pNextScene) setNextScene();
     kmGLPushMatrix();
@@ -291,6 +316,7 @@ void CCDirector::setNotificationNode(CCNode* node) {
     if (node) node->retain();
     if (m_pNotificationNode) m_pNotificationNode->release();
     m_pNotificationNode = node;
+    m_bNeedsRedraw = true;
 }
 
 void CCDirector::purgeDirector() {
@@ -350,6 +376,7 @@ float CCDirector::getZEye() const {
 
 void CCDirector::setProjection(ccDirectorProjection projection) {
     const CCSize size = m_obWinSizeInPoints;
+    m_bNeedsRedraw = true;
     setViewport();
     switch (projection) {
         case kCCDirectorProjection2D: {
@@ -538,7 +565,10 @@ void CCDisplayLinkDirector::mainLoop() {
         m_bPurgeDirecotorInNextLoop = false;
         purgeDirector();
     } else if (!m_bInvalid) {
-        drawScene();
+        // The scheduler ticks every pass; the scene is drawn when something shown may have changed. A paused
+        // director keeps drawing at its slow rate, and the statistics change every frame.
+        const bool ran = tick();
+        if (ran || m_bNeedsRedraw || m_pNextScene || m_bPaused || m_bDisplayStats) renderScene();
         CCPoolManager::sharedPoolManager()->pop();
     }
 }

@@ -60,7 +60,23 @@ public:
     virtual float getDeltaTime() const { return m_fDeltaTime; }
 
     // ---- the frame ----
+    // One whole frame: the clock and the scheduler (tick), then the scene drawn (renderScene).
     void drawScene();
+    // The clock read and, unless paused, the scheduler's update. True when an update, a timer or an action ran.
+    bool tick();
+    // The scene drawn: the deferred scene switch, the running scene and the notification node.
+    void renderScene();
+    // A frame is drawn only when something shown may have changed, so that a program at rest draws nothing.
+    // What the scheduler runs draws the frame it ran in; everything else (a node or texture changed, a touch,
+    // GL content drawn by other code, a new size) asks for the next pass's frame here.
+    void setNeedsRedraw() { m_bNeedsRedraw = true; }
+    bool needsRedraw() const { return m_bNeedsRedraw; }
+    // setNeedsRedraw() on the shared director when there is one; never creates one.
+    static void requestRedraw();
+    // True when the next pass of the main loop would only read the clock: no frame to draw, no scene to switch
+    // to, no purge, no callback or action that could run and nothing waiting in the autorelease pool. Such a
+    // pass touches no GL object, so the frame timer runs it without the context.
+    bool isIdle();
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
     double getAnimationInterval() const { return m_dAnimationInterval; }
     unsigned int getTotalFrames() const { return m_uTotalFrames; }
@@ -163,6 +179,7 @@ protected:
     char* m_pszFPS = nullptr;
     CCNode* m_pNotificationNode = nullptr;
     CCDirectorDelegate* m_pProjectionDelegate = nullptr;
+    bool m_bNeedsRedraw = true;  // the first frame is always drawn
 };
 
 // The director that the frame timer drives.

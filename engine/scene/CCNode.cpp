@@ -78,6 +78,21 @@ void CCNode::_setZOrder(int z) {
     m_nZOrder = z;
 }
 
+void CCNode::setVertexZ(float vertexZ) {
+    m_fVertexZ = vertexZ;
+    CCDirector::requestRedraw();
+}
+
+void CCNode::setVisible(bool visible) {
+    if (visible != m_bVisible) CCDirector::requestRedraw();
+    m_bVisible = visible;
+}
+
+void CCNode::markTransformDirty() {
+    m_bTransformDirty = m_bInverseDirty = true;
+    CCDirector::requestRedraw();
+}
+
 void CCNode::setScaleX(float scaleX) {
     m_fScaleX = scaleX;
     markTransformDirty();
@@ -185,6 +200,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
         m_pChildren->retain();
     }
     m_bReorderChildDirty = true;
+    CCDirector::requestRedraw();
     m_pChildren->addObject(child);
     child->_setZOrder(zOrder);
     child->m_nTag = tag;
@@ -237,6 +253,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
         child->setParent(nullptr);
     }
     m_pChildren->removeAllObjects();
+    CCDirector::requestRedraw();
 }
 
 void CCNode::detachChild(CCNode* child, bool doCleanup) {
@@ -247,11 +264,13 @@ void CCNode::detachChild(CCNode* child, bool doCleanup) {
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
     m_pChildren->removeObject(child, true);
+    CCDirector::requestRedraw();
 }
 
 void CCNode::reorderChild(CCNode* child, int zOrder) {
     if (!child) return;
     m_bReorderChildDirty = true;
+    CCDirector::requestRedraw();
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->_setZOrder(zOrder);
 }
@@ -294,6 +313,7 @@ void CCNode::setGrid(CCGridBase* grid) {
     if (grid) grid->retain();
     if (m_pGrid) m_pGrid->release();
     m_pGrid = grid;
+    CCDirector::requestRedraw();
 }
 
 void CCNode::setUserObject(CCObject* userObject) {
@@ -306,6 +326,7 @@ void CCNode::setShaderProgram(CCGLProgram* shaderProgram) {
     if (shaderProgram) shaderProgram->retain();
     if (m_pShaderProgram) m_pShaderProgram->release();
     m_pShaderProgram = shaderProgram;
+    CCDirector::requestRedraw();
 }
 
 CCCamera* CCNode::getCamera() {
@@ -493,8 +514,8 @@ CCAffineTransform CCNode::worldToNodeTransform() {
 
 void CCNode::setAdditionalTransform(const CCAffineTransform& additionalTransform) {
     m_sAdditionalTransform = additionalTransform;
-    m_bTransformDirty = true;
     m_bAdditionalTransformDirty = true;
+    markTransformDirty();
 }
 
 CCRect CCNode::boundingBox() {

@@ -29,7 +29,7 @@ public:
     virtual void setZOrder(int zOrder);
     virtual void _setZOrder(int z);
     virtual int getZOrder() const { return m_nZOrder; }
-    virtual void setVertexZ(float vertexZ) { m_fVertexZ = vertexZ; }
+    virtual void setVertexZ(float vertexZ);
     virtual float getVertexZ() const { return m_fVertexZ; }
     virtual void setScaleX(float scaleX);
     virtual float getScaleX() const { return m_fScaleX; }
@@ -54,7 +54,7 @@ public:
     virtual const CCPoint& getAnchorPointInPoints() const { return m_obAnchorPointInPoints; }
     virtual void setContentSize(const CCSize& contentSize);
     virtual const CCSize& getContentSize() const { return m_obContentSize; }
-    virtual void setVisible(bool visible) { m_bVisible = visible; }
+    virtual void setVisible(bool visible);
     virtual bool isVisible() const { return m_bVisible; }
     virtual void setRotation(float rotation);
     virtual float getRotation() const { return m_fRotationX; }
@@ -160,7 +160,8 @@ public:
     int getScriptType() const { return m_eScriptType; }
 
 protected:
-    void markTransformDirty() { m_bTransformDirty = m_bInverseDirty = true; }
+    // The transform changed: recomputed at the next visit, which the next pass of the main loop draws.
+    void markTransformDirty();
 
     float m_fRotationX = 0.0f;
     float m_fRotationY = 0.0f;

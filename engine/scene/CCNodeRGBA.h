@@ -3,6 +3,7 @@
 #define QUELLANE_ENGINE_SCENE_CCNODERGBA_H
 
 #include "engine/render/ccTypes.h"
+#include "engine/scene/CCDirector.h"
 #include "engine/scene/CCNode.h"
 
 namespace stage2d {
@@ -55,10 +56,12 @@ public:
     unsigned char getDisplayedOpacity() override { return m_rgba.displayedOpacity; }
     void setOpacity(unsigned char opacity) override {
         m_rgba.displayedOpacity = m_rgba.realOpacity = opacity;
+        CCDirector::requestRedraw();
         if (m_rgba.cascadeOpacityEnabled) updateDisplayedOpacity(RGBAState::parentOpacity(this->m_pParent));
     }
     void updateDisplayedOpacity(unsigned char parentOpacity) override {
         m_rgba.displayedOpacity = static_cast<unsigned char>(m_rgba.realOpacity * parentOpacity / 255.0);
+        CCDirector::requestRedraw();
         if (m_rgba.cascadeOpacityEnabled) RGBAState::cascadeOpacityTo(this, m_rgba.displayedOpacity);
     }
     bool isCascadeOpacityEnabled() override { return m_rgba.cascadeOpacityEnabled; }
@@ -67,12 +70,14 @@ public:
     const _ccColor3B& getDisplayedColor() override { return m_rgba.displayedColor; }
     void setColor(const _ccColor3B& color) override {
         m_rgba.displayedColor = m_rgba.realColor = color;
+        CCDirector::requestRedraw();
         if (m_rgba.cascadeColorEnabled) updateDisplayedColor(RGBAState::parentColor(this->m_pParent));
     }
     void updateDisplayedColor(const _ccColor3B& parentColor) override {
         m_rgba.displayedColor.r = static_cast<unsigned char>(m_rgba.realColor.r * parentColor.r / 255.0);
         m_rgba.displayedColor.g = static_cast<unsigned char>(m_rgba.realColor.g * parentColor.g / 255.0);
         m_rgba.displayedColor.b = static_cast<unsigned char>(m_rgba.realColor.b * parentColor.b / 255.0);
+        CCDirector::requestRedraw();
         if (m_rgba.cascadeColorEnabled) RGBAState::cascadeColorTo(this, m_rgba.displayedColor);
     }
     bool isCascadeColorEnabled() override { return m_rgba.cascadeColorEnabled; }

@@ -1,6 +1,7 @@
 #include "engine/scene/CCScheduler.h"
 
 #include "engine/foundation/CCScriptSupport.h"
+#include "engine/scene/CCActionManager.h"
 
 namespace stage2d {
 
@@ -51,6 +52,7 @@ bool CCTimer::initWithScriptHandler(int handler, float seconds) {
 }
 
 void CCTimer::fire(float seconds) {
+    ++m_uTimesFired;
     if (m_pTarget && m_pfnSelector) (m_pTarget->*m_pfnSelector)(seconds);
     // No script engine is installed in this program, so a script handler has nobody to call.
 }
@@ -336,6 +338,20 @@ unsigned int CCScheduler::timerCountForTarget(const CCObject* target) const {
     return element ? static_cast<unsigned int>(element->timers.size()) : 0u;
 }
 
+bool CCScheduler::hasCallbacksToRun() const {
+    for (_listEntry* list : {m_pUpdatesNegList, m_pUpdates0List, m_pUpdatesPosList}) {
+        for (_listEntry* entry = list; entry; entry = entry->next) {
+            if (!entry->paused && !entry->markedForDeletion && !dynamic_cast<CCActionManager*>(entry->target)) {
+                return true;
+            }
+        }
+    }
+    for (_hashSelectorEntry* element = m_timerHash.first(); element; element = element->tableNext) {
+        if (!element->paused && !element->timers.empty()) return true;
+    }
+    return m_pScriptHandlerEntries && m_pScriptHandlerEntries->count() > 0;
+}
+
 void CCScheduler::update(float dt) {
     m_bUpdateHashLocked = true;
     if (m_fTimeScale != 1.0f) dt *= m_fTimeScale;
@@ -343,7 +359,12 @@ void CCScheduler::update(float dt) {
     auto runList = [&](_listEntry** head) {
         for (_listEntry* entry = *head; entry;) {
             _listEntry* next = entry->next;
-            if (!entry->paused && !entry->markedForDeletion) entry->target->update(dt);
+            if (entry->paused || entry->markedForDeletion) {
+                entry = next;
+                continue;
+            }
+            if (!dynamic_cast<CCActionManager*>(entry->target)) ++m_uCallbacksRun;
+            entry->target->update(dt);
             entry = next;
         }
     };
@@ -358,7 +379,9 @@ void CCScheduler::update(float dt) {
             for (element->timerIndex = 0; element->timerIndex < element->timers.size(); ++element->timerIndex) {
                 element->currentTimer = element->timers[element->timerIndex];
                 element->currentTimerSalvaged = false;
+                const unsigned int fired = element->currentTimer->timesFired();
                 element->currentTimer->update(dt);
+                if (element->currentTimer->timesFired() != fired) ++m_uCallbacksRun;
                 if (element->currentTimerSalvaged) element->currentTimer->release();
                 element->currentTimer = nullptr;
             }

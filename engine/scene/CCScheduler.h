@@ -42,6 +42,8 @@ public:
     void setOwner(CCScheduler* owner) { m_pOwner = owner; }
 
     void update(float dt) override;
+    // How many times the timer has fired (called its selector).
+    unsigned int timesFired() const { return m_uTimesFired; }
 
 private:
     void fire(float seconds);
@@ -57,6 +59,7 @@ private:
     ScheduleSelector m_pfnSelector = nullptr;
     int m_nScriptHandler = 0;
     CCScheduler* m_pOwner = nullptr;
+    unsigned int m_uTimesFired = 0;
 };
 
 // One registration for per-frame updates: a node of one of the three priority lists.
@@ -124,6 +127,13 @@ public:
     // Marks the entry for removal at the next tick.
     void unscheduleScriptEntry(unsigned int scheduleScriptEntryID);
 
+    // How many update calls and timer firings the scheduler has made so far. Updates of an action manager are
+    // left out: it counts the actions it steps itself (CCActionManager::stepsRun), and with none it does nothing.
+    unsigned long callbacksRun() const { return m_uCallbacksRun; }
+    // False when an update would call nothing: no update registration but those of action managers, no timer
+    // and no script entry that is not paused.
+    bool hasCallbacksToRun() const;
+
     // Inspection, for callers that must know whether something is registered.
     bool isScheduledForUpdate(const CCObject* target) const;
     unsigned int timerCountForTarget(const CCObject* target) const;
@@ -145,6 +155,7 @@ private:
     bool m_bCurrentTargetSalvaged = false;
     bool m_bUpdateHashLocked = false;
     CCArray* m_pScriptHandlerEntries = nullptr;
+    unsigned long m_uCallbacksRun = 0;
 };
 
 }  // namespace stage2d

@@ -62,7 +62,7 @@ bool OpenGLView::makeCurrent() {
 bool OpenGLView::lockContext() {
   if (!hasContext()) return false;
   contextLock_.lock();
-  ++lockDepth_;
+  if (++lockDepth_ == 1) changes_.fetch_add(1, std::memory_order_relaxed);
   makeCurrent();
   // The toolkit may have painted with this context since the last frame: the client's state comes back.
   if (lockDepth_ == 1 && clientState_) clientState_->apply();
@@ -85,6 +85,7 @@ bool OpenGLView::unlockContext() {
 }
 
 void OpenGLView::flushBuffer() {
+  ++flushed_;
   if (hasContext()) {
     if (!frameChanged()) return;
     glFlush();
@@ -145,6 +146,7 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
   self->clientState_.reset();  // a new context starts from GL's defaults
   self->shownFrame_.clear();
+  self->changes_.fetch_add(1, std::memory_order_relaxed);  // a new framebuffer holds nothing yet
   if (!self->makeCurrent()) return;
   self->prepared_ = true;
   self->prepareOpenGL();
@@ -161,6 +163,7 @@ void OpenGLView::onUnrealize(GtkWidget*, void* data) {
 void OpenGLView::onResize(GtkGLArea*, int, int, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
   self->shownFrame_.clear();  // the toolkit shows a new framebuffer: the next frame is presented whatever it holds
+  self->changes_.fetch_add(1, std::memory_order_relaxed);
   if (!self->prepared_) return;
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
   if (self->makeCurrent()) self->reshape();

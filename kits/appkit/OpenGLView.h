@@ -6,11 +6,16 @@
 // the area's own, never 0: save and restore the bound framebuffer, and reach the window through
 // defaultFramebuffer().
 //
+// The frame timer draws only when the view's content may have changed: changeCount() tells it about GL work
+// done outside its frames (anyone who locks the context may draw or change GL objects), a new context and a new
+// size; flushedFrames() counts the frames it drew.
+//
 // The context's state belongs to the view's client, as an NSOpenGLContext's does: the toolkit paints the area
 // with the same context between two frames and changes some of it (it turns the depth test on for the depth
 // buffer, sets its own viewport...). The view therefore records the client's state when the outermost lock
 // ends and gives it back when the next one begins, so each frame starts in the state the last one left.
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -50,6 +55,12 @@ class OpenGLView : public View {
   void flushBuffer();
   // How many frames flushBuffer presented.
   long presentedFrames() const { return presented_; }
+  // How many frames were handed to flushBuffer (presented or found equal to the one shown).
+  long flushedFrames() const { return flushed_; }
+  // How many times what the view shows may have changed: each outermost lockContext() (a frame's own lock
+  // included), each new context and each size change. Read it with the context locked to know exactly which
+  // changes came before the lock.
+  unsigned long changeCount() const { return changes_.load(std::memory_order_relaxed); }
   // The area's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
   unsigned defaultFramebuffer() const { return framebuffer_; }
   // Device pixels per point (GDK's scale factor of the area: 2 on a HiDPI desktop).
@@ -81,6 +92,10 @@ class OpenGLView : public View {
   // The pixels of the frame presented last and of the one being checked (empty: present the next one).
   std::vector<unsigned char> shownFrame_, newFrame_;
   long presented_ = 0;
+  long flushed_ = 0;
+  // Changed by the thread holding contextLock_ and by the main thread's realize and resize; read by the frame
+  // timer.
+  std::atomic<unsigned long> changes_{0};
 };
 
 }  // namespace appkit
