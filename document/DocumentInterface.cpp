@@ -272,6 +272,7 @@ int DWD_ConvertViewToLogical(DWD_HANDLE h, qvpoint* point) {
 }
 
 void DWD_SetTransformContorllerPoints(DWD_HANDLE h, int show, qvpoint* corners, qvpoint* point, int selected) {
+  GLGuard gl(h);  // draws nothing, but changes what the next display shows: the host hears of it
   if (CPaintCanvas* c = CanvasOf(h)) c->SetContorllerPoints(show != 0, corners, point, selected);
 }
 
@@ -414,11 +415,13 @@ int DWD_Layer_SetOffset(DWD_HANDLE h, int layer, int x, int y) {
 }
 
 int DWD_Layer_PreviewMovingOffset(DWD_HANDLE h, int layer, int x, int y) {
+  GLGuard gl(h);
   CPaintCanvas* c = UserAction(h);
   return c ? c->Layer_PreviewMovingOffset(layer, x, y) : -1;
 }
 
 int DWD_Layer_Combine(DWD_HANDLE h, int a, int b, int d) {
+  GLGuard gl(h);
   CPaintCanvas* c = UserAction(h);
   return c ? c->Layer_Combine(a, b, d) : -1;
 }
@@ -527,6 +530,7 @@ void DWD_HSVtoRGBf(float* h, float* s, float* v) { DW_HSVtoRGBf(h, s, v); }
 // ---- transforms ----
 
 int DWD_Layer_PreviewMovingTransform(DWD_HANDLE h, int layer, float a, float b, float c, float d, float tx, float ty) {
+  GLGuard gl(h);
   CPaintCanvas* c0 = CanvasOf(h);
   if (!c0) return -1;
   QVAffineTransform t = QVAffineTransformMake(a, b, c, d, tx, ty);
@@ -534,6 +538,7 @@ int DWD_Layer_PreviewMovingTransform(DWD_HANDLE h, int layer, float a, float b, 
 }
 
 int DWD_Layer_CancelPreviewTransform(DWD_HANDLE h, int layer) {
+  GLGuard gl(h);
   CPaintCanvas* c = CanvasOf(h);
   return c ? c->Layer_CancelPreviewTransform(layer) : -1;
 }
@@ -567,6 +572,7 @@ int DWD_LayerText_SetDrawingTextFormat(DWD_HANDLE h, int layer, DRAWING_TEXT_FOR
 }
 
 int DWD_LayerText_SetShowBezier(DWD_HANDLE h, int layer, bool show) {
+  GLGuard gl(h);
   CPaintCanvas* c = CanvasOf(h);
   return c ? c->LayerText_SetShowBezier(layer, show) : -1;
 }
