@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "document/DocumentInterface.h"
+#include "engine/scene/CCDirector.h"
 #include "kits/gpufilter/FilterContext.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/BlurProcessor.h"
@@ -351,6 +352,13 @@ TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
   EXPECT_EQ(contextsBefore + 1, gpufilter::FilterContext::liveCount()) << "the worker filters in a context of its own";
   destroyPlugin();
   EXPECT_EQ(contextsBefore, gpufilter::FilterContext::liveCount()) << "the worker's context went with it";
+  // A host at rest draws nothing: it is alive when what it is asked to show again is drawn.
   const int frames = canvasFrames();
-  EXPECT_TRUE(runUntil([&] { return canvasFrames() > frames + 5; }, 10)) << "the host goes on drawing";
+  EXPECT_TRUE(runUntil(
+      [&] {
+        stage2d::CCDirector::requestRedraw();
+        return canvasFrames() > frames + 5;
+      },
+      10))
+      << "the host goes on drawing";
 }
