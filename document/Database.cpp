@@ -52,7 +52,8 @@ constexpr int kBusyTimeoutMs = 5000;
 // document is outside input: a trigger or a view in it would run its own SQL inside our statements.
 bool IsOwnSchemaObject(const std::string& type, const std::string& name, const std::string& table,
                        const std::string& sql) {
-  const bool ownTable = table == "Layer" || table == "StrokesDataInfo" || table == "EventDataInfo";
+  const bool ownTable = table == "Layer" || table == "StrokesDataInfo" || table == "EventDataInfo" ||
+                        table == CDatabase::kSettingsTable;
   if (type == "table") {
     if (name.rfind("sqlite_", 0) == 0) return true;  // SQLite's own tables (statistics, sequences)
     return ownTable && name == table && sql.rfind("CREATE TABLE", 0) == 0;

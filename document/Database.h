@@ -60,6 +60,17 @@ class CDatabase {
   // Runs one statement without parameters (a pragma or maintenance command) on the document's connection.
   int ExecuteStatement(const char* sql);
 
+  // ---- settings ----
+  // Named lists of numbers kept beside the layers and the history for whoever works on the document (a
+  // plug-in's choices): no action, so no undo entry, and written at once in a transaction of their own. The
+  // table is made by the first write, so a document that never holds a setting keeps its old form.
+  static constexpr const char* kSettingsTable = "DocumentSetting";
+  // 0 (also when the setting already holds exactly these values: the file is not touched then), or -1 when the
+  // file cannot take it (read-only, a failed write: the old values stay). No values removes the setting.
+  int SetSetting(const std::string& name, const std::vector<double>& values);
+  // 0 with the values, or -1 when the document holds no such setting (or it cannot be read).
+  int GetSetting(const std::string& name, std::vector<double>& values);
+
   // ---- layer rows ----
   // A row write goes through the save thread like the cells and events of the same action, so that a layer
   // operation reaches the file together with its event. The readers below see rows still queued.

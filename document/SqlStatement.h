@@ -32,6 +32,7 @@ class CSqlStatement {
   int ColumnInt(int column) const { return sqlite3_column_int(m_pStmt, column); }
   double ColumnDouble(int column) const { return sqlite3_column_double(m_pStmt, column); }
   bool ColumnIsNull(int column) const { return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL; }
+  int ColumnType(int column) const { return sqlite3_column_type(m_pStmt, column); }
   // The column as text; NULL reads as an empty string.
   std::string ColumnText(int column) const;
   // The blob's bytes and size (null and 0 for NULL or an empty blob).

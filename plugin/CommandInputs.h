@@ -73,6 +73,8 @@ class ResultViews {
   // leaves the views as they were. The preview starts every photo with the
   // OneCut algorithm for the scribbles (imageCutAlgorithm then answers 2), blur type 1 and blur strength 2.
   virtual void photoImported(std::shared_ptr<const cv::Mat> rgba) { (void)rgba; }
+  // A session taken up again comes with the strength its document keeps (after photoImported, main thread).
+  virtual void setBlurStrength(int strength) { (void)strength; }
 };
 
 }  // namespace plugin

@@ -36,6 +36,11 @@ std::shared_ptr<appkit::Image> imageOf(const cv::Mat& rgba) {
   return appkit::Image::fromBitmap(b);
 }
 
+bool sameRect(const appkit::Rect& a, const appkit::Rect& b) {
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+         a.size.height == b.size.height;
+}
+
 void onContentSize(GtkWidget*, GdkRectangle*, gpointer self) { static_cast<PluginOverlay*>(self)->layout(); }
 
 }  // namespace
@@ -67,8 +72,11 @@ PluginOverlay::PluginOverlay(appkit::Window* parent) : parent_(parent) {
   // A zoom or a fit moved the photo on the canvas: the marker and the preview follow it.
   centre().addObserver(this, ScribbleMarking::kZoomNotification, nullptr,
                        [this](const appkit::Notification&) { changeGrabcutViewFrame(); });
+  // The strength slider moved: the document keeps its value, and the blur is made again with it.
   centre().addObserver(this, "blurBackgroundSmallAndBig", nullptr, [this](const appkit::Notification&) {
-    if (session_) session_->processor().blurBackgroundSmallAndBig();
+    if (!session_) return;
+    if (preview_) session_->blurStrengthChanged(preview_->blurStrength());
+    session_->processor().blurBackgroundSmallAndBig();
   });
 }
 
@@ -195,6 +203,7 @@ void PluginOverlay::changeGrabcutViewFrame() {
   const appkit::Point p = marker_.convertPointFromView(appkit::Point{w.x, w.y}, &overlay_.contentView());
   marker_.setRectangleRect(
       appkit::Rect(p.x, p.y - r.height * s.scale + 1.0, r.width * s.scale, r.height * s.scale));
+  placedMarker_ = marker_.getRectangleRect();
 }
 
 void PluginOverlay::changeShowImageRect() {
@@ -207,6 +216,12 @@ void PluginOverlay::changeShowImageRect() {
 void PluginOverlay::grabCutWithScribble() {
   if (!session_) return;
   const appkit::Rect r = marker_.getRectangleRect();
+  // Only a rectangle the user changed is taken back into photo pixels: the one placed from them would come
+  // back rounded, and a session taken up again would drift and write its document.
+  if (sameRect(r, placedMarker_)) {
+    session_->processor().grabCutWithScribble();
+    return;
+  }
   const appkit::Point o = marker_.convertPoint(r.origin, &overlay_.contentView());
   const appkit::Rect content = overlay_.contentView().bounds();
   session_->marking().setMarkerRectInWindow(
@@ -268,6 +283,10 @@ void PluginOverlay::setContour(std::shared_ptr<const cv::Mat> rgba) {
   } else if (!contour_.isHidden()) {
     contour_.setImage(contourImage_);
   }
+}
+
+void PluginOverlay::setBlurStrength(int strength) {
+  if (preview_) preview_->setBlurStrength(strength);
 }
 
 void PluginOverlay::photoImported(std::shared_ptr<const cv::Mat> rgba) {

@@ -49,6 +49,7 @@ class PluginOverlay : public PluginViews, public ResultViews {
   void setMatte(std::shared_ptr<const cv::Mat> rgba) override;
   void setContour(std::shared_ptr<const cv::Mat> rgba) override;
   void photoImported(std::shared_ptr<const cv::Mat> rgba) override;
+  void setBlurStrength(int strength) override;
 
   // The preview beside the scribble view (not owned; null removes it).
   void setPreview(PreviewSlot* preview);
@@ -97,6 +98,7 @@ class PluginOverlay : public PluginViews, public ResultViews {
   appkit::ImageView contour_{appkit::Rect(0, 0, 0, 0)};
   RectangleMarkerView marker_{appkit::Rect(0, 0, 0, 0)};
   std::shared_ptr<appkit::Image> contourImage_;
+  appkit::Rect placedMarker_;  // the marker's rectangle as last placed from the session's
   appkit::UserDefaults* helpDefaults_ = nullptr;
   HelpWindow* help_ = nullptr;
   unsigned long sizeHandler_ = 0;

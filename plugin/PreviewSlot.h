@@ -26,6 +26,9 @@ class PreviewSlot {
   // Main thread.
   virtual void setMatte(std::shared_ptr<const cv::Mat> rgba) = 0;
   virtual void photoImported(std::shared_ptr<const cv::Mat> rgba) = 0;
+  // The strength slider's value (the fast pass's reduction), and setting it without its action.
+  virtual int blurStrength() const { return 0; }
+  virtual void setBlurStrength(int strength) { (void)strength; }
   // The photo's rectangle in the preview (bottom-left origin).
   virtual void changeImageRect(const appkit::Rect& rect) = 0;
 };

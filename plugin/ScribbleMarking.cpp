@@ -8,6 +8,7 @@
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
+#include "plugin/StoredSession.h"
 
 namespace plugin {
 
@@ -229,6 +230,7 @@ void ScribbleMarking::setBlurType(int type) {
   presetTimer_ = appkit::Timer::schedule(kPresetDelaySeconds, false,
                                          [this](appkit::Timer&) { processor_.watershedSegmentAndBlur(); });
   state_.blurType = type;
+  StoredSession::storeBlurType(d, type);
 }
 
 int ScribbleMarking::storedBlurType() const {
@@ -370,6 +372,7 @@ void ScribbleMarking::setMarkerRectInWindow(const ViewRect& r, float contentWidt
   DWD_GetBoundRect(state_.document, state_.imageLayer, &left, &top, &width, &height);
   state_.markerInImage = {std::trunc(corner.x - left), std::trunc(corner.y - top), std::trunc(r.width / state_.scale),
                           std::trunc(r.height / state_.scale)};
+  StoredSession::storeMarker(state_.document, state_.markerInImage);
 }
 
 }  // namespace plugin

@@ -10,6 +10,7 @@
 #include "kits/appkit/Timer.h"
 #include "matting/SharedMatting.h"
 #include "plugin/PhotoImport.h"
+#include "plugin/StoredSession.h"
 
 namespace plugin {
 
@@ -137,13 +138,15 @@ int ScribbleSession::importImage(const std::string& path) {
   DWD_Layer_SetActive(state_.document, ids[2]);
   processor_->commitPhoto(std::move(prepared));
   DWD_SetBackground(state_.document, "mat-background.png", true, true);
-  takePhoto(photo.path, photo.width, photo.height, ids, scale, photo.topFirst);
+  // What was chosen for the previous photo does not apply to this one.
+  StoredSession::forget(state_.document);
+  takePhoto(photo.path, photo.width, photo.height, ids, scale, photo.topFirst, std::nullopt);
   presetTimer_ = appkit::Timer::schedule(kPresetDelaySeconds, false, [this](appkit::Timer&) { marking_->setBlurType(1); });
   return 0;
 }
 
 void ScribbleSession::takePhoto(const std::string& path, int width, int height, const int ids[3], float scale,
-                                std::shared_ptr<cv::Mat> topFirst) {
+                                std::shared_ptr<cv::Mat> topFirst, const std::optional<ViewRect>& marker) {
   if (presetTimer_) presetTimer_->invalidate();
   state_.imagePath = path;
   state_.imageWidth = width;
@@ -160,9 +163,13 @@ void ScribbleSession::takePhoto(const std::string& path, int width, int height, 
   state_.scale = scale;
   state_.minScale = std::min(1.0f, scale * 0.5f);
   const double w = width, h = height;
-  state_.markerInImage = {float(w / 6), float(h / 6), float(2 * w / 3), float(2 * h / 3)};
+  state_.markerInImage = marker.value_or(ViewRect{float(w / 6), float(h / 6), float(2 * w / 3), float(2 * h / 3)});
   if (views_) views_->photoImported(std::move(topFirst));
   marking_->onFitToView();
+}
+
+void ScribbleSession::blurStrengthChanged(int strength) {
+  if (state_.photoLoaded()) StoredSession::storeBlurStrength(state_.document, strength);
 }
 
 int ScribbleSession::resumeFromDocument() {
@@ -198,10 +205,14 @@ int ScribbleSession::resumeFromDocument() {
   const size_t row = size_t(width) * 4;
   for (int r = 0; r < height; ++r) std::memcpy(topFirst->ptr(r), &bottomFirst[size_t(height - 1 - r) * row], row);
   processor_->commitPhoto(std::move(prepared));
-  takePhoto(kPhotoFromDocument, width, height, ids, scale, std::move(topFirst));
-  // The level layer keeps what it holds: the preset it shows is taken as the blur type, and nothing is
-  // painted over it.
-  state_.blurType = marking_->storedBlurType();
+  // The rectangle, the blur type and the strength as the user left them; a document saved before they were
+  // kept has the import's.
+  const StoredSession stored = StoredSession::read(d);
+  takePhoto(kPhotoFromDocument, width, height, ids, scale, std::move(topFirst), stored.marker);
+  if (views_ && stored.blurStrength) views_->setBlurStrength(*stored.blurStrength);
+  // The level layer keeps what it holds and nothing is painted over it; without a kept blur type, the preset
+  // it shows is taken as the blur type.
+  state_.blurType = stored.blurType ? *stored.blurType : marking_->storedBlurType();
   marking_->deferBrushUntilStroke();
   return 0;
 }

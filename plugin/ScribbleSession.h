@@ -4,6 +4,7 @@
 // and its size; the results go to the views given at construction. Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plugin/BlurProcessor.h"
@@ -33,9 +34,13 @@ class ScribbleSession {
   int importImage(const std::string& path);
   // Takes up again the session whose import made the document's layer stack (a hidden bottom layer, the
   // photo, the level marks and the subject marks at alpha 200): the photo from its layer into the matting
-  // objects and the views, the marks as they are, the blur type the level layer holds, the marker rectangle
-  // and the view as after an import. 0, or -1 with nothing changed when the document holds no such stack.
+  // objects and the views, the marks as they are, the marker rectangle, the blur type and the strength as the
+  // document keeps them (StoredSession; else the import's rectangle and strength and the blur type the level
+  // layer shows), and the view as after an import. Writes nothing. 0, or -1 with nothing changed when the
+  // document holds no such stack.
   int resumeFromDocument();
+  // The user moved the strength slider: the document keeps the value for a session taken up again.
+  void blurStrengthChanged(int strength);
   const std::string& getImageFilePath() const { return state_.imagePath; }
 
   // What getImageFilePath answers for a photo taken from the document: it has no file of its own.
@@ -54,8 +59,9 @@ class ScribbleSession {
 
  private:
   // Everything that follows a photo coming in, from an import or from the document.
+  // marker: the marker rectangle in photo pixels; none: the central two thirds.
   void takePhoto(const std::string& path, int width, int height, const int ids[3], float scale,
-                 std::shared_ptr<cv::Mat> topFirst);
+                 std::shared_ptr<cv::Mat> topFirst, const std::optional<ViewRect>& marker);
   bool buildLayers(const std::vector<unsigned char>& rgba, int width, int height, float scale, int ids[3]);
 
   ScribbleState state_;

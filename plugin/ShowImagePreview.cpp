@@ -32,6 +32,9 @@ void ShowImagePreview::photoImported(std::shared_ptr<const cv::Mat> rgba) {
   view_.setBGImage(rgba);
 }
 
+int ShowImagePreview::blurStrength() const { return view_.blurMetrics(); }
+void ShowImagePreview::setBlurStrength(int strength) { view_.setBlurMetrics(strength); }
+
 void ShowImagePreview::changeImageRect(const appkit::Rect& rect) { view_.changeImageRect(rect); }
 
 }  // namespace plugin

@@ -22,6 +22,8 @@ class ShowImagePreview : public PreviewSlot {
   // with OneCut, the first blur type shows pressed (the scribble side paints its presets itself) and the fast
   // pass halves the size.
   void photoImported(std::shared_ptr<const cv::Mat> rgba) override;
+  int blurStrength() const override;
+  void setBlurStrength(int strength) override;
   void changeImageRect(const appkit::Rect& rect) override;
 
  private:

@@ -54,9 +54,12 @@ class PreviewViews : public RecordingViews {
     algorithm = 2;
     lastPhoto = std::move(rgba);
     ++photos;
+    strength = 2;
   }
+  void setBlurStrength(int s) override { strength = s; }
   std::shared_ptr<const cv::Mat> lastPhoto;
   int photos = 0;
+  int strength = 0;  // the preview's strength: 2 from an import, else as a resumed session gives it
 };
 
 // The codes the worker started and ended, in order.

@@ -1,26 +1,53 @@
 // Taking up the plug-in's work again on a document that holds the layer stack its import made: the working
 // copy recovered after a crash, or a saved document opened again. The photo comes back from its layer, the
-// marks and the blur type as the document holds them; any other document keeps the start state.
+// marks, the marker rectangle, the blur type and the strength as the document holds them; any other document
+// keeps the start state.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <thread>
 
+#include "document/DocumentFiles.h"
 #include "kits/imageio/ImageDecoder.h"
+#include "plugin/StoredSession.h"
 #include "PluginDocumentFixture.h"
+
+extern char** environ;
 
 namespace {
 
 using plugintest::PluginDocumentTest;
 
+// The killed child's document and the file it writes once its changes are in the document.
+constexpr const char* kChildDocumentVariable = "QUELLANE_RESUME_CHILD_DOCUMENT";
+constexpr const char* kChildDoneVariable = "QUELLANE_RESUME_CHILD_DONE";
+
+// SQLite's file change counter (header bytes 24 to 27): it moves with every transaction that writes the file.
+long ChangeCounter(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[28] = {};
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return -1;
+  return long(b[24]) << 24 | long(b[25]) << 16 | long(b[26]) << 8 | long(b[27]);
+}
+
 class ResumeSessionTest : public PluginDocumentTest {
  protected:
-  // Closes the document as the program does at its end and opens the file again with a new session on it.
-  void Reopen() {
+  // Closes the document as the program does at its end and opens the file (the test's own when none is given)
+  // again with a new session on it.
+  void Reopen(const std::string& file = "") {
     session.reset();
     if (h) DWD_CloseDatabase(h);
-    h = DWD_OpenDatabaseAndTable2(path.c_str(), &plugintest::QuietNotify, -400, -300, 800, 600, kDisplayWidth,
-                                  kDisplayHeight);
+    h = DWD_OpenDatabaseAndTable2((file.empty() ? path : file).c_str(), &plugintest::QuietNotify, -400, -300, 800,
+                                  600, kDisplayWidth, kDisplayHeight);
     ASSERT_NE(nullptr, h);
     log.clear();
     StartSession();
@@ -34,6 +61,37 @@ class ResumeSessionTest : public PluginDocumentTest {
     log.clear();
     session->marking().setBlurType(type);
     EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
+  }
+  // On a 300 x 200 photo: blur type 3, the marker rectangle moved off its central two thirds, strength 7, as
+  // the widgets hand them over. The rectangle as the session holds it.
+  plugin::ViewRect ChangeTheSession() {
+    ApplyBlurType(3);
+    session->marking().setMarkerRectInWindow({420, 250, 120, 90}, kDisplayWidth, kDisplayHeight);
+    session->blurStrengthChanged(7);
+    const plugin::ViewRect moved = session->state().markerInImage;
+    EXPECT_GT(std::abs(moved.left - 50.0f) + std::abs(moved.width - 200.0f), 20.0f) << "the rectangle moved";
+    return moved;
+  }
+  // Takes the session up on the document open now: the rectangle, the blur type and the strength come back,
+  // and taking it up writes nothing.
+  void ExpectTakenUpWith(const plugin::ViewRect& marker, int strength, const std::string& file) {
+    views.strength = 0;
+    const long counter = ChangeCounter(file);
+    ASSERT_EQ(0, session->resumeFromDocument());
+    const plugin::ScribbleState& s = session->state();
+    EXPECT_FLOAT_EQ(marker.left, s.markerInImage.left);
+    EXPECT_FLOAT_EQ(marker.top, s.markerInImage.top);
+    EXPECT_FLOAT_EQ(marker.width, s.markerInImage.width);
+    EXPECT_FLOAT_EQ(marker.height, s.markerInImage.height);
+    EXPECT_EQ(3, s.blurType);
+    EXPECT_EQ(strength, views.strength);
+    // The chain runs with them and still writes nothing.
+    session->marking().setBlurMode(1);
+    log.clear();
+    session->processor().grabCutWithScribble();
+    EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
+    EXPECT_EQ(1, DWD_WaitFinishSaving(h));
+    EXPECT_EQ(counter, ChangeCounter(file));
   }
 };
 
@@ -145,6 +203,110 @@ TEST_F(ResumeSessionTest, ADocumentWithoutTheImportsLayersKeepsTheStartState) {
     std::remove(path.c_str());
     Reopen();
   }
+}
+
+// The child of the test below: changes the session on the document it is given, says so, and waits to be
+// killed.
+TEST_F(ResumeSessionTest, DISABLED_ChildChangesTheSessionAndWaitsForTheKill) {
+  const char* document = std::getenv(kChildDocumentVariable);
+  const char* done = std::getenv(kChildDoneVariable);
+  if (!document || !done) GTEST_SKIP() << "run by KilledAndSaved";
+  Reopen(document);
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png)));
+  const plugin::ViewRect moved = ChangeTheSession();
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  {
+    std::ofstream out(std::string(done) + ".part");
+    out.precision(9);
+    out << moved.left << " " << moved.top << " " << moved.width << " " << moved.height << "\n";
+  }
+  std::rename((std::string(done) + ".part").c_str(), done);
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+TEST_F(ResumeSessionTest, TheMovedRectangleTheBlurTypeAndTheStrengthComeBackSavedAndAfterAKill) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png)));
+  const long long events = Events();
+  const plugin::ViewRect moved = ChangeTheSession();
+  session->marking().setBlurMode(1);
+  Stroke({{-60, -10}, {0, 0}, {60, 10}});
+  const long long marked = Events();
+  EXPECT_GT(marked, events);
+  session->blurStrengthChanged(5);
+  session->marking().setMarkerRectInWindow({400, 240, 150, 100}, kDisplayWidth, kDisplayHeight);
+  const plugin::ViewRect last = session->state().markerInImage;
+  EXPECT_EQ(marked, Events()) << "moving the rectangle and the slider records no event";
+  // Undo takes back the mark, never the choices: they are no entries of the history.
+  session->marking().undo();
+  const plugin::StoredSession kept = plugin::StoredSession::read(h);
+  ASSERT_TRUE(kept.marker && kept.blurStrength && kept.blurType);
+  EXPECT_EQ(std::vector<float>({last.left, last.top, last.width, last.height, 5, 3}),
+            std::vector<float>({kept.marker->left, kept.marker->top, kept.marker->width, kept.marker->height,
+                                float(*kept.blurStrength), float(*kept.blurType)}));
+  session->marking().redo();
+
+  // Saved as a document and opened again.
+  const std::string saved = dir.File("saved.qvdb");
+  char why[512] = "";
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  ASSERT_EQ(0, DWD_SaveCopyTo(h, saved.c_str(), why, sizeof why)) << why;
+  Reopen(saved);
+  {
+    SCOPED_TRACE("saved");
+    ExpectTakenUpWith(last, 5, saved);
+  }
+
+  // A document saved before the choices were kept: the import's rectangle and strength, the blur type the
+  // level layer shows.
+  session.reset();
+  DWD_CloseDatabase(h);
+  h = nullptr;
+  ASSERT_TRUE(doctest::RawDb(saved).Exec("DROP TABLE DocumentSetting"));
+  Reopen(saved);
+  views.strength = 0;
+  ASSERT_EQ(0, session->resumeFromDocument());
+  EXPECT_NEAR(50.0f, session->state().markerInImage.left, 0.01f);
+  EXPECT_NEAR(133.33f, session->state().markerInImage.height, 0.01f);
+  EXPECT_EQ(2, views.strength);
+  EXPECT_EQ(3, session->state().blurType);
+
+  // The working copy of a run killed right after its changes reached it.
+  const std::string child = dir.File("child.qvdb"), done = dir.File("child.done"), out = dir.File("child.log");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.push_back(std::string(kChildDocumentVariable) + "=" + child);
+  env.push_back(std::string(kChildDoneVariable) + "=" + done);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = "/proc/self/exe";
+  std::string filter = "--gtest_filter=ResumeSessionTest.DISABLED_ChildChangesTheSessionAndWaitsForTheKill";
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(0, posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()));
+  posix_spawn_file_actions_destroy(&actions);
+  plugin::ViewRect childMarker;
+  int status = 0;
+  const bool changed = plugintest::serveUntil([&] {
+    std::ifstream in(done);
+    if (in >> childMarker.left >> childMarker.top >> childMarker.width >> childMarker.height) return true;
+    return waitpid(pid, &status, WNOHANG) == pid;  // it ended on its own: a failure
+  });
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  std::ifstream log(out);
+  ASSERT_TRUE(changed && std::ifstream(done).good())
+      << "the child never finished its changes:\n" << std::string(std::istreambuf_iterator<char>(log), {});
+  EXPECT_FLOAT_EQ(moved.left, childMarker.left) << "the child moved the rectangle as this test did";
+  Reopen(child);
+  SCOPED_TRACE("killed");
+  ExpectTakenUpWith(childMarker, 7, child);
 }
 
 }  // namespace

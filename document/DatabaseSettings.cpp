@@ -1,0 +1,66 @@
+// The document's settings table: one row per value of a named setting, in order.
+#include "document/Database.h"
+#include "document/SqlStatement.h"
+
+namespace {
+
+const char* const kCreateSettings =
+    "CREATE TABLE IF NOT EXISTS DocumentSetting(name VARCHAR NOT NULL, position INTEGER NOT NULL, value Double,"
+    "PRIMARY KEY(name, position));";
+
+}  // namespace
+
+int CDatabase::GetSetting(const std::string& name, std::vector<double>& values) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  values.clear();
+  if (!m_pDB) return -1;
+  // A document from before settings existed has no table: it holds none.
+  CSqlStatement stmt(m_pDB, "SELECT value FROM DocumentSetting WHERE name = ? ORDER BY position");
+  if (!stmt.IsPrepared()) return -1;
+  stmt.BindText(1, name);
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    // A value that is not a number (a damaged or foreign file) makes the whole setting unknown.
+    const int type = stmt.ColumnType(0);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+      values.clear();
+      return -1;
+    }
+    values.push_back(stmt.ColumnDouble(0));
+  }
+  if (rc != SQLITE_DONE || values.empty()) {
+    values.clear();
+    return -1;
+  }
+  return 0;
+}
+
+int CDatabase::SetSetting(const std::string& name, const std::vector<double>& values) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  if (!m_pDB) return -1;
+  std::vector<double> stored;
+  const bool held = GetSetting(name, stored) == 0;
+  if (held ? stored == values : values.empty()) return 0;
+  if (m_bReadOnly) return -1;
+  // The connection lock keeps the save thread's transactions out of this one.
+  bool ok = sqlite3_exec(m_pDB, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_exec(m_pDB, kCreateSettings, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (ok) {
+    CSqlStatement remove(m_pDB, "DELETE FROM DocumentSetting WHERE name = ?");
+    remove.BindText(1, name);
+    ok = remove.Run();
+  }
+  if (ok && !values.empty()) {
+    CSqlStatement insert(m_pDB, "INSERT INTO DocumentSetting(name, position, value) VALUES(?,?,?)");
+    for (size_t i = 0; ok && i < values.size(); ++i) {
+      insert.Reset();
+      insert.BindText(1, name);
+      insert.Bind(2, static_cast<int>(i));
+      insert.Bind(3, values[i]);
+      ok = insert.Step() == SQLITE_DONE;
+    }
+  }
+  ok = ok && sqlite3_exec(m_pDB, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok && !sqlite3_get_autocommit(m_pDB)) sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+  return ok ? 0 : -1;
+}

@@ -1,0 +1,31 @@
+#include "document/DocumentSettings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "document/Database.h"
+#include "document/DocumentHandle.h"
+#include "document/PaintCanvas.h"
+
+namespace {
+
+CDatabase* DatabaseOf(DWD_HANDLE h) {
+  CPaintCanvas* canvas = dwd::CanvasOf(h);
+  return canvas ? canvas->GetDatabase() : nullptr;
+}
+
+}  // namespace
+
+int DWD_SetSetting(DWD_HANDLE h, const char* name, const double* values, int count) {
+  CDatabase* db = DatabaseOf(h);
+  if (!db || !name || count < 0 || (count > 0 && !values)) return -1;
+  return db->SetSetting(name, std::vector<double>(values, values + count));
+}
+
+int DWD_GetSetting(DWD_HANDLE h, const char* name, double* values, int capacity) {
+  CDatabase* db = DatabaseOf(h);
+  std::vector<double> stored;
+  if (!db || !name || db->GetSetting(name, stored) != 0) return -1;
+  if (values && capacity > 0) std::copy_n(stored.begin(), std::min<size_t>(stored.size(), capacity), values);
+  return static_cast<int>(stored.size());
+}

@@ -1,0 +1,61 @@
+#include "plugin/StoredSession.h"
+
+#include <cmath>
+
+#include "document/DocumentSettings.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr const char* kMarkerKey = "backgroundBlur.markerRect";
+constexpr const char* kBlurTypeKey = "backgroundBlur.blurType";
+constexpr const char* kStrengthKey = "backgroundBlur.blurStrength";
+
+// Far beyond any photo the plug-in takes, yet kept clear of float overflow in the view's arithmetic.
+constexpr double kMaxCoordinate = 1.0e5;
+
+std::optional<int> readInt(DWD_HANDLE d, const char* key, int lo, int hi) {
+  double v = 0;
+  if (DWD_GetSetting(d, key, &v, 1) != 1 || !std::isfinite(v) || v != std::trunc(v) || v < lo || v > hi)
+    return std::nullopt;
+  return static_cast<int>(v);
+}
+
+bool storeInt(DWD_HANDLE d, const char* key, int value) {
+  const double v = value;
+  return DWD_SetSetting(d, key, &v, 1) == 0;
+}
+
+}  // namespace
+
+StoredSession StoredSession::read(DWD_HANDLE document) {
+  StoredSession s;
+  if (!document) return s;
+  double r[4] = {0, 0, 0, 0};
+  if (DWD_GetSetting(document, kMarkerKey, r, 4) == 4) {
+    bool sound = r[2] > 0 && r[3] > 0;
+    for (double v : r) sound = sound && std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
+    if (sound) s.marker = ViewRect{float(r[0]), float(r[1]), float(r[2]), float(r[3])};
+  }
+  s.blurType = readInt(document, kBlurTypeKey, 0, 4);
+  s.blurStrength = readInt(document, kStrengthKey, kMinStrength, kMaxStrength);
+  return s;
+}
+
+bool StoredSession::storeMarker(DWD_HANDLE document, const ViewRect& marker) {
+  const double r[4] = {marker.left, marker.top, marker.width, marker.height};
+  return DWD_SetSetting(document, kMarkerKey, r, 4) == 0;
+}
+
+bool StoredSession::storeBlurType(DWD_HANDLE document, int type) { return storeInt(document, kBlurTypeKey, type); }
+
+bool StoredSession::storeBlurStrength(DWD_HANDLE document, int strength) {
+  return storeInt(document, kStrengthKey, strength);
+}
+
+void StoredSession::forget(DWD_HANDLE document) {
+  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey}) DWD_SetSetting(document, key, nullptr, 0);
+}
+
+}  // namespace plugin

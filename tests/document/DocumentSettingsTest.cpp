@@ -1,0 +1,89 @@
+// Document settings: named lists of numbers kept in the document file beside its layers and history, read back
+// after reopening, never part of the history, written only when they change, and given to SQL only as bound
+// parameters.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document/Database.h"
+#include "tests/document/DocumentTestSupport.h"
+
+using doctest::RawDb;
+using doctest::TempDir;
+
+namespace {
+
+// SQLite's file change counter (header bytes 24 to 27): it moves with every transaction that writes the file.
+long ChangeCounter(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[28] = {};
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return -1;
+  return long(b[24]) << 24 | long(b[25]) << 16 | long(b[26]) << 8 | long(b[27]);
+}
+
+}  // namespace
+
+TEST(DocumentSettings, KeptInTheFileOutsideTheHistoryAndWrittenOnlyWhenTheyChange) {
+  TempDir dir;
+  const std::string path = dir.File("doc.qvdb");
+  // A name that would end the statement if it were pasted into the SQL text.
+  const std::string hostile = "x'); DROP TABLE Layer; --";
+  const std::vector<double> rect{12.5, -3, 200, 133.25};
+  {
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    std::vector<double> values{9};
+    EXPECT_EQ(-1, db.GetSetting("rect", values)) << "a document without the table holds no setting";
+    EXPECT_TRUE(values.empty());
+    ASSERT_EQ(0, db.SetSetting("rect", rect));
+    ASSERT_EQ(0, db.SetSetting(hostile, {7}));
+    ASSERT_EQ(0, db.SetSetting("gone", {1, 2}));
+    ASSERT_EQ(0, db.SetSetting("gone", {}));
+    EXPECT_EQ(0, db.GetMaxEventIndex()) << "a setting is no event: undo and redo never meet it";
+    // The same values again leave the file as it is.
+    const long counter = ChangeCounter(path);
+    ASSERT_EQ(0, db.SetSetting("rect", rect));
+    ASSERT_EQ(0, db.SetSetting("never held", {}));
+    EXPECT_EQ(counter, ChangeCounter(path));
+    ASSERT_EQ(0, db.SetSetting("rect", {1, 2, 3, 4}));
+    EXPECT_NE(counter, ChangeCounter(path));
+    ASSERT_EQ(0, db.SetSetting("rect", rect));
+  }
+  // The reopened file is still ours (the open refuses tables it does not know) and holds the values.
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  std::vector<double> values;
+  ASSERT_EQ(0, db.GetSetting("rect", values));
+  EXPECT_EQ(rect, values);
+  ASSERT_EQ(0, db.GetSetting(hostile, values));
+  EXPECT_EQ(std::vector<double>{7}, values);
+  EXPECT_EQ(-1, db.GetSetting("gone", values));
+  EXPECT_EQ(1, RawDb(path).Int("SELECT count(*) FROM sqlite_master WHERE name = 'Layer'"));
+}
+
+TEST(DocumentSettings, AValueThatIsNoNumberMakesTheSettingUnknown) {
+  TempDir dir;
+  const std::string path = dir.File("doc.qvdb");
+  {
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    ASSERT_EQ(0, db.SetSetting("rect", {1, 2, 3, 4}));
+    ASSERT_EQ(0, db.SetSetting("type", {3}));
+  }
+  ASSERT_TRUE(RawDb(path).Exec("UPDATE DocumentSetting SET value = 'x' WHERE name = 'rect' AND position = 2"));
+  ASSERT_TRUE(RawDb(path).Exec("UPDATE DocumentSetting SET value = NULL WHERE name = 'type'"));
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  std::vector<double> values;
+  EXPECT_EQ(-1, db.GetSetting("rect", values));
+  EXPECT_TRUE(values.empty());
+  EXPECT_EQ(-1, db.GetSetting("type", values));
+  // A new value replaces the damaged one.
+  ASSERT_EQ(0, db.SetSetting("rect", {5, 6, 7, 8}));
+  ASSERT_EQ(0, db.GetSetting("rect", values));
+  EXPECT_EQ((std::vector<double>{5, 6, 7, 8}), values);
+}
