@@ -164,6 +164,24 @@ void PluginHostWindow::destroyPlugin() {
   EXPECT_EQ(0, DWD_UnregisterPlugin(document_, plugin::ImageMattingController::kPluginID));
 }
 
+void PluginHostWindow::reopenDocument(const std::string& path) {
+  destroyPlugin();
+  appkit::drainMainThreadTasks();
+  layer_->document = nullptr;
+  stage2d::EAGLView* view = window_.view.get();
+  view->lockOpenGLContext();
+  DWD_CloseDatabase(document_);
+  document_ = DWD_OpenDatabaseAndTable2(path.c_str(), nullptr, -kViewWidth / 2, -kViewHeight / 2, kViewWidth,
+                                        kViewHeight, kViewWidth, kViewHeight);
+  view->unlockOpenGLContext();
+  ASSERT_NE(nullptr, document_) << path;
+  DWD_SetContextGuard(document_, &lockView, &unlockView, view);
+  layer_->document = document_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  started_.clear();
+  ended_.clear();
+}
+
 plugin::PluginOverlay& PluginHostWindow::overlay() { return *dynamic_cast<plugin::PluginOverlay*>(controller_->views()); }
 plugin::ImageMattingView& PluginHostWindow::mainView() { return overlay().mattingView(); }
 plugin::ScribbleSession& PluginHostWindow::session() { return *controller_->session(); }

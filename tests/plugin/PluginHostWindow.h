@@ -52,6 +52,9 @@ class PluginHostWindow : public testing::Test {
   void runPlugin();
   // Unregisters the module: the document destroys the plug-in, as the shell does when its window closes.
   void destroyPlugin();
+  // Destroys the plug-in, closes the document and opens the file at path in its place, drawn by the same
+  // canvas (run the plug-in again afterwards), as the shell does when it opens a document file.
+  void reopenDocument(const std::string& path);
 
   plugin::ImageMattingController& controller() { return *controller_; }
   plugin::PluginOverlay& overlay();
