@@ -25,8 +25,13 @@ Application& Application::shared() {
 bool Application::initialize(int* argc, char*** argv) {
   if (initialized_) return hasDisplay_;
   g_mainThreadId = std::this_thread::get_id();
-  // Mesa then hands GtkGLArea a compatibility-profile context: client-side arrays and GL_EXTENSIONS work.
-  setenv("GDK_GL", "legacy", 1);
+  // "legacy": Mesa then hands GtkGLArea a compatibility-profile context (client-side arrays and GL_EXTENSIONS
+  // work). "software-draw-surface": windows are painted with cairo, the GL view's pixels read back into the
+  // paint. Otherwise GDK paints the whole window holding a GL view through GL, uploading every widget's pixels
+  // as a texture on each paint; with Mesa's software renderer that took 70-130 ms a paint, 80 % of it copying,
+  // and every change on screen (the preview after a stroke) waited for it. A native window of the GL view's
+  // own would confine that to the view, but its overlay views then drop out of some paints (they flicker).
+  setenv("GDK_GL", "legacy,software-draw-surface", 1);
   hasDisplay_ = gtk_init_check(argc, argv) != FALSE;
   initialized_ = true;
   return hasDisplay_;
