@@ -5,6 +5,7 @@
 #include "kits/imageio/DecodeSupport.h"
 #include "kits/imageio/ImageFormat.h"
 #include "kits/imageio/ImageHeader.h"
+#include "kits/imageio/OpenCvDecoder.h"
 #include "kits/imageio/PixbufDecoder.h"
 #include "kits/imageio/WebpDecoder.h"
 
@@ -92,8 +93,14 @@ bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha,
   }
   Bitmap decoded;
   std::string why;
-  bool ok = format == ImageFormat::Webp ? decodeWebp(data, size, decoded, why)
-                                        : decodeWithPixbuf(data, size, format, decoded, why, target);
+  bool ok = false;
+  if (format == ImageFormat::Webp) {
+    ok = decodeWebp(data, size, decoded, why);
+  } else if (pixbufLoaderName(format) == nullptr) {
+    ok = decodeWithOpenCv(data, size, format, decoded, why);  // gdk-pixbuf has no loader for it
+  } else {
+    ok = decodeWithPixbuf(data, size, format, decoded, why, target);
+  }
   if (ok && width > 0) ok = scaleBitmap(decoded, width, height, why);
   if (!ok) return fail(error, why);
   finishBitmap(decoded, alpha);
@@ -169,6 +176,10 @@ bool readImageSize(const std::string& path, int& width, int& height, std::string
       orientation = header.orientation;
       break;
     }
+    case ImageFormat::Jp2:
+    case ImageFormat::Exr:
+      if (!openCvStoredSize(src, format, w, h, why)) return fail(error, path + ": " + why);
+      break;
     case ImageFormat::Pnm:
       if (!readPnmHeader(src, w, h)) return fail(error, path + ": damaged PNM header");
       if (!acceptImageSize(w, h, src.size(), why)) return fail(error, path + ": " + why);

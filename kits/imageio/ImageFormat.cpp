@@ -14,6 +14,8 @@ ImageFormat sniffImageFormat(const uint8_t* data, size_t size) {
   if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
     return ImageFormat::Webp;
   }
+  if (startsWith("\0\0\0\x0cjP  \r\n\x87\n", 12) || startsWith("\xff\x4f\xff\x51", 4)) return ImageFormat::Jp2;
+  if (startsWith("\x76\x2f\x31\x01", 4)) return ImageFormat::Exr;
   if (startsWith("BM", 2)) return ImageFormat::Bmp;
   if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return ImageFormat::Pnm;
   return ImageFormat::Unknown;
@@ -28,6 +30,8 @@ const char* pixbufLoaderName(ImageFormat format) {
     case ImageFormat::Gif: return "gif";
     case ImageFormat::Pnm: return "pnm";
     case ImageFormat::Webp:
+    case ImageFormat::Jp2:
+    case ImageFormat::Exr:
     case ImageFormat::Unknown: return nullptr;
   }
   return nullptr;

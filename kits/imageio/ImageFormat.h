@@ -7,11 +7,12 @@
 
 namespace imageio {
 
-enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Pnm, Webp };
+// Jp2 is JPEG 2000, as a JP2 file or a bare codestream; Exr is OpenEXR.
+enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Pnm, Webp, Jp2, Exr };
 
 ImageFormat sniffImageFormat(const uint8_t* data, size_t size);
 
-// The gdk-pixbuf loader name for the format, or nullptr for formats it does not decode here (WebP, Unknown).
+// The gdk-pixbuf loader name for the format, or nullptr for formats it does not decode here (WebP, JPEG 2000, OpenEXR, Unknown).
 const char* pixbufLoaderName(ImageFormat format);
 
 }  // namespace imageio
