@@ -96,7 +96,15 @@ int run(int argc, char** argv) {
       break;
   }
 
-  std::unique_ptr<appkit::WorkingCopyLock> lock = appkit::WorkingCopyLock::acquire("", &error);
+  bool heldElsewhere = false;
+  std::unique_ptr<appkit::WorkingCopyLock> lock = appkit::WorkingCopyLock::acquire("", &error, &heldElsewhere);
+  if (!lock && heldElsewhere && !application.isUnique()) {
+    // Without a session bus the running Quellane cannot be reached: this start ends at once, and says so
+    // where it was started rather than in an alert that would hold it on screen with no window behind it.
+    std::fprintf(stderr, "quellane: %s Without a D-Bus session bus this start cannot hand its files to it.\n",
+                 error.c_str());
+    return 1;
+  }
   if (!lock) return Refuse("Quellane cannot start.", error, true);
   if (!CheckBrushPackage(&error) || !CheckWorkingCopyPlace(&error)) return Refuse("Quellane cannot start.", error, true);
 

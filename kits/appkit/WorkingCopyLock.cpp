@@ -39,7 +39,9 @@ std::string readState(int fd) {
 
 }  // namespace
 
-std::unique_ptr<WorkingCopyLock> WorkingCopyLock::acquire(const std::string& directory, std::string* error) {
+std::unique_ptr<WorkingCopyLock> WorkingCopyLock::acquire(const std::string& directory, std::string* error,
+                                                          bool* heldElsewhere) {
+  if (heldElsewhere) *heldElsewhere = false;
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return nullptr;
@@ -57,8 +59,10 @@ std::unique_ptr<WorkingCopyLock> WorkingCopyLock::acquire(const std::string& dir
   if (rc != 0) {
     int err = errno;
     close(fd);
-    if (err == EWOULDBLOCK)
+    if (err == EWOULDBLOCK) {
+      if (heldElsewhere) *heldElsewhere = true;
       return fail("Another Quellane is running and uses the working copy in " + dir + ".");
+    }
     return fail("Cannot lock " + path + ": " + std::strerror(err) + ".");
   }
   // A new (empty) file means no one held it before, so there is nothing left behind to recover.

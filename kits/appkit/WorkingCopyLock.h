@@ -15,8 +15,9 @@ class WorkingCopyLock {
 
   // Takes the lock in directory (the Caches folder when empty), creating the folder and the file as needed.
   // Never blocks: when another process holds it, or the file cannot be made, the result is null and *error
-  // (when given) says why in words for the user.
-  static std::unique_ptr<WorkingCopyLock> acquire(const std::string& directory = "", std::string* error = nullptr);
+  // (when given) says why in words for the user; *heldElsewhere (when given) tells the first case from the others.
+  static std::unique_ptr<WorkingCopyLock> acquire(const std::string& directory = "", std::string* error = nullptr,
+                                                  bool* heldElsewhere = nullptr);
 
   // Releases the lock without marking it clean: the next holder sees an unclean end, as after a crash.
   ~WorkingCopyLock();

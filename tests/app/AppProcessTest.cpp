@@ -206,20 +206,19 @@ TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThe
   if (redOnTheLeftHalf().width == 0) saveScreen("app-process-relative.png");
 }
 
-TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAndLeavesTheWorkingCopyAlone) {
+TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesTheWorkingCopyAlone) {
   const std::map<std::string, std::string> noBus{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus"}};
   auto first = launchShown(noBus);
   const std::string before = testsupport::readFile(workingCopy);
   ASSERT_FALSE(before.empty());
   auto second = launch({picture()}, "second", noBus);
-  // The refusal is written out and shown in an alert, which the user closes.
-  ASSERT_TRUE(pollFor([&] { return second->err().find("Another Quellane is running") != std::string::npos; }, 30))
-      << second->err();
-  ASSERT_TRUE(pollFor([&] {
-    typeKeyInto(second->pid(), XK_Escape);
-    return second->waitForEnd(0.5);
-  }, 20)) << "the alert did not close";
+  // The refusal is written out once and the start ends by itself: no alert holds it with no window behind it.
+  ASSERT_TRUE(second->waitForEnd(30 * testsupport::waitScale())) << "the second start waits: " << second->err();
   EXPECT_EQ(second->exitCode(), 1);
+  const std::string said = second->err();
+  const size_t at = said.find("Another Quellane is running");
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find("Another Quellane is running", at + 1), std::string::npos) << "said once: " << said;
   EXPECT_EQ(testsupport::readFile(workingCopy), before);
   EXPECT_TRUE(first->running());
 }
