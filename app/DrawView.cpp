@@ -13,6 +13,7 @@
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCString.h"
 #include "engine/scene/CCDirector.h"
+#include "kits/appkit/Trace.h"
 
 namespace app {
 
@@ -100,8 +101,11 @@ bool DrawView::openWorkingCopy() {
   m_bNeedSave = false;
   m_savePath.clear();
   DW_Init(ManageFile::getPathForResource("brush", "dat").c_str());
-  std::printf("%s\n", m_replayEditPath.c_str());
-  std::fflush(stdout);
+  // Where the working copy lives is a developer's question, answered when the program is traced.
+  if (appkit::traceEnabled()) {
+    std::printf("%s\n", m_replayEditPath.c_str());
+    std::fflush(stdout);
+  }
 
   LockGuard(m_guard);
   m_hDocument = DWD_OpenDatabaseAndTable2(m_workingCopyPath.c_str(), &NotifyRefreshCallback, -1024, -1024,

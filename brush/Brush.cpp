@@ -385,14 +385,19 @@ bool Brush::prepare_and_draw_dab(Surface* surface) {
   if (settings_value[BRUSH_SMUDGE_LENGTH] < 1.0f &&
       (std::fabs(settings_value[BRUSH_SMUDGE]) > 1e-16f || settings[BRUSH_SMUDGE]->inputs_used != 0)) {
     const float fac = std::max(0.0f, settings_value[BRUSH_SMUDGE_LENGTH]);
-    std::printf("smudge fac = %.3f, r = %.3f, g = %.3f b = %.3f a = %.3f\n", fac, states[STATE_SMUDGE_RA],
-                states[STATE_SMUDGE_GA], states[STATE_SMUDGE_BA], states[STATE_SMUDGE_A]);
+    const bool traced = DW_Traced();  // every dab of a smudging brush: for tracing only
+    if (traced) {
+      std::printf("smudge fac = %.3f, r = %.3f, g = %.3f b = %.3f a = %.3f\n", fac, states[STATE_SMUDGE_RA],
+                  states[STATE_SMUDGE_GA], states[STATE_SMUDGE_BA], states[STATE_SMUDGE_A]);
+    }
     const float px = std::trunc(x + 0.5f);
     const float py = std::trunc(y + 0.5f);
     float r = 0, g = 0, b = 0, a = 0;
     surface->get_color(px, py, radius, &r, &g, &b, &a);
-    std::printf("color px = %d, py = %d, r = %.3f, g = %.3f b = %.3f a = %.3f\n", static_cast<int>(px),
-                static_cast<int>(py), r * 256, g * 256, b * 256, a * 256);
+    if (traced) {
+      std::printf("color px = %d, py = %d, r = %.3f, g = %.3f b = %.3f a = %.3f\n", static_cast<int>(px),
+                  static_cast<int>(py), r * 256, g * 256, b * 256, a * 256);
+    }
     states[STATE_SMUDGE_A] = clampf(fac * states[STATE_SMUDGE_A] + (1.0f - fac) * a, 0.0f, 1.0f);
     states[STATE_SMUDGE_RA] = fac * states[STATE_SMUDGE_RA] + (1.0f - fac) * r * a;
     states[STATE_SMUDGE_GA] = fac * states[STATE_SMUDGE_GA] + (1.0f - fac) * g * a;

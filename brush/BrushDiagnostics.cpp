@@ -11,6 +11,14 @@ void DW_AssertFailed(const char* expression, const char* function, const char* f
   std::abort();
 }
 
+bool DW_Traced() {
+  static const bool traced = [] {
+    const char* trace = std::getenv("QUELLANE_TRACE");
+    return trace != nullptr && *trace != '\0';
+  }();
+  return traced;
+}
+
 void DW_Log(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

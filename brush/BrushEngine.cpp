@@ -25,7 +25,7 @@ void AddCanvasRecord(PAINT_CANVAS* canvas, bool print, const char* format, ...) 
   std::vsnprintf(record, sizeof record, format, args);
   va_end(args);
   canvas->HistoryRecord.emplace_back(record);
-  if (print) std::fputs(record, stdout);
+  if (print && DW_Traced()) std::fputs(record, stdout);
 }
 
 int DW_Init(const char* path) {

@@ -9,3 +9,7 @@
 #endif
 
 void DW_Log(const char* format, ...) DW_PRINTF_LIKE(1, 2);
+
+// True when the program is traced (QUELLANE_TRACE set): only then are the canvas's call records also printed
+// to standard output as they are made.
+bool DW_Traced();

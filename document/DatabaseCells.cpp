@@ -11,6 +11,7 @@
 
 #include "document/Database.h"
 #include "document/SqlStatement.h"
+#include "kits/appkit/Trace.h"
 
 namespace {
 
@@ -459,7 +460,8 @@ int CDatabase::GetNextCellsInfo(void* stream, std::vector<CELL_ITEM>& items, int
   CellStream* holder = static_cast<CellStream*>(stream);
   CSqlStatement* stmt = &holder->stmt;
   if (holder->finished) return 0;
-  std::printf("before sqlite3_step \n");
+  const bool traced = appkit::traceEnabled();  // a line for every cell read: for tracing only
+  if (traced) std::printf("before sqlite3_step \n");
   int count = 0;
   std::unique_ptr<CELL_ITEM> item(new CELL_ITEM);
   while (count < limit) {
@@ -470,7 +472,7 @@ int CDatabase::GetNextCellsInfo(void* stream, std::vector<CELL_ITEM>& items, int
         return count;
       }
       if (cancel && cancel->load()) return -1;
-      std::printf("one step ");
+      if (traced) std::printf("one step ");
       item->status = 0;
       item->x = stmt->ColumnInt(1);
       item->y = stmt->ColumnInt(2);

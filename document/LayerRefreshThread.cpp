@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "kits/appkit/Trace.h"
+
 CLayerRefreshThread::CLayerRefreshThread(CCellBufferCache* cache, std::mutex* pixelMutex, std::atomic<int>* status,
                                          std::function<void(int, int)> notify, std::function<void()> onExit)
     : cache_(cache), pixelMutex_(pixelMutex), status_(status), notify_(std::move(notify)), onExit_(std::move(onExit)) {}
@@ -78,7 +80,7 @@ bool CLayerRefreshThread::Queue(const CELL_ITEM& item) {
 void CLayerRefreshThread::Run(DW_RECT cells) {
   // pthread_t is 64 bits wide here: print all of it.
   const unsigned long handle = static_cast<unsigned long>(pthread_self());
-  std::printf("Thread Started %lx\n", handle);
+  if (appkit::traceEnabled()) std::printf("Thread Started %lx\n", handle);
 
   auto item = std::make_unique<CELL_ITEM>();
   item->status = kStartMarker;
@@ -132,7 +134,7 @@ void CLayerRefreshThread::Run(DW_RECT cells) {
     queue_.clear();
   }
   if (onExit_) onExit_();
-  std::printf("Thread Exited %lx\n", handle);
+  if (appkit::traceEnabled()) std::printf("Thread Exited %lx\n", handle);
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     finished_ = true;

@@ -13,6 +13,7 @@
 #include "engine/gui/CCScale9Sprite.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/render/CCSprite.h"
+#include "kits/appkit/Trace.h"
 #include "engine/scene/CCTouch.h"
 
 using namespace stage2d;
@@ -203,7 +204,7 @@ void AddBrushPanel::selectBrush(CCObject* sender, unsigned int event) {
     auto* button = dynamic_cast<CCControlButton*>(sender);
     if (!button) return;
     const int t = button->getTag();
-    std::printf("button tag = %d, event = %u\n", t, event);
+    if (appkit::traceEnabled()) std::printf("button tag = %d, event = %u\n", t, event);
     if (t != m_nSelectedTag) {
         CITabLayer* page = m_pTabView ? m_pTabView->getTab(m_nSelectedTag / 100) : nullptr;
         if (page) editorwidgets::tint(dynamic_cast<CCControlButton*>(page->getChildByTag(m_nSelectedTag)), ccWHITE);

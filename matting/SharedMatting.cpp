@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "matting/MattingProgress.h"
 #include "matting/OneCut.h"
 
 namespace matting {
@@ -216,7 +217,12 @@ void SharedMatting::stopThread(bool stop) {
 
 namespace {
 
+void printStage(const char* name) {
+  if (progressShown()) std::printf("%s\n", name);
+}
+
 void printStageTime(std::clock_t start) {
+  if (!progressShown()) return;
   std::printf("    over!!!\n");
   std::printf("%g\n", static_cast<float>(std::clock() - start) / 2500000.0f);
 }
@@ -230,22 +236,22 @@ int SharedMatting::solveAlpha() {
     return -1;
   }
   std::clock_t start = std::clock();
-  std::printf("Expanding...\n");
+  printStage("Expanding...");
   if (!stopped()) expandKnown();
   printStageTime(start);
 
   start = std::clock();
-  std::printf("Gathering...\n");
+  printStage("Gathering...");
   gathering();
   printStageTime(start);
 
   start = std::clock();
-  std::printf("Refining...\n");
+  printStage("Refining...");
   refineSample();
   printStageTime(start);
 
   start = std::clock();
-  std::printf("LocalSmoothing...\n");
+  printStage("LocalSmoothing...");
   localSmooth();
   printStageTime(start);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 
+#include "matting/MattingProgress.h"
 #include "matting/ParallelFor.h"
 #include "matting/SharedMatting.h"
 
@@ -512,7 +513,7 @@ void SharedMatting::localSmooth() {
   m_vectorFtuple.clear();
   m_vectorFtuple.shrink_to_fit();
   m_vectorUnknown.clear();
-  std::printf("local: size = %d,...\n", static_cast<int>(m_vectorUnknown.size()));
+  if (progressShown()) std::printf("local: size = %d,...\n", static_cast<int>(m_vectorUnknown.size()));
   m_vectorUnknown.shrink_to_fit();
 }
 
