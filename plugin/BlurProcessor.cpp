@@ -104,6 +104,7 @@ void BlurProcessor::commitPhoto(std::unique_ptr<PreparedPhoto> photo) {
   levels_.clear();
   trimapMask_.reset();
   trimapMaskWidth_ = trimapMaskHeight_ = 0;
+  segmentationOwed_ = false;
   if (views_) views_->setContour(nullptr);
 }
 
@@ -143,15 +144,27 @@ void BlurProcessor::queueCommand(int code) {
 }
 void BlurProcessor::changeRectangleSegmentMask() { queueCommand(0); }
 void BlurProcessor::grabCutWithScribble() {
+  segmentationOwed_ = true;
   queueCommand(views_ && views_->imageCutAlgorithm() == 2 ? 5 : 1);
 }
 void BlurProcessor::sharedMatting(bool fast) { queueCommand(fast ? 2 : 3); }
 void BlurProcessor::watershedSegmentation(bool fast) { queueCommand(fast ? 8 : 6); }
 void BlurProcessor::blurBackground(bool fast) { queueCommand(fast ? 9 : 7); }
 void BlurProcessor::blurBackgroundSmallAndBig() {
-  if (photoLoaded_) queueCommand(10);
+  if (!photoLoaded_) return;
+  if (segmentationOwed_) {
+    grabCutWithScribble();
+  } else {
+    queueCommand(10);
+  }
 }
-void BlurProcessor::watershedSegmentAndBlur() { queueCommand(11); }
+void BlurProcessor::watershedSegmentAndBlur() {
+  if (segmentationOwed_ && photoLoaded_) {
+    grabCutWithScribble();
+  } else {
+    queueCommand(11);
+  }
+}
 
 void BlurProcessor::postStatus(const std::string& text) {
   appkit::NotificationCenter::defaultCenter().post(kStatusNotification, this, {{"text", text}});
@@ -383,8 +396,11 @@ void BlurProcessor::keepTrimapMask(std::uint64_t serial, PixelBlock mask, int wi
   trimapMask_ = std::move(mask);
   trimapMaskWidth_ = width;
   trimapMaskHeight_ = height;
-  // Kept even when the user has started something else since; only the chain does not go on.
-  if (!worker_.wasStopped(serial)) watershedSegmentation(true);
+  // Kept even when the user has started something else since; only the chain does not go on, and a stopped
+  // segmentation is still owed.
+  if (worker_.wasStopped(serial)) return;
+  segmentationOwed_ = false;
+  watershedSegmentation(true);
 }
 
 }  // namespace plugin

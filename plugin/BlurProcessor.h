@@ -66,6 +66,9 @@ class BlurProcessor {
   void sharedMatting(bool fast);                     // 2 / 3
   void watershedSegmentation(bool fast);             // 8 / 6
   void blurBackground(bool fast);                    // 9 / 7
+  // While the segmentation last asked for has not come back (stopped before its hand-off, as a blur type or
+  // strength chosen meanwhile stops it), these two queue it again instead: its chain runs the levels and both
+  // blurs after it, and the subject is not left unsegmented until the next mark.
   void blurBackgroundSmallAndBig();                  // 10, only with a photo
   void watershedSegmentAndBlur();                    // 11
   void queueCommand(int code);                       // any code, stopping first
@@ -81,6 +84,8 @@ class BlurProcessor {
   const BlurLevelMap& levelMap() const { return levels_; }
   // The newest trimap mask (main thread).
   PixelBlock keptTrimapMask() const { return trimapMask_; }
+  // True from a segmentation's queueing until its mask is kept without a stop since (main thread).
+  bool segmentationOwed() const { return segmentationOwed_; }
 
   static constexpr const char* kStatusNotification = "refreshInfoStatus";
 
@@ -122,6 +127,7 @@ class BlurProcessor {
   PixelBlock trimapMask_;
   int trimapMaskWidth_ = 0;
   int trimapMaskHeight_ = 0;
+  bool segmentationOwed_ = false;
   // Serial of the command now running; a segmentation's results, kept until it ends (worker only).
   std::uint64_t running_ = 0;
   bool segmenting_ = false;

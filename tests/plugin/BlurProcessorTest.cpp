@@ -230,6 +230,34 @@ TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSu
   EXPECT_GE(double(both) / either, 0.95);
 }
 
+// A blur type or strength chosen before the photo's segmentation came back (a preset follows every import a
+// moment later; on a busy machine the segmentation is still running then) does not drop it: the segmentation
+// runs again and its chain brings the levels and both blurs, so the subject shows before the first mark.
+TEST(BlurProcessor, ABlurTypeOrStrengthChosenBeforeTheSegmentationCameBackRunsItAgainWithItsChain) {
+  SyntheticPhoto photo;
+  FakeSource source;
+  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
+  source.inputs.markerX = 1;
+  source.inputs.markerY = 1;
+  source.inputs.markerWidth = photo.w - 2;
+  source.inputs.markerHeight = photo.h - 2;
+  for (const bool strength : {false, true}) {
+    SCOPED_TRACE(strength ? "strength" : "blur type");
+    RecordingViews views;
+    BlurProcessor processor(&source, &views);
+    ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+    processor.grabCutWithScribble();
+    // At once: the segmentation is stopped or never starts, whatever the machine's speed.
+    strength ? processor.blurBackgroundSmallAndBig() : processor.watershedSegmentAndBlur();
+    appkit::waitOnMainThread([&] { return views.count("blur-full") == 1 && processor.isEndThreadStatus(); });
+    serveMainThread(50ms);
+    EXPECT_TRUE(processor.keptTrimapMask()) << "the segmentation came back";
+    EXPECT_FALSE(processor.segmentationOwed());
+    EXPECT_GE(views.count("matte"), 2u) << "the segmentation's matte, then the full one from its mask";
+    EXPECT_FALSE(processor.levelMap().levels().empty());
+  }
+}
+
 // The preview's subject filter runs on the main thread once a new matte has arrived. It must come after the
 // segmentation's trimap mask has queued the rest of the chain (the low-resolution levels, whose marks the
 // document hands over on the main thread), not hold the chain up.

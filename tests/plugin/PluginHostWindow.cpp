@@ -210,13 +210,20 @@ bool PluginHostWindow::settleImport(size_t from) {
   auto presetChainEnded = [&] {
     std::lock_guard<std::mutex> lock(mutex_);
     bool preset = false;
+    int segmentations = 0;
     for (size_t i = from; i < ended_.size(); ++i) {
-      if (ended_[i] == 11) preset = true;
+      if (ended_[i] == 1 || ended_[i] == 5) ++segmentations;
+      // The preset's levels and blurs, or, when it came before the segmentation was back, the segmentation again.
+      if (ended_[i] == 11 || segmentations > 1) preset = true;
       if (preset && ended_[i] == 7) return true;
     }
     return false;
   };
-  return runUntil([&] { return presetChainEnded() && session().processor().isEndThreadStatus(); });
+  // The photo's segmentation has come back before the first mark.
+  return runUntil([&] {
+    return presetChainEnded() && session().processor().isEndThreadStatus() &&
+           !session().processor().segmentationOwed() && session().processor().keptTrimapMask();
+  });
 }
 
 size_t PluginHostWindow::endedCount() {

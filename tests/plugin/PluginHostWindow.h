@@ -72,8 +72,9 @@ class PluginHostWindow : public testing::Test {
   // Until `last` has ended after the first `from` ended commands and the worker is idle again.
   bool settle(size_t from, int last = 7);
   // Until the chain an import starts has run out, counted from the first `from` ended commands: the marks'
-  // segmentation queued at once (done, or stopped by what follows), then the blur type's levels and blurs the
-  // import presets a moment later (11, and the full blur 7 after it), and the worker idle again.
+  // segmentation queued at once, then the blur type's levels and blurs the import presets a moment later (11,
+  // and the full blur 7 after it; or the segmentation again with its chain when the preset stopped it before it
+  // came back), the segmentation's mask kept and the worker idle again.
   bool settleImport(size_t from);
   size_t endedCount();
   bool endedSince(size_t from, int code);
