@@ -8,13 +8,13 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <glib.h>
-#include <sqlite3.h>
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/app/WorkingCopyQuery.h"
 #include "tests/support/WaitFor.h"
 
 namespace apptest {
@@ -98,21 +98,6 @@ inline bool pollFor(const std::function<bool()>& done, double seconds) {
     g_usleep(50000);
   }
   return true;
-}
-
-// One integer from a query on a document file the program may be writing; -1 when it cannot be read.
-inline long long queryInt(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  long long v = -1;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      v = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return v;
 }
 
 }  // namespace apptest

@@ -26,6 +26,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ProgramFolders.h"
 #include "tests/app/ProgramWidgets.h"
+#include "tests/app/WorkingCopyQuery.h"
 #include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
@@ -124,19 +125,9 @@ std::string documentState(const std::string& path, long long eventsUpTo = LLONG_
   return ok ? state : "";
 }
 
-// The number of the document's last event (0 when it has none).
+// The number of the document's last event (0 when it has none, -1 when it cannot be read).
 long long lastEvent(const std::string& path) {
-  sqlite3* db = nullptr;
-  long long last = 0;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT max(EventIndex) FROM EventDataInfo", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      last = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return last;
+  return apptest::queryInt(path, "SELECT COALESCE(max(EventIndex), 0) FROM EventDataInfo");
 }
 
 // ---- the user's session ----

@@ -19,6 +19,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ProgramFolders.h"
 #include "tests/app/ProgramWidgets.h"
+#include "tests/app/WorkingCopyQuery.h"
 #include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/support/PrivateSessionBus.h"
@@ -54,20 +55,7 @@ bool writeEncoded(const std::string& path, imageio::EncodeFormat format) {
 }
 
 // The number of events the working copy records; -1 when it cannot be read.
-long long eventsOf(const std::string& path) {
-  sqlite3* db = nullptr;
-  long long count = -1;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 3000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM EventDataInfo", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      count = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return count;
-}
+long long eventsOf(const std::string& path) { return apptest::queryInt(path, "SELECT COUNT(*) FROM EventDataInfo"); }
 
 ino_t inodeOf(const std::string& path) {
   struct stat st {};
