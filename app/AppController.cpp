@@ -19,9 +19,9 @@
 #include "kits/appkit/OpenPanel.h"
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Screen.h"
-#include "kits/appkit/UserDefaults.h"
 #include "plugin/ImageMattingModule.h"
 #include "plugin/ImageMattingView.h"
+#include "plugin/RatingPrompt.h"
 
 namespace app {
 
@@ -310,20 +310,11 @@ void AppController::canvasZoomButtonPressed() {
 }
 
 void AppController::rateApp() {
-  appkit::UserDefaults& defaults = appkit::UserDefaults::standard();
-  if (defaults.boolForKey(kNoRateKey)) return;
-  appkit::AlertOptions alert;
-  alert.messageText = "Rate the app please";
-  alert.informativeText =
-      "If you enjoy using Quellane,would you mind taking a moment to rate it?Thanks for your support!";
-  alert.buttons = {"Rate it now", "No,thanks", "Remind me later"};
-  alert.style = appkit::AlertStyle::Informational;
-  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr, [this](int answer) {
-    if (answer != 0 && answer != 1) return;  // "Remind me later": asked again next time
-    appkit::UserDefaults& d = appkit::UserDefaults::standard();
-    d.setBool(kNoRateKey, true);
-    d.synchronize();
-    if (answer == 0) appkit::showURI(kStorePage, m_window ? m_window->gtkWindow() : nullptr);
+  const plugin::RatingPrompt prompt{
+      "Rate the app please",
+      "If you enjoy using Quellane,would you mind taking a moment to rate it?Thanks for your support!", kNoRateKey};
+  plugin::askForRating(prompt, m_window ? m_window->gtkWindow() : nullptr, [this] {
+    appkit::showURI(kStorePage, m_window ? m_window->gtkWindow() : nullptr);
   });
 }
 

@@ -8,10 +8,10 @@
 #include "kits/appkit/Application.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/SavePanel.h"
-#include "kits/appkit/UserDefaults.h"
 #include "kits/appkit/Window.h"
 #include "plugin/HelpWindow.h"
 #include "plugin/MyCustomedSliderCell.h"
+#include "plugin/RatingPrompt.h"
 #include "plugin/RectangleMarkerView.h"
 #include "plugin/ScribbleSide.h"
 #include "plugin/ScribbleView.h"
@@ -499,19 +499,11 @@ void ImageMattingView::dealRefreshInfoStatus(const std::string& text) {
 // ---- rating ----
 
 void ImageMattingView::rateApp() {
-  const std::string key = std::string("haveRate") + "Quellane" + QUELLANE_VERSION;
-  auto& defaults = appkit::UserDefaults::standard();
-  if (defaults.boolForKey(key)) return;
-  appkit::AlertOptions alert;
-  alert.messageText = "Like Quellane?";
-  alert.informativeText =
-      "If you enjoy using Quellane, would you mind taking a moment to rate it? Thanks for your support!";
-  alert.buttons = {"Rate it now", "No,thanks", "Remind me later"};
-  alert.style = appkit::AlertStyle::Informational;
-  appkit::showAlert(alert, window_ ? window_->gtkWindow() : nullptr, [key](int answer) {
-    // There is no store page to open; both first answers stop the prompt for this version.
-    if (answer == 0 || answer == 1) appkit::UserDefaults::standard().setBool(key, true);
-  });
+  // There is no store page to open: either first answer only stops the prompt for this version.
+  askForRating({"Like Quellane?",
+                "If you enjoy using Quellane, would you mind taking a moment to rate it? Thanks for your support!",
+                std::string("haveRate") + "Quellane" + QUELLANE_VERSION},
+               window_ ? window_->gtkWindow() : nullptr);
 }
 
 }  // namespace plugin
