@@ -5,21 +5,14 @@
 
 #include <algorithm>
 
+#include "kits/appkit/RoundedRect.h"
+
 namespace appkit {
 
 namespace {
 
 constexpr double kBoxSide = 14;
 constexpr double kGap = 4;
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
-  cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
-  cairo_close_path(cr);
-}
 
 }  // namespace
 
@@ -125,7 +118,7 @@ double Button::drawTitle(cairo_t* cr, double x, double top, double width, double
 void Button::drawRect(cairo_t* cr) {
   const double w = bounds().size.width, h = bounds().size.height;
   if (bordered_) {
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
+    addRoundedRect(cr, Rect(0.5, 0.5, w - 1, h - 1), 4);
     cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
@@ -135,7 +128,7 @@ void Button::drawRect(cairo_t* cr) {
   double textLeft = 0;
   if (isSwitch_) {
     const double by = (h - kBoxSide) / 2;
-    roundedRect(cr, 1, by, kBoxSide, kBoxSide, 3);
+    addRoundedRect(cr, Rect(1, by, kBoxSide, kBoxSide), 3);
     if (state_) {
       cairo_set_source_rgb(cr, 0.23, 0.53, 0.96);
       cairo_fill(cr);
