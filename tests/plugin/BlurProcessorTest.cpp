@@ -12,6 +12,7 @@
 
 #include "kits/appkit/NotificationCenter.h"
 #include "plugin/BlurProcessor.h"
+#include "MarkedPhoto.h"
 #include "ProcessorFakes.h"
 
 namespace {
@@ -53,28 +54,16 @@ const std::string kFine = "Fine processing is in progress...";
 // A photo with a bright disc (the subject, off-centre so that a flipped row order shows) on a dark textured
 // background; subject marks on the disc, background marks round the border. Photo and scribble layer are bottom
 // row first, as the document and the image reader hand them over.
-struct SyntheticPhoto {
+struct SyntheticPhoto : plugintest::MarkedPhoto {
   static constexpr int w = 200, h = 150, cx = 100, cy = 55, radius = 40;
-  std::vector<unsigned char> rgba;     // bottom row first, for the matting objects
-  std::vector<unsigned char> scribble;
-  SyntheticPhoto() : rgba(size_t(w) * h * 4), scribble(size_t(w) * h * 4, 0) {
+  SyntheticPhoto() : MarkedPhoto(w, h, inside) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        unsigned char* p = &rgba[(size_t(h - 1 - y) * w + x) * 4];
-        const bool in = inside(x, y);
-        p[0] = in ? 235 : static_cast<unsigned char>(20 + (x * 7 + y * 3) % 30);
-        p[1] = in ? 200 : static_cast<unsigned char>(60 + (x * 5) % 25);
-        p[2] = in ? 40 : static_cast<unsigned char>(90 + (y * 11) % 30);
-        p[3] = 255;
-        unsigned char* s = &scribble[(size_t(h - 1 - y) * w + x) * 4];
         const double d = std::hypot(x - cx, y - cy);
-        if (d < 15 || (std::abs(y - cy) < 3 && d < radius - 8)) {
-          s[0] = 255;
-          s[3] = 255;
-        } else if (x < 8 || x >= w - 8 || y < 8 || y >= h - 8) {
-          s[2] = 255;
-          s[3] = 255;
-        }
+        if (d < 15 || (std::abs(y - cy) < 3 && d < radius - 8))
+          mark(x, y, plugintest::kSubjectMark);
+        else if (x < 8 || x >= w - 8 || y < 8 || y >= h - 8)
+          mark(x, y, {0, 0, 255, 255});
       }
   }
   static bool inside(int x, int y) { return std::hypot(x - cx, y - cy) <= radius; }
@@ -192,11 +181,7 @@ TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSu
   SyntheticPhoto photo;
   RecordingViews views;
   FakeSource source;
-  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
-  source.inputs.markerX = 1;
-  source.inputs.markerY = 1;
-  source.inputs.markerWidth = photo.w - 2;
-  source.inputs.markerHeight = photo.h - 2;
+  photo.handTo(source, 1);
   BlurProcessor processor(&source, &views);
   ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
   processor.grabCutWithScribble();
@@ -286,9 +271,7 @@ TEST(BlurProcessor, TheSegmentationsMaskQueuesTheChainBeforeWorkTheNewMatteSched
     }
   } source;
   source.note = note;
-  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
-  source.inputs.markerWidth = photo.w;
-  source.inputs.markerHeight = photo.h;
+  photo.handTo(source);
   BlurProcessor processor(&source, &views);
   ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
   processor.grabCutWithScribble();
@@ -333,9 +316,7 @@ TEST(BlurProcessor, CancelWhileAMatteWaitsForTheMainThreadNeitherBlocksNorShowsI
   SyntheticPhoto photo;
   RecordingViews views;
   FakeSource source;
-  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
-  source.inputs.markerWidth = photo.w;
-  source.inputs.markerHeight = photo.h;
+  photo.handTo(source);
   BlurProcessor processor(&source, &views);
   ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
   processor.grabCutWithScribble();
@@ -351,9 +332,7 @@ TEST(BlurProcessor, CancelWhileAMatteWaitsForTheMainThreadNeitherBlocksNorShowsI
 TEST(BlurProcessor, DestroyingItInAnyStageJoinsTheWorkerAndNothingReachesTheViewsAfter) {
   SyntheticPhoto photo;
   FakeSource source;
-  source.inputs.scribbleLayer = std::make_shared<const std::vector<unsigned char>>(photo.scribble);
-  source.inputs.markerWidth = photo.w;
-  source.inputs.markerHeight = photo.h;
+  photo.handTo(source);
   for (int code : {1, 4, 6, 8, 10, 11}) {
     for (auto delay : {0ms, 20ms, 300ms}) {
       RecordingViews views;

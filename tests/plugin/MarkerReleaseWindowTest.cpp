@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -17,6 +16,7 @@
 #include "plugin/ShowImageView.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/plugin/HostWindowPictures.h"
 #include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/support/WaitFor.h"
@@ -26,31 +26,8 @@ namespace {
 constexpr int kPhotoWidth = 320;
 constexpr int kPhotoHeight = 240;
 
-// A finely textured reddish ellipse (the subject) on a bluish ground, opaque RGBA.
-cv::Mat subjectOnGround() {
-  cv::Mat photo(kPhotoHeight, kPhotoWidth, CV_8UC4);
-  std::mt19937 random(5);
-  std::uniform_int_distribution<int> grain(0, 110);
-  for (int y = 0; y < kPhotoHeight; y += 2)
-    for (int x = 0; x < kPhotoWidth; x += 2) {
-      const double ex = (x - 160) / 70.0, ey = (y - 130) / 90.0;
-      const int g = grain(random);
-      const bool subject = ex * ex + ey * ey <= 1.0;
-      photo(cv::Rect(x, y, 2, 2)).setTo(subject ? cv::Scalar(140 + g, 30 + g / 2, 20, 255)
-                                                : cv::Scalar(20, 50 + g / 2, 120 + g, 255));
-    }
-  return photo;
-}
-
-cv::Mat pixelsOf(const synth::ScreenShot& shot) {
-  cv::Mat m(shot.height(), shot.width(), CV_8UC4);
-  for (int y = 0; y < m.rows; ++y)
-    for (int x = 0; x < m.cols; ++x) {
-      const auto p = shot.at(x, y);
-      m.at<cv::Vec4b>(y, x) = cv::Vec4b(p[0], p[1], p[2], 255);
-    }
-  return m;
-}
+using plugin_test::pixelsOf;
+using plugin_test::subjectOnGround;
 
 class MarkerReleaseWindowTest : public plugin_test::PluginHostWindow {};
 
@@ -59,7 +36,7 @@ class MarkerReleaseWindowTest : public plugin_test::PluginHostWindow {};
 TEST_F(MarkerReleaseWindowTest, AHandleReleasedAfterTheMarksSegmentsTheMarksAndKeepsTheBackgroundOut) {
   ASSERT_NO_FATAL_FAILURE(runPlugin());
   const std::string photoPath = dir + "/subject.png";
-  ASSERT_NO_FATAL_FAILURE(writePng(subjectOnGround(), photoPath));
+  ASSERT_NO_FATAL_FAILURE(writePng(subjectOnGround(kPhotoWidth, kPhotoHeight, 5), photoPath));
   plugin::PluginOverlay& overlay = this->overlay();
   plugin::ShowImageView* preview = overlay.mattingView().showImageView();
   ASSERT_NE(preview, nullptr);

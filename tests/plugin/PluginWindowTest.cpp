@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "plugin/ScribbleSession.h"
 #include "plugin/ScribbleState.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/plugin/HostWindowPictures.h"
 #include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/support/WaitFor.h"
@@ -36,47 +36,21 @@ namespace {
 
 constexpr int kPhotoWidth = 320;
 constexpr int kPhotoHeight = 240;
+constexpr unsigned kGrainSeed = 11;  // the photo's texture
 
-// A photo with a fine texture everywhere: a reddish ellipse (the subject) on a bluish ground. Premultiplied
-// RGBA, opaque.
-cv::Mat subjectOnGround() {
-  cv::Mat photo(kPhotoHeight, kPhotoWidth, CV_8UC4);
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> grain(0, 110);
-  for (int y = 0; y < kPhotoHeight; y += 2) {
-    for (int x = 0; x < kPhotoWidth; x += 2) {
-      const double ex = (x - 160) / 70.0, ey = (y - 130) / 90.0;
-      const int g = grain(random);
-      const cv::Vec4b c = ex * ex + ey * ey <= 1.0 ? cv::Vec4b(140 + g, 30 + g / 2, 20, 255)
-                                                   : cv::Vec4b(20, 50 + g / 2, 120 + g, 255);
-      photo(cv::Rect(x, y, 2, 2)).setTo(cv::Scalar(c[0], c[1], c[2], c[3]));
-    }
-  }
-  return photo;
-}
+using plugin_test::pixelsOf;
+using plugin_test::subjectOnGround;
 
 class PluginWindowTest : public plugin_test::PluginHostWindow {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PluginHostWindow::SetUp());
     photoPath = dir + "/subject.png";
-    ASSERT_NO_FATAL_FAILURE(writePng(subjectOnGround(), photoPath));
+    ASSERT_NO_FATAL_FAILURE(writePng(subjectOnGround(kPhotoWidth, kPhotoHeight, kGrainSeed), photoPath));
   }
 
   std::string photoPath;
 };
-
-// The widget's pixels as RGBA (what the energy measure reads).
-cv::Mat pixelsOf(const synth::ScreenShot& shot) {
-  cv::Mat m(shot.height(), shot.width(), CV_8UC4);
-  for (int y = 0; y < m.rows; ++y) {
-    for (int x = 0; x < m.cols; ++x) {
-      const auto p = shot.at(x, y);
-      m.at<cv::Vec4b>(y, x) = cv::Vec4b(p[0], p[1], p[2], 255);
-    }
-  }
-  return m;
-}
 
 // The photo as the preview would draw it unblurred: scaled into the photo's rectangle with the same filter.
 cv::Mat previewOfPhoto(const cv::Mat& photo, const cv::Rect& shown, int width, int height) {
@@ -173,7 +147,8 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
     const cv::Rect shown(static_cast<int>(r.origin.x),
                          static_cast<int>(previewShot.height() - (r.origin.y + r.size.height)),
                          static_cast<int>(r.size.width), static_cast<int>(r.size.height));
-    return previewOfPhoto(subjectOnGround(), shown, previewShot.width(), previewShot.height());
+    return previewOfPhoto(subjectOnGround(kPhotoWidth, kPhotoHeight, kGrainSeed), shown, previewShot.width(),
+                          previewShot.height());
   };
   // The preview redraws from the main loop: wait until it shows the result (the checks below, with their
   // failures, then read the same frame again).
@@ -342,7 +317,8 @@ TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
   const int contextsBefore = gpufilter::FilterContext::liveCount();
   ASSERT_NO_FATAL_FAILURE(runPlugin());
   cv::Mat large;
-  cv::resize(subjectOnGround(), large, cv::Size(1472, 1104), 0, 0, cv::INTER_NEAREST);
+  cv::resize(subjectOnGround(kPhotoWidth, kPhotoHeight, kGrainSeed), large, cv::Size(1472, 1104), 0, 0,
+             cv::INTER_NEAREST);
   const std::string path = dir + "/large.png";
   ASSERT_NO_FATAL_FAILURE(writePng(large, path));
   ASSERT_TRUE(openPhoto(path, large.size()));
