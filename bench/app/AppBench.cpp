@@ -8,9 +8,6 @@
 //   draws an unchanged frame costs.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AppBenchSupport.h"
 #include "app/AppController.h"
 #include "engine/platform/CCDirectorCaller.h"
 #include "kits/appkit/Timer.h"
@@ -35,36 +33,15 @@ std::string g_root, g_photo;
 // is watched for.
 bool writePhoto(const std::string& path) {
   const int w = 1472, h = 981;
-  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-  for (int y = 0; y < h; ++y) {
-    guchar* row = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
-    for (int x = 0; x < w; ++x) {
-      const double dx = x - w / 2.0, dy = y - h / 2.0;
-      guchar* p = row + x * 3;
-      if (std::abs(dx) < 80 && std::abs(dy) < 80) {
-        p[0] = kMark[0], p[1] = kMark[1], p[2] = kMark[2];
-      } else if (dx * dx + dy * dy < 380.0 * 380.0) {
-        const bool check = ((x / 6) + (y / 6)) % 2;  // fine detail inside the subject
-        p[0] = check ? 200 : 90, p[1] = check ? 170 : 60, p[2] = check ? 60 : 30;
-      } else {
-        const int stripe = ((x + y) / 9) % 3;
-        p[0] = static_cast<guchar>(40 + stripe * 30), p[1] = static_cast<guchar>(120 + stripe * 25), p[2] = 70;
-      }
+  return appbench::writePatchedPhoto(path, w, h, kMark, 160, [&](int x, int y) -> appbench::Rgb {
+    const double dx = x - w / 2.0, dy = y - h / 2.0;
+    if (dx * dx + dy * dy < 380.0 * 380.0) {
+      const bool check = ((x / 6) + (y / 6)) % 2;  // fine detail inside the subject
+      return {guchar(check ? 200 : 90), guchar(check ? 170 : 60), guchar(check ? 60 : 30)};
     }
-  }
-  const bool ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
-  g_object_unref(pb);
-  return ok;
-}
-
-std::array<guchar, 3> screenPixel(int x, int y) {
-  std::array<guchar, 3> rgb{0, 0, 0};
-  if (GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1)) {
-    const guchar* px = gdk_pixbuf_get_pixels(p);
-    rgb = {px[0], px[1], px[2]};
-    g_object_unref(p);
-  }
-  return rgb;
+    const int stripe = ((x + y) / 9) % 3;
+    return {static_cast<guchar>(40 + stripe * 30), static_cast<guchar>(120 + stripe * 25), 70};
+  });
 }
 
 // Whether the photo's flat patch shows on screen. The plug-in lays the photo out beside its preview, so the
@@ -73,17 +50,16 @@ std::array<guchar, 3> screenPixel(int x, int y) {
 // the program being measured next to nothing.
 bool screenShowsPhoto() {
   static int spotX = -1, spotY = -1;
-  if (spotX >= 0) return apptest::near(screenPixel(spotX, spotY), kMark, 16);
-  GdkWindow* root = gdk_get_default_root_window();
-  const int w = gdk_window_get_width(root), h = gdk_window_get_height(root);
-  GdkPixbuf* screen = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
-  if (!screen) return false;
-  const guchar* pixels = gdk_pixbuf_get_pixels(screen);
-  const int stride = gdk_pixbuf_get_rowstride(screen), channels = gdk_pixbuf_get_n_channels(screen);
+  if (spotX >= 0) {
+    const appbench::ScreenShot spot(spotX, spotY, 1, 1);
+    return spot.ok() && appbench::near(spot.at(0, 0), kMark, 16);
+  }
+  const appbench::ScreenShot screen;
+  if (!screen.ok()) return false;
+  const int w = screen.width(), h = screen.height();
   const auto marked = [&](int x, int y) {
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const guchar* p = pixels + y * stride + x * channels;
-    return apptest::near({p[0], p[1], p[2]}, kMark, 16);
+    return appbench::near(screen.at(x, y), kMark, 16);
   };
   // A spot whose neighbours 8 pixels away are marked too lies inside the patch, not on an edge's blend.
   for (int x = 8; x < w - 8 && spotX < 0; x += 4) {
@@ -94,31 +70,19 @@ bool screenShowsPhoto() {
       }
     }
   }
-  g_object_unref(screen);
   return spotX >= 0;
 }
 
 // One start of the real program with the photo: seconds until its pixels show on screen; < 0 on a failure.
 double startOnce() {
   const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(QUELLANE_PROGRAM, QUELLANE_PROGRAM, g_photo.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = appbench::startProgram(g_photo);
   if (pid < 0) return -1;
-  double seconds = -1;
-  while (true) {
-    if (screenShowsPhoto()) {
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      break;
-    }
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
-    if (Clock::now() - start > std::chrono::seconds(60)) break;
-    g_usleep(2000);
-  }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  const appbench::Shown shown = appbench::waitUntilShown(pid, screenShowsPhoto, 60, 0.002);
+  if (shown == appbench::Shown::ProgramEnded) return -1;
+  const double seconds =
+      shown == appbench::Shown::Yes ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
+  appbench::stopProgram(pid);
   // The next start must not see this one's last frame.
   while (screenShowsPhoto()) g_usleep(10000);
   return seconds;
@@ -223,7 +187,9 @@ class RunningProgram {
 // only for widgets with a handler, so each widget gets a pair that only measures.
 class DrawCounter {
  public:
-  explicit DrawCounter(GtkWidget* top) { watch(top); }
+  explicit DrawCounter(GtkWidget* top) {
+    appbench::forEachWidget(top, [this](GtkWidget* w) { watch(w); });
+  }
   ~DrawCounter() {
     for (GtkWidget* w : widgets_) {
       g_signal_handlers_disconnect_by_data(w, this);
@@ -262,11 +228,6 @@ class DrawCounter {
     widgets_.push_back(GTK_WIDGET(g_object_ref(w)));
     g_signal_connect(w, "draw", G_CALLBACK(began), this);
     g_signal_connect_after(w, "draw", G_CALLBACK(ended), this);
-    if (GTK_IS_CONTAINER(w)) {
-      gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* child, gpointer self) {
-        static_cast<DrawCounter*>(self)->watch(child);
-      }, this);
-    }
   }
   std::vector<GtkWidget*> widgets_;
   std::map<std::string, Draws> draws_;

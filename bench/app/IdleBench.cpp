@@ -3,10 +3,6 @@
 // thread, from /proc/<pid>/stat) over the wall time, in per cent of one core. The program draws nothing new
 // while nothing changes, so the target is a few per cent at most.
 #include <benchmark/benchmark.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gdk/gdk.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "AppBenchSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -28,41 +25,19 @@ constexpr double kIdleSeconds = 10;
 
 // A photo with some texture and a flat patch of an unusual colour in its middle.
 bool writeIdlePhoto(const std::string& path) {
-  const int w = 1200, h = 800;
-  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-  for (int y = 0; y < h; ++y) {
-    guchar* row = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
-    for (int x = 0; x < w; ++x) {
-      guchar* p = row + x * 3;
-      if (std::abs(x - w / 2) < 120 && std::abs(y - h / 2) < 120) {
-        p[0] = kPatch[0], p[1] = kPatch[1], p[2] = kPatch[2];
-      } else {
-        const int stripe = ((x / 7) + (y / 11)) % 4;
-        p[0] = static_cast<guchar>(90 + stripe * 30), p[1] = static_cast<guchar>(60 + stripe * 20), p[2] = 40;
-      }
-    }
-  }
-  const bool ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
-  g_object_unref(pb);
-  return ok;
+  return appbench::writePatchedPhoto(path, 1200, 800, kPatch, 240, [](int x, int y) -> appbench::Rgb {
+    const int stripe = ((x / 7) + (y / 11)) % 4;
+    return {static_cast<guchar>(90 + stripe * 30), static_cast<guchar>(60 + stripe * 20), 40};
+  });
 }
 
 // Whether the patch shows anywhere on the screen (a coarse grid is enough for a patch this size).
 bool screenShowsPatch() {
-  GdkWindow* root = gdk_get_default_root_window();
-  const int w = gdk_window_get_width(root), h = gdk_window_get_height(root);
-  GdkPixbuf* screen = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
-  if (!screen) return false;
-  const guchar* pixels = gdk_pixbuf_get_pixels(screen);
-  const int stride = gdk_pixbuf_get_rowstride(screen), channels = gdk_pixbuf_get_n_channels(screen);
+  const appbench::ScreenShot screen;
+  if (!screen.ok()) return false;
   int hits = 0;
-  for (int y = 0; y < h; y += 8) {
-    for (int x = 0; x < w; x += 8) {
-      const guchar* p = pixels + y * stride + x * channels;
-      if (std::abs(p[0] - kPatch[0]) < 12 && std::abs(p[1] - kPatch[1]) < 12 && std::abs(p[2] - kPatch[2]) < 12) ++hits;
-    }
-  }
-  g_object_unref(screen);
+  for (int y = 0; y < screen.height(); y += 8)
+    for (int x = 0; x < screen.width(); x += 8) hits += appbench::near(screen.at(x, y), kPatch, 11);
   return hits >= 20;
 }
 
@@ -84,30 +59,17 @@ double processCpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void stop(pid_t pid) {
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-}
-
 void BM_IdleCpuWithAPhotoOpen(benchmark::State& state) {
   const std::string folder = testsupport::makeTempFolder("app-idle-bench-XXXXXX");
   const std::string photo = folder + "/idle-photo.png";
   if (!writeIdlePhoto(photo)) return state.SkipWithError("no photo written");
   for (auto _ : state) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl(QUELLANE_PROGRAM, QUELLANE_PROGRAM, photo.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = appbench::startProgram(photo);
     if (pid < 0) return state.SkipWithError("fork failed");
-    const Clock::time_point started = Clock::now();
-    bool shown = false;
-    while (!(shown = screenShowsPatch()) && Clock::now() - started < std::chrono::seconds(60)) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return state.SkipWithError("the program ended");
-      g_usleep(100000);
-    }
-    if (!shown) {
-      stop(pid);
+    const appbench::Shown shown = appbench::waitUntilShown(pid, screenShowsPatch, 60, 0.1);
+    if (shown == appbench::Shown::ProgramEnded) return state.SkipWithError("the program ended");
+    if (shown == appbench::Shown::TimedOut) {
+      appbench::stopProgram(pid);
       return state.SkipWithError("the photo never showed");
     }
     g_usleep(static_cast<gulong>(kSettleSeconds * 1e6));
@@ -117,7 +79,7 @@ void BM_IdleCpuWithAPhotoOpen(benchmark::State& state) {
     const double cpu1 = processCpuSeconds(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const bool stillShown = screenShowsPatch();
-    stop(pid);
+    appbench::stopProgram(pid);
     if (cpu0 < 0 || cpu1 < 0) return state.SkipWithError("no CPU time read");
     if (!stillShown) return state.SkipWithError("the photo went away while idle");
     state.SetIterationTime(wall);

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppBenchSupport.h"
 #include "app/AppController.h"
 #include "engine/platform/CCDirectorCaller.h"
 #include "kits/appkit/Timer.h"
@@ -55,45 +56,24 @@ long long nowUs() {
 
 // A textured disc (the subject) on a striped, grained ground, with the flat patch in the disc's middle.
 bool writePhoto(const std::string& path) {
-  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    guchar* row = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
-    for (int x = 0; x < kWidth; ++x) {
-      const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
-      guchar* p = row + x * 3;
-      const int grain = ((x / 4) * 7919 + (y / 4) * 104729) % 41;
-      if (std::abs(dx) < kPatchSide / 2 && std::abs(dy) < kPatchSide / 2) {
-        p[0] = kPatch[0], p[1] = kPatch[1], p[2] = kPatch[2];
-      } else if (dx * dx + dy * dy < 330.0 * 330.0) {
-        const bool check = ((x / 6) + (y / 6)) % 2;
-        p[0] = guchar((check ? 200 : 110) + grain / 2), p[1] = guchar(check ? 60 : 30), p[2] = guchar(20 + grain);
-      } else {
-        const int stripe = ((x + y) / 9) % 3;
-        p[0] = guchar(20 + grain), p[1] = guchar(60 + stripe * 30), p[2] = guchar(130 + stripe * 25 + grain);
-      }
+  return appbench::writePatchedPhoto(path, kWidth, kHeight, kPatch, kPatchSide, [](int x, int y) -> appbench::Rgb {
+    const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
+    const int grain = ((x / 4) * 7919 + (y / 4) * 104729) % 41;
+    if (dx * dx + dy * dy < 330.0 * 330.0) {
+      const bool check = ((x / 6) + (y / 6)) % 2;
+      return {guchar((check ? 200 : 110) + grain / 2), guchar(check ? 60 : 30), guchar(20 + grain)};
     }
-  }
-  const bool ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
-  g_object_unref(pb);
-  return ok;
+    const int stripe = ((x + y) / 9) % 3;
+    return {guchar(20 + grain), guchar(60 + stripe * 30), guchar(130 + stripe * 25 + grain)};
+  });
 }
 
+// The first shown widget of that name in w's tree (parents first); null when there is none.
 GtkWidget* named(GtkWidget* w, const char* name) {
-  if (std::string(gtk_widget_get_name(w)) == name && gtk_widget_get_mapped(w)) return w;
   GtkWidget* found = nullptr;
-  if (GTK_IS_CONTAINER(w)) {
-    struct Ctx {
-      const char* name;
-      GtkWidget** found;
-    } ctx{name, &found};
-    gtk_container_forall(
-        GTK_CONTAINER(w),
-        [](GtkWidget* child, gpointer data) {
-          auto* c = static_cast<Ctx*>(data);
-          if (!*c->found) *c->found = named(child, c->name);
-        },
-        &ctx);
-  }
+  appbench::forEachWidget(w, [&](GtkWidget* c) {
+    if (!found && std::string(gtk_widget_get_name(c)) == name && gtk_widget_get_mapped(c)) found = c;
+  });
   return found;
 }
 
@@ -109,18 +89,14 @@ GdkRectangle onScreen(GtkWidget* w) {
 // The photo's rectangle on screen inside area, from the flat patch's box; empty when it is not seen.
 GdkRectangle photoOnScreen(const GdkRectangle& area) {
   GdkRectangle photo{0, 0, 0, 0};
-  GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height);
-  if (!p) return photo;
-  const guchar* px = gdk_pixbuf_get_pixels(p);
-  const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
+  const appbench::ScreenShot shot(area.x, area.y, area.width, area.height);
+  if (!shot.ok()) return photo;
   int x0 = area.width, y0 = area.height, x1 = -1, y1 = -1;
   for (int y = 0; y < area.height; ++y)
     for (int x = 0; x < area.width; ++x) {
-      const guchar* q = px + y * stride + x * n;
-      if (!apptest::near({q[0], q[1], q[2]}, kPatch, 6)) continue;
+      if (!appbench::near(shot.at(x, y), kPatch, 6)) continue;
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
-  g_object_unref(p);
   if (x1 < x0 + 10) return photo;
   const double scale = (x1 - x0 + 1) / double(kPatchSide);
   const double cx = area.x + (x0 + x1 + 1) / 2.0, cy = area.y + (y0 + y1 + 1) / 2.0;
@@ -163,7 +139,9 @@ long long firstMark(const std::vector<Mark>& marks, const std::string& name, lon
 // show what a window paint spends its time on.
 class SlowDraws {
  public:
-  explicit SlowDraws(GtkWidget* top) { watch(top); }
+  explicit SlowDraws(GtkWidget* top) {
+    appbench::forEachWidget(top, [this](GtkWidget* w) { watch(w); });
+  }
 
  private:
   static gboolean began(GtkWidget* w, cairo_t*, SlowDraws* self) {
@@ -181,11 +159,6 @@ class SlowDraws {
   void watch(GtkWidget* w) {
     g_signal_connect(w, "draw", G_CALLBACK(began), this);
     g_signal_connect_after(w, "draw", G_CALLBACK(ended), this);
-    if (GTK_IS_CONTAINER(w)) {
-      gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* child, gpointer self) {
-        static_cast<SlowDraws*>(self)->watch(child);
-      }, this);
-    }
   }
   std::map<GtkWidget*, long long> began_;
   std::set<std::string> names_;
