@@ -16,6 +16,7 @@
 #include "kits/appkit/Application.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/kits/appkit/ScreenShotMat.h"
 
 namespace programtest {
 
@@ -161,16 +162,7 @@ inline void saveInDialog(GtkWidget* dialog, const std::string& folder, const std
   }
 }
 
-inline cv::Mat pixelsOf(GtkWidget* widget) {
-  synth::ScreenShot shot(widget);
-  cv::Mat m(shot.height(), shot.width(), CV_8UC4);
-  for (int y = 0; y < m.rows; ++y)
-    for (int x = 0; x < m.cols; ++x) {
-      const auto p = shot.at(x, y);
-      m.at<cv::Vec4b>(y, x) = cv::Vec4b(p[0], p[1], p[2], 255);
-    }
-  return m;
-}
+inline cv::Mat pixelsOf(GtkWidget* widget) { return synth::pixelsOf(synth::ScreenShot(widget)); }
 
 // Where the photo lies in a view's pixels: the box of its strongly red or blue pixels.
 inline cv::Rect photoRectIn(const cv::Mat& rgba) {

@@ -1,12 +1,9 @@
 #pragma once
-// Pictures for the plug-in's window tests: the photo they open, and a widget's pixels read back from the
-// window as a cv::Mat.
+// The photo the plug-in's window tests open.
 
 #include <opencv2/core.hpp>
 
 #include <random>
-
-#include "tests/kits/appkit/ScreenPixel.h"
 
 namespace plugin_test {
 
@@ -25,17 +22,6 @@ inline cv::Mat subjectOnGround(int width, int height, unsigned seed) {
                                                 : cv::Scalar(20, 50 + g / 2, 120 + g, 255));
     }
   return photo;
-}
-
-// The widget's pixels as opaque RGBA (what the energy measure reads).
-inline cv::Mat pixelsOf(const synth::ScreenShot& shot) {
-  cv::Mat m(shot.height(), shot.width(), CV_8UC4);
-  for (int y = 0; y < m.rows; ++y)
-    for (int x = 0; x < m.cols; ++x) {
-      const auto p = shot.at(x, y);
-      m.at<cv::Vec4b>(y, x) = cv::Vec4b(p[0], p[1], p[2], 255);
-    }
-  return m;
 }
 
 }  // namespace plugin_test

@@ -16,6 +16,7 @@
 #include "plugin/ShowImageView.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/kits/appkit/ScreenShotMat.h"
 #include "tests/plugin/HostWindowPictures.h"
 #include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int kPhotoWidth = 320;
 constexpr int kPhotoHeight = 240;
 
-using plugin_test::pixelsOf;
+using synth::pixelsOf;
 using plugin_test::subjectOnGround;
 
 class MarkerReleaseWindowTest : public plugin_test::PluginHostWindow {};

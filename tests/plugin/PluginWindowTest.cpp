@@ -27,6 +27,7 @@
 #include "plugin/ScribbleSession.h"
 #include "plugin/ScribbleState.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/kits/appkit/ScreenShotMat.h"
 #include "tests/plugin/HostWindowPictures.h"
 #include "tests/plugin/PluginHostWindow.h"
 #include "tests/plugin/PreviewFixtures.h"
@@ -38,7 +39,7 @@ constexpr int kPhotoWidth = 320;
 constexpr int kPhotoHeight = 240;
 constexpr unsigned kGrainSeed = 11;  // the photo's texture
 
-using plugin_test::pixelsOf;
+using synth::pixelsOf;
 using plugin_test::subjectOnGround;
 
 class PluginWindowTest : public plugin_test::PluginHostWindow {
