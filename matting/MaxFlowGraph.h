@@ -315,6 +315,11 @@ class Graph {
   std::vector<Arc> m_arcs;          // in the order of add_edge until grouped, then by origin
   std::vector<arc_id> m_arcSlot;    // the caller's arc id -> index into m_arcs; empty while they are equal
   std::vector<arc_id> m_arcBegin;   // node i's arcs are m_arcs[m_arcBegin[i] .. m_arcBegin[i + 1])
+  // groupArcs's work arrays, kept (with their contents, which mean nothing) for the next grouping.
+  std::vector<Arc> m_spareArcs;
+  std::vector<arc_id> m_spareSlot;
+  std::vector<arc_id> m_spareBegin;
+  std::vector<arc_id> m_fill;
   bool m_bGrouped = false;          // m_arcs and m_arcBegin are grouped for the current nodes and arcs
   int m_nNodeCapacity = 0;
   int m_nArcCapacity = 0;

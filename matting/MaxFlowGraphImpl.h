@@ -7,17 +7,22 @@ template <typename captype, typename tcaptype, typename flowtype>
 void Graph<captype, tcaptype, flowtype>::groupArcs() {
   const int n = node_num();
   const int m = get_arc_num();
+  // The work arrays are the graph's own and keep their memory: a graph that is reset and built again (one
+  // segmentation after another) groups without fresh pages to fault in.
   // Counting sort by origin (the head of the sister). Within a node, the newest arc (highest caller id) first.
-  std::vector<arc_id> begin(static_cast<size_t>(n) + 1, 0);
+  std::vector<arc_id>& begin = m_spareBegin;
+  begin.assign(static_cast<size_t>(n) + 1, 0);
   for (const Arc& arc : m_arcs) ++begin[static_cast<size_t>(m_arcs[arc.sister].head) + 1];
   for (int i = 0; i < n; ++i) begin[i + 1] += begin[i];
-  std::vector<arc_id> fill(begin.begin(), begin.end() - 1);
-  std::vector<arc_id> moved(static_cast<size_t>(m));
+  m_fill.assign(begin.begin(), begin.end() - 1);
+  // Every entry of moved and grouped is written below (moved is a permutation), so neither needs clearing.
+  std::vector<arc_id>& moved = m_spareSlot;
+  moved.resize(static_cast<size_t>(m));
   for (arc_id a = m - 1; a >= 0; --a) {
     const arc_id x = slot(a);
-    moved[x] = fill[m_arcs[m_arcs[x].sister].head]++;
+    moved[x] = m_fill[m_arcs[m_arcs[x].sister].head]++;
   }
-  std::vector<Arc> grouped;
+  std::vector<Arc>& grouped = m_spareArcs;
   reserveOrDie(grouped, std::max(m_nArcCapacity, m));
   grouped.resize(static_cast<size_t>(m));
   for (arc_id x = 0; x < m; ++x) {
@@ -26,13 +31,13 @@ void Graph<captype, tcaptype, flowtype>::groupArcs() {
     grouped[moved[x]] = arc;
   }
   m_arcs.swap(grouped);
+  for (node_id i = 0; i < n; ++i)
+    if (m_nodes[i].parent >= 0) m_links[i].parentArc = moved[m_links[i].parentArc];
   if (m_arcSlot.empty()) {
     m_arcSlot.swap(moved);
   } else {
     for (arc_id& x : m_arcSlot) x = moved[x];
   }
-  for (node_id i = 0; i < n; ++i)
-    if (m_nodes[i].parent >= 0) m_links[i].parentArc = moved[m_links[i].parentArc];
   m_arcBegin.swap(begin);
   m_bGrouped = true;
 }

@@ -160,27 +160,56 @@ void checkMask(const cv::Mat& image, const cv::Mat& mask) {
   }
 }
 
-void oneCut(cv::InputArray imageArray, cv::InputOutputArray maskArray, cv::Mat binPerPixel, int usedBins,
-            float edgeVariance, cv::Rect rect, float smoothWeight, float l1Weight, int radius) {
-  g_bStopOneCut.store(false, std::memory_order_relaxed);
-  cv::Mat image = imageArray.getMat();
-  cv::Mat& mask = maskArray.getMatRef();
+namespace {
+
+// The checks of oneCut; the image and the mask as matrices (the mask by reference, so that writing it writes
+// the caller's matrix).
+void checkInputs(const cv::Mat& image, const cv::Mat& mask, const cv::Mat& binPerPixel) {
   if (image.empty()) badArgument("image is empty", "oneCut", __LINE__);
   if (image.depth() != CV_8U || image.channels() < 3) badArgument("image must have CV_8UC3 type", "oneCut", __LINE__);
   checkMask(image, mask);
   if (binPerPixel.type() != CV_32FC1 || binPerPixel.size() != image.size())
     badArgument("binPerPixel must be CV_32FC1 of the image's size", "oneCut", __LINE__);
+}
 
+void cutOn(OneCutGraph& graph, const cv::Mat& image, cv::Mat& mask, const cv::Mat& binPerPixel, int usedBins,
+           float edgeVariance, cv::Rect rect, float smoothWeight, float l1Weight, int radius) {
   const int pixels = image.rows * image.cols;
-  OneCutGraph graph(pixels + usedBins, pixels * 12);
   graph.add_node(pixels + usedBins);
   addSmoothnessAndL1SeparationTerm(&graph, image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight,
                                    l1Weight, radius);
   addWeights(&graph, image, mask);
   graph.maxflow();
 
-  for (int i = 0; i < pixels; ++i)
-    mask.at<uchar>(i / image.cols, i % image.cols) = graph.what_segment(i, OneCutGraph::SOURCE) == OneCutGraph::SOURCE;
+  for (int r = 0; r < image.rows; ++r) {
+    uchar* labels = mask.ptr<uchar>(r);
+    const int first = r * image.cols;
+    for (int c = 0; c < image.cols; ++c)
+      labels[c] = graph.what_segment(first + c, OneCutGraph::SOURCE) == OneCutGraph::SOURCE;
+  }
+}
+
+}  // namespace
+
+void oneCut(cv::InputArray imageArray, cv::InputOutputArray maskArray, cv::Mat binPerPixel, int usedBins,
+            float edgeVariance, cv::Rect rect, float smoothWeight, float l1Weight, int radius) {
+  g_bStopOneCut.store(false, std::memory_order_relaxed);
+  cv::Mat image = imageArray.getMat();
+  cv::Mat& mask = maskArray.getMatRef();
+  checkInputs(image, mask, binPerPixel);
+  const int pixels = image.rows * image.cols;
+  OneCutGraph graph(pixels + usedBins, pixels * 12);
+  cutOn(graph, image, mask, binPerPixel, usedBins, edgeVariance, rect, smoothWeight, l1Weight, radius);
+}
+
+void oneCut(cv::InputArray imageArray, cv::InputOutputArray maskArray, cv::Mat binPerPixel, int usedBins,
+            float edgeVariance, cv::Rect rect, float smoothWeight, float l1Weight, int radius, OneCutGraph& graph) {
+  g_bStopOneCut.store(false, std::memory_order_relaxed);
+  cv::Mat image = imageArray.getMat();
+  cv::Mat& mask = maskArray.getMatRef();
+  checkInputs(image, mask, binPerPixel);
+  graph.reset();
+  cutOn(graph, image, mask, binPerPixel, usedBins, edgeVariance, rect, smoothWeight, l1Weight, radius);
 }
 
 }  // namespace matting

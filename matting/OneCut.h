@@ -16,6 +16,11 @@ using OneCutGraph = Graph<int, int, int>;
 void oneCut(cv::InputArray image, cv::InputOutputArray mask, cv::Mat binPerPixel, int usedBins, float edgeVariance,
             cv::Rect rect, float smoothWeight, float l1Weight, int radius);
 
+// The same cut on a graph the caller keeps from one call to the next: it is reset first and keeps its memory, so
+// the calls after the first build their graph without fresh pages to fault in. Same result as the call above.
+void oneCut(cv::InputArray image, cv::InputOutputArray mask, cv::Mat binPerPixel, int usedBins, float edgeVariance,
+            cv::Rect rect, float smoothWeight, float l1Weight, int radius, OneCutGraph& graph);
+
 // Raises g_bStopOneCut: a running cut ends early and leaves the partial segmentation in its mask.
 void stopOneCut();
 

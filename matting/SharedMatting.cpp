@@ -32,9 +32,11 @@ void SharedMatting::releaseLoadData() {
   m_pForeground.release();
   m_mask.release();
   m_binaryMask.release();
-  m_vectorUnknown.clear();
-  m_vectorTuple.clear();
-  m_vectorFtuple.clear();
+  m_oneCutGraph.reset();
+  // The photo's working arrays go with it, memory and all.
+  std::vector<Point>().swap(m_vectorUnknown);
+  std::vector<Tuple>().swap(m_vectorTuple);
+  std::vector<Ftuple>().swap(m_vectorFtuple);
   m_trimapValue.clear();
   m_alpha.clear();
   m_unknownIndex.clear();
@@ -172,7 +174,8 @@ int SharedMatting::setImageBuffer(const unsigned char* rgba, int width, int heig
 void SharedMatting::initTrimapData() {
   m_vectorUnknown.clear();
   m_vectorTuple.clear();
-  m_vectorFtuple.clear();
+  // The per-pixel refinement entries stay for the next run to overwrite (see refineSample): at full size they
+  // are some hundred megabytes, and making them anew each run costs more than the stage's own work.
 }
 
 int SharedMatting::loadTrimap(const unsigned char* data, int width, int height, int channels) {

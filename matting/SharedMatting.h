@@ -8,12 +8,16 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 namespace matting {
+
+template <typename captype, typename tcaptype, typename flowtype>
+class Graph;
 
 // {x, y, width, height} in working-image coordinates.
 struct INT_RECT {
@@ -194,6 +198,8 @@ class SharedMatting {
   cv::Mat m_binaryMask;
   cv::Mat m_binPerPixel;
   int m_nUsedBins = 0;
+  // The OneCut graph, kept with its memory from one scribble segmentation to the next (made at the first).
+  std::unique_ptr<Graph<int, int, int>> m_oneCutGraph;
   float m_fEdgeVariance = 0.0f;
 
   int m_nWidth = 0;

@@ -117,7 +117,9 @@ int SharedMatting::changeGrabCutScibbleBuffer(int x, int y, int width, int heigh
         cv::Mat bgdModel, fgdModel;
         cv::grabCut(colourImageForOpenCV(), m_mask, rect, bgdModel, fgdModel, 3, cv::GC_EVAL);
       } else if (algorithm == 2) {
-        oneCut(m_pImage, m_mask, m_binPerPixel, m_nUsedBins, m_fEdgeVariance, rect, 20.0f, 1.0f, 1);
+        const int pixels = m_nWidth * m_nHeight;
+        if (!m_oneCutGraph) m_oneCutGraph = std::make_unique<OneCutGraph>(pixels + m_nUsedBins, pixels * 12);
+        oneCut(m_pImage, m_mask, m_binPerPixel, m_nUsedBins, m_fEdgeVariance, rect, 20.0f, 1.0f, 1, *m_oneCutGraph);
       }
     } catch (...) {
       std::printf("grabCut error\n");

@@ -341,20 +341,29 @@ void SharedMatting::gathering() {
 // Stage 3
 
 void SharedMatting::refineSample() {
-  m_vectorFtuple.assign(static_cast<size_t>(m_nWidth) * m_nHeight + 1, Ftuple());
-
+  // One entry a pixel (and one spare): a known pixel's own, the others empty until the unknown pass below fills
+  // them. The array keeps its entries from run to run (at full size some hundred megabytes, whose fresh pages
+  // would cost more than the rest of the stage), and each is written here once.
+  const size_t pixels = static_cast<size_t>(m_nWidth) * m_nHeight;
+  if (m_vectorFtuple.size() != pixels + 1) m_vectorFtuple.resize(pixels + 1);
+  size_t written = 0;
   for (int i = 0; i < m_nHeight && !stopped(); ++i) {
     for (int j = 0; j < m_nWidth; ++j) {
       if (stopped()) break;
-      const int v = m_trimapValue[index(i, j)];
-      if (v != 0 && v != 255) continue;
       Ftuple& t = m_vectorFtuple[static_cast<size_t>(index(i, j))];
+      written = static_cast<size_t>(index(i, j)) + 1;
+      const int v = m_trimapValue[index(i, j)];
+      if (v != 0 && v != 255) {
+        t = Ftuple();
+        continue;
+      }
       t.colorF = t.colorB = colour(i, j);
       t.alpha = v == 255 ? 1.0f : 0.0f;
       t.confidence = 1.0f;
       m_alpha[index(i, j)] = v == 255 ? 255 : 0;
     }
   }
+  std::fill(m_vectorFtuple.begin() + static_cast<std::ptrdiff_t>(written), m_vectorFtuple.end(), Ftuple());
 
   const int count = static_cast<int>(m_vectorUnknown.size());
   const int tuples = static_cast<int>(m_vectorTuple.size());
@@ -446,7 +455,6 @@ void SharedMatting::refineSample() {
   });
 
   m_vectorTuple.clear();
-  m_vectorTuple.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -510,11 +518,9 @@ void SharedMatting::localSmooth() {
   }
 
   getForegoundData();
-  m_vectorFtuple.clear();
-  m_vectorFtuple.shrink_to_fit();
+  // The entries stay, meaning nothing, for the next run to overwrite (see refineSample).
   m_vectorUnknown.clear();
   if (progressShown()) std::printf("local: size = %d,...\n", static_cast<int>(m_vectorUnknown.size()));
-  m_vectorUnknown.shrink_to_fit();
 }
 
 void SharedMatting::getForegoundData() {

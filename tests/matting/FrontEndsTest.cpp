@@ -85,6 +85,31 @@ TEST_F(FrontEnds, ScribblesGiveMatteThenTrimapPicture) {
   }
 }
 
+TEST_F(FrontEnds, RepeatedScribbleRunsMatchAFreshObject) {
+  // The object keeps its segmentation's working memory between runs: a run after others (with other marks)
+  // gives the labels, the trimap picture and the matte of a first run on a fresh object.
+  std::vector<unsigned char> other = scribbles();
+  cv::Mat otherMarks(photo.height, photo.width, CV_8UC1, other.data());
+  cv::line(otherMarks, {photo.width / 2, 40}, {photo.width / 2 + 60, 60}, cv::Scalar(1), 6);
+  const int x = photo.width / 6, y = photo.height / 6, w = photo.width * 2 / 3, h = photo.height * 2 / 3;
+  ASSERT_EQ(matting->changeGrabCutScibbleBuffer(x, y, w, h, other.data(), photo.width, photo.height, 2), 0);
+  const std::vector<unsigned char> marks = scribbles();
+  ASSERT_EQ(matting->changeGrabCutScibbleBuffer(x, y, w, h, marks.data(), photo.width, photo.height, 2), 0);
+
+  Events first;
+  SharedMatting fresh([&](const cv::Mat& r) { first.result = r; },
+                      [&](std::vector<unsigned char> rgba, int, int) { first.trimap = std::move(rgba); });
+  ASSERT_EQ(fresh.loadSmallImageWithBuffer(photo.rgbaBottomUp.data(), photo.width, photo.height, 4), 0);
+  ASSERT_EQ(fresh.setImageBuffer(photo.rgbaBottomUp.data(), photo.width, photo.height, 4), 0);
+  ASSERT_EQ(fresh.changeGrabCutScibbleBuffer(x, y, w, h, marks.data(), photo.width, photo.height, 2), 0);
+
+  EXPECT_EQ(cv::countNonZero(matting->labelMask() != fresh.labelMask()), 0);
+  EXPECT_EQ(cv::norm(matting->matte(), fresh.matte(), cv::NORM_INF), 0);
+  EXPECT_EQ(events.trimap, first.trimap);
+  ASSERT_FALSE(first.result.empty());
+  EXPECT_EQ(cv::norm(events.result, first.result, cv::NORM_INF), 0);
+}
+
 TEST_F(FrontEnds, NoAlgorithmMatsThePreparedMask) {
   std::vector<unsigned char> marks(static_cast<size_t>(photo.width) * photo.height, 3);
   marks[0] = 1;  // a subject mark overrides the excluded last-row/column rule only where it lies

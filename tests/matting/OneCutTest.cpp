@@ -168,6 +168,56 @@ TEST(OneCut, EdgeVarianceAndGraphCapacitiesAreExact) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(graph.get_trcap(i), terminals[i]) << "node " << i;
 }
 
+// A photo whose colours spread over many bins (a soft disc under noise), and marks like a user's: probable subject
+// in the rectangle, a few subject and background strokes placed by seed.
+struct CutInput {
+  cv::Mat image, mask;
+  cv::Rect rect;
+};
+
+CutInput noisyCut(cv::Size size, unsigned seed) {
+  CutInput in;
+  in.image.create(size, CV_8UC3);
+  cv::randn(in.image, cv::Scalar::all(110), cv::Scalar::all(35));
+  cv::circle(in.image, {size.width * 2 / 5, size.height / 2}, size.height / 3, cv::Scalar(60, 140, 220), cv::FILLED);
+  cv::Mat noise(size, CV_8UC3);
+  cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(18));
+  in.image += noise;
+  cv::GaussianBlur(in.image, in.image, cv::Size(3, 3), 0);
+  in.mask = scribbleMask(size, in.rect);
+  cv::RNG rng(seed);
+  for (int k = 0; k < 6; ++k) {
+    const bool subject = k % 2 == 0;
+    const cv::Point c = subject ? cv::Point(size.width * 2 / 5, size.height / 2) : cv::Point(size.width - 8, 8);
+    const cv::Point a = c + cv::Point(rng.uniform(-size.height / 5, size.height / 5), rng.uniform(-6, 6));
+    cv::line(in.mask, a, a + cv::Point(rng.uniform(-20, 20), rng.uniform(5, 25)),
+             cv::Scalar(subject ? cv::GC_FGD : cv::GC_BGD), 3);
+  }
+  return in;
+}
+
+TEST(OneCut, GraphKeptFromCallToCallCutsAsAFreshOne) {
+  // Several photos and marks in a row on one kept graph, growing and shrinking between calls: every mask equals
+  // the one a graph made for that call alone gives.
+  OneCutGraph kept(16, 16);
+  const struct {
+    cv::Size size;
+    unsigned seed;
+  } runs[] = {{{320, 213}, 1}, {{320, 213}, 2}, {{90, 60}, 3}, {{240, 320}, 4}, {{320, 213}, 1}};
+  for (const auto& run : runs) {
+    const CutInput in = noisyCut(run.size, run.seed);
+    Prepared p = prepare(in.image);
+    ASSERT_GT(p.usedBins, 50);
+    cv::Mat fresh = in.mask.clone(), reused = in.mask.clone();
+    oneCut(in.image, fresh, p.bins, p.usedBins, p.variance, in.rect, 20.0f, 1.0f, 1);
+    oneCut(in.image, reused, p.bins, p.usedBins, p.variance, in.rect, 20.0f, 1.0f, 1, kept);
+    EXPECT_EQ(cv::countNonZero(fresh != reused), 0) << run.size << " seed " << run.seed;
+    // The cut is not trivial: both sides hold pixels beyond the marks.
+    EXPECT_GT(cv::countNonZero(fresh), 100);
+    EXPECT_LT(cv::countNonZero(fresh), static_cast<int>(fresh.total()) - 100);
+  }
+}
+
 TEST(OneCut, BinsAreNumberedInOrderOfFirstAppearance) {
   cv::Mat image(1, 3, CV_8UC3);
   image.at<cv::Vec3b>(0, 0) = {255, 255, 255};

@@ -123,6 +123,41 @@ TEST_F(SharedMattingRun, ResultDoesNotDependOnTheNumberOfThreads) {
   EXPECT_EQ(cv::countNonZero(foregrounds[0] != foregrounds[1]), 0);
 }
 
+TEST_F(SharedMattingRun, RunAfterOthersMatchesAFreshObject) {
+  // The object keeps its per-pixel working arrays from run to run: after runs on another photo, on wider and
+  // narrower bands and one that was stopped, a run gives exactly what a fresh object gives.
+  const cv::Mat trimap = trimapFromAlpha(photo.alpha, 12);
+  SharedMatting fresh(recorder.display(), nullptr);
+  load(fresh, photo);
+  ASSERT_EQ(fresh.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(fresh.solveAlpha(), 0);
+  const cv::Mat freshResult = recorder.lastResult.clone();
+
+  SharedMatting m(recorder.display(), nullptr);
+  const matting_test::SyntheticPhoto other = makeSoftDisc(260, 170, 60.0f, 6.0f);
+  load(m, other);
+  const cv::Mat otherTrimap = trimapFromAlpha(other.alpha, 25);
+  ASSERT_EQ(m.loadTrimap(otherTrimap.data, other.width, other.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+  load(m, photo);
+  for (int band : {4, 20}) {
+    const cv::Mat t = trimapFromAlpha(photo.alpha, band);
+    ASSERT_EQ(m.loadTrimap(t.data, photo.width, photo.height, 1), 0);
+    ASSERT_EQ(m.solveAlpha(), 0);
+  }
+  std::thread stopper([&] { m.stopThread(true); });
+  ASSERT_EQ(m.loadTrimap(trimapFromAlpha(photo.alpha, 30).data, photo.width, photo.height, 1), 0);
+  m.solveAlpha();
+  stopper.join();
+  m.stopThread(false);
+  ASSERT_EQ(m.loadTrimap(trimap.data, photo.width, photo.height, 1), 0);
+  ASSERT_EQ(m.solveAlpha(), 0);
+
+  EXPECT_EQ(cv::countNonZero(m.matte() != fresh.matte()), 0);
+  EXPECT_EQ(cv::countNonZero(m.foreground().reshape(1) != fresh.foreground().reshape(1)), 0);
+  EXPECT_EQ(cv::norm(recorder.lastResult, freshResult, cv::NORM_INF), 0);
+}
+
 TEST_F(SharedMattingRun, TrimapWithoutUnknownPixelsIsTheMatte) {
   SharedMatting m(recorder.display(), nullptr);
   load(m, photo);
