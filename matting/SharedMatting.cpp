@@ -2,10 +2,12 @@
 
 #include "matting/SharedMatting.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "matting/MattingProgress.h"
@@ -30,6 +32,8 @@ void SharedMatting::releaseLoadData() {
   m_pMatte.release();
   m_pResult.release();
   m_pForeground.release();
+  m_bigMatte.release();
+  m_bigForeground.release();
   m_mask.release();
   m_binaryMask.release();
   m_oneCutGraph.reset();
@@ -290,32 +294,41 @@ void SharedMatting::matteImageWithSharedMatting() {
 
   cv::Mat matte = m_pMatte, foreground = m_pForeground;
   if (isLowResolution()) {
-    cv::resize(m_pMatte, matte, cv::Size(outWidth, outHeight), 0, 0, cv::INTER_LINEAR);
-    cv::resize(m_pForeground, foreground, cv::Size(outWidth, outHeight), 0, 0, cv::INTER_LINEAR);
+    // Scaled into matrices the object keeps, whose pages are already there at the next run.
+    cv::resize(m_pMatte, m_bigMatte, cv::Size(outWidth, outHeight), 0, 0, cv::INTER_LINEAR);
+    cv::resize(m_pForeground, m_bigForeground, cv::Size(outWidth, outHeight), 0, 0, cv::INTER_LINEAR);
+    matte = m_bigMatte;
+    foreground = m_bigForeground;
   }
 
-  for (int y = 0; y < outHeight; ++y) {
-    if (stopped()) return;
-    const unsigned char* a = matte.ptr<unsigned char>(y);
-    const unsigned char* fg = foreground.ptr<unsigned char>(y);
-    const unsigned char* photo = m_pImageBuffer.data() + static_cast<size_t>(y) * outWidth * 4;
-    unsigned char* out = m_pResult.ptr<unsigned char>(y);
-    for (int x = 0; x < outWidth; ++x) {
-      const int alpha = a[x];
-      unsigned char* o = out + x * 4;
-      if (alpha < 6) {
-        o[0] = o[1] = o[2] = o[3] = 0;
-      } else if (alpha < 250) {
-        for (int ch = 0; ch < 3; ++ch) o[ch] = static_cast<unsigned char>(fg[x * 3 + ch] * alpha / 255);
-        o[3] = static_cast<unsigned char>(alpha);
-      } else {
-        for (int ch = 0; ch < 3; ++ch) o[ch] = photo[x * 4 + ch];
-        o[3] = 255;
+  // Each row on its own: the rows are shared out among OpenCV's threads.
+  std::atomic<bool> halted{false};
+  cv::parallel_for_(cv::Range(0, outHeight), [&](const cv::Range& rows) {
+    for (int y = rows.start; y < rows.end; ++y) {
+      if (stopped()) {
+        halted = true;
+        return;
       }
-      if (stopped()) return;
+      const unsigned char* a = matte.ptr<unsigned char>(y);
+      const unsigned char* fg = foreground.ptr<unsigned char>(y);
+      const unsigned char* photo = m_pImageBuffer.data() + static_cast<size_t>(y) * outWidth * 4;
+      unsigned char* out = m_pResult.ptr<unsigned char>(y);
+      for (int x = 0; x < outWidth; ++x) {
+        const int alpha = a[x];
+        unsigned char* o = out + x * 4;
+        if (alpha < 6) {
+          o[0] = o[1] = o[2] = o[3] = 0;
+        } else if (alpha < 250) {
+          for (int ch = 0; ch < 3; ++ch) o[ch] = static_cast<unsigned char>(fg[x * 3 + ch] * alpha / 255);
+          o[3] = static_cast<unsigned char>(alpha);
+        } else {
+          for (int ch = 0; ch < 3; ++ch) o[ch] = photo[x * 4 + ch];
+          o[3] = 255;
+        }
+      }
     }
-  }
-  if (!stopped() && m_fnDisplay) m_fnDisplay(m_pResult);
+  });
+  if (!halted && !stopped() && m_fnDisplay) m_fnDisplay(m_pResult);
 }
 
 float SharedMatting::scaleToWorking() const {

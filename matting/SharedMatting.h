@@ -190,6 +190,8 @@ class SharedMatting {
   cv::Mat m_pMatte;       // 8UC1, working size
   cv::Mat m_pResult;      // 8UC4, full size
   cv::Mat m_pForeground;  // 8UC3, working size
+  cv::Mat m_bigMatte;       // a low-resolution object's matte and foreground scaled to the full size (scratch)
+  cv::Mat m_bigForeground;
   std::vector<unsigned char> m_pImageBuffer;
   int m_nImageBufferWidth = 0;
   int m_nImageBufferHeight = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "matting/MattingAssert.h"
@@ -83,20 +84,23 @@ int SharedMatting::trimapMask() {
   // A pass that is stopped makes no callback: the picture would not be filled.
   if (stopped()) return 0;
   std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* v = scaled.ptr<unsigned char>(y);
-    unsigned char* out = rgba.data() + static_cast<size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x) {
-      unsigned char* o = out + x * 4;
-      if (v[x] == 0) {
-        o[0] = 255, o[1] = 0, o[2] = 0, o[3] = 255;
-      } else if (v[x] == 255) {
-        o[0] = 0, o[1] = 255, o[2] = 0, o[3] = 255;
-      } else {
-        o[0] = o[1] = o[2] = o[3] = 0;
+  // Each row on its own: the rows are shared out among OpenCV's threads.
+  cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& rows) {
+    for (int y = rows.start; y < rows.end; ++y) {
+      const unsigned char* v = scaled.ptr<unsigned char>(y);
+      unsigned char* out = rgba.data() + static_cast<size_t>(y) * width * 4;
+      for (int x = 0; x < width; ++x) {
+        unsigned char* o = out + x * 4;
+        if (v[x] == 0) {
+          o[0] = 255, o[1] = 0, o[2] = 0, o[3] = 255;
+        } else if (v[x] == 255) {
+          o[0] = 0, o[1] = 255, o[2] = 0, o[3] = 255;
+        } else {
+          o[0] = o[1] = o[2] = o[3] = 0;
+        }
       }
     }
-  }
+  });
   if (m_fnRefreshTrimap) m_fnRefreshTrimap(std::move(rgba), width, height);
   return 0;
 }

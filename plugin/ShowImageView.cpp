@@ -350,11 +350,12 @@ cv::Mat ShowImageView::matteAtSize(const cv::Mat& subject, int w, int h) {
   if (subject.cols == w && subject.rows == h) return subject;
   // The pass reads only the matte's alpha: the colour channels are not resized (each channel is resized on its
   // own, so the alpha comes out as it would with them).
-  cv::Mat alpha;
-  cv::extractChannel(subject, alpha, 3);
-  cv::Mat matte(h, w, CV_8UC4, cv::Scalar::all(0));
-  cv::insertChannel(resizedForPass(alpha, w, h), matte, 3);
-  return matte;
+  cv::extractChannel(subject, matteAlpha_, 3);
+  cv::resize(matteAlpha_, reducedAlpha_, cv::Size(w, h), 0, 0, matteAlpha_.cols > w ? cv::INTER_AREA : cv::INTER_LINEAR);
+  // The colour channels stay 0 from when the matrix was made; only the alpha is written again.
+  if (reducedMatte_.cols != w || reducedMatte_.rows != h) reducedMatte_ = cv::Mat(h, w, CV_8UC4, cv::Scalar::all(0));
+  cv::insertChannel(reducedAlpha_, reducedMatte_, 3);
+  return reducedMatte_;
 }
 
 // ---- output ----

@@ -132,7 +132,8 @@ class ShowImageView : public appkit::View {
   void initView();
   // A blur pass's inputs at its size (worker).
   cv::Mat reducedPhoto(const SharedImage& photo, int w, int h);
-  static cv::Mat matteAtSize(const cv::Mat& subject, int w, int h);
+  // Valid until the next pass: its pixels are the view's scratch (worker).
+  cv::Mat matteAtSize(const cv::Mat& subject, int w, int h);
   void dealFilterForegroundImage();
   void showFiltered(const coreimage::CIImage& image);
   static SharedImage matOf(const coreimage::CIImage& image);
@@ -151,6 +152,9 @@ class ShowImageView : public appkit::View {
   // The photo's reduced rendition for the fast pass and the photo it was made of (the blur passes' thread).
   SharedImage reducedSource_;
   cv::Mat reducedPhoto_;
+  // The fast pass's matte and the alpha it is made of, kept from pass to pass so that each pass writes into
+  // pages already there (the blur passes' thread).
+  cv::Mat matteAlpha_, reducedAlpha_, reducedMatte_;
 
   // Main thread only.
   SharedImage cgShowImage_;    // the subject as shown and saved (filtered)
