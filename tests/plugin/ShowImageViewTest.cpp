@@ -184,6 +184,28 @@ TEST_F(ShowImageViewTest, BlurPassesBlurTheBackgroundOnlyAndKeepTheSubject) {
   }
 }
 
+TEST_F(ShowImageViewTest, FastPassReadsEachNewSubjectAfresh) {
+  // The fast pass scales the subject's matte into matrices the view keeps: after a pass under another subject,
+  // a subject's pass gives the background its first pass gave.
+  const cv::Mat photo = texturedPhoto(160, 120);
+  importPhoto(photo);
+  view->setForegroundFilter(0);
+  std::atomic<bool> noStop{false};
+  BlurLevelMap map(noStop);
+  buildLevels(map, 80, 60);
+  const SharedImage left = share(cutOut(photo, cv::Rect(10, 20, 50, 70)));
+  const SharedImage right = share(cutOut(photo, cv::Rect(90, 30, 60, 60)));
+  view->setImage(left);
+  ASSERT_TRUE(pass(true, map));
+  const cv::Mat first = view->shownBackground()->clone();
+  view->setImage(right);
+  ASSERT_TRUE(pass(true, map));
+  EXPECT_GT(cv::norm(*view->shownBackground(), first, cv::NORM_INF), 0.0) << "the subjects blur differently";
+  view->setImage(left);
+  ASSERT_TRUE(pass(true, map));
+  EXPECT_EQ(cv::norm(*view->shownBackground(), first, cv::NORM_INF), 0.0);
+}
+
 TEST_F(ShowImageViewTest, StoppedPassesHandNothingOver) {
   const cv::Mat photo = texturedPhoto(1472, 981);
   importPhoto(photo);
