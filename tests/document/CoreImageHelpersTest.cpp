@@ -48,9 +48,10 @@ TEST(CoreImageHelpers, BlurredImageIsTurnedAndOwnsItsPixels) {
     const uint8_t* p = px.ptr<uint8_t>(r.y) + 4 * (kWidth / 2);
     EXPECT_NEAR(r.alpha, p[3], r.tolerance) << "row " << r.y;
     // One blur for every channel: each keeps its share of the colour (no channel swapped or shifted).
-    if (p[3] > 20)
+    if (p[3] > 20) {
       for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(kColour[c] / 255.0, double(p[c]) / p[3], 0.03) << "row " << r.y << " channel " << c;
+    }
   }
   CIDestroyCIImage(ref);
 }
