@@ -17,6 +17,7 @@
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/BlurLevelMap.h"
 #include "plugin/MyCustomedSliderCell.h"
+#include "plugin/PreviewLayer.h"
 #include "plugin/ScribbleSide.h"
 
 namespace plugin {
@@ -25,25 +26,6 @@ namespace {
 
 constexpr int kBarGrey = 18;
 
-// A cairo picture (premultiplied, native-endian ARGB) of a premultiplied RGBA image.
-cairo_surface_t* surfaceOf(const cv::Mat& rgba) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rgba.cols, rgba.rows);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < rgba.rows; ++y) {
-    const cv::Vec4b* src = rgba.ptr<cv::Vec4b>(y);
-    auto* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < rgba.cols; ++x) {
-      const cv::Vec4b& p = src[x];
-      dst[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  return s;
-}
-
 std::shared_ptr<const coreimage::CIImage> ciImageOf(const SharedImage& image) {
   if (!image || image->empty()) return nullptr;
   return coreimage::CIImage::withPremultipliedRGBA(image->data, image->cols, image->rows, image->step);
@@ -51,18 +33,30 @@ std::shared_ptr<const coreimage::CIImage> ciImageOf(const SharedImage& image) {
 
 }  // namespace
 
-// The two shown images as toolkit pictures, and the preview as last drawn at the view's size: the toolkit
-// repaints the whole window for every frame of the canvas, and scaling the photo twice each time would cost
-// more than the frame. The scaled picture is made again only when an image, the photo's rectangle or the
-// view's size changes.
+// The two shown images scaled to their place on screen, and the preview as last drawn at the view's size: the
+// toolkit repaints the whole window for every frame of the canvas, and scaling the photo twice each time would
+// cost more than the frame. A layer is scaled again only when its image or its size on screen changes (a new
+// background leaves the subject's picture as it is); the preview is composed again when either layer, the
+// photo's rectangle or the view's size changes. The images are held, not just their addresses: a new image
+// made where a freed one stood must not pass for it.
 struct ShowImageView::SurfaceCache {
-  const cv::Mat* bgKey = nullptr;
-  const cv::Mat* fgKey = nullptr;
-  cairo_surface_t* bg = nullptr;
-  cairo_surface_t* fg = nullptr;
+  struct Layer {
+    SharedImage image;
+    int width = 0, height = 0;
+    cairo_surface_t* surface = nullptr;
+    cairo_surface_t* get(const SharedImage& wanted, int w, int h) {
+      if (!surface || image != wanted || width != w || height != h) {
+        if (surface) cairo_surface_destroy(surface);
+        surface = scaledLayerSurface(*wanted, w, h);
+        image = wanted;
+        width = w;
+        height = h;
+      }
+      return surface;
+    }
+  } bg, fg;
   struct Shown {
-    const cv::Mat* bg = nullptr;
-    const cv::Mat* fg = nullptr;
+    SharedImage bg, fg;
     appkit::Rect rect;
     int width = 0, height = 0, scale = 0;
     bool operator==(const Shown& o) const {
@@ -73,17 +67,9 @@ struct ShowImageView::SurfaceCache {
   } shownKey;
   cairo_surface_t* shown = nullptr;
   ~SurfaceCache() {
-    for (cairo_surface_t* s : {bg, fg, shown}) {
+    for (cairo_surface_t* s : {bg.surface, fg.surface, shown}) {
       if (s) cairo_surface_destroy(s);
     }
-  }
-  static cairo_surface_t* get(const SharedImage& image, const cv::Mat*& key, cairo_surface_t*& surface) {
-    if (key != image.get()) {
-      if (surface) cairo_surface_destroy(surface);
-      surface = surfaceOf(*image);
-      key = image.get();
-    }
-    return surface;
   }
 };
 
@@ -558,7 +544,7 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
     return FALSE;
   }
   SurfaceCache& cache = *self->surfaces_;
-  const SurfaceCache::Shown key{self->cgShowBgImage_.get(), self->cgShowImage_.get(), r,
+  const SurfaceCache::Shown key{self->cgShowBgImage_, self->cgShowImage_, r,
                                 gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
                                 gtk_widget_get_scale_factor(widget)};
   if (!cache.shown || !(cache.shownKey == key)) {
@@ -575,26 +561,24 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
 cairo_surface_t* ShowImageView::drawPreview(int width, int height, int scale) {
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width * scale),
                                                        std::max(1, height * scale));
-  cairo_surface_set_device_scale(target, scale, scale);
+  // Drawn in device pixels; the device scale is set once drawn, for the window's paint.
   cairo_t* cr = cairo_create(target);
   cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
   cairo_paint(cr);
   const appkit::Rect r = imageRect_;
   const double top = height - (r.origin.y + r.size.height);
-  for (int layer = 0; layer < 2; ++layer) {
-    const SharedImage& image = layer == 0 ? cgShowBgImage_ : cgShowImage_;
-    cairo_surface_t* s = layer == 0 ? SurfaceCache::get(image, surfaces_->bgKey, surfaces_->bg)
-                                    : SurfaceCache::get(image, surfaces_->fgKey, surfaces_->fg);
-    cairo_save(cr);
-    cairo_translate(cr, r.origin.x, top);
-    cairo_scale(cr, r.size.width / image->cols, r.size.height / image->rows);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr, 0, 0, image->cols, image->rows);
-    cairo_fill(cr);
-    cairo_restore(cr);
+  const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale);
+  if (place.width > 0 && place.height > 0) {
+    cairo_surface_t* layers[2] = {surfaces_->bg.get(cgShowBgImage_, place.width, place.height),
+                                  surfaces_->fg.get(cgShowImage_, place.width, place.height)};
+    for (cairo_surface_t* s : layers) {
+      cairo_set_source_surface(cr, s, place.x, place.y);
+      cairo_rectangle(cr, place.x, place.y, place.width, place.height);
+      cairo_fill(cr);
+    }
   }
   cairo_destroy(cr);
+  cairo_surface_set_device_scale(target, scale, scale);
   return target;
 }
 
