@@ -91,6 +91,7 @@ void ScribbleMarking::makeModeLayerActive() {
 void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   if (!ready()) return;
   processor_.stopCutOutImageThread();
+  settleModeLayers();
   makeModeLayerActive();
   if (deferBrush_) {
     deferBrush_ = false;
@@ -179,26 +180,43 @@ void ScribbleMarking::applySliderRadius() {
 
 void ScribbleMarking::setBlurMode(int mode) {
   if (!state_.document || mode == state_.blurMode) return;
-  DWD_HANDLE d = state_.document;
   if (mode == 1) {
-    DWD_Layer_SetVisible(d, state_.scribbleLayer, true);
-    DWD_Layer_SetVisible(d, state_.levelLayer, false);
-    DWD_Layer_SetActive(d, state_.scribbleLayer);
     state_.paintBlurLevel = 0;
     processor_.stopCutOutImageThread();
   } else if (mode == 2) {
+    state_.paintStatus = 0;
+  }
+  state_.blurMode = mode;
+  modeLayersPending_ = deferModeLayers_;
+  deferModeLayers_ = false;
+  if (!modeLayersPending_) showModeLayers();
+}
+
+void ScribbleMarking::showModeLayers() {
+  DWD_HANDLE d = state_.document;
+  if (state_.blurMode == 1) {
+    DWD_Layer_SetVisible(d, state_.scribbleLayer, true);
+    DWD_Layer_SetVisible(d, state_.levelLayer, false);
+    DWD_Layer_SetActive(d, state_.scribbleLayer);
+  } else if (state_.blurMode == 2) {
     DWD_Layer_SetVisible(d, state_.scribbleLayer, false);
     DWD_Layer_SetVisible(d, state_.levelLayer, true);
     DWD_Layer_SetActive(d, state_.levelLayer);
-    state_.paintStatus = 0;
   }
   DWD_StartRefreshing(d);
-  state_.blurMode = mode;
+}
+
+void ScribbleMarking::settleModeLayers() {
+  deferModeLayers_ = false;
+  if (!modeLayersPending_) return;
+  modeLayersPending_ = false;
+  showModeLayers();
 }
 
 void ScribbleMarking::setBlurType(int type) {
   if (!ready()) return;
   DWD_HANDLE d = state_.document;
+  settleModeLayers();
   processor_.stopCutOutImageThread();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
@@ -284,6 +302,7 @@ void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, uns
 
 void ScribbleMarking::clearScribble() {
   if (!ready()) return;
+  settleModeLayers();
   processor_.stopCutOutImageThread();
   if (state_.blurMode == 2) {
     DWD_Layer_Clear(state_.document, state_.levelLayer);

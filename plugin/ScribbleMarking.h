@@ -49,6 +49,13 @@ class ScribbleMarking : public ScribbleInput {
   // The brushes chosen from now on are made (and so recorded in the document) only when they first paint: a
   // session taken up again writes nothing into the document it finds.
   void deferBrushUntilStroke() { deferBrush_ = true; }
+  // The next blur mode chosen is the one a session taken up again starts in: its layers stay as the document
+  // holds them (showing and activating them would write the document) until the user first changes the marks.
+  // A new photo's mode shows its layers at once.
+  void deferModeLayersUntilMarking(bool defer) {
+    deferModeLayers_ = defer;
+    modeLayersPending_ = false;
+  }
   void changeBrushRadius(float sliderValue);
   bool hasBrush() const { return brush_ != nullptr; }
   void* brush() const { return brush_; }
@@ -80,6 +87,8 @@ class ScribbleMarking : public ScribbleInput {
  private:
   ViewPoint toCanvas(const ScribblePointer& p) const;
   void makeModeLayerActive();
+  void showModeLayers();
+  void settleModeLayers();
   void applySliderRadius();
   void drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical);
   bool ready() const { return state_.document && state_.photoLoaded(); }
@@ -90,6 +99,8 @@ class ScribbleMarking : public ScribbleInput {
   void* brush_ = nullptr;        // the drawing brush
   void* presetBrush_ = nullptr;  // the blur-type presets' brush, made on first use
   bool deferBrush_ = false;
+  bool deferModeLayers_ = false;  // the next blur mode leaves the layers as they are
+  bool modeLayersPending_ = false;  // the blur mode's layers are still to be shown
   std::string pendingBrush_;  // the brush chosen while deferred; empty: none
   unsigned colour_ = 0;
   bool stroking_ = false;

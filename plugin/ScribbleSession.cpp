@@ -164,6 +164,7 @@ void ScribbleSession::takePhoto(const std::string& path, int width, int height, 
   state_.minScale = std::min(1.0f, scale * 0.5f);
   const double w = width, h = height;
   state_.markerInImage = marker.value_or(ViewRect{float(w / 6), float(h / 6), float(2 * w / 3), float(2 * h / 3)});
+  marking_->deferModeLayersUntilMarking(false);
   if (views_) views_->photoImported(std::move(topFirst));
   marking_->onFitToView();
 }
@@ -214,6 +215,7 @@ int ScribbleSession::resumeFromDocument() {
   // it shows is taken as the blur type.
   state_.blurType = stored.blurType ? *stored.blurType : marking_->storedBlurType();
   marking_->deferBrushUntilStroke();
+  marking_->deferModeLayersUntilMarking(true);
   return 0;
 }
 

@@ -205,6 +205,55 @@ TEST_F(ResumeSessionTest, ADocumentWithoutTheImportsLayersKeepsTheStartState) {
   }
 }
 
+// A document saved in either blur mode, with a mark taken back, opened again: the switch to the marks' mode
+// that takes the session up writes nothing (the shell would count the document as changed); the user's first
+// stroke shows the marks' layers and is recorded.
+TEST_F(ResumeSessionTest, TakingUpADocumentSavedInEitherModeAfterAnUndoWritesNothing) {
+  StartSession();
+  const std::string photo = WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png);
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE("blur mode " + std::to_string(mode));
+    ASSERT_EQ(0, ImportAndSettle(photo));
+    ApplyBlurType(3);
+    session->marking().setBlurMode(mode);
+    session->marking().changeColor(plugin::kSubjectColour);
+    session->marking().changeBrush("pen_1.bru");
+    Stroke({{-60, -10}, {0, 0}, {60, 10}});
+    session->marking().undo();
+    const std::string saved = dir.File("mode" + std::to_string(mode) + ".qvdb");
+    char why[512] = "";
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+    ASSERT_EQ(0, DWD_SaveCopyTo(h, saved.c_str(), why, sizeof why)) << why;
+    Reopen(saved);
+    const long counter = ChangeCounter(saved);
+    ASSERT_EQ(0, session->resumeFromDocument());
+    session->marking().setBlurMode(1);
+    session->processor().grabCutWithScribble();
+    EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+    EXPECT_EQ(counter, ChangeCounter(saved));
+
+    const plugin::ScribbleState& s = session->state();
+    session->marking().changeColor(plugin::kSubjectColour);
+    session->marking().changeBrush("pen_1.bru");
+    log.clear();
+    Stroke({{-60, 40}, {0, 50}, {60, 60}});
+    EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(7); }));
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+    EXPECT_NE(counter, ChangeCounter(saved));
+    EXPECT_EQ(std::vector<int>({1, 0, s.scribbleLayer}),
+              std::vector<int>({DWD_Layer_IsVisible(h, s.scribbleLayer), DWD_Layer_IsVisible(h, s.levelLayer),
+                                DWD_Layer_GetActive(h)}));
+    EXPECT_GT(LayerPixel(s.scribbleLayer, 0, 50)[3], 0) << "the stroke marks";
+    // The next case starts from a new document.
+    session.reset();
+    DWD_CloseDatabase(h);
+    h = nullptr;
+    std::remove(path.c_str());
+    Reopen();
+  }
+}
+
 // The child of the test below: changes the session on the document it is given, says so, and waits to be
 // killed.
 TEST_F(ResumeSessionTest, DISABLED_ChildChangesTheSessionAndWaitsForTheKill) {
@@ -244,7 +293,6 @@ TEST_F(ResumeSessionTest, TheMovedRectangleTheBlurTypeAndTheStrengthComeBackSave
   EXPECT_EQ(std::vector<float>({last.left, last.top, last.width, last.height, 5, 3}),
             std::vector<float>({kept.marker->left, kept.marker->top, kept.marker->width, kept.marker->height,
                                 float(*kept.blurStrength), float(*kept.blurType)}));
-  session->marking().redo();
 
   // Saved as a document and opened again.
   const std::string saved = dir.File("saved.qvdb");
