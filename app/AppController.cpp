@@ -153,6 +153,9 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
     return false;
   }
   m_launched = true;
+  // Work taken up from the last run carries the name of the document it was saved to or opened from.
+  if (DrawView* view = drawView(); view && !view->documentPath().empty())
+    setDocumentTitle(titleForPath(view->documentPath()));
   observeEditorRequests();
   loadPlugin();
   return true;
@@ -410,6 +413,7 @@ bool AppController::openDocument(const std::string& path) {
   }
   // What the opening itself wrote (the tool it is painted with) is no change of the user's.
   drawView()->markOpenedUnchanged();
+  drawView()->setDocumentPath(path);
   setDocumentTitle(titleForPath(path));
   appkit::noteNewRecentDocument(path);
   return true;

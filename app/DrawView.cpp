@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/WorkingCopyRecord.h"
 #include "brush/BrushEngine.h"
 #include "document/DocumentFiles.h"
 #include "document/FileHelpers.h"
@@ -31,6 +32,16 @@ std::string TimeNamedDocument(const std::string& folder, double seconds) {
   char name[64];
   std::snprintf(name, sizeof name, "/%f.qvdb", seconds);
   return folder + name;
+}
+
+void FileStamp(const std::string& path, long long stamp[2]) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    stamp[0] = stamp[1] = -1;
+    return;
+  }
+  stamp[0] = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp[1] = static_cast<long long>(st.st_size);
 }
 
 bool Exists(const std::string& path) {
@@ -68,22 +79,44 @@ bool DrawView::init() {
   if (!CCLayer::init()) return false;
   setTouchEnabled(true);
   if (m_start == WorkingCopyStart::Recover && Exists(m_workingCopyPath)) {
-    // The last run ended without closing its document: the copy holds the user's unsaved work. A copy that
-    // fails the check is kept aside for the user instead of being deleted.
-    char why[512] = "";
-    if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) putWorkingCopyAside(why);
-    if (openWorkingCopy()) {
-      m_bNeedSave = true;  // what was recovered has not been saved anywhere
-      DWD_StartRefreshing(m_hDocument);  // its layers load their cells for the view
-      return true;
-    }
+    if (recoverWorkingCopy()) return true;
     putWorkingCopyAside("it does not open as a document");
   } else if (Exists(m_workingCopyPath)) {
     // After an orderly end the copy holds nothing that is not saved: each run starts a new document.
     RemoveFile(m_workingCopyPath.c_str());
     RemoveFile((m_workingCopyPath + "-journal").c_str());
   }
-  return openWorkingCopy();
+  if (!openWorkingCopy()) return false;
+  setNeedSave(false);
+  return true;
+}
+
+bool DrawView::recoverWorkingCopy() {
+  // The copy the last run left holds the user's work; the record beside it tells whether all of it is in the
+  // document it names (the copy is as it was when last saved or opened) or some of it is saved nowhere.
+  WorkingCopyRecord record;
+  const bool recorded = record.read(WorkingCopyRecord::pathFor(m_workingCopyPath));
+  long long found[2];
+  FileStamp(m_workingCopyPath, found);
+  // A copy that fails the check is kept aside for the user instead of being deleted; what it was is unknown.
+  char why[512] = "";
+  if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) putWorkingCopyAside(why);
+  if (!m_damagedCopyPath.empty() || !openWorkingCopy()) return false;
+  if (recorded) {
+    m_documentPath = record.documentPath;
+    m_savePath = record.savePath;
+  }
+  const bool saved = recorded && found[0] >= 0 && found[0] == record.stamp[0] && found[1] == record.stamp[1];
+  if (saved) {
+    // What the opening wrote is no change of the user's.
+    DWD_WaitFinishSaving(m_hDocument);
+    setNeedSave(false);
+  } else {
+    m_bNeedSave = true;  // what was recovered has not been saved anywhere
+    writeRecord();
+  }
+  DWD_StartRefreshing(m_hDocument);  // its layers load their cells for the view
+  return true;
 }
 
 void DrawView::putWorkingCopyAside(const char* why) {
@@ -100,6 +133,7 @@ void DrawView::putWorkingCopyAside(const char* why) {
 bool DrawView::openWorkingCopy() {
   m_bNeedSave = false;
   m_savePath.clear();
+  m_documentPath.clear();
   DW_Init(ManageFile::getPathForResource("brush", "dat").c_str());
   // Where the working copy lives is a developer's question, answered when the program is traced.
   if (appkit::traceEnabled()) {
@@ -128,8 +162,12 @@ bool DrawView::openWorkingCopy() {
 
   refreshLayerCache();
   m_dragging = false;
-  if (m_hDocument) DWD_WaitFinishSaving(m_hDocument);
-  setNeedSave(false);
+  DWD_WaitFinishSaving(m_hDocument);
+  // Unsaved until a caller says what the copy now is: a crash in between recovers it as unsaved new work.
+  FileStamp(m_workingCopyPath, m_savedStamp);
+  m_bNeedSave = true;
+  writeRecord();
+  m_bNeedSave = false;
 
   // Every document gets the plug-in, not only the first one.
   if (m_hasPluginModule) {
@@ -241,18 +279,6 @@ void DrawView::pushPressure(CCObject* pressure) {
   if (auto* value = dynamic_cast<CCFloat*>(pressure)) m_pressures.push_back(value->getValue());
 }
 
-namespace {
-void FileStamp(const std::string& path, long long stamp[2]) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    stamp[0] = stamp[1] = -1;
-    return;
-  }
-  stamp[0] = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  stamp[1] = static_cast<long long>(st.st_size);
-}
-}  // namespace
-
 bool DrawView::doesNeedSave() const {
   if (m_bNeedSave) return true;
   long long now[2];
@@ -263,6 +289,29 @@ bool DrawView::doesNeedSave() const {
 void DrawView::setNeedSave(bool need) {
   m_bNeedSave = need;
   if (!need) FileStamp(m_workingCopyPath, m_savedStamp);
+  writeRecord();
+}
+
+void DrawView::setSaveFilePath(const char* path) {
+  m_savePath = path ? path : "";
+  m_documentPath = m_savePath;
+  writeRecord();
+}
+
+void DrawView::setDocumentPath(const std::string& path) {
+  m_documentPath = path;
+  writeRecord();
+}
+
+void DrawView::writeRecord() const {
+  WorkingCopyRecord record;
+  record.documentPath = m_documentPath;
+  record.savePath = m_savePath;
+  if (!m_bNeedSave) {
+    record.stamp[0] = m_savedStamp[0];
+    record.stamp[1] = m_savedStamp[1];
+  }
+  record.write(WorkingCopyRecord::pathFor(m_workingCopyPath));
 }
 
 void DrawView::markOpenedUnchanged() {

@@ -127,7 +127,12 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void markOpenedUnchanged();
   const char* getTempFilePath() const { return m_workingCopyPath.c_str(); }
   const char* getSaveFilePath() const { return m_savePath.c_str(); }
-  void setSaveFilePath(const char* path) { m_savePath = path ? path : ""; }
+  // The path a Save writes to; the work now carries that document's name.
+  void setSaveFilePath(const char* path);
+  // The document file the work carries the name of (saved to or opened from); empty for new work. A start
+  // after a quit or a crash gets it back with the work.
+  const std::string& documentPath() const { return m_documentPath; }
+  void setDocumentPath(const std::string& path);
   const std::string& replayEditPath() const { return m_replayEditPath; }
 
   // ---- the canvas background (DrawViewBackground.cpp) ----
@@ -253,6 +258,10 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   OpenResult copyAsideAndCheck(const char* path, const std::string& aside);
   // Renames a damaged working copy left behind so that the user can still reach it.
   void putWorkingCopyAside(const char* why);
+  // Takes up the working copy left by the last run; false when it does not open.
+  bool recoverWorkingCopy();
+  // Records beside the working copy whether it holds unsaved work and whose document it is.
+  void writeRecord() const;
   void afterOpen();
   void announceBackground(bool always);
   void refreshLayerCache();
@@ -298,6 +307,7 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   std::string m_workingCopyPath;
   std::string m_replayEditPath;
   std::string m_savePath;
+  std::string m_documentPath;
   std::string m_backgroundName;
   std::string m_damagedCopyPath;
   // The working copy's modification time (ns) and size when it last held no unsaved change.

@@ -89,7 +89,7 @@ OpenResult DrawView::openImage(const char* path) {
     // Nothing sensible is left to show: start over with an empty document rather than none.
     RemoveFile(aside.c_str());
     RemoveFile(m_workingCopyPath.c_str());
-    openWorkingCopy();
+    if (openWorkingCopy()) setNeedSave(false);
     afterOpen();
     return Failed(std::string("Cannot open ") + path + " as the working document.");
   }
@@ -115,7 +115,7 @@ void DrawView::newImage() {
   releaseData();
   RemoveFile(m_workingCopyPath.c_str());
   RemoveFile((m_workingCopyPath + "-journal").c_str());
-  openWorkingCopy();
+  if (openWorkingCopy()) setNeedSave(false);
   afterOpen();
 }
 

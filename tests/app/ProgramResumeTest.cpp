@@ -254,6 +254,25 @@ class ProgramResumeTest : public ::testing::Test {
                        << program.err();
   }
 
+  // Document > Save As… by its keys; the panel takes a whole path typed into its name field. True once the
+  // document holds the marks and the window carries its name.
+  bool saveAs(apptest::ChildProcess& program, const std::string& path, const std::string& title) {
+    const bool saved = pollFor([&] {
+      focusWindowOf(program.pid());
+      chord({XK_Control_L, XK_Shift_L}, XK_s);
+      if (!pollFor([&] { return shownWindowTitled(program.pid(), "Save"); }, 10)) return false;
+      focusWindowOf(program.pid());
+      chord({XK_Control_L}, XK_a);
+      typeText(path);
+      chord({}, XK_Return);
+      return pollFor([&] { return queryInt(path, kMarkCells) > 0; }, 10);
+    }, 60);
+    EXPECT_TRUE(saved) << "the document was never saved\n" << program.err();
+    const bool named = saved && pollFor([&] { return shownWindowTitled(program.pid(), title); }, 10);
+    EXPECT_TRUE(!saved || named) << "the window does not carry the saved document's name";
+    return named;
+  }
+
   static testsupport::PrivateSessionBus* bus_;
   std::string root, workingCopy, photo;
   std::map<std::string, std::string> env;
@@ -276,18 +295,8 @@ TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextS
 TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsWithIt) {
   apptest::ChildProcess* first = nullptr;
   ASSERT_TRUE(startAndMark(first));
-  // Document > Save As… by its keys; the panel takes a whole path typed into its name field.
   const std::string saved = root + "/marked.qvdb";
-  ASSERT_TRUE(pollFor([&] {
-    focusWindowOf(first->pid());
-    chord({XK_Control_L, XK_Shift_L}, XK_s);
-    if (!pollFor([&] { return shownWindowTitled(first->pid(), "Save"); }, 10)) return false;
-    focusWindowOf(first->pid());
-    chord({XK_Control_L}, XK_a);
-    typeText(saved);
-    chord({}, XK_Return);
-    return pollFor([&] { return queryInt(saved, kMarkCells) > 0; }, 10);
-  }, 60)) << "the document was never saved\n" << first->err();
+  ASSERT_TRUE(saveAs(*first, saved, "marked"));
   // Quit by its keys; the saved work holds nothing that would be lost.
   ASSERT_TRUE(pollFor([&] {
     focusWindowOf(first->pid());
@@ -296,8 +305,29 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   }, 30)) << "Quit did not end the program";
   EXPECT_EQ(first->exitCode(), 0) << first->err();
 
+  // The work the next start takes up is all in the document it is started with: the document opens at once,
+  // with no question about saving the work it replaces.
   apptest::ChildProcess& again = launch({saved}, "again");
   expectTheWorkShown(again, "program-resume-saved-document.png");
+  EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
+      << "the saved document was not opened as it was asked for\n" << again.err();
+  EXPECT_FALSE(shownWindowTitled(again.pid(), "Untitled"));
+  again.signal(SIGTERM);
+  EXPECT_TRUE(again.waitForEnd(30));
+  EXPECT_EQ(again.exitCode(), 0) << again.err();
+}
+
+TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocumentsName) {
+  apptest::ChildProcess* first = nullptr;
+  ASSERT_TRUE(startAndMark(first));
+  const std::string saved = root + "/marked.qvdb";
+  ASSERT_TRUE(saveAs(*first, saved, "marked"));
+  first->signal(SIGKILL);
+  ASSERT_TRUE(first->waitForEnd(10));
+  apptest::ChildProcess& again = launch({}, "again");
+  expectTheWorkShown(again, "program-resume-saved-then-killed.png");
+  EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
+      << "the recovered work lost its document's name\n" << again.err();
   again.signal(SIGTERM);
   EXPECT_TRUE(again.waitForEnd(30));
   EXPECT_EQ(again.exitCode(), 0) << again.err();

@@ -1,0 +1,25 @@
+#pragma once
+// What the working copy was when it last held no unsaved work, kept in a small file beside it: a start after a
+// quit or a crash reads it to tell saved work from unsaved work, and to give the work back its document's name.
+
+#include <string>
+
+namespace app {
+
+struct WorkingCopyRecord {
+  // The document file the work was last saved to or opened from (its name is the work's title); empty for new work.
+  std::string documentPath;
+  // Where a plain Save writes; empty until the first save.
+  std::string savePath;
+  // The working copy's modification time (ns) and size when it held no unsaved work; {-1, -1} when it holds some.
+  long long stamp[2] = {-1, -1};
+
+  // The record's file for a working copy.
+  static std::string pathFor(const std::string& workingCopy);
+  // False (and the record left as it was) when the file is missing or not a record.
+  bool read(const std::string& file);
+  // Written aside and renamed into place, so a crash leaves the old record or the new one, never half of one.
+  bool write(const std::string& file) const;
+};
+
+}  // namespace app
