@@ -315,20 +315,33 @@ void ScribbleMarking::clearScribble() {
 }
 
 void ScribbleMarking::undo() {
-  if (!ready() || DWD_UndoStroke(state_.document) == -1) return;
-  redoOrUndoFollowUp(true);
+  if (!ready()) return;
+  const std::pair<bool, bool> shown = marksLayersShown();
+  if (DWD_UndoStroke(state_.document) == -1) return;
+  redoOrUndoFollowUp(true, shown);
 }
 
 void ScribbleMarking::redo() {
-  if (!ready() || DWD_RedoStroke(state_.document) == -1) return;
-  redoOrUndoFollowUp(false);
+  if (!ready()) return;
+  const std::pair<bool, bool> shown = marksLayersShown();
+  if (DWD_RedoStroke(state_.document) == -1) return;
+  redoOrUndoFollowUp(false, shown);
 }
 
-void ScribbleMarking::redoOrUndoFollowUp(bool undoing) {
+std::pair<bool, bool> ScribbleMarking::marksLayersShown() const {
+  return {DWD_Layer_IsVisible(state_.document, state_.scribbleLayer),
+          DWD_Layer_IsVisible(state_.document, state_.levelLayer)};
+}
+
+void ScribbleMarking::redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore) {
   const int active = DWD_Layer_GetActive(state_.document);
-  if (state_.blurMode == 2 && active == state_.levelLayer) {
+  // The document keeps every show and hide of a layer as a step of its own, among them those of the mode
+  // switches and of the blur type painted on a return to subject marking. A step that showed or hid a marks'
+  // layer is not a mark: undone, it would leave the level layer over the subject marks (or hide the marks).
+  const bool layersKept = marksLayersShown() == shownBefore;
+  if (layersKept && state_.blurMode == 2 && active == state_.levelLayer) {
     processor_.watershedSegmentation(true);
-  } else if (state_.blurMode == 1 && active == state_.scribbleLayer) {
+  } else if (layersKept && state_.blurMode == 1 && active == state_.scribbleLayer) {
     processor_.grabCutWithScribble();
   } else if (state_.blurMode == 1 || state_.blurMode == 2) {
     // Only the current mode's marks are undone here: anything else is taken back at once.

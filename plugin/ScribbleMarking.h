@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "plugin/BlurProcessor.h"
 #include "plugin/ScribbleInput.h"
@@ -92,7 +93,9 @@ class ScribbleMarking : public ScribbleInput {
   void applySliderRadius();
   void drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical);
   bool ready() const { return state_.document && state_.photoLoaded(); }
-  void redoOrUndoFollowUp(bool undoing);
+  // Which of the two marks' layers are shown: a mode's look, kept out of the marks' undo and redo.
+  std::pair<bool, bool> marksLayersShown() const;
+  void redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore);
 
   ScribbleState& state_;
   BlurProcessor& processor_;

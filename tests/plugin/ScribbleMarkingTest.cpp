@@ -350,4 +350,88 @@ TEST_F(ScribbleMarkingTest, SubjectScribblesOnASyntheticPhotoRunTheWholeChainAnd
   EXPECT_GE(double(both) / either, 0.95);
 }
 
+// Level marks steer the levels: a level-1 zigzag over the right background and a level-5 zigzag over the left
+// one give the two sides those levels once the chain has run.
+TEST_F(ScribbleMarkingTest, LevelZigzagsOnTwoSidesGiveThoseSidesTheirLevels) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
+                                          imageio::EncodeFormat::Png)));
+  plugin::ScribbleMarking& marking = session->marking();
+  marking.setBlurMode(1);
+  marking.setBlurMode(2);
+  auto canvas = [](float x, float y) { return std::pair<float, float>(x - 100, y - 75); };
+  // The level at photo point (x, y): the map is at the working size, in the matting rows (bottom row first).
+  auto level = [&](int x, int y) {
+    const cv::Mat map = session->processor().levelMap().levels();
+    EXPECT_FALSE(map.empty());
+    if (map.empty()) return -1;
+    const int mx = x * map.cols / DiscPhoto::w, my = map.rows - 1 - y * map.rows / DiscPhoto::h;
+    return int(map.at<unsigned char>(my, mx));
+  };
+  auto zigzag = [&](int tool, float x0, float x1) {
+    marking.setPaintBlurLevel(tool);
+    marking.changeColor(plugin::kLevelColours[tool - 1]);
+    marking.changeBrush("pen_1.bru");
+    serveUntil([&] { return session->processor().isEndThreadStatus(); });
+    log.clear();
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i <= 8; ++i) points.push_back(canvas(i % 2 ? x1 : x0, 15.0f + i * 15.0f));
+    Stroke(points);
+    ASSERT_TRUE(serveUntil([&] { return log.hasEnded(7) && session->processor().isEndThreadStatus(); }));
+  };
+  ASSERT_NO_FATAL_FAILURE(zigzag(2, 160, 190));
+  EXPECT_EQ(1, level(175, 60));
+  ASSERT_NO_FATAL_FAILURE(zigzag(6, 10, 40));
+  EXPECT_EQ(1, level(175, 60));
+  EXPECT_EQ(5, level(25, 60));
+}
+
+// Back in subject marking the blur type is painted again and the level layer hidden, each show and hide a step
+// of the document's history: an undo there takes back no such step (the level layer would cover the marks), and
+// the marks made afterwards are undone and redone as usual.
+TEST_F(ScribbleMarkingTest, AnUndoAfterLevelMarkingKeepsTheLevelLayerHiddenInSubjectMarking) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
+                                          imageio::EncodeFormat::Png)));
+  plugin::ScribbleMarking& marking = session->marking();
+  const plugin::ScribbleState& s = session->state();
+  marking.setBlurMode(1);
+  marking.setBlurMode(2);
+  marking.setPaintBlurLevel(6);
+  marking.changeColor(plugin::kLevelColours[5]);
+  marking.changeBrush("pen_1.bru");
+  Stroke({{-80, -40}, {-60, -20}, {-80, 0}});
+  marking.setBlurMode(1);
+  marking.setBlurType(s.blurType);
+  ASSERT_TRUE(DWD_Layer_IsVisible(h, s.scribbleLayer));
+  ASSERT_FALSE(DWD_Layer_IsVisible(h, s.levelLayer));
+  auto modeLayersShown = [&] {
+    EXPECT_FALSE(DWD_Layer_IsVisible(h, s.levelLayer));
+    EXPECT_TRUE(DWD_Layer_IsVisible(h, s.scribbleLayer));
+    EXPECT_EQ(s.scribbleLayer, DWD_Layer_GetActive(h));
+  };
+  marking.undo();
+  modeLayersShown();
+  marking.redo();
+  modeLayersShown();
+
+  marking.setPaintStatus(1);
+  marking.changeColor(plugin::kSubjectColour);
+  marking.changeBrush("pen_1.bru");
+  Stroke({{-20, 10}, {0, 10}, {20, 10}});
+  auto painted = [&] {
+    DWD_WaitRefreshed2(h);
+    return LayerPixel(s.scribbleLayer, 0, 10)[3] != 0;
+  };
+  ASSERT_TRUE(painted());
+  marking.undo();
+  EXPECT_FALSE(painted());
+  modeLayersShown();
+  marking.undo();
+  modeLayersShown();
+  marking.redo();
+  EXPECT_TRUE(painted());
+  modeLayersShown();
+}
+
 }  // namespace
