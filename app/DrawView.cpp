@@ -165,6 +165,7 @@ bool DrawView::openWorkingCopy() {
   DWD_WaitFinishSaving(m_hDocument);
   // Unsaved until a caller says what the copy now is: a crash in between recovers it as unsaved new work.
   FileStamp(m_workingCopyPath, m_savedStamp);
+  m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
   m_bNeedSave = true;
   writeRecord();
   m_bNeedSave = false;
@@ -180,6 +181,11 @@ bool DrawView::openWorkingCopy() {
 
 void DrawView::releaseData() {
   if (!m_hDocument) return;
+  // What the close writes itself (the brush's end, the cut of a redo branch that undo left) changes the copy
+  // but not the work: work that held nothing unsaved is stamped again once the copy shows what was saved, so
+  // the next start takes it up as saved. A stroke under way or a cut that fails (the close then keeps the
+  // newest state, undone steps and all) leaves work the saved document does not hold.
+  const bool saved = !doesNeedSave();
   unschedule(schedule_selector(DrawView::startRefreshing));
   // The plug-in's worker reads the document: it is stopped and joined before the document goes.
   if (m_pluginRegistered) {
@@ -188,6 +194,7 @@ void DrawView::releaseData() {
     m_pluginRegistered = false;
   }
   DWD_DestroyBursh(m_hDocument, m_pBrush);
+  if (saved) setNeedSave(DWD_SettleShownState(m_hDocument) != 0);
   DWD_CloseDatabase(m_hDocument);
   DW_Exit();
   m_hDocument = nullptr;
@@ -281,6 +288,7 @@ void DrawView::pushPressure(CCObject* pressure) {
 
 bool DrawView::doesNeedSave() const {
   if (m_bNeedSave) return true;
+  if (m_hDocument && DWD_GetEventIndex(m_hDocument) != m_savedEventIndex) return true;
   long long now[2];
   FileStamp(m_workingCopyPath, now);
   return now[0] != m_savedStamp[0] || now[1] != m_savedStamp[1];
@@ -288,7 +296,10 @@ bool DrawView::doesNeedSave() const {
 
 void DrawView::setNeedSave(bool need) {
   m_bNeedSave = need;
-  if (!need) FileStamp(m_workingCopyPath, m_savedStamp);
+  if (!need) {
+    FileStamp(m_workingCopyPath, m_savedStamp);
+    if (m_hDocument) m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+  }
   writeRecord();
 }
 

@@ -118,8 +118,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void newImage();
 
   // ---- need-save flag and paths ----
-  // True after any change since the document was opened or last saved: a change the view made itself, or
-  // any write of the document (the plug-in's scribbles) to the working copy.
+  // True after any change since the document was opened or last saved: a change the view made itself, any
+  // write of the document (the plug-in's scribbles) to the working copy, or an undo or redo (which may write
+  // nothing).
   bool doesNeedSave() const;
   void setNeedSave(bool need);
   // A document just opened holds nothing to save: once the writes of its opening have reached the file, the
@@ -312,6 +313,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   std::string m_damagedCopyPath;
   // The working copy's modification time (ns) and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
+  // The document's event index then.
+  int m_savedEventIndex = -1;
 
   // The plug-in module record handed to every document, and the window its views belong to.
   QV_PLUGIN_MODULE m_pluginModule{};

@@ -108,6 +108,16 @@ int DWD_WaitFinishSaving(DWD_HANDLE h) {
   return c->GetDatabase()->WaitFinfishSaving() == 1 ? 1 : -1;
 }
 
+int DWD_SettleShownState(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c && c->SettleShownState() ? 0 : -1;
+}
+
+int DWD_GetEventIndex(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->GetCurEventIndex() : -1;
+}
+
 // ---- brushes and strokes ----
 
 void* DWD_CreateBrushFromPackage(DWD_HANDLE h, const char* entry) {

@@ -169,6 +169,9 @@ class CPaintCanvas {
   // Gives the copy of this document at file the state shown when undo left a redo branch (which the document
   // itself keeps until the next action or the close): 0, or -1 with the reason in error.
   int WriteShownStateInto(const char* file, std::string* error);
+  // The file takes the state shown: the redo branch is cut and every finished action written. False while a
+  // stroke is under way or when the cut cannot be written (nothing is cut then).
+  bool SettleShownState();
   int GetCurStroke() const { return m_nCurStroke; }
   int GetCurEventIndex() const { return m_nCurEventIndex; }
   int GetMaxEventIndex() const { return m_nMaxEventIndex; }

@@ -50,6 +50,13 @@ int CPaintCanvas::WriteShownStateInto(const char* file, std::string* error) {
   return m_pDatabase->ApplyRedoCutTo(file, kept, m_nCurEventIndex, error);
 }
 
+bool CPaintCanvas::SettleShownState() {
+  if (!m_bOpen || !m_pDatabase || m_bInStroke) return false;
+  if (m_nCurEventIndex < m_nMaxEventIndex && !CutRedoBranch()) return false;
+  SealIfSettled();
+  return m_pDatabase->WaitFinfishSaving() == 1;
+}
+
 bool CPaintCanvas::CutRedoBranch() {
   int stroke = 0, kept = 0;
   if (!RedoCutPoint(&stroke, &kept)) return false;

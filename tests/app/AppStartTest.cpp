@@ -498,6 +498,42 @@ TEST_F(AppStartTest, ASaveThatCannotWriteKeepsTheOldFileTheFlagAndTheTitle) {
   EXPECT_EQ(testsupport::readFile(path("kept.qvdb")), old);
 }
 
+TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
+  // A line across the active layer at the height y, and whether one shows there.
+  auto line = [&](int y) {
+    DWD_BeginOneStroke(doc());
+    for (int x = -60; x <= 60; x += 10) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
+    DWD_EndOneStroke(doc());
+  };
+  auto shows = [&](int y) {
+    unsigned char px[4 * 4 * 4] = {};
+    DWD_PaintLayer_CopyToContinuousMemory(doc(), DWD_Layer_GetActive(doc()), DW_RECT{-2, y - 2, 4, 4}, px);
+    return px[(2 * 4 + 2) * 4 + 3] > 100;
+  };
+
+  // The second line is taken back before the save: the document holds the first, and the close cuts the redo
+  // step left behind from the working copy, which then shows what was saved.
+  line(0);
+  line(40);
+  ASSERT_GE(DWD_UndoStroke(doc()), 0);
+  ASSERT_TRUE(shows(0) && !shows(40));
+  controller->setSavePathChooser([&] { return path("undone.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_FALSE(controller->drawView()->doesNeedSave());
+  restart(WorkingCopyStart::Recover);
+  EXPECT_TRUE(shows(0) && !shows(40));
+  EXPECT_FALSE(controller->drawView()->doesNeedSave()) << "the saved work came back as unsaved";
+  EXPECT_EQ(controller->documentTitle(), "undone");
+
+  // An undo after the save changes what shows but writes nothing: unsaved, before the quit and after it.
+  ASSERT_GE(DWD_UndoStroke(doc()), 0);
+  ASSERT_FALSE(shows(0));
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
+  restart(WorkingCopyStart::Recover);
+  EXPECT_FALSE(shows(0));
+  EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "an undo the document does not hold came back as saved";
+}
+
 TEST_F(AppStartTest, WorkIsRecoveredAfterAnUncleanEndAndDroppedAfterAnOrderlyOne) {
   ASSERT_TRUE(apptest::writePicture(path("d.png"), 64, 64, kRed));
   ASSERT_TRUE(controller->openFile(path("d.png")));

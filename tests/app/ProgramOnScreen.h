@@ -79,6 +79,30 @@ inline bool shownWindowTitled(pid_t pid, const std::string& title) {
   return found;
 }
 
+// Whether a shown top-level window of the process is a dialog (an alert, a question or a panel).
+inline bool shownDialogOf(pid_t pid) {
+  Display* d = xDisplay();
+  GdkDisplay* gdk = gdk_display_get_default();
+  const Atom typeAtom = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialogAtom = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  bool found = false;
+  for (Window w : shownWindowsOf(pid)) {
+    gdk_x11_display_error_trap_push(gdk);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+        data) {
+      const Atom* types = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < n; ++i) found = found || types[i] == dialogAtom;
+    }
+    if (data) XFree(data);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+  }
+  return found;
+}
+
 // A left-button press, drag and release on the X server, as a user draws with the mouse.
 inline void dragOnScreen(int x0, int y0, int x1, int y1) {
   Display* d = xDisplay();

@@ -11,6 +11,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,7 @@ using apptest::dragOnScreen;
 using apptest::focusWindowOf;
 using apptest::pollFor;
 using apptest::queryInt;
+using apptest::shownDialogOf;
 using apptest::shownWindowTitled;
 
 constexpr int kPhotoWidth = 480, kPhotoHeight = 360;
@@ -119,6 +121,11 @@ class Screen {
   GdkPixbuf* shot_ = nullptr;
 };
 
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 const char* const kMarkCells =
     "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
 
@@ -195,9 +202,10 @@ class ProgramResumeTest : public ::testing::Test {
     return *children.back();
   }
 
-  // Starts the program with the photo, waits until it shows and its first chain has settled, and draws a
-  // subject mark across the middle of the photo; true once the mark's rows are in the working copy.
-  bool startAndMark(apptest::ChildProcess*& program) {
+  // Starts the program with the photo, waits until it shows and its first chain has settled, and draws subject
+  // marks across the photo, one below the other from its middle down; true once the last mark's rows are in
+  // the working copy. The photo's box on the screen is left in shownAt.
+  bool startAndMark(apptest::ChildProcess*& program, int marks = 1, GdkRectangle* shownAt = nullptr) {
     program = &launch({photo}, "first");
     GdkRectangle box{0, 0, 0, 0};
     const bool shown = pollFor(
@@ -211,18 +219,28 @@ class ProgramResumeTest : public ::testing::Test {
         << "the photo never showed; exit code " << program->exitCode() << ", signal " << program->termSignal() << "\n"
         << program->out() << program->err();
     if (!shown || !program->running()) return false;
+    if (shownAt) *shownAt = box;
     // The import presets a blur type a moment later: its line goes into the level layer and the marking layer
     // is made active again. Marked before, the mark could go to the level layer, and the preset's rows would
     // pass for the mark's. Its rows in the file tell that it is done.
     const bool preset = pollFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, 60);
     EXPECT_TRUE(preset) << "the import's preset never reached the file\n" << program->err();
     if (!preset) return false;
-    const long long before = queryInt(workingCopy, kMarkCells);
-    const int y = box.y + box.height / 2;
-    dragOnScreen(box.x + box.width / 4, y, box.x + box.width * 3 / 4, y);
-    const bool written = pollFor([&] { return queryInt(workingCopy, kMarkCells) > before; }, 30);
-    EXPECT_TRUE(written) << "the mark's rows never reached the file";
-    return written;
+    for (int i = 0; i < marks; ++i) {
+      const long long before = queryInt(workingCopy, kMarkCells);
+      const int y = markRow(box, i);
+      dragOnScreen(box.x + box.width / 4, y, box.x + box.width * 3 / 4, y);
+      const bool written = pollFor([&] { return queryInt(workingCopy, kMarkCells) > before; }, 30);
+      EXPECT_TRUE(written) << "the rows of mark " << i + 1 << " never reached the file";
+      if (!written) return false;
+    }
+    return true;
+  }
+
+  // The screen row of the i-th mark in the photo's box, and the band of the box around it.
+  static int markRow(const GdkRectangle& box, int i) { return box.y + box.height * (2 + i) / 4; }
+  static GdkRectangle markBand(const GdkRectangle& box, int i) {
+    return GdkRectangle{box.x, markRow(box, i) - box.height / 16, box.width, box.height / 8};
   }
 
   // The next start shows the work: the photo on the left with the mark, the preview on the right with the
@@ -293,8 +311,15 @@ TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextS
 }
 
 TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsWithIt) {
+  // A second mark is taken back before the save: the work saved is the first mark, with a redo step left
+  // behind that the quit drops from the working copy.
   apptest::ChildProcess* first = nullptr;
-  ASSERT_TRUE(startAndMark(first));
+  GdkRectangle box{};
+  ASSERT_TRUE(startAndMark(first, 2, &box));
+  focusWindowOf(first->pid());
+  chord({XK_Control_L}, XK_z);
+  ASSERT_TRUE(pollFor([&] { return Screen().marks(markBand(box, 1)) == 0; }, 60))
+      << "Undo did not take the second mark back\n" << first->err();
   const std::string saved = root + "/marked.qvdb";
   ASSERT_TRUE(saveAs(*first, saved, "marked"));
   // Quit by its keys; the saved work holds nothing that would be lost.
@@ -305,13 +330,21 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   }, 30)) << "Quit did not end the program";
   EXPECT_EQ(first->exitCode(), 0) << first->err();
 
-  // The work the next start takes up is all in the document it is started with: the document opens at once,
-  // with no question about saving the work it replaces.
+  // The work the next start takes up is all in the document it is started with: the document replaces the
+  // working copy at once, with no question about saving the work it replaces (the question would come first,
+  // and nobody answers it).
+  const ino_t left = inodeOf(workingCopy);
   apptest::ChildProcess& again = launch({saved}, "again");
+  ASSERT_TRUE(pollFor([&] { return inodeOf(workingCopy) != left || shownDialogOf(again.pid()); }, 120))
+      << "the saved document was never opened\n" << again.err();
+  EXPECT_FALSE(shownDialogOf(again.pid())) << "a question was asked about the work just saved";
   expectTheWorkShown(again, "program-resume-saved-document.png");
+  Screen screen;
+  const GdkRectangle shown = screen.groundBox(0, screen.width() / 2);
+  EXPECT_TRUE(shown.width > 0 && screen.marks(markBand(shown, 1)) == 0)
+      << "the mark taken back before the save shows again";
   EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
       << "the saved document was not opened as it was asked for\n" << again.err();
-  EXPECT_FALSE(shownWindowTitled(again.pid(), "Untitled"));
   again.signal(SIGTERM);
   EXPECT_TRUE(again.waitForEnd(30));
   EXPECT_EQ(again.exitCode(), 0) << again.err();

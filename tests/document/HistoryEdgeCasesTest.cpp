@@ -1,11 +1,14 @@
 // Undo, redo and layer ids at their edges: a saved copy of a document holds the state undo reached while the
-// document keeps its redo branch; new layer ids stay below the selection mask's; a log that cannot be read, that
+// document keeps its redo branch, and the document itself takes that state when settled; new layer ids stay below the selection mask's; a log that cannot be read, that
 // names a text layer for a stroke, or whose bracket begins among the first two events fails the undo and changes
 // nothing.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentFiles.h"
@@ -58,6 +61,40 @@ TEST_F(HistoryEdgeCasesTest, ASavedCopyHoldsTheStateUndoReached) {
   EXPECT_EQ(-1, DWD_RedoStroke(copy.h));
   ASSERT_EQ(0, DWD_UndoStroke(copy.h));
   EXPECT_EQ(-1, DWD_UndoStroke(copy.h));
+}
+
+TEST_F(HistoryEdgeCasesTest, SettlingGivesTheFileTheStateUndoReachedAndTheCloseWritesNothingMore) {
+  ASSERT_TRUE(doc.Open());
+  doc.Stroke(0x0000FFu, -100, 0, 30);
+  const std::vector<uint8_t> one = doc.Picture();
+  // A stroke under way is not the file's yet: nothing is settled while it lasts.
+  DWD_BeginOneStroke(doc.h);
+  DWD_StrokeTo(doc.h, doc.pen, 0x00FF00u, -100, 40, 1.0f, 5.1f);
+  EXPECT_EQ(-1, DWD_SettleShownState(doc.h));
+  DWD_StrokeTo(doc.h, doc.pen, 0x00FF00u, 0, 40, 1.0f, 0.01f);
+  DWD_EndOneStroke(doc.h);
+  // Undo writes nothing, but moves the event index.
+  const int before = DWD_GetEventIndex(doc.h);
+  ASSERT_EQ(0, DWD_UndoStroke(doc.h));
+  EXPECT_LT(DWD_GetEventIndex(doc.h), before);
+  ASSERT_EQ(one, doc.Picture());
+
+  DWD_DestroyBursh(doc.h, doc.pen);
+  doc.pen = nullptr;
+  ASSERT_EQ(0, DWD_SettleShownState(doc.h));
+  EXPECT_EQ(-1, DWD_RedoStroke(doc.h)) << "the redo branch is cut";
+  const auto stamp = [&] {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return std::make_pair(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size);
+  };
+  const auto settled = stamp();
+  doc.Close();
+  EXPECT_EQ(settled, stamp()) << "the close changed the file after it was settled";
+
+  ASSERT_TRUE(doc.Open());
+  EXPECT_EQ(one, doc.Picture());
+  EXPECT_EQ(-1, DWD_RedoStroke(doc.h));
 }
 
 TEST_F(HistoryEdgeCasesTest, NewLayerIdsStayBelowTheSelectionMask) {
