@@ -76,29 +76,45 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
         powH = static_cast<unsigned int>(ccNextPOT(static_cast<unsigned long>(h)));
     }
 
-    void* data = calloc(static_cast<size_t>(powW) * powH, 4);
-    if (data == nullptr) {
-        return false;
-    }
-
+    // The texture starts transparent: GL clears it once it is attached below, instead of uploading a buffer of
+    // zeros (with a software GL a 2048 x 2048 texture's zeros cost as much as the clear, twice over).
     m_ePixelFormat = format;
     m_pTexture = new CCTexture2D();
-    m_pTexture->initWithData(data, m_ePixelFormat, powW, powH,
+    m_pTexture->initWithData(nullptr, m_ePixelFormat, powW, powH,
                              CCSize(static_cast<float>(w), static_cast<float>(h)));
 
     GLint oldRenderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderbuffer);
 
     if (CCConfiguration::sharedConfiguration()->checkForGLExtension("GL_QCOM")) {
+        void* data = calloc(static_cast<size_t>(powW) * powH, 4);
+        if (data == nullptr) {
+            return false;
+        }
         m_pTextureCopy = new CCTexture2D();
         m_pTextureCopy->initWithData(data, m_ePixelFormat, powW, powH,
                                      CCSize(static_cast<float>(w), static_cast<float>(h)));
+        free(data);
     }
-    free(data);
 
     glGenFramebuffers(1, &m_uFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTexture->getName(), 0);
+    {
+        // The whole texture, whatever scissor, mask and clear colour are set; they are given back after.
+        GLfloat clearColour[4] = {0, 0, 0, 0};
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissor) glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
 
     if (depthStencilFormat != 0) {
         glGenRenderbuffers(1, &m_uDepthRenderBufffer);
