@@ -6,9 +6,11 @@
 
 #include "kits/appkit/Folders.h"
 #include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/OpenGLView.h"
 #include "kits/appkit/OpenPanel.h"
 #include "kits/appkit/Pasteboard.h"
 #include "kits/appkit/SavePanel.h"
+#include "kits/appkit/Window.h"
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/ImageMattingView.h"
@@ -65,14 +67,20 @@ std::string ImageMattingView::privateFolder() const {
   return appkit::ensureDirectory(folder) ? folder : std::string();
 }
 
+appkit::OpenGLView* ImageMattingView::canvasView() const {
+  return window_ ? dynamic_cast<appkit::OpenGLView*>(window_->contentView()) : nullptr;
+}
+
 void ImageMattingView::startImport(const std::string& path) {
   dealRefreshInfoStatus("Importing the image...");
   setHintsVisible(false);
   zoomLabel_.setHidden(false);
+  ++importsPending_;
   std::weak_ptr<ImageMattingView*> alive = alive_;
   timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {
     auto self = alive.lock();
     if (!self) return;
+    --(*self)->importsPending_;
     if ((*self)->importsHeld_) {
       (*self)->heldImport_ = path;
     } else {
@@ -121,14 +129,30 @@ void ImageMattingView::dealOpenImage(const std::string& path) {
   const int answer = scribble_->importImage(path);
   dealRefreshInfoStatus("");
   if (answer == -1) {
-    // The plug-in stays as it was before the open: the previous photo with its marks, or the start panels.
+    // The plug-in stays as it was before the open: the previous photo with its marks, or the start panels. A
+    // photo the document holds that was not taken up because this one was coming is taken up now.
+    if (!photoLoaded()) resumeSession();
     const bool loaded = photoLoaded();
     setHintsVisible(!loaded);
     zoomLabel_.setHidden(!loaded);
     showAlert("Attention", "The picture is likely to be damaged, please import the correct picture.");
     return;
   }
-  startWorkOnPhoto();
+  // The photo shows first: the tools of blur mode 1, the first segmentation and the preview's blur (slow work
+  // on the main thread and beside it) follow once the window has painted it. Only the last import's do.
+  setHintsVisible(false);
+  zoomLabel_.setHidden(false);
+  const long import = ++importsDone_;
+  std::weak_ptr<ImageMattingView*> alive = alive_;
+  auto start = [alive, import] {
+    auto self = alive.lock();
+    if (self && (*self)->importsDone_ == import) (*self)->startWorkOnPhoto();
+  };
+  if (appkit::OpenGLView* canvas = canvasView()) {
+    canvas->whenFramesShown(start, kPhotoSettleSeconds, kPhotoShownWaitSeconds);
+  } else {
+    start();
+  }
 }
 
 void ImageMattingView::startWorkOnPhoto() {
@@ -140,8 +164,9 @@ void ImageMattingView::startWorkOnPhoto() {
 
 void ImageMattingView::resumeSession() {
   resumeHeld_ = importsHeld_;
-  // A photo the user opens meanwhile replaces the document's.
-  if (resumeHeld_ || !scribble_ || !heldImport_.empty() || photoLoaded()) return;
+  // A photo the user opens meanwhile replaces the document's: taking the document's up first would only delay
+  // it (a start with a photo to open), and a refused one takes it up after all (dealOpenImage).
+  if (resumeHeld_ || !scribble_ || !heldImport_.empty() || importsPending_ > 0 || photoLoaded()) return;
   if (scribble_->resumeFromDocument() != 0) return;
   resuming_ = true;
   startWorkOnPhoto();

@@ -26,6 +26,7 @@
 namespace appkit {
 class Menu;
 class MenuItem;
+class OpenGLView;
 class SavePanel;
 class UserDefaults;
 class Window;
@@ -148,7 +149,14 @@ class ImageMattingView : public appkit::View {
   void initView();
   void installMenus();
   void removeMenus();
+  // The work after an import waits for the window to paint the photo: for frames to stop coming (its cells
+  // come over a few) for longer than one frame of the canvas, and at most as long as a hidden window would
+  // keep it waiting.
+  static constexpr double kPhotoSettleSeconds = 0.05;
+  static constexpr double kPhotoShownWaitSeconds = 1.0;
   void startImport(const std::string& path);
+  // The window's canvas, which shows the photo; null without a window.
+  appkit::OpenGLView* canvasView() const;
   void showAlert(const std::string& message, const std::string& info);
   void changeBlurModeUI(int tag);
   void changeBrushStatus(int tag);
@@ -216,6 +224,8 @@ class ImageMattingView : public appkit::View {
   std::vector<std::shared_ptr<appkit::Timer>> timers_;
   bool importsHeld_ = false;
   std::string heldImport_;
+  int importsPending_ = 0;  // imports started and not yet dealt with or held
+  long importsDone_ = 0;    // photos imported, for the work that follows the last one
   bool resumeHeld_ = false;
   // While a session is taken up, choosing blur mode 1 shows the blur type the level layer holds instead of
   // painting it again.

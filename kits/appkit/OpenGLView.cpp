@@ -3,7 +3,11 @@
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "kits/appkit/MainThread.h"
+#include "kits/appkit/Timer.h"
 
 namespace appkit {
 
@@ -38,9 +42,56 @@ OpenGLView::OpenGLView(GtkWidget* area) : View(makeOverlay(area), area), area_(G
   g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
   g_signal_connect(area_, "resize", G_CALLBACK(onResize), this);
   g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
+  // Before the area's own draw, which ends the signal: this paint shows what was presented.
+  g_signal_connect(area_, "draw", G_CALLBACK(onDrawn), this);
 }
 
-OpenGLView::~OpenGLView() { g_signal_handlers_disconnect_by_data(area_, this); }
+OpenGLView::~OpenGLView() {
+  g_signal_handlers_disconnect_by_data(area_, this);
+  for (FrameWaiter& w : frameWaiters_) {
+    if (w.timeout) w.timeout->invalidate();
+    if (w.settle) w.settle->invalidate();
+  }
+}
+
+void OpenGLView::whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds) {
+  if (!done) return;
+  if (!gtk_widget_is_drawable(GTK_WIDGET(area_))) {
+    done();
+    return;
+  }
+  const long id = ++frameWaitersMade_;
+  FrameWaiter waiter{id, presented_ + 1, -1, settleSeconds, std::move(done), nullptr, nullptr};
+  waiter.timeout = Timer::schedule(timeoutSeconds, false, [this, id](Timer&) { finishFrameWaiter(id); });
+  frameWaiters_.push_back(std::move(waiter));
+}
+
+void OpenGLView::finishFrameWaiter(long id) {
+  const auto it = std::find_if(frameWaiters_.begin(), frameWaiters_.end(), [id](const FrameWaiter& w) { return w.id == id; });
+  if (it == frameWaiters_.end()) return;
+  it->timeout->invalidate();
+  if (it->settle) it->settle->invalidate();
+  // From the main loop, after the paint under way: what waited may be slow.
+  runOnMainThread(std::move(it->done), false);
+  frameWaiters_.erase(it);
+}
+
+int OpenGLView::onDrawn(GtkWidget*, void*, void* data) {
+  auto* self = static_cast<OpenGLView*>(data);
+  for (FrameWaiter& w : self->frameWaiters_) {
+    // A paint showing a newer frame than the last one seen starts the wait for the frames to settle again.
+    if (self->presented_ < w.presented || self->presented_ == w.shown) continue;
+    w.shown = self->presented_;
+    if (w.settle) w.settle->invalidate();
+    const long id = w.id;
+    w.settle = Timer::schedule(w.settleSeconds, false, [self, id](Timer&) {
+      const auto it = std::find_if(self->frameWaiters_.begin(), self->frameWaiters_.end(),
+                                   [id](const FrameWaiter& f) { return f.id == id; });
+      if (it != self->frameWaiters_.end() && it->shown == self->presented_) self->finishFrameWaiter(id);
+    });
+  }
+  return FALSE;
+}
 
 void OpenGLView::addOverlayChild(GtkWidget* child) { gtk_overlay_add_overlay(GTK_OVERLAY(widget()), child); }
 

@@ -16,6 +16,8 @@
 // ends and gives it back when the next one begins, so each frame starts in the state the last one left.
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,6 +29,8 @@ typedef struct _GtkGLArea GtkGLArea;
 typedef struct _GdkGLContext GdkGLContext;
 
 namespace appkit {
+
+class Timer;
 
 class OpenGLView : public View {
  public:
@@ -55,6 +59,11 @@ class OpenGLView : public View {
   void flushBuffer();
   // How many frames flushBuffer presented.
   long presentedFrames() const { return presented_; }
+  // Runs done from the main loop once the window has painted a frame presented after this call and no new
+  // frame came for settleSeconds after the last one painted (content that arrives over several frames, as a
+  // document's cells do, is all on screen), or when timeoutSeconds have passed (a window that is not painted);
+  // at once when the view is not on screen. Main thread. A view that goes first drops what waits.
+  void whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds);
   // How many frames were handed to flushBuffer (presented or found equal to the one shown).
   long flushedFrames() const { return flushed_; }
   // How many times what the view shows may have changed: each outermost lockContext() (a frame's own lock
@@ -78,6 +87,18 @@ class OpenGLView : public View {
   static void onUnrealize(GtkWidget*, void* self);
   static void onResize(GtkGLArea*, int, int, void* self);
   static int onRender(GtkGLArea*, GdkGLContext*, void* self);
+  // The area is being painted: the work waiting for the frame it shows is due.
+  static int onDrawn(GtkWidget*, void* cairo, void* self);
+  struct FrameWaiter {
+    long id;
+    long presented;  // the count of presented frames that a paint must show
+    long shown = -1;  // the count the last such paint showed
+    double settleSeconds;
+    std::function<void()> done;
+    std::shared_ptr<Timer> timeout, settle;
+  };
+  // Hands a waiter's work to the main loop and forgets the waiter.
+  void finishFrameWaiter(long id);
   // Reads the area's framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
@@ -93,6 +114,8 @@ class OpenGLView : public View {
   std::vector<unsigned char> shownFrame_, newFrame_;
   long presented_ = 0;
   long flushed_ = 0;
+  std::vector<FrameWaiter> frameWaiters_;
+  long frameWaitersMade_ = 0;
   // Changed by the thread holding contextLock_ and by the main thread's realize and resize; read by the frame
   // timer.
   std::atomic<unsigned long> changes_{0};

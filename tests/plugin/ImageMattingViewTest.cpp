@@ -261,6 +261,44 @@ TEST_F(ImageMattingViewTest, ADocumentWithThePlugInsPhotoIsTakenUpAgainWithItsBl
   appkit::NotificationCenter::defaultCenter().removeObserver(id);
 }
 
+TEST_F(ImageMattingViewTest, APhotoOpenedAtStartReplacesTheDocumentsWithoutTakingItUpAndARefusedOneTakesItUp) {
+  // A start with a photo and a working copy holding an earlier one: the session waits for the views' size,
+  // the command line's photo comes, then the views get their size before the import's turn.
+  scribble.resumeAnswer = 0;
+  auto startWithPhoto = [&](const std::string& photo) {
+    scribble.calls.clear();
+    matting->holdImports(true);
+    matting->resumeSession();
+    matting->openImage({photo});
+    matting->holdImports(false);
+    return testsupport::waitFor("the import done", [&](std::string& seen) {
+      seen = std::to_string(scribble.calls.size()) + " calls, info \"" + matting->infoLabel().stringValue() + "\"";
+      return !scribble.calls.empty() && matting->infoLabel().stringValue().empty();
+    });
+  };
+  const std::string photo = photoFile("start.png");
+  ASSERT_TRUE(startWithPhoto(photo));
+  EXPECT_EQ(scribble.calls.front(), "import " + photo);
+  EXPECT_EQ(std::count(scribble.calls.begin(), scribble.calls.end(), "resume"), 0)
+      << "the earlier photo is not taken up first";
+  EXPECT_EQ(scribble.path, photo);
+
+  // A photo refused at start: the document's photo is taken up after all, with its tools.
+  matting = std::make_unique<ImageMattingView>();
+  matting->setScribbleView(&scribble);
+  matting->setShowImageView(&preview);
+  scribble = FakeScribble{};
+  scribble.resumeAnswer = 0;
+  scribble.importAnswer = -1;
+  ASSERT_TRUE(startWithPhoto(photo));
+  EXPECT_EQ(takeAlertsWhenShown().size(), 1u);
+  EXPECT_EQ(scribble.calls.front(), "import " + photo);
+  EXPECT_EQ(std::count(scribble.calls.begin(), scribble.calls.end(), "resume"), 1);
+  EXPECT_EQ(scribble.path, "(document)");
+  EXPECT_FALSE(matting->hintsVisible());
+  EXPECT_EQ(scribble.mode, 1);
+}
+
 TEST_F(ImageMattingViewTest, APhotoThatComesBeforeTheViewsHaveASizeWaitsForThem) {
   const std::string first = photoFile("first.png"), second = photoFile("second.png");
   // The program hands its command line's photo over as soon as it runs, maybe before the window's first

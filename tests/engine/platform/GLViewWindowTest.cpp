@@ -111,6 +111,34 @@ TEST_F(GLViewWindowTest, FramesFromTheTimerReachTheScreen) {
   }));
 }
 
+TEST_F(GLViewWindowTest, WorkWaitingForTheFramesRunsWhenTheWindowShowsThemOrWhenItsTimeRunsOut) {
+  bool ran = false;
+  std::array<guchar, 3> shownWhenRun{};
+  view->whenFramesShown(
+      [&] {
+        ran = true;
+        synth::screenPixel(GTK_WIDGET(view->glArea()), 200, 150, &shownWhenRun);
+      },
+      0.05, 30);
+  appkit::Application::shared().runFor(0.3);
+  EXPECT_FALSE(ran) << "no frame was presented";
+  ASSERT_TRUE(view->lockContext());
+  glViewport(0, 0, view->pixelWidth(), view->pixelHeight());
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view->flushBuffer();
+  view->unlockContext();
+  ASSERT_TRUE(testsupport::waitFor("the work after the green frame", [&](std::string&) { return ran; }));
+  EXPECT_TRUE(shownWhenRun[0] < 50 && shownWhenRun[1] > 200 && shownWhenRun[2] < 50)
+      << "on screen when it ran: " << synth::rgbText(shownWhenRun);
+
+  // No frame comes: the wait ends with its time.
+  ran = false;
+  view->whenFramesShown([&] { ran = true; }, 0.05, 0.3);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(testsupport::waitFor("the work after its time", [&](std::string&) { return ran; }));
+}
+
 TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
   KeyLog keys;
   CCEventDispatcher::sharedDispatcher()->addKeyboardDelegate(&keys, 0);
