@@ -226,11 +226,11 @@ TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesThe
 TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   auto first = launchShown();
   auto second = launch({picture()}, "second");
-  ASSERT_TRUE(second->waitForEnd(10));
+  ASSERT_TRUE(second->waitForEnd(60));
   // Killed as soon as the picture's rows reach the file.
   ASSERT_TRUE(pollFor([&] { return imageCells() > 0; }, 30));
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(10));
+  ASSERT_TRUE(first->waitForEnd(60));
   EXPECT_EQ(first->termSignal(), SIGKILL);
   EXPECT_NE(testsupport::readFile(lockFile), "clean\n");
   const long long killedWith = imageCells();
@@ -273,7 +273,7 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   if (!written) saveScreen("quellane-scribble-not-written.png");
   ASSERT_TRUE(written) << "the scribble's rows never reached the file";
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(10));
+  ASSERT_TRUE(first->waitForEnd(60));
   EXPECT_EQ(first->termSignal(), SIGKILL);
   const long long killedWith = queryInt(workingCopy, scribbleCells.c_str());
 

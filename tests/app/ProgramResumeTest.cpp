@@ -278,15 +278,15 @@ class ProgramResumeTest : public ::testing::Test {
     const bool saved = pollFor([&] {
       focusWindowOf(program.pid());
       chord({XK_Control_L, XK_Shift_L}, XK_s);
-      if (!pollFor([&] { return shownWindowTitled(program.pid(), "Save"); }, 10)) return false;
+      if (!pollFor([&] { return shownWindowTitled(program.pid(), "Save"); }, 30)) return false;
       focusWindowOf(program.pid());
       chord({XK_Control_L}, XK_a);
       typeText(path);
       chord({}, XK_Return);
-      return pollFor([&] { return queryInt(path, kMarkCells) > 0; }, 10);
-    }, 60);
+      return pollFor([&] { return queryInt(path, kMarkCells) > 0; }, 30);
+    }, 120);
     EXPECT_TRUE(saved) << "the document was never saved\n" << program.err();
-    const bool named = saved && pollFor([&] { return shownWindowTitled(program.pid(), title); }, 10);
+    const bool named = saved && pollFor([&] { return shownWindowTitled(program.pid(), title); }, 30);
     EXPECT_TRUE(!saved || named) << "the window does not carry the saved document's name";
     return named;
   }
@@ -302,7 +302,7 @@ TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextS
   apptest::ChildProcess* first = nullptr;
   ASSERT_TRUE(startAndMark(first));
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(10));
+  ASSERT_TRUE(first->waitForEnd(60));
   apptest::ChildProcess& again = launch({}, "again");
   expectTheWorkShown(again, "program-resume-after-kill.png");
   again.signal(SIGTERM);
@@ -356,7 +356,7 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   const std::string saved = root + "/marked.qvdb";
   ASSERT_TRUE(saveAs(*first, saved, "marked"));
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(10));
+  ASSERT_TRUE(first->waitForEnd(60));
   apptest::ChildProcess& again = launch({}, "again");
   expectTheWorkShown(again, "program-resume-saved-then-killed.png");
   EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))

@@ -29,6 +29,7 @@ class FileDragSource {
     static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
     gtk_drag_source_set(box_, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
     g_signal_connect(box_, "drag-data-get", G_CALLBACK(onDataGet), this);
+    g_signal_connect(box_, "drag-begin", G_CALLBACK(onDragBegin), this);
     g_signal_connect(box_, "drag-end", G_CALLBACK(onDragEnd), this);
     gtk_widget_show_all(window_);
     appkit::Application::shared().runUntil([&] { return gtk_widget_get_mapped(box_); }, 5);
@@ -41,9 +42,12 @@ class FileDragSource {
   GtkWidget* widget() const { return box_; }
 
   // Drags from the source's middle to (x, y) of target (top-left origin) and drops there; returns once the
-  // drag has ended at the source (the target took the drop or turned it down).
+  // drag has ended at the source (the target took the drop or turned it down). Each stage waits for the
+  // toolkit to have reached it: on a loaded machine a button released before the drag began, or before the
+  // target answered the pointer's last position, is a click or a cancelled drag, not a drop.
   void dragTo(GtkWidget* target, int x, int y) {
-    ended_ = false;
+    began_ = ended_ = false;
+    context_ = nullptr;
     auto& app = appkit::Application::shared();
     int sx = 0, sy = 0, tx = 0, ty = 0;
     rootOf(box_, 40, 40, &sx, &sy);
@@ -56,10 +60,17 @@ class FileDragSource {
     xtestLeftButton(true);
     app.runFor(0.1);
     const int steps = 12;
-    for (int i = 1; i <= steps; ++i) moveTo(sx + (tx - sx) * i / steps, sy + (ty - sy) * i / steps);
-    app.runFor(0.2);
+    // Past the toolkit's drag threshold, the drag begins.
+    moveTo(sx + (tx - sx) / steps, sy + (ty - sy) / steps);
+    EXPECT_TRUE(testsupport::waitFor("the drag's start at the source", [&] { return began_; }, 60));
+    for (int i = 2; i <= steps; ++i) moveTo(sx + (tx - sx) * i / steps, sy + (ty - sy) * i / steps);
+    // The target's answer to the last position (an action it would take); one that turns the drag down gives
+    // none, and the release below then ends the drag without a drop.
+    testsupport::waitFor("the target's answer", [&] {
+      return context_ && gdk_drag_context_get_selected_action(context_) != 0;
+    }, 30);
     xtestLeftButton(false);
-    EXPECT_TRUE(testsupport::waitFor("the drag's end at the source", [&] { return ended_; }));
+    EXPECT_TRUE(testsupport::waitFor("the drag's end at the source", [&] { return ended_; }, 60));
   }
 
  private:
@@ -80,10 +91,20 @@ class FileDragSource {
     for (gchar* u : uris) g_free(u);
   }
 
-  static void onDragEnd(GtkWidget*, GdkDragContext*, gpointer self) { static_cast<FileDragSource*>(self)->ended_ = true; }
+  static void onDragBegin(GtkWidget*, GdkDragContext* context, gpointer self) {
+    auto* s = static_cast<FileDragSource*>(self);
+    s->began_ = true;
+    s->context_ = context;
+  }
+  static void onDragEnd(GtkWidget*, GdkDragContext*, gpointer self) {
+    auto* s = static_cast<FileDragSource*>(self);
+    s->ended_ = true;
+    s->context_ = nullptr;
+  }
 
   std::vector<std::string> paths_;
-  bool ended_ = false;
+  bool began_ = false, ended_ = false;
+  GdkDragContext* context_ = nullptr;  // the drag under way, from its start to its end
   GtkWidget* window_;
   GtkWidget* box_;
 };
