@@ -13,8 +13,9 @@
 //
 // The condition is checked before the first pass of the loop, then after each slice of the loop (10 ms, or as
 // long as the last look took, whichever is longer). A condition that holds already returns at once, so wait
-// for the new state, not one that was true before the action. The bound is 10 s by default;
-// QUELLANE_WAIT_SCALE (a factor, e.g. 3) stretches every bound for slow machines (sanitizers under load).
+// for the new state, not one that was true before the action. The bound is 30 s by default: a wait ends as soon
+// as its condition holds, so only a failing test pays for it, and on a busy machine one pass of a sanitized
+// program's main loop can take seconds. QUELLANE_WAIT_SCALE (a factor, e.g. 3) stretches every bound further.
 // Fixed waits stay only where a test shows that something does NOT happen.
 
 #include <glib.h>
@@ -29,7 +30,7 @@
 
 namespace testsupport {
 
-constexpr double kWaitSeconds = 10.0;
+constexpr double kWaitSeconds = 30.0;
 
 // The factor QUELLANE_WAIT_SCALE gives every bound (1 when unset or not a positive number).
 inline double waitScale() {

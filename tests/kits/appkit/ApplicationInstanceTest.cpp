@@ -86,7 +86,7 @@ class ApplicationInstanceTest : public ::testing::Test {
       c->done = true;
       g_spawn_close_pid(p);
     }, &child);
-    Application::shared().runUntil([&] { return child.done; }, 20 * testsupport::waitScale());
+    Application::shared().runUntil([&] { return child.done; }, 60 * testsupport::waitScale());
     r.seconds = (g_get_monotonic_time() - start) / 1e6;
     auto drain = [](gint fd) {
       std::string s;
@@ -122,7 +122,8 @@ TEST_F(ApplicationInstanceTest, ASecondStartHandsItsFilesToTheFirstAndExits) {
   g_mkdir_with_parents(work.c_str(), 0700);
   ProbeResult r = runProbe({"photo one.png", *root_ + "/b.qvdb"}, {}, work);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_LT(r.seconds, testsupport::kWaitSeconds * testsupport::waitScale()) << "a hang, not a slow start";
+  // Below the 25 s a D-Bus call left unanswered waits: a hang, not a slow start.
+  EXPECT_LT(r.seconds, 20 * testsupport::waitScale()) << "a hang, not a slow start";
   EXPECT_EQ(r.out, "handed over\n");
   EXPECT_TRUE(testsupport::waitFor("the files handed over", [&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{work + "/photo one.png", *root_ + "/b.qvdb"}));
