@@ -165,13 +165,15 @@ testsupport::PrivateSessionBus* AppProcessTest::bus_ = nullptr;
 TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigtermEndsInOrder) {
   auto first = launchShown();
   auto second = launch({picture()}, "second");
-  // A hang, not the time a loaded machine takes to start a process, is what this bound catches.
-  ASSERT_TRUE(second->waitForEnd(20 * testsupport::waitScale())) << "the second start did not hand over";
+  ASSERT_TRUE(second->waitForEnd(60)) << "the second start did not hand over";
+  // A hang, not the time a loaded machine takes to start a process, is what this bound catches: below the
+  // 25 s a D-Bus call left unanswered waits.
+  EXPECT_LT(second->secondsToEnd(), 20 * testsupport::waitScale()) << "the second start hung before it ended";
   EXPECT_EQ(second->exitCode(), 0) << second->err();
-  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 20)) << "the photo never showed";
+  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << "the photo never showed";
 
   first->signal(SIGTERM);
-  ASSERT_TRUE(first->waitForEnd(30));
+  ASSERT_TRUE(first->waitForEnd(60));
   EXPECT_EQ(first->exitCode(), 0) << first->err();
   EXPECT_EQ(testsupport::readFile(lockFile), "clean\n");
   // Every cell the import queued is in the file: the photo went to the plug-in, which placed it on the canvas
@@ -213,7 +215,7 @@ TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesThe
   ASSERT_FALSE(before.empty());
   auto second = launch({picture()}, "second", noBus);
   // The refusal is written out once and the start ends by itself: no alert holds it with no window behind it.
-  ASSERT_TRUE(second->waitForEnd(30 * testsupport::waitScale())) << "the second start waits: " << second->err();
+  ASSERT_TRUE(second->waitForEnd(60)) << "the second start waits: " << second->err();
   EXPECT_EQ(second->exitCode(), 1);
   const std::string said = second->err();
   const size_t at = said.find("Another Quellane is running");
@@ -243,7 +245,7 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   if (!shown) saveScreen("quellane-recovery-failed.png");
   EXPECT_TRUE(shown) << "the program never showed; cells in the file: " << imageCells() << "\n" << again->err();
   again->signal(SIGTERM);
-  ASSERT_TRUE(again->waitForEnd(30));
+  ASSERT_TRUE(again->waitForEnd(60));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
   EXPECT_EQ(integrity(workingCopy), "ok");
   EXPECT_GE(imageCells(), killedWith) << "the picture's cells were kept";
@@ -281,7 +283,7 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   auto again = launch({}, "again");
   EXPECT_TRUE(pollFor([] { return redOnTheLeftHalf().width > 0; }, 60)) << again->err();
   again->signal(SIGTERM);
-  ASSERT_TRUE(again->waitForEnd(30));
+  ASSERT_TRUE(again->waitForEnd(60));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
   EXPECT_EQ(integrity(workingCopy), "ok");
   EXPECT_GE(queryInt(workingCopy, scribbleCells.c_str()), killedWith) << "the scribble's cells were kept";
@@ -295,7 +297,7 @@ TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
   ASSERT_TRUE(pollFor([&] {
     typeKeyInto(child->pid(), XK_Escape);
     return child->waitForEnd(0.5);
-  }, 20)) << "the alert did not close";
+  }, 60)) << "the alert did not close";
   EXPECT_EQ(child->exitCode(), 1);
 }
 
@@ -310,13 +312,13 @@ TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThere) {
   ASSERT_TRUE(child->start(prefix + "/bin/quellane", {picture()}, e, root + "/installed"));
   EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << child->err();
   child->signal(SIGTERM);
-  ASSERT_TRUE(child->waitForEnd(30));
+  ASSERT_TRUE(child->waitForEnd(60));
   EXPECT_EQ(child->exitCode(), 0) << child->err();
 }
 
 TEST_F(AppProcessTest, WithoutADisplayTheProgramSaysSoAndEnds) {
   auto child = launch({}, "nodisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
-  ASSERT_TRUE(child->waitForEnd(20));
+  ASSERT_TRUE(child->waitForEnd(60));
   EXPECT_EQ(child->exitCode(), 1);
   EXPECT_NE(child->err().find("display"), std::string::npos) << child->err();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 extern char** environ;
 
@@ -75,9 +76,11 @@ class ChildProcess {
     if (pid_ > 0 && !ended_) kill(pid_, signum);
   }
 
-  // True once the child ended within the time (from now).
+  // True once the child ended within the time (from now), stretched as the test support's bounds are
+  // (QUELLANE_WAIT_SCALE).
   bool waitForEnd(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * testsupport::waitScale());
     while (!ended_) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {

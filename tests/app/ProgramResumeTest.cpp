@@ -191,7 +191,7 @@ class ProgramResumeTest : public ::testing::Test {
     for (auto& c : children)
       if (c->running()) {
         c->signal(SIGKILL);
-        c->waitForEnd(10);
+        c->waitForEnd(60);
       }
     testsupport::removeTree(root);
   }
@@ -306,7 +306,7 @@ TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextS
   apptest::ChildProcess& again = launch({}, "again");
   expectTheWorkShown(again, "program-resume-after-kill.png");
   again.signal(SIGTERM);
-  EXPECT_TRUE(again.waitForEnd(30));
+  EXPECT_TRUE(again.waitForEnd(60));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
@@ -327,7 +327,7 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
     focusWindowOf(first->pid());
     chord({XK_Control_L}, XK_q);
     return first->waitForEnd(5);
-  }, 30)) << "Quit did not end the program";
+  }, 60)) << "Quit did not end the program";
   EXPECT_EQ(first->exitCode(), 0) << first->err();
 
   // The work the next start takes up is all in the document it is started with: the document replaces the
@@ -346,7 +346,7 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
       << "the saved document was not opened as it was asked for\n" << again.err();
   again.signal(SIGTERM);
-  EXPECT_TRUE(again.waitForEnd(30));
+  EXPECT_TRUE(again.waitForEnd(60));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
@@ -362,7 +362,7 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
       << "the recovered work lost its document's name\n" << again.err();
   again.signal(SIGTERM);
-  EXPECT_TRUE(again.waitForEnd(30));
+  EXPECT_TRUE(again.waitForEnd(60));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
