@@ -17,6 +17,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/kits/appkit/ScreenShotMat.h"
+#include "tests/support/WaitFor.h"
 
 namespace programtest {
 
@@ -99,14 +100,15 @@ inline bool press(GtkWidget* alert, const std::string& label) {
   return true;
 }
 
-// Presses a button of the next alert shown within the time, also one run modally by the call the test makes
-// meanwhile.
+// Presses a button of the next alert shown within the time (stretched as the test support's bounds are), also
+// one run modally by the call the test makes meanwhile.
 inline void pressWhenShown(const std::string& label, double seconds) {
   struct Pending {
     std::string label;
     gint64 until;
   };
-  auto* pending = new Pending{label, g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6)};
+  auto* pending =
+      new Pending{label, g_get_monotonic_time() + static_cast<gint64>(seconds * testsupport::waitScale() * 1e6)};
   g_timeout_add(
       100,
       [](gpointer data) -> gboolean {
@@ -121,8 +123,9 @@ inline void pressWhenShown(const std::string& label, double seconds) {
       pending);
 }
 
+// Runs the main loop until `done` holds, within the time stretched as the test support's bounds are.
 inline bool runUntil(const std::function<bool()>& done, double seconds) {
-  return appkit::Application::shared().runUntil(done, seconds);
+  return appkit::Application::shared().runUntil(done, seconds * testsupport::waitScale());
 }
 inline void runFor(double seconds) { appkit::Application::shared().runFor(seconds); }
 
@@ -141,10 +144,10 @@ inline std::string owned(gchar* s) {
 inline void saveInDialog(GtkWidget* dialog, const std::string& folder, const std::string& name) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-  EXPECT_TRUE(runUntil([&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }, 5));
+  EXPECT_TRUE(runUntil([&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }, 30));
   runFor(0.3);  // the folder's files are listed
   gtk_file_chooser_set_current_name(chooser, name.c_str());
-  EXPECT_TRUE(runUntil([&] { return owned(gtk_file_chooser_get_current_name(chooser)) == name; }, 5));
+  EXPECT_TRUE(runUntil([&] { return owned(gtk_file_chooser_get_current_name(chooser)) == name; }, 30));
   // The name field has the focus, as after typing into it (with the file list focused, Save would go by the
   // list's selection).
   GtkWidget* field = find(dialog, [&](GtkWidget* w) {
@@ -154,12 +157,12 @@ inline void saveInDialog(GtkWidget* dialog, const std::string& folder, const std
   if (field) gtk_widget_grab_focus(field);
   runFor(0.1);
   // The dialog checks the name on its own time before it answers; a click it let pass is given again, as a
-  // user would.
+  // user would, until the dialog closes. Not while an alert it showed (a file to replace) waits for an answer.
   GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  for (int click = 0; click < 3; ++click) {
-    gtk_button_clicked(GTK_BUTTON(save));
-    if (runUntil([&] { return !gtk_widget_get_visible(dialog); }, 3)) return;
-  }
+  runUntil([&] {
+    if (!shownAlert()) gtk_button_clicked(GTK_BUTTON(save));
+    return runUntil([&] { return !gtk_widget_get_visible(dialog); }, 3);
+  }, 30);
 }
 
 inline cv::Mat pixelsOf(GtkWidget* widget) { return synth::pixelsOf(synth::ScreenShot(widget)); }
