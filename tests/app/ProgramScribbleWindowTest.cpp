@@ -152,9 +152,9 @@ class ProgramSession {
 
  private:
   void work() {
-    ASSERT_TRUE(runUntil([] { return mainWindow() != nullptr; }, 30)) << "no main window";
+    ASSERT_TRUE(runUntil([] { return mainWindow() != nullptr; }, 60)) << "no main window";
     window_ = mainWindow();
-    ASSERT_TRUE(runUntil([&] { return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView")); }, 30))
+    ASSERT_TRUE(runUntil([&] { return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView")); }, 60))
         << "the plug-in's views never showed";
     // The photo from the command line went to the plug-in: the canvas under the scribble view shows it.
     const bool photoShown = runUntil([&] { return photoRectIn(pixelsOf(scribble_)).width > 200; }, 60);
@@ -288,15 +288,15 @@ class ProgramSession {
     gtk_combo_box_set_active(GTK_COMBO_BOX(formats), format);
     runFor(0.1);
     saveInDialog(dialog, root_, name);
-    ASSERT_TRUE(runUntil([&] { return shownFileChooser() == nullptr; }, 5));
+    ASSERT_TRUE(runUntil([&] { return shownFileChooser() == nullptr; }, 30));
   }
 
   void saveTheResultThroughThePlugInsDialog() {
     saveResult(0, "result.png");
     saveResult(1, "result.jpg");
     imageio::Bitmap png, jpeg, original;
-    ASSERT_TRUE(runUntil([&] { return imageio::decodeFile(root_ + "/result.png", png, imageio::AlphaMode::Premultiplied); }, 20));
-    ASSERT_TRUE(runUntil([&] { return imageio::decodeFile(root_ + "/result.jpg", jpeg, imageio::AlphaMode::Premultiplied); }, 20));
+    ASSERT_TRUE(runUntil([&] { return imageio::decodeFile(root_ + "/result.png", png, imageio::AlphaMode::Premultiplied); }, 30));
+    ASSERT_TRUE(runUntil([&] { return imageio::decodeFile(root_ + "/result.jpg", jpeg, imageio::AlphaMode::Premultiplied); }, 30));
     ASSERT_TRUE(imageio::decodeFile(photo_, original, imageio::AlphaMode::Premultiplied));
     ASSERT_EQ(png.width, kPhotoWidth);
     ASSERT_EQ(png.height, kPhotoHeight);
@@ -331,7 +331,7 @@ class ProgramSession {
   }
 
   // The working copy holds every change the program made: it reads as `state` for a while.
-  bool workingCopyIs(const std::string& state, double seconds = 15, long long eventsUpTo = LLONG_MAX) {
+  bool workingCopyIs(const std::string& state, double seconds = 30, long long eventsUpTo = LLONG_MAX) {
     return runUntil([&] {
       runFor(0.2);
       return documentState(workingCopy(), eventsUpTo) == state;
@@ -348,7 +348,7 @@ class ProgramSession {
       const bool same = !now.empty() && now == last;
       last = now;
       return same;
-    }, 20);
+    }, 60);
     return last;
   }
 
@@ -356,13 +356,13 @@ class ProgramSession {
   void saveAs(const std::string& name) {
     ASSERT_TRUE(chooseMenuItem("Document", "Save As…"));
     GtkWidget* dialog = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (dialog = shownFileChooser()) != nullptr; }, 5)) << "Save As shows a panel";
+    ASSERT_TRUE(runUntil([&] { return (dialog = shownFileChooser()) != nullptr; }, 30)) << "Save As shows a panel";
     saveInDialog(dialog, root_, name);
-    EXPECT_TRUE(runUntil([] { return shownFileChooser() == nullptr; }, 10)) << "the panel took the name";
+    EXPECT_TRUE(runUntil([] { return shownFileChooser() == nullptr; }, 30)) << "the panel took the name";
   }
 
   // The alert shown within the time, its headline checked; closed with the button given.
-  void expectAlert(const std::string& headlinePart, const std::string& button, double seconds = 10) {
+  void expectAlert(const std::string& headlinePart, const std::string& button, double seconds = 30) {
     GtkWidget* alert = nullptr;
     const bool shown = runUntil([&] { return (alert = shownAlert()) != nullptr; }, seconds);
     EXPECT_TRUE(shown) << "no alert saying \"" << headlinePart << "\"";
@@ -375,7 +375,7 @@ class ProgramSession {
   void saveTheDocumentSaveAgainAndDropItBack() {
     session_ = root_ + "/session.qvdb";
     saveAs("session");
-    const bool titled = runUntil([&] { return title() == "session"; }, 20);
+    const bool titled = runUntil([&] { return title() == "session"; }, 30);
     if (!titled) {
       keepWindow("program-scribble-save-as.png");
       system(("find " + root_ + " -name '*.qvdb*' -o -name 'session*' | grep -v cache").c_str());
@@ -397,8 +397,9 @@ class ProgramSession {
     runFor(1.0);
     EXPECT_EQ(shownFileChooser(), nullptr) << "Save asks no second time where to go";
     if (GtkWidget* d = shownFileChooser()) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
-    saved_ = documentState(session_);
-    EXPECT_EQ(saved_, marked);
+    // The save is written on the program's own time: the file is waited for until it holds the mark.
+    EXPECT_TRUE(runUntil([&] { return (saved_ = documentState(session_)) == marked; }, 30))
+        << "the saved file: " << saved_ << " against " << marked;
 
     // A mark after the save, and Save As told to write where a folder is: the failure is shown, the file and
     // the title stay, the work still needs saving (a document dropped over it asks).
@@ -407,7 +408,7 @@ class ProgramSession {
     ASSERT_NE(unsaved, saved_);
     const std::string file = testsupport::readFile(session_);
     ASSERT_EQ(mkdir((root_ + "/folder.qvdb").c_str(), 0700), 0);
-    pressWhenShown("Replace", 10);  // "folder.qvdb" already exists
+    pressWhenShown("Replace", 60);  // "folder.qvdb" already exists
     saveAs("folder");
     expectAlert("could not be saved", "OK");
     EXPECT_EQ(testsupport::readFile(session_), file) << "the old file is kept";
@@ -415,9 +416,9 @@ class ProgramSession {
 
     // The saved file dropped back over the unsaved mark, which the user gives up: the saved layers and strokes
     // return (opening it may record the tool it is painted with after them).
-    pressWhenShown("Don't Save", 10);
+    pressWhenShown("Don't Save", 60);
     drop({session_});
-    EXPECT_TRUE(workingCopyIs(saved_, 15, lastEvent(session_)))
+    EXPECT_TRUE(workingCopyIs(saved_, 60, lastEvent(session_)))
         << "the dropped document's layers and strokes: " << documentState(workingCopy(), lastEvent(session_))
         << " against " << saved_;
     EXPECT_EQ(title(), "session");

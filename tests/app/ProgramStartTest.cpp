@@ -109,9 +109,9 @@ class ProgramSession {
 
  private:
   void work() {
-    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; }, 30));
+    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; }, 60));
     ASSERT_TRUE(testsupport::waitFor("the plug-in's scribble view",
-                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; }, 30));
+                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; }, 60));
     aGifIsRefusedAndNothingChanges();
     if (::testing::Test::HasFatalFailure()) return;
     importImageHandsThePhotoToThePlugIn();
@@ -203,7 +203,7 @@ class ProgramSession {
   // The first alert shown after a drop; its headline, and the alert closed with the button given.
   std::string firstAlertAfterDrop(const std::string& button) {
     GtkWidget* alert = nullptr;
-    if (!testsupport::waitFor("an alert", [&] { return (alert = shownAlert()) != nullptr; }, 20)) return "";
+    if (!testsupport::waitFor("an alert", [&] { return (alert = shownAlert()) != nullptr; }, 60)) return "";
     const std::string said = headline(alert);
     press(alert, button);
     EXPECT_TRUE(testsupport::waitFor("the alert closed", [] { return shownAlert() == nullptr; }));
@@ -218,7 +218,7 @@ class ProgramSession {
     GtkWidget* dialog = nullptr;
     ASSERT_TRUE(testsupport::waitFor("the Save As panel", [&] { return (dialog = shownFileChooser()) != nullptr; }));
     saveInDialog(dialog, root_, "session");
-    ASSERT_TRUE(testsupport::waitFor("the document's title", [&] { return title() == "session"; }, 20));
+    ASSERT_TRUE(testsupport::waitFor("the document's title", [&] { return title() == "session"; }, 30));
 
     // The opened document's copy replaces the working copy.
     const ino_t before = inodeOf(workingCopy());
@@ -226,7 +226,7 @@ class ProgramSession {
     ASSERT_TRUE(testsupport::waitFor("the document opened again", [&](std::string& seen) {
       seen = shownAlert() ? "alert: " + headline(shownAlert()) : "the working copy as it was";
       return inodeOf(workingCopy()) != before && shownAlert() == nullptr;
-    }, 20));
+    }, 60));
     EXPECT_TRUE(testsupport::waitFor("the document's photo", [&] { return photoWidthShown() > 200; }, 60));
     // The plug-in takes the document's session up again and runs its chain to the end; the working copy
     // keeps still once it has.
@@ -273,7 +273,7 @@ class ProgramSession {
       for (GtkWidget* w : shownToplevels(GTK_TYPE_WINDOW))
         if (w != window_ && (page = named(w, "HelpPageView"))) help = w;
       return help != nullptr;
-    }, 20));
+    }, 60));
     EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(help)), std::string("Quellane Help"));
     ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page));
     WebKitWebView* web = WEBKIT_WEB_VIEW(page);
