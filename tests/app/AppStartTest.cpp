@@ -339,8 +339,8 @@ TEST_F(AppStartTest, UnsavedWorkIsNeverDroppedWithoutAsking) {
   controller->setSavePathChooser([&] { return chosen; });
 
   // The close button and Quit drop nothing (the working copy keeps the work for the next start): no question.
-  gtk_window_close(controller->window()->gtkWindow());
-  apptest::runFrames(0.1);
+  gtk_window_close(controller->window()->gtkWindow());  // handled on the main loop's next pass
+  EXPECT_TRUE(testsupport::waitFor("the close handled", [&] { return quits > 0; }));
   EXPECT_EQ(shownQuestion(), nullptr);
   EXPECT_EQ(quits, 1);
   controller->quit();

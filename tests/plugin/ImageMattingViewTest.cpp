@@ -218,14 +218,15 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
 TEST_F(ImageMattingViewTest, ADamagedPhotoOpenedFirstLeavesTheStartPanelsAndTheNextOpenWorks) {
   scribble.importAnswer = -1;
   matting->openImage({photoFile("damaged.png")});
-  runFor(0.3);
-  EXPECT_EQ(takeAlerts().size(), 1u);
+  // The import is dealt with on a later pass of the main loop; its alert says when.
+  EXPECT_EQ(takeAlertsWhenShown().size(), 1u);
   EXPECT_TRUE(matting->hintsVisible());
   EXPECT_TRUE(matting->zoomLabel().isHidden());
   EXPECT_TRUE(matting->defaultToolBar().isHidden());
   scribble.importAnswer = 0;
   matting->openImage({photoFile("good.png")});
-  runFor(0.3);
+  // The import is dealt with on a later pass of the main loop; the blur mode is chosen at its end.
+  EXPECT_TRUE(testsupport::waitFor("the photo taken", [&] { return scribble.mode == 1; }));
   EXPECT_FALSE(matting->hintsVisible());
   EXPECT_FALSE(matting->zoomLabel().isHidden());
   EXPECT_EQ(scribble.mode, 1);
