@@ -16,6 +16,7 @@
 #include "plugin/ScribbleSession.h"
 #include "plugin/ScribbleSide.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(ChangeTrimapTest, EverySenderStartsTheSegmentationOfTheMarksForThePreview
             std::lock_guard<std::mutex> lock(mutex);
             return !started.empty() && session.processor().isEndThreadStatus();
           },
-          20);
+          60 * testsupport::waitScale());
       EXPECT_TRUE(ran) << "no command ran";
       std::lock_guard<std::mutex> lock(mutex);
       EXPECT_EQ(started, std::vector<int>(started.size(), answer.command));

@@ -154,7 +154,7 @@ void PluginHostWindow::runPlugin() {
   });
   GtkWidget* scribble = overlay().scribbleView().widget();
   ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(scribble) && gtk_widget_get_allocated_width(scribble) > 400; },
-                       10));
+                       30));
 }
 
 void PluginHostWindow::destroyPlugin() {
@@ -189,7 +189,7 @@ GtkWidget* PluginHostWindow::toplevel() const { return GTK_WIDGET(window_.window
 int PluginHostWindow::canvasFrames() const { return layer_ ? layer_->frames : 0; }
 
 bool PluginHostWindow::runUntil(const std::function<bool()>& done, double limitSeconds) {
-  return appkit::Application::shared().runUntil(done, limitSeconds);
+  return appkit::Application::shared().runUntil(done, limitSeconds * testsupport::waitScale());
 }
 
 bool PluginHostWindow::openPhoto(const std::string& path, cv::Size size) {

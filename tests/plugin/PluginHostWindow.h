@@ -65,6 +65,7 @@ class PluginHostWindow : public testing::Test {
   // Frames the canvas has drawn so far.
   int canvasFrames() const;
 
+  // Runs the main loop until `done` holds, within the time stretched as the test support's bounds are.
   bool runUntil(const std::function<bool()>& done, double limitSeconds = 240);
   // Posts "openImage" with the path, as the shell and the drop view do, and waits until a photo of that size
   // is imported.

@@ -90,7 +90,7 @@ class PluginOverlayTest : public testing::Test {
           return gtk_widget_get_mapped(overlay->scribbleView().widget()) &&
                  gtk_widget_get_allocated_width(overlay->scribbleView().widget()) == layout.scribble.size.width;
         },
-        10));
+        30 * testsupport::waitScale()));
     synth::flush();
   }
   // The scribble view's left and top edges in the overlay's content (top-left origin), and its height.

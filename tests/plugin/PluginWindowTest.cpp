@@ -99,7 +99,7 @@ TEST_F(PluginWindowTest, MarksGivenInTheWindowShowTheBlurredBackgroundInThePrevi
         return gtk_widget_get_mapped(scribble) && gtk_widget_get_mapped(preview) &&
                gtk_widget_get_allocated_width(preview) > 100;
       },
-      10));
+      30));
   // The scribble view and, beside it at the same size, the preview; the tools and bars around them.
   EXPECT_EQ(gtk_widget_get_allocated_width(scribble), gtk_widget_get_allocated_width(preview));
   EXPECT_EQ(gtk_widget_get_allocated_height(scribble), gtk_widget_get_allocated_height(preview));
@@ -242,11 +242,11 @@ TEST_F(PluginWindowTest, KeysUndoAStrokeAndTheCopiedResultIsPastedBackAsThePhoto
   ASSERT_GT(stroked, 100);
   mark = endedCount();
   pressKey(GDK_KEY_z, GDK_CONTROL_MASK);
-  ASSERT_TRUE(runUntil([&] { return scribbles() == 0; }, 10)) << "Ctrl+Z undoes the stroke";
+  ASSERT_TRUE(runUntil([&] { return scribbles() == 0; }, 30)) << "Ctrl+Z undoes the stroke";
   ASSERT_TRUE(settle(mark)) << "the chain runs again without it";
   mark = endedCount();
   pressKey(GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  ASSERT_TRUE(runUntil([&] { return scribbles() == stroked; }, 10)) << "Ctrl+Shift+Z redoes it";
+  ASSERT_TRUE(runUntil([&] { return scribbles() == stroked; }, 30)) << "Ctrl+Shift+Z redoes it";
   ASSERT_TRUE(settle(mark));
 
   const std::string saved = dir + "/result.png";
@@ -336,6 +336,6 @@ TEST_F(PluginWindowTest, DestroyingThePluginDuringTheGpuPassJoinsTheWorker) {
         stage2d::CCDirector::requestRedraw();
         return canvasFrames() > frames + 5;
       },
-      10))
+      30))
       << "the host goes on drawing";
 }

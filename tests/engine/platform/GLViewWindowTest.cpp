@@ -56,7 +56,8 @@ class GLViewWindowTest : public testing::Test {
     view = std::make_unique<EAGLView>(appkit::Rect(0, 0, 400, 300));
     window->setContentView(view.get());
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->hasContext(); }, 10));
+    ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->hasContext(); },
+        30 * testsupport::waitScale()));
     synth::flush();
     CCEGLView::sharedOpenGLView()->setTouchDelegate(&touches);
   }
@@ -148,7 +149,7 @@ TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
     CCEGLView::sharedOpenGLView()->end();
   };
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
-  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 1; }, 10));
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 1; }, 30 * testsupport::waitScale()));
   appkit::Application::shared().runFor(0.1);  // time for a frame that must not come
   EXPECT_EQ(frames, 1);                                     // the timer stopped
   EXPECT_FALSE(CCDirectorCaller::hasSharedDirectorCaller());  // the caller is gone

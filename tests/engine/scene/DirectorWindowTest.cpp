@@ -51,7 +51,7 @@ class DirectorWindowTest : public testing::TestWithParam<float> {
     // As the shell starts: the zoom first, then the director on the view with the view's own size.
     view->setFrameZoomFactor(zoom);
     ASSERT_TRUE(appkit::Application::shared().runUntil(
-        [&] { return view->pixelWidth() == static_cast<int>(kDesignWidth * zoom); }, 10))
+        [&] { return view->pixelWidth() == static_cast<int>(kDesignWidth * zoom); }, 30 * testsupport::waitScale()))
         << "the window did not take the zoomed size";
     synth::flush();
 

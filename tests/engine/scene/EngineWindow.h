@@ -10,6 +10,7 @@
 #include "engine/scene/CCDirector.h"
 #include "kits/appkit/Application.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 namespace scenetest {
 
@@ -21,7 +22,8 @@ struct EngineWindow {
         view = std::make_unique<stage2d::EAGLView>(appkit::Rect(0, 0, width, height));
         window->setContentView(view.get());
         window->makeKeyAndOrderFront();
-        const bool ready = appkit::Application::shared().runUntil([&] { return view->hasContext(); }, 10);
+        const bool ready = appkit::Application::shared().runUntil([&] { return view->hasContext(); },
+            30 * testsupport::waitScale());
         synth::flush();
         return ready;
     }

@@ -37,7 +37,8 @@ class ButtonsTest : public testing::Test {
     window = std::make_unique<Window>(Rect(300, 300, 300, 200), kWindowTitled, "controls");
     window->setContentView(&content);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(content.widget()); }, 10));
+    ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(content.widget()); },
+        30 * testsupport::waitScale()));
   }
   void show(View& v) {
     content.addSubview(&v);

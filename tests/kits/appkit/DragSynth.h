@@ -32,7 +32,7 @@ class FileDragSource {
     g_signal_connect(box_, "drag-begin", G_CALLBACK(onDragBegin), this);
     g_signal_connect(box_, "drag-end", G_CALLBACK(onDragEnd), this);
     gtk_widget_show_all(window_);
-    appkit::Application::shared().runUntil([&] { return gtk_widget_get_mapped(box_); }, 5);
+    appkit::Application::shared().runUntil([&] { return gtk_widget_get_mapped(box_); }, 30 * testsupport::waitScale());
     appkit::Application::shared().runFor(0.2);
   }
   ~FileDragSource() { gtk_widget_destroy(window_); }

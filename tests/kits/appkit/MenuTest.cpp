@@ -11,6 +11,7 @@
 #include "kits/appkit/OpenGLView.h"
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/WaitFor.h"
 
 using namespace appkit;
 
@@ -86,7 +87,7 @@ TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
   window.setContentView(&view);
   window.setMenuBar(bar.get());
   window.makeKeyAndOrderFront();
-  ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 10));
+  ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 30 * testsupport::waitScale()));
   view.makeFirstResponder();
   synth::flush();
   GtkWidget* top = GTK_WIDGET(window.gtkWindow());

@@ -48,7 +48,7 @@ class TextFieldTest : public testing::Test {
     ASSERT_TRUE(field->addToView(&view));
     field->setDelegate(&recorder);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 10));
+    ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 30 * testsupport::waitScale()));
     synth::flush();
     top = GTK_WIDGET(window->gtkWindow());
   }

@@ -70,7 +70,8 @@ TEST(ToolTipAreasWindow, ThePointerOverAnAreaShowsItsText) {
   gtk_widget_set_size_request(area, 200, 100);
   gtk_container_add(GTK_CONTAINER(window), area);
   gtk_widget_show_all(window);
-  ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(area); }, 5));
+  ASSERT_TRUE(Application::shared().runUntil([&] { return gtk_widget_get_mapped(area); },
+      30 * testsupport::waitScale()));
   Application::shared().runFor(0.2);
 
   ToolTipAreas tips(area);

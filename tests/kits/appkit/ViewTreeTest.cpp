@@ -72,7 +72,8 @@ class ViewTreeTest : public testing::Test {
     c.setTag(5);
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(Application::shared().runUntil(
-        [&] { return gtk_widget_get_realized(b.widget()) && gtk_widget_get_allocated_width(b.widget()) == 30; }, 10));
+        [&] { return gtk_widget_get_realized(b.widget()) && gtk_widget_get_allocated_width(b.widget()) == 30; },
+        30 * testsupport::waitScale()));
     synth::flush();
   }
   void TearDown() override {

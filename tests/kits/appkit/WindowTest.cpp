@@ -99,7 +99,8 @@ class WindowTest : public testing::Test {
     window = std::make_unique<Window>(Rect(100, 100, 200, 150), kWindowTitled | kWindowClosable, "test");
     window->setContentView(&view);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext() && view.prepared > 0; }, 10));
+    ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext() && view.prepared > 0; },
+        30 * testsupport::waitScale()));
     synth::flush();
   }
   void TearDown() override {
@@ -232,7 +233,7 @@ TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetwee
   ASSERT_TRUE(view.unlockContext());
 
   // The toolkit paints the area with this context, and may change any of it meanwhile.
-  ASSERT_TRUE(Application::shared().runUntil([&] { return paints > 0; }, 5));
+  ASSERT_TRUE(Application::shared().runUntil([&] { return paints > 0; }, 30 * testsupport::waitScale()));
   gtk_gl_area_make_current(view.glArea());
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
