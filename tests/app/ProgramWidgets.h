@@ -158,11 +158,16 @@ inline void saveInDialog(GtkWidget* dialog, const std::string& folder, const std
   runFor(0.1);
   // The dialog checks the name on its own time before it answers; a click it let pass is given again, as a
   // user would, until the dialog closes. Not while an alert it showed (a file to replace) waits for an answer.
+  // The panel's owner may destroy the dialog once it has answered: it is watched through a weak pointer.
+  GtkWidget* watched = dialog;
+  g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
+  const auto closed = [&] { return !watched || !gtk_widget_get_visible(watched); };
   GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   runUntil([&] {
-    if (!shownAlert()) gtk_button_clicked(GTK_BUTTON(save));
-    return runUntil([&] { return !gtk_widget_get_visible(dialog); }, 3);
+    if (!closed() && !shownAlert()) gtk_button_clicked(GTK_BUTTON(save));
+    return runUntil(closed, 3);
   }, 30);
+  if (watched) g_object_remove_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
 }
 
 inline cv::Mat pixelsOf(GtkWidget* widget) { return synth::pixelsOf(synth::ScreenShot(widget)); }
