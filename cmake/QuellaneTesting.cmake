@@ -1,8 +1,8 @@
 # quellane_add_test(NAME <exe> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [DISPLAY] [TSAN])
-# One GoogleTest program; its cases are discovered when CTest runs. DISPLAY labels it "display" (run under Xvfb
-# by scripts/test) and gives it the resource lock that keeps window tests from overlapping at any -j. TSAN
-# also builds it in the ThreadSanitizer configuration (label "tsan"); in that configuration nothing else is
-# built.
+# One GoogleTest program; its cases are discovered when CTest runs. DISPLAY labels it "display" and gives each
+# of its tests an Xvfb server of its own (cmake/RunTest.sh), so window tests never share a screen and run side
+# by side at any -j. TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
+# configuration nothing else is built.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -53,11 +53,11 @@ function(quellane_add_test)
   target_compile_definitions(${QT_NAME} PRIVATE QUELLANE_TEST_DATA_DIR="${QUELLANE_TEST_DATA_DIR}"
                              QUELLANE_RESOURCES_BUILD_DIR="${QUELLANE_RESOURCES_BUILD_DIR}")
   set(_labels ${QT_LABELS})
-  set(_lock)
+  set(_env ${QUELLANE_TEST_ENV})
   if(QT_DISPLAY)
     list(APPEND _labels display)
-    # Window tests share one X screen (focus, the pointer, window placement): one at a time, at any -j.
-    set(_lock RESOURCE_LOCK x_display)
+    # Focus, the pointer, the clipboard and window placement belong to an X screen: each window test has one.
+    list(APPEND _env "QUELLANE_TEST_X_SERVER=own")
   endif()
   if(QUELLANE_SANITIZE STREQUAL "thread")
     list(APPEND _labels tsan)
@@ -69,9 +69,9 @@ function(quellane_add_test)
   # gtest_discover_tests flattens a list-valued ENVIRONMENT into separate properties (only the first variable
   # would arrive); running each test through env(1) hands every variable over.
   set_target_properties(${QT_NAME} PROPERTIES
-                        CROSSCOMPILING_EMULATOR "env;${QUELLANE_TEST_ENV};${PROJECT_SOURCE_DIR}/cmake/RunTest.sh")
+                        CROSSCOMPILING_EMULATOR "env;${_env};${PROJECT_SOURCE_DIR}/cmake/RunTest.sh")
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT ${QT_TIMEOUT} ${_lock})
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${QT_TIMEOUT})
 endfunction()

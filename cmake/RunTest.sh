@@ -12,7 +12,11 @@ for old in "$tmp"/quellane-test-home.*.*; do
   pid=${old#"$tmp"/quellane-test-home.}
   pid=${pid%%.*}
   case $pid in '' | *[!0-9]*) continue ;; esac
-  kill -0 "$pid" 2>/dev/null || rm -rf "$old"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    # Its X server outlived it: the server's process id is kept in the home.
+    [ -f "$old/x-server.pid" ] && kill -TERM "$(cat "$old/x-server.pid")" 2>/dev/null
+    rm -rf "$old"
+  fi
 done
 log=$(mktemp)
 # The user's home is not the test's: each run gets a private one with its XDG folders, removed afterwards (the
@@ -21,9 +25,14 @@ log=$(mktemp)
 # locale variable that would override the pinned LANG.
 home=$(mktemp -d "$tmp/quellane-test-home.$$.XXXXXX")
 child=
+xserver=
 # shellcheck disable=SC2317  # called from the traps
 cleanup() {
   rm -f "$log"
+  if [ -n "$xserver" ]; then
+    kill -TERM "$xserver" 2>/dev/null
+    wait "$xserver" 2>/dev/null
+  fi
   rm -rf "$home"
 }
 # The process ids under $1, deepest first.
@@ -64,6 +73,32 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # shellcheck disable=SC2046  # the names of the LC_ variables that are set, one word each
 unset DBUS_SESSION_BUS_ADDRESS GTK_USE_PORTAL WAYLAND_DISPLAY GDK_SCALE GDK_DPI_SCALE GTK_MODULES GTK3_MODULES \
   GTK_CSD LANGUAGE $(compgen -e | grep '^LC_')
+# A window test (QUELLANE_TEST_X_SERVER=own) gets an X server of its own, so that window tests never share a
+# screen, its focus, pointer or clipboard, and run side by side at any -j. The server picks a free display
+# itself (-displayfd); only this run's cookie lets a client in. Listing the test cases needs no server.
+if [ "${QUELLANE_TEST_X_SERVER:-}" = own ] && [[ " $* " != *" --gtest_list_tests "* ]]; then
+  export XAUTHORITY="$home/.Xauthority"
+  cookie=$(mcookie)
+  touch "$home/x-server.auth" "$XAUTHORITY"
+  xauth -q -f "$home/x-server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  Xvfb -displayfd 4 -auth "$home/x-server.auth" -nolisten tcp -screen 0 1600x1000x24 \
+    4>"$home/x-server.display" >/dev/null 2>"$home/x-server.log" &
+  xserver=$!
+  echo "$xserver" >"$home/x-server.pid"
+  # The display's number is written once the server takes clients.
+  until [ -s "$home/x-server.display" ]; do
+    if ! kill -0 "$xserver" 2>/dev/null; then
+      echo "RunTest.sh: the X server did not start:" >&2
+      cat "$home/x-server.log" >&2
+      xserver=
+      exit 1
+    fi
+    sleep 0.05
+  done
+  DISPLAY=:$(tr -d '[:space:]' <"$home/x-server.display")
+  export DISPLAY
+  xauth -q add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+fi
 # The test runs in the background so that a signal reaches the traps while it runs (a trap waits for a command
 # in the foreground to end); its standard input stays the script's.
 # Only the error stream is copied aside: the standard output stays the program's own (test discovery reads it).
