@@ -23,6 +23,11 @@ class ScribbleMarkingTest : public PluginDocumentTest {
     return int(raw.Int(std::string("SELECT COUNT(*) FROM EventDataInfo WHERE EventClass = 5 AND Para6 ") +
                        (ends ? "< 0" : ">= 0")));
   }
+  // Whether the stroke across (-20..20, 10) shows on the scribble layer, once the canvas has caught up.
+  bool StrokeShown() {
+    DWD_WaitRefreshed2(h);
+    return LayerPixel(session->state().scribbleLayer, 0, 10)[3] != 0;
+  }
 };
 
 // A photo with a bright disc (the subject, off-centre so that a flipped row order shows) on a dark textured
@@ -164,17 +169,13 @@ TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt
     return started.empty() ? -1 : started.front();
   };
   EXPECT_EQ(5, settle());
-  auto painted = [&] {
-    DWD_WaitRefreshed2(h);
-    return LayerPixel(s.scribbleLayer, 0, 10)[3] != 0;
-  };
-  ASSERT_TRUE(painted());
+  ASSERT_TRUE(StrokeShown());
 
   marking.undo();
-  EXPECT_FALSE(painted());
+  EXPECT_FALSE(StrokeShown());
   EXPECT_EQ(5, settle());
   marking.redo();
-  EXPECT_TRUE(painted());
+  EXPECT_TRUE(StrokeShown());
   EXPECT_EQ(5, settle());
 
   // The last stroke is on another layer (the level layer, active): the undo is taken back at once and nothing
@@ -190,13 +191,13 @@ TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt
   marking.undo();
   DWD_WaitRefreshed2(h);
   EXPECT_NE(0, LayerPixel(s.levelLayer, 0, 40)[3]);
-  EXPECT_TRUE(painted());
+  EXPECT_TRUE(StrokeShown());
   plugintest::serveFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(log.started().empty());
 
   DWD_Layer_SetActive(h, s.scribbleLayer);
   marking.clearScribble();
-  EXPECT_FALSE(painted());
+  EXPECT_FALSE(StrokeShown());
   EXPECT_EQ(5, settle());
 }
 
@@ -419,18 +420,14 @@ TEST_F(ScribbleMarkingTest, AnUndoAfterLevelMarkingKeepsTheLevelLayerHiddenInSub
   marking.changeColor(plugin::kSubjectColour);
   marking.changeBrush("pen_1.bru");
   Stroke({{-20, 10}, {0, 10}, {20, 10}});
-  auto painted = [&] {
-    DWD_WaitRefreshed2(h);
-    return LayerPixel(s.scribbleLayer, 0, 10)[3] != 0;
-  };
-  ASSERT_TRUE(painted());
+  ASSERT_TRUE(StrokeShown());
   marking.undo();
-  EXPECT_FALSE(painted());
+  EXPECT_FALSE(StrokeShown());
   modeLayersShown();
   marking.undo();
   modeLayersShown();
   marking.redo();
-  EXPECT_TRUE(painted());
+  EXPECT_TRUE(StrokeShown());
   modeLayersShown();
 }
 
