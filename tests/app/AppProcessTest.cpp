@@ -18,6 +18,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ChildProcess.h"
 #include "tests/app/ProgramOnScreen.h"
+#include "tests/app/ProgramProcessTest.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/WaitFor.h"
 
@@ -100,30 +101,11 @@ GdkRectangle redOnTheLeftHalf() {
   return box;
 }
 
-class AppProcessTest : public ::testing::Test {
+class AppProcessTest : public apptest::ProgramProcessTest {
  protected:
-  static void SetUpTestSuite() {
-    bus_ = new testsupport::PrivateSessionBus();
-    ASSERT_FALSE(bus_->address().empty()) << bus_->error();
-    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
-  }
-  static void TearDownTestSuite() {
-    delete bus_;
-    bus_ = nullptr;
-  }
-
   void SetUp() override {
-    root = testsupport::makeTempFolder("app-process-XXXXXX");
-    env = {{"XDG_CACHE_HOME", root + "/cache"},
-           {"XDG_CONFIG_HOME", root + "/config"},
-           {"XDG_DATA_HOME", root + "/data"},
-           {"HOME", root},
-           {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
-           // The program's own leaks are the in-process tests' business; here it is killed on purpose.
-           {"ASAN_OPTIONS", "detect_leaks=0"}};
-    workingCopy = root + "/cache/quellane/123123.001200.qvdb";
+    makeProgramRoot("app-process-XXXXXX");
     lockFile = root + "/cache/quellane/working-copy.lock";
-    apptest::hideHelpWindowUnder(root + "/config");
   }
   void TearDown() override { testsupport::removeTree(root); }
 
@@ -156,11 +138,8 @@ class AppProcessTest : public ::testing::Test {
                     "WHERE l.layerType = 2");
   }
 
-  static testsupport::PrivateSessionBus* bus_;
-  std::string root, workingCopy, lockFile;
-  std::map<std::string, std::string> env;
+  std::string lockFile;
 };
-testsupport::PrivateSessionBus* AppProcessTest::bus_ = nullptr;
 
 TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigtermEndsInOrder) {
   auto first = launchShown();

@@ -25,6 +25,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ChildProcess.h"
 #include "tests/app/ProgramOnScreen.h"
+#include "tests/app/ProgramProcessTest.h"
 #include "tests/support/PrivateSessionBus.h"
 
 namespace {
@@ -161,31 +162,12 @@ void typeText(const std::string& text) {
   XFlush(d);
 }
 
-class ProgramResumeTest : public ::testing::Test {
+class ProgramResumeTest : public apptest::ProgramProcessTest {
  protected:
-  static void SetUpTestSuite() {
-    bus_ = new testsupport::PrivateSessionBus();
-    ASSERT_FALSE(bus_->address().empty()) << bus_->error();
-    ASSERT_TRUE(appkit::Application::shared().initialize()) << "needs a display";
-  }
-  static void TearDownTestSuite() {
-    delete bus_;
-    bus_ = nullptr;
-  }
   void SetUp() override {
-    root = testsupport::makeTempFolder("program-resume-XXXXXX");
-    env = {{"XDG_CACHE_HOME", root + "/cache"},
-           {"XDG_CONFIG_HOME", root + "/config"},
-           {"XDG_DATA_HOME", root + "/data"},
-           {"HOME", root},
-           {"TMPDIR", root},
-           {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
-           // The program is killed on purpose; its leaks are the in-process tests' business.
-           {"ASAN_OPTIONS", "detect_leaks=0"}};
-    workingCopy = root + "/cache/quellane/123123.001200.qvdb";
+    makeProgramRoot("program-resume-XXXXXX");
     photo = root + "/grains.png";
     ASSERT_TRUE(writeGrainyPhoto(photo));
-    apptest::hideHelpWindowUnder(root + "/config");
   }
   void TearDown() override {
     for (auto& c : children)
@@ -291,12 +273,9 @@ class ProgramResumeTest : public ::testing::Test {
     return named;
   }
 
-  static testsupport::PrivateSessionBus* bus_;
-  std::string root, workingCopy, photo;
-  std::map<std::string, std::string> env;
+  std::string photo;
   std::vector<std::unique_ptr<apptest::ChildProcess>> children;
 };
-testsupport::PrivateSessionBus* ProgramResumeTest::bus_ = nullptr;
 
 TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextStart) {
   apptest::ChildProcess* first = nullptr;
