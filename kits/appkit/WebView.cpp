@@ -2,9 +2,22 @@
 
 #include <webkit2/webkit2.h>
 
+#include "kits/appkit/WebKitLibrary.h"
+
 namespace appkit {
 
-WebView::WebView(const Rect& frame) : View(webkit_web_view_new(), ToolkitInput::Own) {
+namespace {
+
+// WebKitGTK is loaded on first use (WebKitLibrary.h): its calls go through the loaded library. Without it the
+// view is an empty area whose loads fail.
+GtkWidget* NewWebView() {
+  const WebKitLibrary* webKit = webKitLibrary();
+  return webKit ? webKit->webViewNew() : gtk_event_box_new();
+}
+
+}  // namespace
+
+WebView::WebView(const Rect& frame) : View(NewWebView(), ToolkitInput::Own), webKit_(webKitLibrary()) {
   setFrame(frame);
   g_signal_connect(widget(), "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(widget(), "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -13,15 +26,21 @@ WebView::WebView(const Rect& frame) : View(webkit_web_view_new(), ToolkitInput::
 
 WebView::~WebView() {
   g_signal_handlers_disconnect_by_data(widget(), this);
-  webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(widget()));
+  if (webKit_) webKit_->stopLoading(widget());
 }
 
 void WebView::setBackgroundColor(double r, double g, double b, double a) {
   const GdkRGBA colour{r, g, b, a};
-  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(widget()), &colour);
+  if (webKit_) webKit_->setBackgroundColor(widget(), &colour);
 }
 
-void WebView::loadURL(const std::string& url) { webkit_web_view_load_uri(WEBKIT_WEB_VIEW(widget()), url.c_str()); }
+void WebView::loadURL(const std::string& url) {
+  if (webKit_) {
+    webKit_->loadUri(widget(), url.c_str());
+  } else if (onLoad_) {
+    onLoad_(false);
+  }
+}
 
 void WebView::loadFile(const std::string& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -33,15 +52,15 @@ void WebView::loadFile(const std::string& path) {
   g_free(uri);
 }
 
-bool WebView::isLoading() const { return webkit_web_view_is_loading(WEBKIT_WEB_VIEW(widget())); }
+bool WebView::isLoading() const { return webKit_ && webKit_->isLoading(widget()); }
 
 std::string WebView::title() const {
-  const gchar* t = webkit_web_view_get_title(WEBKIT_WEB_VIEW(widget()));
+  const gchar* t = webKit_ ? webKit_->getTitle(widget()) : nullptr;
   return t ? t : "";
 }
 
 std::string WebView::url() const {
-  const gchar* u = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(widget()));
+  const gchar* u = webKit_ ? webKit_->getUri(widget()) : nullptr;
   return u ? u : "";
 }
 

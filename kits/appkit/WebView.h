@@ -1,5 +1,6 @@
 #pragma once
-// A web view (the stand-in for WebKit's WebView), over WebKitGTK. Loads pages and tells when a load ended.
+// A web view (the stand-in for WebKit's WebView), over WebKitGTK, which the first view loads. Loads pages and
+// tells when a load ended.
 
 #include <functional>
 #include <string>
@@ -7,6 +8,8 @@
 #include "kits/appkit/View.h"
 
 namespace appkit {
+
+struct WebKitLibrary;
 
 class WebView : public View {
  public:
@@ -28,6 +31,7 @@ class WebView : public View {
  private:
   static void onLoadChanged(void* webView, int event, void* self);
   static int onLoadFailed(void* webView, int event, const char* uri, void* error, void* self);
+  const WebKitLibrary* webKit_;  // null: WebKitGTK is missing, and the view stays empty
   std::function<void(bool)> onLoad_;
   bool failed_ = false;
 };
