@@ -25,4 +25,8 @@ target_link_libraries(Quellane::gif INTERFACE ${GIF_LIBRARY})
 
 add_library(Quellane::opencv INTERFACE IMPORTED)
 target_include_directories(Quellane::opencv INTERFACE ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(Quellane::opencv INTERFACE opencv_core opencv_imgproc opencv_imgcodecs)
+# The codecs are not linked into the program: kits/imageio loads them with the module in kits/opencvcodecs.
+target_link_libraries(Quellane::opencv INTERFACE opencv_core opencv_imgproc)
+# For tests that write pictures of the formats only OpenCV writes.
+add_library(Quellane::opencv_codecs INTERFACE IMPORTED)
+target_link_libraries(Quellane::opencv_codecs INTERFACE Quellane::opencv opencv_imgcodecs)

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "kits/imageio/ImageDecoder.h"
+#include "kits/imageio/OpenCvCodecs.h"
 #include "matting/SharedMatting.h"
 
 namespace matting {
@@ -73,13 +73,11 @@ int SharedMatting::loadTrimap(const char* file) {
 
 int SharedMatting::save(const char* file) const {
   if (!file || !*file || m_pMatte.empty()) return 0;
-  try {
-    return cv::imwrite(file, m_pMatte) ? 1 : 0;
-  } catch (const cv::Exception& e) {
-    // An unknown extension or an unwritable folder is a failed save, not a reason to stop the program.
-    std::fprintf(stderr, "matting: cannot save the matte to %s: %s\n", file, e.what());
-    return 0;
-  }
+  // An unknown extension or an unwritable folder is a failed save, not a reason to stop the program.
+  std::string error;
+  if (imageio::openCvWrite(file, m_pMatte, error)) return 1;
+  std::fprintf(stderr, "matting: cannot save the matte to %s: %s\n", file, error.c_str());
+  return 0;
 }
 
 }  // namespace matting

@@ -1,9 +1,10 @@
 #include "kits/imageio/OpenCvDecoder.h"
 
 #include "kits/imageio/DecodeSupport.h"
+#include "kits/imageio/OpenCvCodecs.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgcodecs.hpp>  // the flags only: the codecs are loaded on first use
 #include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
@@ -145,7 +146,12 @@ bool decodeWithOpenCv(const uint8_t* data, size_t size, ImageFormat format, Bitm
   if (!openCvStoredSize(MemoryByteSource(data, size), format, width, height, error)) return false;
   try {
     const cv::Mat encoded(1, int(size), CV_8U, const_cast<uint8_t*>(data));
-    const cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
+    cv::Mat decoded;
+    std::string why;
+    if (!openCvDecode(encoded, cv::IMREAD_UNCHANGED, decoded, why)) {
+      error = "cannot decode the image: " + why;
+      return false;
+    }
     if (decoded.empty()) {
       error = "damaged image data";
       return false;
