@@ -1,6 +1,7 @@
 #include "plugin/BlurProcessor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <opencv2/core/utility.hpp>
@@ -94,10 +95,43 @@ void BlurProcessor::commitPhoto(std::unique_ptr<PreparedPhoto> photo) {
   if (!photo) return;
   full_ = std::move(photo->full);
   low_ = std::move(photo->low);
-  imageWidth_ = photo->width;
-  imageHeight_ = photo->height;
-  smallWidth_ = photo->width;
-  smallHeight_ = photo->height;
+  pendingPixels_.reset();
+  takeUpPhoto(photo->width, photo->height);
+}
+
+void BlurProcessor::commitPhotoToPrepare(std::shared_ptr<const std::vector<unsigned char>> rgba, int width,
+                                         int height) {
+  worker_.cancelAndWait();
+  worker_.stop();
+  if (!rgba || width <= 0 || height <= 0 || rgba->size() < size_t(width) * height * 4) return;
+  // The previous photo's objects stay until then: nothing runs on them, as no command is queued before the
+  // new ones are made.
+  pendingPixels_ = std::move(rgba);
+  takeUpPhoto(width, height);
+}
+
+void BlurProcessor::prepareCommittedPhoto() {
+  if (!pendingPixels_) return;
+  const std::shared_ptr<const std::vector<unsigned char>> pixels = std::move(pendingPixels_);
+  pendingPixels_.reset();
+  appkit::traceMark("matting-prepare");
+  std::unique_ptr<PreparedPhoto> photo = preparePhoto(pixels->data(), imageWidth_, imageHeight_);
+  appkit::traceMark("matting-prepared");
+  if (!photo) {
+    // Pixels checked on commit are always taken; should the objects refuse them, no command works on them.
+    std::fprintf(stderr, "background blur: the matting cannot take the photo\n");
+    photoLoaded_ = false;
+    return;
+  }
+  full_ = std::move(photo->full);
+  low_ = std::move(photo->low);
+}
+
+void BlurProcessor::takeUpPhoto(int width, int height) {
+  imageWidth_ = width;
+  imageHeight_ = height;
+  smallWidth_ = width;
+  smallHeight_ = height;
   matting::SharedMatting::resetImageSize(smallWidth_, smallHeight_);
   photoLoaded_ = true;
   // Nothing of the previous photo may be read against this one.
@@ -138,6 +172,8 @@ std::shared_ptr<const CommandInputs> BlurProcessor::capture(int code) const {
 }
 
 void BlurProcessor::queueCommand(int code) {
+  // The worker is idle until a photo committed to be prepared has its matting objects: none was queued since.
+  prepareCommittedPhoto();
   auto inputs = capture(code);
   appkit::traceMark("captured", code);
   worker_.stopAndQueue(code, std::move(inputs));

@@ -57,6 +57,12 @@ class BlurProcessor {
   // running command and puts them in place.
   std::unique_ptr<PreparedPhoto> preparePhoto(const unsigned char* rgba, int width, int height);
   void commitPhoto(std::unique_ptr<PreparedPhoto> photo);
+  // commitPhoto for a photo whose matting objects are made only when the first command is queued: a photo
+  // opened shows before its preparation (a third of a second for a large one) holds up the main thread. The
+  // pixels (RGBA, bottom row first) must be non-empty and width x height; they are kept until then.
+  void commitPhotoToPrepare(std::shared_ptr<const std::vector<unsigned char>> rgba, int width, int height);
+  // Whether a committed photo still waits for its matting objects (main thread).
+  bool preparationPending() const { return pendingPixels_ != nullptr; }
   // Set once, before the first command is queued.
   void setCommandObserver(CommandObserver observer) { observer_ = std::move(observer); }
 
@@ -109,6 +115,10 @@ class BlurProcessor {
   void handSegmentation();
   void keepTrimapMask(std::uint64_t serial, PixelBlock mask, int width, int height);
   std::unique_ptr<matting::SharedMatting> newMatting(bool lowResolution);
+  // The state every committed photo starts with (main thread, the worker idle).
+  void takeUpPhoto(int width, int height);
+  // Makes the matting objects of a photo committed to be prepared; the worker is idle (main thread).
+  void prepareCommittedPhoto();
 
   CommandSource* source_;
   CommandObserver observer_;
@@ -118,6 +128,8 @@ class BlurProcessor {
   // Matting objects: replaced only by setPhoto, on the main thread while the worker is idle.
   std::unique_ptr<matting::SharedMatting> full_;
   std::unique_ptr<matting::SharedMatting> low_;
+  // A committed photo's pixels until its matting objects are made (main thread).
+  std::shared_ptr<const std::vector<unsigned char>> pendingPixels_;
   // Main-thread state captured into every command.
   bool photoLoaded_ = false;
   int imageWidth_ = 0;

@@ -102,12 +102,9 @@ int ScribbleSession::importImage(const std::string& path) {
     }
   } joined{encoder};
 
-  // Everything that can fail comes before anything of the previous photo is touched.
-  std::unique_ptr<PreparedPhoto> prepared = processor_->preparePhoto(photo.bottomFirst.data(), photo.width, photo.height);
-  if (!prepared) {
-    std::fprintf(stderr, "background blur: \"%s\" is not imported: the matting cannot take it\n", path.c_str());
-    return -1;
-  }
+  // Everything that can fail comes before anything of the previous photo is touched. The matting objects are
+  // made when the first command is queued, once the photo has shown (commitPhotoToPrepare): they take every
+  // photo that was read.
   const float scale = fitScale(photo.width, photo.height, state_.viewWidth, state_.viewHeight);
   if (!(scale > 0.0f)) return -1;
   const int oldCount = DWD_Layer_GetCount(state_.document);
@@ -136,7 +133,9 @@ int ScribbleSession::importImage(const std::string& path) {
   for (auto it = old.rbegin(); it != old.rend(); ++it) DWD_Layer_Delete(state_.document, *it, false);
   if (bottom >= 0) DWD_Layer_SetVisible(state_.document, bottom, false);
   DWD_Layer_SetActive(state_.document, ids[2]);
-  processor_->commitPhoto(std::move(prepared));
+  const int width = photo.width, height = photo.height;
+  processor_->commitPhotoToPrepare(std::make_shared<const std::vector<unsigned char>>(std::move(photo.bottomFirst)),
+                                   width, height);
   DWD_SetBackground(state_.document, "mat-background.png", true, true);
   // What was chosen for the previous photo does not apply to this one.
   StoredSession::forget(state_.document);
@@ -200,12 +199,12 @@ int ScribbleSession::resumeFromDocument() {
   if (!opaque) return -1;
   const float scale = fitScale(width, height, state_.viewWidth, state_.viewHeight);
   if (!(scale > 0.0f)) return -1;
-  std::unique_ptr<PreparedPhoto> prepared = processor_->preparePhoto(bottomFirst.data(), width, height);
-  if (!prepared) return -1;
   auto topFirst = std::make_shared<cv::Mat>(height, width, CV_8UC4);
   const size_t row = size_t(width) * 4;
   for (int r = 0; r < height; ++r) std::memcpy(topFirst->ptr(r), &bottomFirst[size_t(height - 1 - r) * row], row);
-  processor_->commitPhoto(std::move(prepared));
+  // As after an import, the matting objects are made once the photo shows.
+  processor_->commitPhotoToPrepare(std::make_shared<const std::vector<unsigned char>>(std::move(bottomFirst)), width,
+                                   height);
   // The rectangle, the blur type and the strength as the user left them; a document saved before they were
   // kept has the import's.
   const StoredSession stored = StoredSession::read(d);

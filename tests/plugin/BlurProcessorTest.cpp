@@ -215,6 +215,37 @@ TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSu
   EXPECT_GE(double(both) / either, 0.95);
 }
 
+// An import commits its photo before the matting objects are made (they come with the first command, after the
+// photo has shown): the first segmentation works on the new photo, not on the objects of the one before.
+TEST(BlurProcessor, APhotoCommittedToBePreparedIsTheOneTheFirstCommandSegments) {
+  SyntheticPhoto photo;
+  RecordingViews views;
+  FakeSource source;
+  photo.handTo(source, 1);
+  BlurProcessor processor(&source, &views);
+  std::vector<unsigned char> before(size_t(40) * 30 * 4, 128);
+  ASSERT_EQ(processor.setPhoto(before.data(), 40, 30), 0);
+  processor.commitPhotoToPrepare(std::make_shared<const std::vector<unsigned char>>(photo.rgba), photo.w, photo.h);
+  EXPECT_TRUE(processor.photoLoaded());
+  EXPECT_TRUE(processor.preparationPending());
+  processor.grabCutWithScribble();
+  EXPECT_FALSE(processor.preparationPending());
+  appkit::waitOnMainThread([&] { return views.count("blur-full") == 1; });
+  appkit::waitOnMainThread([&] { return processor.isEndThreadStatus(); });
+  ASSERT_TRUE(views.lastMatte);
+  const cv::Mat& matte = *views.lastMatte;
+  ASSERT_EQ(matte.size(), cv::Size(photo.w, photo.h));
+  int both = 0, either = 0;
+  for (int y = 0; y < photo.h; ++y)
+    for (int x = 0; x < photo.w; ++x) {
+      const bool subject = matte.at<cv::Vec4b>(y, x)[3] >= 128;
+      const bool truth = SyntheticPhoto::inside(x, y);
+      both += subject && truth;
+      either += subject || truth;
+    }
+  EXPECT_GE(double(both) / either, 0.95);
+}
+
 // A blur type or strength chosen before the photo's segmentation came back (a preset follows every import a
 // moment later; on a busy machine the segmentation is still running then) does not drop it: the segmentation
 // runs again and its chain brings the levels and both blurs, so the subject shows before the first mark.
