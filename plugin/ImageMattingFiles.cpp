@@ -124,8 +124,21 @@ void ImageMattingView::openImage(const std::vector<std::string>& paths) {
   startImport(path);
 }
 
+void ImageMattingView::whenPhotoShown(std::function<void()> done) {
+  if (!done) return;
+  whenPhotoShown_.push_back(std::move(done));
+  photoArrived();
+}
+
+void ImageMattingView::photoArrived() {
+  if (photoOnItsWay() || whenPhotoShown_.empty()) return;
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(whenPhotoShown_);
+  for (auto& done : waiting) done();
+}
+
 void ImageMattingView::dealOpenImage(const std::string& path) {
-  if (!scribble_) return;
+  if (!scribble_) return photoArrived();
   const int answer = scribble_->importImage(path);
   dealRefreshInfoStatus("");
   if (answer == -1) {
@@ -136,6 +149,8 @@ void ImageMattingView::dealOpenImage(const std::string& path) {
     setHintsVisible(!loaded);
     zoomLabel_.setHidden(!loaded);
     showAlert("Attention", "The picture is likely to be damaged, please import the correct picture.");
+    // What waited for the photo comes after the alert that says why none came.
+    photoArrived();
     return;
   }
   // The photo shows first: the tools of blur mode 1, the first segmentation and the preview's blur (slow work
@@ -143,10 +158,14 @@ void ImageMattingView::dealOpenImage(const std::string& path) {
   setHintsVisible(false);
   zoomLabel_.setHidden(false);
   const long import = ++importsDone_;
+  photoShowing_ = true;
   std::weak_ptr<ImageMattingView*> alive = alive_;
   auto start = [alive, import] {
     auto self = alive.lock();
-    if (self && (*self)->importsDone_ == import) (*self)->startWorkOnPhoto();
+    if (!self || (*self)->importsDone_ != import) return;
+    (*self)->startWorkOnPhoto();
+    (*self)->photoShowing_ = false;
+    (*self)->photoArrived();
   };
   if (appkit::OpenGLView* canvas = canvasView()) {
     canvas->whenFramesShown(start, kPhotoSettleSeconds, kPhotoShownWaitSeconds);

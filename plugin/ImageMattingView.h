@@ -7,6 +7,7 @@
 // save in one of five formats; copy; undo and redo a mark; zoom), talks to the scribble side through
 // ScribbleSide and shows results through the preview. Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,11 @@ class ImageMattingView : public appkit::View {
   // While held, a photo due for import waits: the photo is fitted into the scribble view, which has no size
   // before the window's first layout. Letting go imports the last photo that waited.
   void holdImports(bool hold);
+  // Runs done once no photo is on its way any more (an import started and neither shown on screen nor refused
+  // yet); at once when none is. The tutorial waits so: its web view, and the library behind it, would hold up
+  // the photo's first frame.
+  void whenPhotoShown(std::function<void()> done);
+  bool photoOnItsWay() const { return importsPending_ > 0 || !heldImport_.empty() || photoShowing_; }
   // Where the tutorial's check box would write (the standard defaults when null); for tests.
   void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
 
@@ -227,6 +233,10 @@ class ImageMattingView : public appkit::View {
   int importsPending_ = 0;  // imports started and not yet dealt with or held
   long importsDone_ = 0;    // photos imported, for the work that follows the last one
   bool resumeHeld_ = false;
+  bool photoShowing_ = false;  // the last photo imported is not on screen yet
+  std::vector<std::function<void()>> whenPhotoShown_;
+  // Runs what waited for the photo, once none is on its way.
+  void photoArrived();
   // While a session is taken up, choosing blur mode 1 shows the blur type the level layer holds instead of
   // painting it again.
   bool resuming_ = false;

@@ -252,6 +252,8 @@ void PluginOverlay::crossed(bool entered) {
 }
 
 void PluginOverlay::showHelpWindow() {
+  // A photo on its way (a start with a photo to open) shows before the tutorial.
+  if (matting_.photoOnItsWay()) return matting_.whenPhotoShown([this] { showHelpWindow(); });
   appkit::Rect f = parent_ ? parent_->frame() : appkit::Rect();
   const double x = f.origin.x, y = f.origin.y, w = f.size.width, h = f.size.height;
   HelpWindow window(appkit::Rect(x + w / 10, y + h / 10, w * 4 / 5, h * 4 / 5),

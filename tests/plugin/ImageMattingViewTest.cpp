@@ -300,6 +300,32 @@ TEST_F(ImageMattingViewTest, APhotoOpenedAtStartReplacesTheDocumentsWithoutTakin
   EXPECT_EQ(scribble.mode, 1);
 }
 
+// The tutorial waits so for a start's photo: what waits runs once the photo is taken and its work begun, or
+// once it was refused; at once when no photo is on its way.
+TEST_F(ImageMattingViewTest, WhatWaitsForThePhotoRunsOnceItHasShownOrWasRefused) {
+  int ran = 0;
+  matting->whenPhotoShown([&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+
+  matting->holdImports(true);
+  matting->openImage({photoFile("good.png")});
+  int modeWhenRun = -1;
+  matting->whenPhotoShown([&] { modeWhenRun = scribble.mode; });
+  runFor(0.3);
+  EXPECT_EQ(modeWhenRun, -1) << "ran before the photo came";
+  matting->holdImports(false);
+  EXPECT_TRUE(testsupport::waitFor("the waiting task run", [&] { return modeWhenRun != -1; }));
+  EXPECT_EQ(modeWhenRun, 1) << "ran before the work on the photo began";
+
+  scribble.importAnswer = -1;
+  matting->openImage({photoFile("damaged.png")});
+  bool afterRefusal = false;
+  matting->whenPhotoShown([&] { afterRefusal = true; });
+  EXPECT_FALSE(afterRefusal);
+  EXPECT_EQ(takeAlertsWhenShown().size(), 1u);
+  EXPECT_TRUE(testsupport::waitFor("the waiting task run after the refusal", [&] { return afterRefusal; }));
+}
+
 TEST_F(ImageMattingViewTest, APhotoThatComesBeforeTheViewsHaveASizeWaitsForThem) {
   const std::string first = photoFile("first.png"), second = photoFile("second.png");
   // The program hands its command line's photo over as soon as it runs, maybe before the window's first
