@@ -1,6 +1,9 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
 // on SIGTERM, the hand-over of a second start, the lock without a bus, recovery after SIGKILL and the refusal
 // to start without a display. What the first program shows is read from the screen.
+// OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
+#include <opencv2/imgcodecs.hpp>
+
 #include <gtest/gtest.h>
 #include <X11/extensions/XTest.h>
 #include <X11/Xatom.h>
@@ -10,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +58,18 @@ void typeKeyInto(pid_t pid, KeySym key) {
   XTestFakeKeyEvent(d, code, True, 0);
   XTestFakeKeyEvent(d, code, False, 0);
   XFlush(d);
+}
+
+// The shared libraries a process has loaded whose file names contain one of names.
+std::vector<std::string> librariesLoaded(pid_t pid, const std::vector<std::string>& names) {
+  std::vector<std::string> found;
+  gchar* maps = nullptr;
+  if (!g_file_get_contents(("/proc/" + std::to_string(pid) + "/maps").c_str(), &maps, nullptr, nullptr)) return {"?"};
+  for (const std::string& n : names) {
+    if (std::strstr(maps, n.c_str())) found.push_back(n);
+  }
+  g_free(maps);
+  return found;
 }
 
 // The whole screen into the temporary folder, to look at after a failure.
@@ -185,6 +201,10 @@ TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThe
   }, 60));
   EXPECT_TRUE(program->running()) << program->err();
   if (redOnTheLeftHalf().width == 0) saveScreen("app-process-relative.png");
+  // The libraries only the help page, the tutorial and rare picture formats need are not loaded by a start:
+  // they would cost it most of its time.
+  EXPECT_EQ(librariesLoaded(program->pid(), {"libwebkit2gtk", "libjavascriptcoregtk", "libopencv_imgcodecs"}),
+            std::vector<std::string>{});
 }
 
 TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesTheWorkingCopyAlone) {
@@ -280,7 +300,10 @@ TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
   EXPECT_EQ(child->exitCode(), 1);
 }
 
-TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThere) {
+// The installed program finds its resources and the module of OpenCV's codecs, which a JPEG 2000 photo needs.
+TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThereAndReadsAJpeg2000Photo) {
+  const std::string photo = root + "/photo.jp2";
+  ASSERT_TRUE(cv::imwrite(photo, cv::Mat(300, 400, CV_8UC3, cv::Scalar(kRed[2], kRed[1], kRed[0]))));
   const std::string prefix = root + "/prefix";
   const std::string cmd = std::string("'") + QUELLANE_CMAKE_COMMAND + "' --install '" + QUELLANE_BUILD_DIR +
                           "' --prefix '" + prefix + "' > /dev/null";
@@ -288,7 +311,7 @@ TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThere) {
   auto child = std::make_unique<apptest::ChildProcess>();
   std::map<std::string, std::string> e = env;
   e["QUELLANE_RESOURCES"] = "";  // its own share/quellane, nothing else
-  ASSERT_TRUE(child->start(prefix + "/bin/quellane", {picture()}, e, root + "/installed"));
+  ASSERT_TRUE(child->start(prefix + "/bin/quellane", {photo}, e, root + "/installed"));
   EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << child->err();
   child->signal(SIGTERM);
   ASSERT_TRUE(child->waitForEnd(60));
