@@ -11,6 +11,7 @@
 #include "kits/appkit/Event.h"
 #include "kits/appkit/Folders.h"
 #include "kits/appkit/ImageView.h"
+#include "kits/appkit/Timer.h"
 #include "kits/appkit/UserDefaults.h"
 #include "kits/appkit/View.h"
 #include "kits/appkit/WebView.h"
@@ -40,7 +41,8 @@ std::shared_ptr<appkit::Image> barImage(int w, int h) {
 
 std::string HelpWindow::tutorialPage() { return appkit::resourcePath("index.html", "", "plugin/help"); }
 
-HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::UserDefaults* defaults)
+HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::UserDefaults* defaults,
+                       const std::string& page)
     : appkit::Window(contentRect, style, "Quellane Tutorial"),
       defaults_(defaults ? defaults : &appkit::UserDefaults::standard()) {
   const double w = contentRect.size.width, h = contentRect.size.height;
@@ -84,8 +86,12 @@ HelpWindow::HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::
     web_->setFrame(appkit::Rect(0, kBarHeight, w, std::max(0.0, h - kBarHeight - t)));
     content_->addSubview(title_.get());
   }
-  const std::string page = tutorialPage();
-  if (!page.empty()) web_->loadFile(page);
+  web_->setLoadHandler([this](bool ok) { pageLoaded(ok); });
+  if (page.empty()) {
+    pageLoaded(false);
+  } else {
+    web_->loadFile(page);
+  }
 }
 
 HelpWindow::~HelpWindow() {
@@ -97,9 +103,38 @@ HelpWindow::~HelpWindow() {
   }
 }
 
-void HelpWindow::runModal() { appkit::Application::shared().runModalForWindow(*this); }
+void HelpWindow::runModal() {
+  waitingToShow_ = !pageReady_;
+  if (waitingToShow_) {
+    pageWait_ = appkit::Timer::schedule(kPageWaitSeconds, false, [this](appkit::Timer&) { showOnce(); });
+  }
+  appkit::Application::shared().runModalForWindow(*this, pageReady_);
+  waitingToShow_ = false;
+  if (pageWait_) pageWait_->invalidate();
+}
+
+void HelpWindow::pageLoaded(bool ok) {
+  if (!ok && !fellBack_) {
+    // Said in the page's own colours, in place of the toolkit's error page or an empty box.
+    fellBack_ = true;
+    web_->loadHTML(
+        "<html><body style='background:#2b2b2b;color:#e8e8e8;font-family:sans-serif;padding:24px 40px'>"
+        "<h1 style='font-size:22px;font-weight:normal'>The tutorial could not be shown.</h1>"
+        "<p>Its page is missing from the program's resources or could not be read.</p></body></html>");
+    return;
+  }
+  pageReady_ = true;
+  showOnce();
+}
+
+void HelpWindow::showOnce() {
+  if (!waitingToShow_) return;
+  waitingToShow_ = false;
+  appkit::Application::shared().showModalWindow(*this);
+}
 
 void HelpWindow::closeHelpWindow() {
+  waitingToShow_ = false;  // closed before its page came: it never shows
   orderOut();
   appkit::Application::shared().stopModal();
 }

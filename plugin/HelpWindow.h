@@ -12,6 +12,7 @@ namespace appkit {
 class CheckBox;
 class Button;
 class ImageView;
+class Timer;
 class UserDefaults;
 class View;
 class WebView;
@@ -26,11 +27,16 @@ class HelpWindow : public appkit::Window {
   static constexpr const char* kHideKey = "hideHelpWindow";
   static constexpr double kBarHeight = 38;
 
-  // defaults: where the check box writes (the standard store when null).
-  HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::UserDefaults* defaults = nullptr);
+  // defaults: where the check box writes (the standard store when null); page: the file shown.
+  HelpWindow(const appkit::Rect& contentRect, unsigned style, appkit::UserDefaults* defaults = nullptr,
+             const std::string& page = tutorialPage());
   ~HelpWindow() override;
 
-  // Shows the window modally over the main window; returns when it has closed.
+  // The longest the window waits for its page before it shows anyway.
+  static constexpr double kPageWaitSeconds = 5;
+
+  // Runs the window modally over the main window; returns when it has closed. The window comes on screen once
+  // its page has loaded (a page that fails is replaced by a short message), so it never shows an empty box.
   void runModal();
   // Hides it and ends the modal run (the Close button, the close box).
   void closeHelpWindow();
@@ -48,7 +54,14 @@ class HelpWindow : public appkit::Window {
   static std::string tutorialPage();
 
  private:
+  void pageLoaded(bool ok);
+  void showOnce();
+
   appkit::UserDefaults* defaults_;
+  bool pageReady_ = false;
+  bool fellBack_ = false;
+  bool waitingToShow_ = false;
+  std::shared_ptr<appkit::Timer> pageWait_;
   std::unique_ptr<appkit::View> content_;
   std::unique_ptr<appkit::WebView> web_;
   std::unique_ptr<appkit::ImageView> bar_;

@@ -39,7 +39,11 @@ class Application {
 
   // Runs a nested main loop with the window shown modal above the main window, until stopModal; timers and
   // tasks queued for the main thread keep running meanwhile. Returns the code given to stopModal.
-  int runModalForWindow(Window& window);
+  // With showNow false the window is not put on screen yet: it is shown by showModalWindow once what it shows
+  // is ready to be seen. Until then it already holds the input of the program's other windows, as it will when
+  // shown, and keys reach it (Escape can close it before it ever shows).
+  int runModalForWindow(Window& window, bool showNow = true);
+  void showModalWindow(Window& window);
   void stopModal(int code = 0);
   bool isRunningModal() const { return !modalLoops_.empty(); }
 

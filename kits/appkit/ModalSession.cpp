@@ -6,22 +6,33 @@
 
 namespace appkit {
 
-int Application::runModalForWindow(Window& window) {
+int Application::runModalForWindow(Window& window, bool showNow) {
   GtkWindow* w = window.gtkWindow();
   Window* main = Window::mainWindow();
   if (main && main != &window) gtk_window_set_transient_for(w, main->gtkWindow());
   gtk_window_set_modal(w, TRUE);
-  // Shown without becoming the main window: the program's main window stays what it was.
-  gtk_widget_show_all(GTK_WIDGET(w));
-  gtk_window_present(w);
+  if (showNow) {
+    showModalWindow(window);
+  } else {
+    // The grab a modal window takes when shown, taken already; showing it later keeps this one.
+    gtk_grab_add(GTK_WIDGET(w));
+  }
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   modalLoops_.push_back(loop);
   modalCode_ = 0;
   g_main_loop_run(loop);
   modalLoops_.pop_back();
   g_main_loop_unref(loop);
+  // A window closed before it was ever shown still holds the grab taken for it.
+  if (gtk_widget_has_grab(GTK_WIDGET(w)) && !gtk_widget_get_visible(GTK_WIDGET(w))) gtk_grab_remove(GTK_WIDGET(w));
   gtk_window_set_modal(w, FALSE);
   return modalCode_;
+}
+
+void Application::showModalWindow(Window& window) {
+  // Shown without becoming the main window: the program's main window stays what it was.
+  gtk_widget_show_all(GTK_WIDGET(window.gtkWindow()));
+  gtk_window_present(window.gtkWindow());
 }
 
 void Application::stopModal(int code) {

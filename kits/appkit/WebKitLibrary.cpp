@@ -36,7 +36,11 @@ Loaded Load() {
            Resolve(library, "webkit_web_view_stop_loading", c.stopLoading, l.error) &
            Resolve(library, "webkit_web_view_is_loading", c.isLoading, l.error) &
            Resolve(library, "webkit_web_view_get_title", c.getTitle, l.error) &
-           Resolve(library, "webkit_web_view_get_uri", c.getUri, l.error);
+           Resolve(library, "webkit_web_view_get_uri", c.getUri, l.error) &
+           Resolve(library, "webkit_web_view_load_html", c.loadHtml, l.error) &
+           Resolve(library, "webkit_web_view_get_settings", c.getSettings, l.error) &
+           Resolve(library, "webkit_settings_set_hardware_acceleration_policy", c.setHardwareAccelerationPolicy,
+                   l.error);
   }
   if (!l.ok) std::fprintf(stderr, "quellane: web pages cannot be shown: %s: %s\n", QUELLANE_WEBKIT_LIBRARY, l.error.c_str());
   return l;

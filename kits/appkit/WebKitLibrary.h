@@ -18,6 +18,9 @@ struct WebKitLibrary {
   gboolean (*isLoading)(void* view) = nullptr;
   const gchar* (*getTitle)(void* view) = nullptr;
   const gchar* (*getUri)(void* view) = nullptr;
+  void (*loadHtml)(void* view, const char* html, const char* baseUri) = nullptr;
+  void* (*getSettings)(void* view) = nullptr;
+  void (*setHardwareAccelerationPolicy)(void* settings, int policy) = nullptr;
 };
 
 // Loads the library on the first call (main thread) and keeps it to the end of the process. Null when it

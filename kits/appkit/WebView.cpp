@@ -19,6 +19,12 @@ GtkWidget* NewWebView() {
 
 WebView::WebView(const Rect& frame) : View(NewWebView(), ToolkitInput::Own), webKit_(webKitLibrary()) {
   setFrame(frame);
+  // The pages shown are plain documents: drawn without GL they reach the screen with the first frame after
+  // the view is mapped, where composited drawing first starts GL in the web process and leaves the view
+  // unpainted meanwhile (most of a second with a software renderer).
+  if (webKit_) {
+    webKit_->setHardwareAccelerationPolicy(webKit_->getSettings(widget()), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(widget(), "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(widget(), "load-failed", G_CALLBACK(onLoadFailed), this);
   gtk_widget_show(widget());
@@ -52,6 +58,14 @@ void WebView::loadFile(const std::string& path) {
   g_free(uri);
 }
 
+void WebView::loadHTML(const std::string& html) {
+  if (webKit_) {
+    webKit_->loadHtml(widget(), html.c_str(), nullptr);
+  } else if (onLoad_) {
+    onLoad_(false);
+  }
+}
+
 bool WebView::isLoading() const { return webKit_ && webKit_->isLoading(widget()); }
 
 std::string WebView::title() const {
@@ -71,9 +85,11 @@ void WebView::onLoadChanged(void*, int event, void* data) {
 }
 
 int WebView::onLoadFailed(void*, int, const char*, void*, void* data) {
-  // The end of the load follows as a finished load; it is reported then, once.
-  static_cast<WebView*>(data)->failed_ = true;
-  return FALSE;
+  // The end of the load follows as a finished load; it is reported then, once. With a handler to tell, the
+  // toolkit's own error page stays away: it would replace whatever the handler shows in its place.
+  auto* self = static_cast<WebView*>(data);
+  self->failed_ = true;
+  return self->onLoad_ ? TRUE : FALSE;
 }
 
 }  // namespace appkit

@@ -22,7 +22,10 @@ class WebView : public View {
   void loadURL(const std::string& url);
   // A local file by its path.
   void loadFile(const std::string& path);
-  // Called on the main thread when a load finished (true) or failed (false).
+  // A page given as its text (a message in place of a page that could not be loaded).
+  void loadHTML(const std::string& html);
+  // Called on the main thread when a load finished (true) or failed (false). A failed load then shows what the
+  // handler loads in its place; without a handler it shows the toolkit's error page.
   void setLoadHandler(std::function<void(bool ok)> handler) { onLoad_ = std::move(handler); }
   bool isLoading() const;
   std::string title() const;

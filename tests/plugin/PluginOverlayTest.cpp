@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,4 +372,113 @@ TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsI
   UserDefaults reread(dir + "/defaults.ini");  // written at once
   EXPECT_TRUE(reread.boolForKey("hideHelpWindow"));
   testsupport::removeTree(dir);
+}
+
+namespace {
+
+// What a frame of the tutorial's page area shows: text on the page's dark ground, or what instead.
+bool tutorialPageDrawn(const synth::ScreenShot& shot, std::string* seen) {
+  long white = 0, ground = 0, bright = 0, all = 0;
+  for (int y = 0; y < shot.height(); y += 2) {
+    for (int x = 0; x < shot.width(); x += 2) {
+      const auto p = shot.at(x, y);
+      ++all;
+      if (p[0] > 235 && p[1] > 235 && p[2] > 235) {
+        ++white;
+      } else if (std::abs(p[0] - 0x2b) < 6 && std::abs(p[1] - 0x2b) < 6 && std::abs(p[2] - 0x2b) < 6) {
+        ++ground;
+      } else if (std::max({p[0], p[1], p[2]}) > 150) {
+        ++bright;
+      }
+    }
+  }
+  *seen = "white " + std::to_string(100 * white / std::max(1L, all)) + "%, dark ground " +
+          std::to_string(100 * ground / std::max(1L, all)) + "%, " + std::to_string(bright) + " bright pixels";
+  return ground * 2 > all && bright >= 30;
+}
+
+// What the display showed of a tutorial from the moment it was asked for until Escape closed it.
+struct TutorialWatch {
+  bool offScreenWhileLoading = false;  // seen unmapped after the request (a click was sent to the photo then)
+  int pageFrames = 0;                  // frames with text on the dark ground
+  std::string badFrame;                // the first frame without them, once the toolkit had painted the window
+  bool escaped = false;
+};
+
+}  // namespace
+
+// The tutorial comes on screen with its page drawn. From the moment it is asked for, every frame the display
+// shows of it after the toolkit first painted it holds text on the page's own dark ground: never a plain white
+// box, nor the dark ground without its text; a page that cannot be read gives a message in its place. While the
+// page loads, a click on the photo does not reach it (the tutorial is already modal). Escape closes it.
+class TutorialOnScreenTest : public PluginOverlayTest {
+ protected:
+  // Runs show() (which returns when the tutorial has closed), watching the window current() names.
+  TutorialWatch watch(const std::function<void()>& show, const std::function<plugin::HelpWindow*()>& current) {
+    TutorialWatch seen;
+    plugin::HelpWindow* help = nullptr;
+    bool painted = false;
+    auto poll = Timer::schedule(0.005, true, [&](Timer&) {
+      if (!help && (help = current())) {
+        g_signal_connect_after(help->gtkWindow(), "draw",
+                               G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer done) -> gboolean {
+                                 *static_cast<bool*>(done) = true;
+                                 return FALSE;
+                               }),
+                               &painted);
+      }
+      if (!help || seen.escaped) return;
+      GtkWidget* page = help->webView().widget();
+      if (!gtk_widget_get_mapped(page)) {
+        if (!seen.offScreenWhileLoading) {
+          GtkWidget* photo = overlay->scribbleView().widget();
+          synth::button(photo, GDK_BUTTON_PRESS, 1, 100, 100, ++time);
+          synth::button(photo, GDK_BUTTON_RELEASE, 1, 100, 100, ++time, GDK_BUTTON1_MASK);
+          seen.offScreenWhileLoading = true;
+        }
+        return;
+      }
+      if (!painted) return;  // mapped, but nothing of ours on the display yet
+      synth::ScreenShot shot(page);
+      std::string what;
+      if (tutorialPageDrawn(shot, &what)) {
+        ++seen.pageFrames;
+      } else if (seen.badFrame.empty()) {
+        seen.badFrame = "frame " + std::to_string(seen.pageFrames + 1) + ": " + what;
+      }
+      if (seen.pageFrames >= 10 || !seen.badFrame.empty()) {
+        seen.escaped = true;
+        synth::typeKey(GTK_WIDGET(help->gtkWindow()), GDK_KEY_Escape, ++time);
+      }
+    });
+    bool returned = false;
+    Timer::schedule(60 * testsupport::waitScale(), false, [&](Timer&) {
+      if (!returned) Application::shared().stopModal();  // a failing run still ends
+    });
+    show();
+    returned = true;
+    poll->invalidate();
+    return seen;
+  }
+  void expectShownOnlyDrawn(const TutorialWatch& seen) {
+    EXPECT_TRUE(seen.offScreenWhileLoading) << "the window stays off the screen while its page loads";
+    EXPECT_EQ(seen.badFrame, "");
+    EXPECT_GE(seen.pageFrames, 10);
+    EXPECT_TRUE(seen.escaped);
+    EXPECT_EQ(input.log, std::vector<std::string>{}) << "a click on the photo while the tutorial loads";
+  }
+};
+
+TEST_F(TutorialOnScreenTest, TheTutorialPageIsOnScreenOnlyOnceDrawnAndEscapeClosesIt) {
+  const TutorialWatch seen = watch([&] { overlay->showHelpWindow(); }, [&] { return overlay->helpWindow(); });
+  expectShownOnlyDrawn(seen);
+  EXPECT_EQ(overlay->helpWindow(), nullptr) << "Escape ended the modal run";
+}
+
+TEST_F(TutorialOnScreenTest, APageThatCannotBeReadShowsAMessageInItsPlace) {
+  plugin::HelpWindow help(Rect(160, 240, 480, 320), kWindowTitled | kWindowClosable, nullptr,
+                          "/nonexistent/tutorial/index.html");
+  const TutorialWatch seen = watch([&] { help.runModal(); }, [&] { return &help; });
+  expectShownOnlyDrawn(seen);
+  EXPECT_FALSE(help.isVisible());
 }
