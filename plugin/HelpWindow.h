@@ -33,7 +33,7 @@ class HelpWindow : public appkit::Window {
   ~HelpWindow() override;
 
   // The longest the window waits for its page before it shows anyway.
-  static constexpr double kPageWaitSeconds = 5;
+  static constexpr double kPageWaitSeconds = 10;
 
   // Runs the window modally over the main window; returns when it has closed. The window comes on screen once
   // its page has loaded (a page that fails is replaced by a short message), so it never shows an empty box.
