@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -64,14 +65,24 @@ void Application::terminate() {
 
 bool Application::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
   GMainContext* ctx = g_main_context_default();
-  while (!done()) {
-    if (Clock::now() >= deadline) return done();
-    // Non-blocking passes with a short sleep keep the deadline honest even when no source is ready.
-    if (!g_main_context_iteration(ctx, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (;;) {
+    const auto lookStart = Clock::now();
+    if (done()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return done();
+    // The loop runs at least as long as the look took. One pass after a slow look (a test reading the screen)
+    // would dispatch only the most urgent ready source, a frame timer that is due again by then, and the
+    // toolkit's painting, a lower priority, would never get its turn. Non-blocking passes with a short sleep
+    // keep the deadline honest even when no source is ready.
+    const Clock::duration look = std::max<Clock::duration>(now - lookStart, std::chrono::milliseconds(1));
+    const auto sliceEnd = std::min(deadline, now + look);
+    do {
+      if (!g_main_context_iteration(ctx, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (Clock::now() < sliceEnd);
   }
-  return true;
 }
 
 void Application::runFor(double seconds) {

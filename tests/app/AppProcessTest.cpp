@@ -138,7 +138,7 @@ class AppProcessTest : public apptest::ProgramProcessTest {
   // screen.
   std::unique_ptr<apptest::ChildProcess> launchShown(std::map<std::string, std::string> extra = {}) {
     auto child = launch({}, "first", extra);
-    EXPECT_TRUE(pollFor([&] { return apptest::near(screenCentre(), kHintPanel, 4) || !child->running(); }, 60))
+    EXPECT_TRUE(pollFor([&] { return apptest::near(screenCentre(), kHintPanel, 4) || !child->running(); }, testsupport::kProgramSeconds))
         << "the canvas never showed";
     EXPECT_TRUE(child->running()) << child->err();
     return child;
@@ -160,15 +160,15 @@ class AppProcessTest : public apptest::ProgramProcessTest {
 TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigtermEndsInOrder) {
   auto first = launchShown();
   auto second = launch({picture()}, "second");
-  ASSERT_TRUE(second->waitForEnd(60)) << "the second start did not hand over";
+  ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start did not hand over";
   // A hang, not the time a loaded machine takes to start a process, is what this bound catches: below the
   // 25 s a D-Bus call left unanswered waits.
   EXPECT_LT(second->secondsToEnd(), 20 * testsupport::waitScale()) << "the second start hung before it ended";
   EXPECT_EQ(second->exitCode(), 0) << second->err();
-  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << "the photo never showed";
+  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, testsupport::kProgramSeconds)) << "the photo never showed";
 
   first->signal(SIGTERM);
-  ASSERT_TRUE(first->waitForEnd(60));
+  ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(first->exitCode(), 0) << first->err();
   EXPECT_EQ(testsupport::readFile(lockFile), "clean\n");
   // Every cell the import queued is in the file: the photo went to the plug-in, which placed it on the canvas
@@ -198,7 +198,7 @@ TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThe
     seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height) +
            (program->running() ? "" : ", the program ended");
     return box.width > 0 || !program->running();
-  }, 60));
+  }, testsupport::kProgramSeconds));
   EXPECT_TRUE(program->running()) << program->err();
   if (redOnTheLeftHalf().width == 0) saveScreen("app-process-relative.png");
   // The libraries only the help page, the tutorial and rare picture formats need are not loaded by a start:
@@ -214,7 +214,7 @@ TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesThe
   ASSERT_FALSE(before.empty());
   auto second = launch({picture()}, "second", noBus);
   // The refusal is written out once and the start ends by itself: no alert holds it with no window behind it.
-  ASSERT_TRUE(second->waitForEnd(60)) << "the second start waits: " << second->err();
+  ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start waits: " << second->err();
   EXPECT_EQ(second->exitCode(), 1);
   const std::string said = second->err();
   const size_t at = said.find("Another Quellane is running");
@@ -227,11 +227,11 @@ TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesThe
 TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   auto first = launchShown();
   auto second = launch({picture()}, "second");
-  ASSERT_TRUE(second->waitForEnd(60));
+  ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds));
   // Killed as soon as the picture's rows reach the file.
   ASSERT_TRUE(pollFor([&] { return imageCells() > 0; }, 30));
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(60));
+  ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(first->termSignal(), SIGKILL);
   EXPECT_NE(testsupport::readFile(lockFile), "clean\n");
   const long long killedWith = imageCells();
@@ -240,11 +240,11 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
   // a photo: the file tells whether the work came back.
   auto again = launch({}, "again");
   const bool shown = pollFor(
-      [] { return apptest::near(screenCentre(), kHintPanel, 4) || redOnTheLeftHalf().width > 0; }, 60);
+      [] { return apptest::near(screenCentre(), kHintPanel, 4) || redOnTheLeftHalf().width > 0; }, testsupport::kProgramSeconds);
   if (!shown) saveScreen("quellane-recovery-failed.png");
   EXPECT_TRUE(shown) << "the program never showed; cells in the file: " << imageCells() << "\n" << again->err();
   again->signal(SIGTERM);
-  ASSERT_TRUE(again->waitForEnd(60));
+  ASSERT_TRUE(again->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
   EXPECT_EQ(integrity(workingCopy), "ok");
   EXPECT_GE(imageCells(), killedWith) << "the picture's cells were kept";
@@ -254,7 +254,7 @@ TEST_F(AppProcessTest, WorkKilledMidWayIsOpenedAgainByTheNextStart) {
 TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart) {
   auto first = launch({picture()}, "first");
   GdkRectangle photo{0, 0, 0, 0};
-  const bool shown = pollFor([&] { return (photo = redOnTheLeftHalf()).width > 0 || !first->running(); }, 60);
+  const bool shown = pollFor([&] { return (photo = redOnTheLeftHalf()).width > 0 || !first->running(); }, testsupport::kProgramSeconds);
   if (!shown) saveScreen("quellane-scribble-photo-not-shown.png");
   ASSERT_TRUE(shown) << "the photo never showed\n" << first->err();
   ASSERT_TRUE(first->running()) << first->err();
@@ -263,7 +263,7 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   // The import presets a blur type a moment later: its line goes into the level layer and the marking layer is
   // made active again. Its rows in the file tell that it is done; marked before, the preset's rows would pass
   // for the scribble's.
-  ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > 0; }, 60))
+  ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > 0; }, testsupport::kProgramSeconds))
       << "the import's preset never reached the file\n" << first->err();
   const long long before = queryInt(workingCopy, scribbleCells.c_str());
   // A stroke across the middle of the photo with the plug-in's subject brush; killed as soon as its rows
@@ -274,15 +274,15 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   if (!written) saveScreen("quellane-scribble-not-written.png");
   ASSERT_TRUE(written) << "the scribble's rows never reached the file";
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(60));
+  ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(first->termSignal(), SIGKILL);
   const long long killedWith = queryInt(workingCopy, scribbleCells.c_str());
 
   // The plug-in shows the recovered photo again.
   auto again = launch({}, "again");
-  EXPECT_TRUE(pollFor([] { return redOnTheLeftHalf().width > 0; }, 60)) << again->err();
+  EXPECT_TRUE(pollFor([] { return redOnTheLeftHalf().width > 0; }, testsupport::kProgramSeconds)) << again->err();
   again->signal(SIGTERM);
-  ASSERT_TRUE(again->waitForEnd(60));
+  ASSERT_TRUE(again->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
   EXPECT_EQ(integrity(workingCopy), "ok");
   EXPECT_GE(queryInt(workingCopy, scribbleCells.c_str()), killedWith) << "the scribble's cells were kept";
@@ -296,7 +296,7 @@ TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {
   ASSERT_TRUE(pollFor([&] {
     typeKeyInto(child->pid(), XK_Escape);
     return child->waitForEnd(0.5);
-  }, 60)) << "the alert did not close";
+  }, testsupport::kProgramSeconds)) << "the alert did not close";
   EXPECT_EQ(child->exitCode(), 1);
 }
 
@@ -312,15 +312,15 @@ TEST_F(AppProcessTest, InstalledToAPrefixTheProgramRunsFromThereAndReadsAJpeg200
   std::map<std::string, std::string> e = env;
   e["QUELLANE_RESOURCES"] = "";  // its own share/quellane, nothing else
   ASSERT_TRUE(child->start(prefix + "/bin/quellane", {photo}, e, root + "/installed"));
-  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, 60)) << child->err();
+  EXPECT_TRUE(pollFor([] { return apptest::near(screenCentre(), kRed); }, testsupport::kProgramSeconds)) << child->err();
   child->signal(SIGTERM);
-  ASSERT_TRUE(child->waitForEnd(60));
+  ASSERT_TRUE(child->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(child->exitCode(), 0) << child->err();
 }
 
 TEST_F(AppProcessTest, WithoutADisplayTheProgramSaysSoAndEnds) {
   auto child = launch({}, "nodisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
-  ASSERT_TRUE(child->waitForEnd(60));
+  ASSERT_TRUE(child->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(child->exitCode(), 1);
   EXPECT_NE(child->err().find("display"), std::string::npos) << child->err();
 }

@@ -173,7 +173,7 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
     for (auto& c : children)
       if (c->running()) {
         c->signal(SIGKILL);
-        c->waitForEnd(60);
+        c->waitForEnd(testsupport::kProgramSeconds);
       }
     testsupport::removeTree(root);
   }
@@ -205,7 +205,7 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
     // The import presets a blur type a moment later: its line goes into the level layer and the marking layer
     // is made active again. Marked before, the mark could go to the level layer, and the preset's rows would
     // pass for the mark's. Its rows in the file tell that it is done.
-    const bool preset = pollFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, 60);
+    const bool preset = pollFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, testsupport::kProgramSeconds);
     EXPECT_TRUE(preset) << "the import's preset never reached the file\n" << program->err();
     if (!preset) return false;
     for (int i = 0; i < marks; ++i) {
@@ -281,11 +281,11 @@ TEST_F(ProgramResumeTest, AMarkKilledAsItsRowsReachTheFileIsShownAgainByTheNextS
   apptest::ChildProcess* first = nullptr;
   ASSERT_TRUE(startAndMark(first));
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(60));
+  ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
   apptest::ChildProcess& again = launch({}, "again");
   expectTheWorkShown(again, "program-resume-after-kill.png");
   again.signal(SIGTERM);
-  EXPECT_TRUE(again.waitForEnd(60));
+  EXPECT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
@@ -297,7 +297,7 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   ASSERT_TRUE(startAndMark(first, 2, &box));
   focusWindowOf(first->pid());
   chord({XK_Control_L}, XK_z);
-  ASSERT_TRUE(pollFor([&] { return Screen().marks(markBand(box, 1)) == 0; }, 60))
+  ASSERT_TRUE(pollFor([&] { return Screen().marks(markBand(box, 1)) == 0; }, testsupport::kProgramSeconds))
       << "Undo did not take the second mark back\n" << first->err();
   const std::string saved = root + "/marked.qvdb";
   ASSERT_TRUE(saveAs(*first, saved, "marked"));
@@ -306,7 +306,7 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
     focusWindowOf(first->pid());
     chord({XK_Control_L}, XK_q);
     return first->waitForEnd(5);
-  }, 60)) << "Quit did not end the program";
+  }, testsupport::kProgramSeconds)) << "Quit did not end the program";
   EXPECT_EQ(first->exitCode(), 0) << first->err();
 
   // The work the next start takes up is all in the document it is started with: the document replaces the
@@ -325,7 +325,7 @@ TEST_F(ProgramResumeTest, AMarkSavedAsADocumentIsShownAgainWhenTheProgramStartsW
   EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
       << "the saved document was not opened as it was asked for\n" << again.err();
   again.signal(SIGTERM);
-  EXPECT_TRUE(again.waitForEnd(60));
+  EXPECT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
@@ -335,13 +335,13 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   const std::string saved = root + "/marked.qvdb";
   ASSERT_TRUE(saveAs(*first, saved, "marked"));
   first->signal(SIGKILL);
-  ASSERT_TRUE(first->waitForEnd(60));
+  ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
   apptest::ChildProcess& again = launch({}, "again");
   expectTheWorkShown(again, "program-resume-saved-then-killed.png");
   EXPECT_TRUE(pollFor([&] { return shownWindowTitled(again.pid(), "marked"); }, 30))
       << "the recovered work lost its document's name\n" << again.err();
   again.signal(SIGTERM);
-  EXPECT_TRUE(again.waitForEnd(60));
+  EXPECT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 

@@ -152,12 +152,12 @@ class ProgramSession {
 
  private:
   void work() {
-    ASSERT_TRUE(runUntil([] { return mainWindow() != nullptr; }, 60)) << "no main window";
+    ASSERT_TRUE(runUntil([] { return mainWindow() != nullptr; }, testsupport::kProgramSeconds)) << "no main window";
     window_ = mainWindow();
-    ASSERT_TRUE(runUntil([&] { return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView")); }, 60))
+    ASSERT_TRUE(runUntil([&] { return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView")); }, testsupport::kProgramSeconds))
         << "the plug-in's views never showed";
     // The photo from the command line went to the plug-in: the canvas under the scribble view shows it.
-    const bool photoShown = runUntil([&] { return photoRectIn(pixelsOf(scribble_)).width > 200; }, 60);
+    const bool photoShown = runUntil([&] { return photoRectIn(pixelsOf(scribble_)).width > 200; }, testsupport::kProgramSeconds);
     if (!photoShown) keepWindow("program-scribble-no-photo.png");
     ASSERT_TRUE(photoShown) << "the photo never showed";
     runFor(1.0);
@@ -257,11 +257,11 @@ class ProgramSession {
           seen = "\n" + report;
           return ok;
         },
-        60);
+        testsupport::kProgramSeconds);
     const double seconds = (g_get_monotonic_time() - released) / 1e6;
     std::printf("after the marks (%.1f s):\n%s", seconds, report.c_str());
     keepWindow("program-scribble-window.png");
-    ASSERT_TRUE(shown) << "within 60 s of the last mark the preview does not keep the subject and blur the rest\n"
+    ASSERT_TRUE(shown) << "long after the last mark the preview does not keep the subject and blur the rest\n"
                        << report;
   }
 
@@ -281,7 +281,7 @@ class ProgramSession {
           }
           return (dialog = shownFileChooser()) != nullptr;
         },
-        60));
+        testsupport::kProgramSeconds));
     GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
     GtkWidget* formats = find(extra, [](GtkWidget* c) { return GTK_IS_COMBO_BOX(c); });
     ASSERT_NE(formats, nullptr) << "the format pop-up under the file list";
@@ -348,7 +348,7 @@ class ProgramSession {
       const bool same = !now.empty() && now == last;
       last = now;
       return same;
-    }, 60);
+    }, testsupport::kProgramSeconds);
     return last;
   }
 
@@ -408,7 +408,7 @@ class ProgramSession {
     ASSERT_NE(unsaved, saved_);
     const std::string file = testsupport::readFile(session_);
     ASSERT_EQ(mkdir((root_ + "/folder.qvdb").c_str(), 0700), 0);
-    pressWhenShown("Replace", 60);  // "folder.qvdb" already exists
+    pressWhenShown("Replace", testsupport::kProgramSeconds);  // "folder.qvdb" already exists
     saveAs("folder");
     expectAlert("could not be saved", "OK");
     EXPECT_EQ(testsupport::readFile(session_), file) << "the old file is kept";
@@ -416,9 +416,9 @@ class ProgramSession {
 
     // The saved file dropped back over the unsaved mark, which the user gives up: the saved layers and strokes
     // return (opening it may record the tool it is painted with after them).
-    pressWhenShown("Don't Save", 60);
+    pressWhenShown("Don't Save", testsupport::kProgramSeconds);
     drop({session_});
-    EXPECT_TRUE(workingCopyIs(saved_, 60, lastEvent(session_)))
+    EXPECT_TRUE(workingCopyIs(saved_, testsupport::kProgramSeconds, lastEvent(session_)))
         << "the dropped document's layers and strokes: " << documentState(workingCopy(), lastEvent(session_))
         << " against " << saved_;
     EXPECT_EQ(title(), "session");

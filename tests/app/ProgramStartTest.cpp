@@ -109,9 +109,9 @@ class ProgramSession {
 
  private:
   void work() {
-    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; }, 60));
+    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; }, testsupport::kProgramSeconds));
     ASSERT_TRUE(testsupport::waitFor("the plug-in's scribble view",
-                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; }, 60));
+                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; }, testsupport::kProgramSeconds));
     aGifIsRefusedAndNothingChanges();
     if (::testing::Test::HasFatalFailure()) return;
     importImageHandsThePhotoToThePlugIn();
@@ -154,7 +154,7 @@ class ProgramSession {
       const int width = photoWidthShown();
       seen = "photo width " + std::to_string(width) + (shownAlert() ? ", alert: " + headline(shownAlert()) : "");
       return width > 200;
-    }, 60));
+    }, testsupport::kProgramSeconds));
     EXPECT_EQ(shownAlert(), nullptr);
   }
 
@@ -169,7 +169,7 @@ class ProgramSession {
       if (!shownFileChooser()) chooseMenuItem("File", "Save...");
       runUntil([] { return shownFileChooser() || shownAlert(); }, 3);
       return (dialog = shownFileChooser()) != nullptr;
-    }, 60));
+    }, testsupport::kProgramSeconds));
     GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
     GtkWidget* formats = find(extra, [](GtkWidget* c) { return GTK_IS_COMBO_BOX(c); });
     ASSERT_NE(formats, nullptr) << "the format pop-up under the file list";
@@ -203,7 +203,7 @@ class ProgramSession {
   // The first alert shown after a drop; its headline, and the alert closed with the button given.
   std::string firstAlertAfterDrop(const std::string& button) {
     GtkWidget* alert = nullptr;
-    if (!testsupport::waitFor("an alert", [&] { return (alert = shownAlert()) != nullptr; }, 60)) return "";
+    if (!testsupport::waitFor("an alert", [&] { return (alert = shownAlert()) != nullptr; }, testsupport::kProgramSeconds)) return "";
     const std::string said = headline(alert);
     press(alert, button);
     EXPECT_TRUE(testsupport::waitFor("the alert closed", [] { return shownAlert() == nullptr; }));
@@ -226,8 +226,8 @@ class ProgramSession {
     ASSERT_TRUE(testsupport::waitFor("the document opened again", [&](std::string& seen) {
       seen = shownAlert() ? "alert: " + headline(shownAlert()) : "the working copy as it was";
       return inodeOf(workingCopy()) != before && shownAlert() == nullptr;
-    }, 60));
-    EXPECT_TRUE(testsupport::waitFor("the document's photo", [&] { return photoWidthShown() > 200; }, 60));
+    }, testsupport::kProgramSeconds));
+    EXPECT_TRUE(testsupport::waitFor("the document's photo", [&] { return photoWidthShown() > 200; }, testsupport::kProgramSeconds));
     // The plug-in takes the document's session up again and runs its chain to the end; the working copy
     // keeps still once it has.
     EXPECT_TRUE(testsupport::waitFor("the chain run out", [&](std::string& seen) {
@@ -273,7 +273,7 @@ class ProgramSession {
       for (GtkWidget* w : shownToplevels(GTK_TYPE_WINDOW))
         if (w != window_ && (page = named(w, "HelpPageView"))) help = w;
       return help != nullptr;
-    }, 60));
+    }, testsupport::kProgramSeconds));
     EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(help)), std::string("Quellane Help"));
     ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page));
     WebKitWebView* web = WEBKIT_WEB_VIEW(page);
@@ -283,7 +283,7 @@ class ProgramSession {
       seen = std::string("title \"") + (t ? t : "") + "\", " + (uri ? uri : "no page");
       return !webkit_web_view_is_loading(web) && t && std::string(t) == "Quellane Help" && uri &&
              g_str_has_prefix(uri, "file://") && g_str_has_suffix(uri, "/quellane-help.html");
-    }, 60));
+    }, testsupport::kProgramSeconds));
     EXPECT_EQ(shownAlert(), nullptr);
     synth::typeKey(help, GDK_KEY_Escape, 2000);
     EXPECT_TRUE(testsupport::waitFor("Escape closes the help", [&] { return !gtk_widget_get_visible(help); }));

@@ -31,6 +31,9 @@
 namespace testsupport {
 
 constexpr double kWaitSeconds = 30.0;
+// What a whole program does (its start, a photo's import, a matting chain, its end) takes, under a sanitizer and
+// with several window tests and a busy machine beside it, many times what it takes alone: its waits get more.
+constexpr double kProgramSeconds = 120.0;
 
 // The factor QUELLANE_WAIT_SCALE gives every bound (1 when unset or not a positive number).
 inline double waitScale() {

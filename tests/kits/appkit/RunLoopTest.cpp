@@ -82,6 +82,27 @@ TEST(Timer, RepeatingTimerSlowerThanItsPeriodLeavesRoomForTheToolkitsPainting) {
   EXPECT_GE(ticksAfterAPaint, (ticks - 1) / 2) << ticksAfterAPaint << " of " << ticks - 1 << " ticks came after a paint";
 }
 
+TEST(Timer, AWaitWithASlowLookStillLetsTheToolkitPaint) {
+  // A test that reads the screen between passes: the look takes longer than a frame, so the frame timer is due
+  // again after every look. The toolkit's painting must still run, or what the look waits for never shows.
+  auto frames = Timer::schedule(0.02, true, [](Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+  int paints = 0;
+  const guint paint = g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE + 20,
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_CONTINUE;
+      },
+      &paints, nullptr);
+  const bool painted = spinUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return paints >= 3;
+  }, 3.0);
+  g_source_remove(paint);
+  frames->invalidate();
+  EXPECT_TRUE(painted) << paints << " paints";
+}
+
 TEST(Timer, InvalidatedBeforeFiringNeverFires) {
   int fired = 0;
   auto t = Timer::schedule(0.001, true, [&](Timer&) { ++fired; });
