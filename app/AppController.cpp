@@ -157,7 +157,6 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
   if (DrawView* view = drawView(); view && !view->documentPath().empty())
     setDocumentTitle(titleForPath(view->documentPath()));
   observeEditorRequests();
-  observeQuestions();
   loadPlugin();
   return true;
 }
@@ -166,7 +165,6 @@ bool AppController::shutdown() {
   if (m_shutDown || !m_glView) return true;
   m_shutDown = true;
   forgetEditorRequests();
-  forgetQuestions();
   stopObservingBridges();
   bool clean = true;
   const bool locked = m_glView->lockContext();

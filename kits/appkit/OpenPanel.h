@@ -1,6 +1,5 @@
 #pragma once
-// The open panel (the stand-in for NSOpenPanel): chooses one existing file. The allowed types are what its
-// filter shows; a file of another type typed into it is answered too, for the owner to refuse with its reason.
+// The open panel (the stand-in for NSOpenPanel): chooses one existing file of the allowed types.
 
 #include <memory>
 
