@@ -109,19 +109,10 @@ void FilePanel::finish(int result) {
   panels.erase(std::remove_if(panels.begin(), panels.end(),
                               [this](auto& w) { auto p = w.lock(); return !p || p.get() == this; }),
                panels.end());
-  // The completion may drop the owner's last reference. The panel answers from inside the event that chose
-  // (the click on Open, Return in the name field), which the toolkit goes on delivering to the dialog's
-  // widgets once the answer is given: the dialog is destroyed only when that event is over.
-  auto* self = new std::shared_ptr<FilePanel>(std::move(keepAlive_));
+  // The completion may drop the owner's last reference: keep this panel until the call is over.
+  std::shared_ptr<FilePanel> self = std::move(keepAlive_);
   std::function<void(int)> completion = std::move(completion_);
   if (completion) completion(result);
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        delete static_cast<std::shared_ptr<FilePanel>*>(data);
-        return G_SOURCE_REMOVE;
-      },
-      self, nullptr);
 }
 
 }  // namespace appkit
