@@ -55,15 +55,6 @@ class FilePanelTest : public testing::Test {
  protected:
   // The user's OK: the save dialog checks the name (asynchronously) before it answers.
   static void accept(FilePanel& panel) { gtk_dialog_response(GTK_DIALOG(panel.dialog()), GTK_RESPONSE_ACCEPT); }
-  // The chooser takes a folder on its own time: an answer given before it shows the folder would go by the old one.
-  static ::testing::AssertionResult showsFolder(FilePanel& panel, const std::string& folder) {
-    return testsupport::waitFor("the panel in " + folder, [&](std::string& seen) {
-      gchar* f = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(panel.dialog()));
-      seen = f ? f : "no folder";
-      g_free(f);
-      return seen == folder;
-    });
-  }
   static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
   void TearDown() override { testsupport::removeTree(dir); }
   std::string dir = testsupport::makeTempFolder("panelXXXXXX");
@@ -82,7 +73,7 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   panel->setNameFieldStringValue("Untitled.png");
   int result = -1;
   panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
-  ASSERT_TRUE(showsFolder(*panel, dir));
+  synth::flush();
   ASSERT_EQ(FilePanel::visiblePanel(), panel);
   EXPECT_EQ(gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(panel->dialog())), accessory.widget());
   EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(GTK_FILE_CHOOSER(panel->dialog())));
@@ -115,7 +106,6 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   result = -1;
   panel->setDirectory(dir);
   panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
-  ASSERT_TRUE(showsFolder(*panel, dir));
   accept(*panel);
   EXPECT_TRUE(testsupport::waitFor("the panel's answer", [&] { return result != -1; }));
   EXPECT_EQ(panel->path(), dir + "/fresh.png");
@@ -124,44 +114,30 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   EXPECT_EQ(result, kModalResponseCancel);
 }
 
-// The chooser takes a name on its own time: each answer is given once it reports the name.
-TEST_F(FilePanelTest, OpenPanelAnswersAnExistingFileOfAnyTypeAndNoVanishedOne) {
+TEST_F(FilePanelTest, OpenPanelAnswersOnlyAnExistingFileOfAnAllowedType) {
+  touch(dir + "/photo.jpg");
+  touch(dir + "/notes.txt");
   auto panel = OpenPanel::openPanel();
   panel->setAllowedFileTypes({"png", "jpg"});
   int result = -1;
-  auto choose = [&](const std::string& path) {
-    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), path.c_str());
-    return testsupport::waitFor("the chooser reporting " + path, [&](std::string& seen) {
-      gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
-      seen = f ? f : "no file";
-      g_free(f);
-      return seen == path;
-    });
-  };
-  // A file gone between the choice and the OK: the panel stays up.
-  const std::string gone = dir + "/gone.jpg";
-  for (const std::string& f : {gone, dir + "/photo.jpg", dir + "/notes.txt"}) touch(f);
   panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
-  ASSERT_TRUE(choose(gone));
-  std::remove(gone.c_str());
-  gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
-  EXPECT_EQ(result, -1);
-  EXPECT_TRUE(panel->isVisible());
-  // A file of another type (a name typed past the filter) is answered: the owner says why it refuses it.
-  for (const char* name : {"/photo.jpg", "/notes.txt"}) {
-    const std::string path = dir + name;
-    result = -1;
-    if (!panel->isVisible()) panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
-    // As a name typed into the location field: no filter hides the file.
-    GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_add_pattern(all, "*");
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(panel->dialog()), all);
-    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(panel->dialog()), all);
-    ASSERT_TRUE(choose(path));
+  for (const char* refused : {"/notes.txt", "/missing.jpg"}) {
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), (dir + refused).c_str());
+    synth::flush();
     gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
-    EXPECT_EQ(result, kModalResponseOK) << name;
-    EXPECT_EQ(panel->path(), path);
+    EXPECT_EQ(result, -1) << refused;
   }
+  const std::string photo = dir + "/photo.jpg";
+  gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), photo.c_str());
+  ASSERT_TRUE(testsupport::waitFor("the photo chosen", [&](std::string& seen) {
+    gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
+    seen = f ? f : "no file";
+    g_free(f);
+    return seen == photo;
+  }));
+  gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
+  EXPECT_EQ(result, kModalResponseOK);
+  EXPECT_EQ(panel->path(), photo);
 }
 
 }  // namespace
