@@ -69,6 +69,20 @@ struct SyntheticPhoto : plugintest::MarkedPhoto {
   static bool inside(int x, int y) { return std::hypot(x - cx, y - cy) <= radius; }
 };
 
+// How far a matte's subject (alpha 128 and up) lies on the photo's disc: the share of their union that both
+// cover. The matte's rows are the matting objects' (top first).
+double subjectOverlap(const cv::Mat& matte) {
+  int both = 0, either = 0;
+  for (int y = 0; y < matte.rows; ++y)
+    for (int x = 0; x < matte.cols; ++x) {
+      const bool subject = matte.at<cv::Vec4b>(y, x)[3] >= 128;
+      const bool truth = SyntheticPhoto::inside(x, y);
+      both += subject && truth;
+      either += subject || truth;
+    }
+  return either ? double(both) / either : 0.0;
+}
+
 TEST(BlurProcessor, OnlyTheNewestOfTheCommandsQueuedWhileBusyRunsWithItsChain) {
   StatusLog status;
   RecordingViews views;
@@ -203,16 +217,7 @@ TEST(BlurProcessor, ScribblesInSubjectModeRunTheWholeChainAndTheMatteCoversTheSu
   ASSERT_TRUE(views.lastMatte);
   const cv::Mat& matte = *views.lastMatte;
   ASSERT_EQ(matte.size(), cv::Size(photo.w, photo.h));
-  int both = 0, either = 0;
-  for (int y = 0; y < photo.h; ++y)
-    for (int x = 0; x < photo.w; ++x) {
-      // The matte's rows are the matting objects' (top first).
-      const bool subject = matte.at<cv::Vec4b>(y, x)[3] >= 128;
-      const bool truth = SyntheticPhoto::inside(x, y);
-      both += subject && truth;
-      either += subject || truth;
-    }
-  EXPECT_GE(double(both) / either, 0.95);
+  EXPECT_GE(subjectOverlap(matte), 0.95);
 }
 
 // An import commits its photo before the matting objects are made (they come with the first command, after the
@@ -235,15 +240,7 @@ TEST(BlurProcessor, APhotoCommittedToBePreparedIsTheOneTheFirstCommandSegments) 
   ASSERT_TRUE(views.lastMatte);
   const cv::Mat& matte = *views.lastMatte;
   ASSERT_EQ(matte.size(), cv::Size(photo.w, photo.h));
-  int both = 0, either = 0;
-  for (int y = 0; y < photo.h; ++y)
-    for (int x = 0; x < photo.w; ++x) {
-      const bool subject = matte.at<cv::Vec4b>(y, x)[3] >= 128;
-      const bool truth = SyntheticPhoto::inside(x, y);
-      both += subject && truth;
-      either += subject || truth;
-    }
-  EXPECT_GE(double(both) / either, 0.95);
+  EXPECT_GE(subjectOverlap(matte), 0.95);
 }
 
 // A blur type or strength chosen before the photo's segmentation came back (a preset follows every import a

@@ -20,6 +20,17 @@ bool spinUntil(const std::function<bool()>& done, double seconds = 5.0) {
   return Application::shared().runUntil(done, seconds);
 }
 
+// A stand-in for the toolkit's painting: an idle source at its priority that counts its runs into *paints.
+guint countPaints(int* paints) {
+  return g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE + 20,
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_CONTINUE;
+      },
+      paints, nullptr);
+}
+
 }  // namespace
 
 TEST(Timer, RepeatingFiresUntilInvalidatedFromInside) {
@@ -68,13 +79,7 @@ TEST(Timer, RepeatingTimerSlowerThanItsPeriodLeavesRoomForTheToolkitsPainting) {
     paintsAtLastTick = paints;
     std::this_thread::sleep_for(std::chrono::milliseconds(12));
   });
-  const guint paint = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE + 20,
-      [](gpointer n) -> gboolean {
-        ++*static_cast<int*>(n);
-        return G_SOURCE_CONTINUE;
-      },
-      &paints, nullptr);
+  const guint paint = countPaints(&paints);
   Application::shared().runFor(0.3);
   g_source_remove(paint);
   frames->invalidate();
@@ -87,13 +92,7 @@ TEST(Timer, AWaitWithASlowLookStillLetsTheToolkitPaint) {
   // again after every look. The toolkit's painting must still run, or what the look waits for never shows.
   auto frames = Timer::schedule(0.02, true, [](Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
   int paints = 0;
-  const guint paint = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE + 20,
-      [](gpointer n) -> gboolean {
-        ++*static_cast<int*>(n);
-        return G_SOURCE_CONTINUE;
-      },
-      &paints, nullptr);
+  const guint paint = countPaints(&paints);
   const bool painted = spinUntil([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return paints >= 3;
