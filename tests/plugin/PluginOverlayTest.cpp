@@ -336,12 +336,15 @@ TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsI
     if (step == 0 && gtk_widget_get_mapped(check) && !help->webView().title().empty() && pageShown) {
       seen = help->contentRect();
       title = help->webView().title();
-      // The title bar is ours: a grey strip with the title in white across its middle.
+      // The title bar is ours: a grey strip with the title in white across its middle. It is painted on the
+      // toolkit's own time: the window is read until it shows it (the run's bound ends a run where it never does).
       synth::ScreenShot bar(help->titleView()->widget());
       stripGrey = bar.at(10, bar.height() / 2)[0];
+      brightest = 0;
       for (int x = bar.width() / 3; x < 2 * bar.width() / 3; ++x) {
         for (int y = 0; y < bar.height(); ++y) brightest = std::max<int>(brightest, bar.at(x, y)[1]);
       }
+      if (std::abs(stripGrey - 55) > 3 || brightest <= 200) return;
       synth::button(check, GDK_BUTTON_PRESS, 1, 8, 19, ++time);
       synth::button(check, GDK_BUTTON_RELEASE, 1, 8, 19, ++time, GDK_BUTTON1_MASK);
       step = 1;
@@ -353,7 +356,7 @@ TEST_F(PluginOverlayTest, TheHelpWindowOpensOverTheMiddleFourFifthsAndCloseEndsI
     (void)t;
   });
   bool returned = false;
-  Timer::schedule(30, false, [&](Timer&) {
+  Timer::schedule(testsupport::kWaitSeconds * testsupport::waitScale(), false, [&](Timer&) {
     if (!returned) Application::shared().stopModal();  // a failing run still ends
   });
   overlay->showHelpWindow();

@@ -17,7 +17,9 @@ class ScreenShot {
     gtk_widget_translate_coordinates(widget, top, 0, 0, &ox, &oy);
     width_ = gtk_widget_get_allocated_width(widget);
     height_ = gtk_widget_get_allocated_height(widget);
-    shot_ = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), ox, oy, width_, height_);
+    // A window not on screen yet has nothing to read.
+    if (gtk_widget_get_realized(top))
+      shot_ = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), ox, oy, width_, height_);
   }
   ~ScreenShot() {
     if (shot_) g_object_unref(shot_);
@@ -53,6 +55,7 @@ inline std::string rgbText(const std::array<guchar, 3>& c) {
 inline bool screenPixel(GtkWidget* widget, int x, int y, std::array<guchar, 3>* rgb) {
   GtkWidget* top = gtk_widget_get_toplevel(widget);
   int ox = 0, oy = 0;
+  if (!gtk_widget_get_realized(top)) return false;  // not on screen yet
   gtk_widget_translate_coordinates(widget, top, 0, 0, &ox, &oy);
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), ox + x, oy + y, 1, 1);
   if (!shot) return false;
