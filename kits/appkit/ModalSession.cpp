@@ -14,7 +14,9 @@ int Application::runModalForWindow(Window& window, bool showNow) {
   if (showNow) {
     showModalWindow(window);
   } else {
-    // The grab a modal window takes when shown, taken already; showing it later keeps this one.
+    // The grab a modal window takes when shown, taken already; showing it later keeps this one. The toolkit
+    // grabs for a window that exists on the display: it is made there now, and mapped when shown.
+    gtk_widget_realize(GTK_WIDGET(w));
     gtk_grab_add(GTK_WIDGET(w));
   }
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -157,6 +157,36 @@ TEST_F(ButtonsTest, AModalRunKeepsMainThreadTasksGoingUntilStopped) {
   EXPECT_EQ(Window::mainWindow(), window.get());
 }
 
+// A window run modally before it is shown (a page that loads first) already holds the input; the toolkit is
+// not asked to grab for a window it has not made.
+TEST_F(ButtonsTest, AModalRunOfAWindowShownLaterHoldsTheInputFromTheStartWithoutAComplaint) {
+  static std::vector<std::string> complaints;
+  complaints.clear();
+  const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+  const auto note = [](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    complaints.push_back(std::string(domain ? domain : "") + ": " + (message ? message : ""));
+  };
+  const guint gdk = g_log_set_handler("Gdk", levels, note, nullptr);
+  const guint gtk = g_log_set_handler("Gtk", levels, note, nullptr);
+  Window dialog(Rect(350, 350, 200, 100), kWindowTitled | kWindowClosable, "later");
+  bool grabbed = false, shown = false;
+  Timer::schedule(0.01, true, [&](Timer& t) {
+    if (!shown) {
+      grabbed = gtk_grab_get_current() == GTK_WIDGET(dialog.gtkWindow());
+      Application::shared().showModalWindow(dialog);
+      shown = true;
+    } else if (gtk_widget_get_mapped(GTK_WIDGET(dialog.gtkWindow()))) {
+      t.invalidate();
+      Application::shared().stopModal(3);
+    }
+  });
+  EXPECT_EQ(Application::shared().runModalForWindow(dialog, false), 3);
+  g_log_remove_handler("Gdk", gdk);
+  g_log_remove_handler("Gtk", gtk);
+  EXPECT_TRUE(grabbed) << "the window holds the input before it is shown";
+  EXPECT_EQ(complaints, std::vector<std::string>{});
+}
+
 TEST_F(ButtonsTest, AWebViewLoadsALocalPage) {
   const std::string dir = testsupport::makeTempFolder("webviewXXXXXX");
   const std::string page = dir + "/page.html";
