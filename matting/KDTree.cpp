@@ -129,14 +129,14 @@ const _Examplar& ExamplarSet::operator[](int idx) const {
   return _ex_set[static_cast<size_t>(idx)];
 }
 
-KDTreeNode* KDTree2::create(const ExamplarSet& exm_set) {
-  m_pRoot = createKDTree(exm_set);
+KDTreeNode* KDTree2::create(const ExamplarSet& exm_set, const std::function<bool()>& stopped) {
+  m_pRoot = createKDTree(exm_set, stopped);
   return m_pRoot;
 }
 
-KDTreeNode* KDTree2::createKDTree(const ExamplarSet& exm_set) {
+KDTreeNode* KDTree2::createKDTree(const ExamplarSet& exm_set, const std::function<bool()>& stopped) {
   int n = exm_set.size();
-  if (n == 0) return nullptr;
+  if (n == 0 || (stopped && stopped())) return nullptr;
   ExamplarSet work(exm_set);
   int dims = work.getDims();
 
@@ -175,9 +175,9 @@ KDTreeNode* KDTree2::createKDTree(const ExamplarSet& exm_set) {
   }
 
   KDTreeNode* node = new KDTreeNode(split, point, range);
-  node->left = createKDTree(leftSet);
+  node->left = createKDTree(leftSet, stopped);
   if (node->left) node->left->parent = node;
-  node->right = createKDTree(rightSet);
+  node->right = createKDTree(rightSet, stopped);
   if (node->right) node->right->parent = node;
   return node;
 }

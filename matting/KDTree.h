@@ -4,6 +4,7 @@
 // positions.
 
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -84,8 +85,10 @@ struct KDTreeNode {
 
 class KDTree2 {
  public:
-  KDTreeNode* create(const ExamplarSet& exm_set);
-  KDTreeNode* createKDTree(const ExamplarSet& exm_set);
+  // stopped, when given, is asked before each node is made; once it answers true the nodes not yet made are left
+  // out, so that a build over many points gives way to a stop at once. The caller drops such a tree.
+  KDTreeNode* create(const ExamplarSet& exm_set, const std::function<bool()>& stopped = nullptr);
+  KDTreeNode* createKDTree(const ExamplarSet& exm_set, const std::function<bool()>& stopped = nullptr);
   void destroyKDTree(KDTreeNode*& root);
   void destroy();
 

@@ -294,8 +294,11 @@ void SharedMatting::matteImageWithSharedMatting() {
 
   cv::Mat matte = m_pMatte, foreground = m_pForeground;
   if (isLowResolution()) {
-    // Scaled into matrices the object keeps, whose pages are already there at the next run.
+    // Scaled into matrices the object keeps, whose pages are already there at the next run. Each scaling is a
+    // whole photo's worth of work that hears no stop: the flag is read before each.
+    if (stopped()) return;
     cv::resize(m_pMatte, m_bigMatte, cv::Size(outWidth, outHeight), 0, 0, cv::INTER_LINEAR);
+    if (stopped()) return;
     cv::resize(m_pForeground, m_bigForeground, cv::Size(outWidth, outHeight), 0, 0, cv::INTER_LINEAR);
     matte = m_bigMatte;
     foreground = m_bigForeground;

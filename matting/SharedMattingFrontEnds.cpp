@@ -194,16 +194,22 @@ void SharedMatting::resizeMask(const cv::Mat& src, int width, int height, cv::Ma
 
 cv::Mat SharedMatting::watershedSegmentation(cv::Mat& markerMask, int& compCount) {
   cv::Mat markers(markerMask.size(), CV_32SC1, cv::Scalar(0));
+  // None of the OpenCV calls below hears a stop, so the flag is read between them; a stopped labelling is left
+  // as far as it got, and the caller, which reads the flag too, throws it away.
   std::vector<std::vector<cv::Point>> contours;
   std::vector<cv::Vec4i> hierarchy;
+  if (stopped()) return markers;
   cv::findContours(markerMask, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
   if (contours.empty()) return markers;
   for (int idx = 0; idx >= 0; idx = hierarchy[static_cast<size_t>(idx)][0]) {
+    if (stopped()) return markers;
     cv::drawContours(markers, contours, idx, cv::Scalar::all(compCount + 1), cv::FILLED, cv::LINE_8, hierarchy, INT_MAX);
     ++compCount;
   }
-  if (compCount == 0) return markers;
-  cv::watershed(colourImageForOpenCV(), markers);
+  if (compCount == 0 || stopped()) return markers;
+  const cv::Mat colour = colourImageForOpenCV();
+  if (stopped()) return markers;
+  cv::watershed(colour, markers);
   return markers;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 
+#include "matting/GrowInSteps.h"
 #include "matting/MattingProgress.h"
 #include "matting/ParallelFor.h"
 #include "matting/SharedMatting.h"
@@ -289,7 +290,11 @@ SharedMatting::Tuple SharedMatting::pairTuple(Point f, Point b) const {
 
 void SharedMatting::gathering() {
   const int count = static_cast<int>(m_vectorUnknown.size());
-  m_vectorTuple.assign(static_cast<size_t>(count), Tuple());
+  m_vectorTuple.clear();
+  if (!growInSteps(m_vectorTuple, static_cast<size_t>(count), Tuple(), [this] { return stopped(); })) {
+    m_vectorTuple.clear();  // stopped before any point was gathered
+    return;
+  }
   std::vector<unsigned char> done(static_cast<size_t>(count), 0);
 
   parallelFor(0, count, 256, m_nWorkerThreads, [&](int first, int last) {
@@ -345,7 +350,8 @@ void SharedMatting::refineSample() {
   // them. The array keeps its entries from run to run (at full size some hundred megabytes, whose fresh pages
   // would cost more than the rest of the stage), and each is written here once.
   const size_t pixels = static_cast<size_t>(m_nWidth) * m_nHeight;
-  if (m_vectorFtuple.size() != pixels + 1) m_vectorFtuple.resize(pixels + 1);
+  // Stopped while the array grows, it may be short: nothing below runs then, and the next run grows it on.
+  if (!growInSteps(m_vectorFtuple, pixels + 1, Ftuple(), [this] { return stopped(); })) return;
   size_t written = 0;
   for (int i = 0; i < m_nHeight && !stopped(); ++i) {
     for (int j = 0; j < m_nWidth; ++j) {
@@ -363,6 +369,9 @@ void SharedMatting::refineSample() {
       m_alpha[index(i, j)] = v == 255 ? 255 : 0;
     }
   }
+  // After a stop nothing reads the entries (smoothing and the foreground look at the flag first), and the next
+  // run writes every one of them again: clearing the rest would only hold the stop up.
+  if (stopped()) return;
   std::fill(m_vectorFtuple.begin() + static_cast<std::ptrdiff_t>(written), m_vectorFtuple.end(), Ftuple());
 
   const int count = static_cast<int>(m_vectorUnknown.size());
@@ -463,9 +472,11 @@ void SharedMatting::refineSample() {
 void SharedMatting::localSmooth() {
   const float r = 5.641896f;
   const float sig2 = 3.5367765f;
+  // A refinement stopped while its array grew leaves it short; the flag is up then and no point is smoothed.
+  const bool refined = m_vectorFtuple.size() > static_cast<size_t>(m_nWidth) * m_nHeight;
 
   for (const Point& p : m_vectorUnknown) {
-    if (stopped()) break;
+    if (!refined || stopped()) break;
     const int x = p.row, y = p.col;
     Ftuple& P = m_vectorFtuple[static_cast<size_t>(index(x, y))];
     const float pAlpha = P.alpha;

@@ -185,6 +185,19 @@ TEST_F(FrontEnds, WatershedLabelsThreeBlobsOneToThree) {
   EXPECT_EQ(cv::countNonZero(none), 0);
 }
 
+// The watershed of a full-size photo is one OpenCV call that hears no stop: a stop raised before it seeds
+// nothing and floods nothing.
+TEST_F(FrontEnds, AStoppedWatershedSeedsAndFloodsNothing) {
+  cv::Mat markers(matting->height(), matting->width(), CV_8UC1, cv::Scalar(0));
+  cv::circle(markers, {40, 40}, 10, cv::Scalar(255), cv::FILLED);
+  cv::circle(markers, {160, 100}, 10, cv::Scalar(255), cv::FILLED);
+  matting->stopThread(true);
+  int count = 0;
+  cv::Mat labels = matting->watershedSegmentation(markers, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(cv::countNonZero(labels), 0);
+}
+
 TEST(MaskResize, NearestUsesTheRowFactorForBothAxes) {
   cv::Mat src(4, 8, CV_8UC1);
   for (int i = 0; i < src.rows; ++i)

@@ -33,6 +33,26 @@ TEST(KDTree, RootSplitsOnTheDimensionOfLargestVariance) {
   EXPECT_EQ(tree.findNearest(point(0, 0)).second, std::numeric_limits<double>::infinity());
 }
 
+int nodesBelow(const KDTreeNode* node) {
+  return node ? 1 + nodesBelow(node->left) + nodesBelow(node->right) : 0;
+}
+
+// A build over many points gives way to a stop: the nodes not made when it came are left out.
+TEST(KDTree, ABuildAskedToStopMakesNoFurtherNodes) {
+  std::vector<int> data;
+  for (int k = 0; k < 200; ++k) data.insert(data.end(), {k * 37 % 101, k * 53 % 89});
+  ExamplarSet set;
+  set.create(200, 2);
+  set.readData(data.data(), static_cast<int>(data.size()));
+  for (int allowed : {0, 19, 1000}) {
+    int asks = 0;
+    KDTree2::KDTree2 tree;
+    tree.create(set, [&] { return asks++ >= allowed; });
+    EXPECT_EQ(nodesBelow(tree.root()), std::min(allowed, 200)) << allowed;
+    tree.destroy();
+  }
+}
+
 TEST(KDTree, ReadDataFillsOnlyWholePoints) {
   const int data[] = {7, 8, 9};
   ExamplarSet set;

@@ -10,6 +10,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "matting/GrowInSteps.h"
 #include "matting/SharedMatting.h"
 
 namespace matting {
@@ -58,6 +59,14 @@ class SharedMattingStagesProbe {
     }
   }
   void refineSample() { m.refineSample(); }
+  void stop(bool raised) { m.stopThread(raised); }
+  size_t refinedEntries() const { return m.m_vectorFtuple.size(); }
+  // Every pixel's refined entry (and the spare) with this confidence, as an earlier run may have left them.
+  void leaveRefined(float confidence) {
+    SharedMatting::Ftuple t;
+    t.confidence = confidence;
+    m.m_vectorFtuple.assign(static_cast<size_t>(m.m_nWidth) * m.m_nHeight + 1, t);
+  }
   const SharedMatting::Ftuple& ftuple(int row, int column) const { return m.m_vectorFtuple[m.index(row, column)]; }
 
   // Every pixel's refined sample starts empty (confidence 0); localSmooth then runs on the given unknown point.
@@ -150,6 +159,51 @@ TEST(MattingStages, RefinementKeepsTheEarlierOfEqualDistortions) {
   }
   EXPECT_NEAR(refined.alpha, 0.5f, 1e-6);
   EXPECT_NEAR(refined.confidence, 1.0f, 1e-6);
+}
+
+// A stop must not wait for the per-pixel entries of a full-size run to be made or cleared (a hundred megabytes
+// and more): stopped before it starts, the refinement neither grows the array nor touches what is in it.
+TEST(MattingStages, AStoppedRefinementNeitherMakesNorClearsThePerPixelEntries) {
+  cv::Mat trimap(6, 8, CV_8UC1, cv::Scalar(0));
+  trimap(cv::Rect(2, 2, 4, 2)).setTo(kUnknown);
+  SharedMattingStagesProbe probe;
+  probe.load(cv::Mat(6, 8, CV_8UC3, cv::Scalar(90, 90, 90)), trimap);
+  probe.stop(true);
+  probe.refineSample();
+  EXPECT_EQ(probe.refinedEntries(), 0u);
+
+  probe.leaveRefined(0.5f);
+  probe.refineSample();
+  ASSERT_EQ(probe.refinedEntries(), 6u * 8u + 1u);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(probe.ftuple(i, j).confidence, 0.5f) << i << ", " << j;
+
+  probe.stop(false);
+  probe.refineSample();
+  // A run that is not stopped writes every entry again: a known pixel's own, an unknown one's emptied.
+  EXPECT_EQ(probe.ftuple(0, 0).confidence, 1.0f);
+  EXPECT_EQ(probe.ftuple(2, 2).confidence, 0.0f);
+}
+
+// The growth asks before every slice: a stop raised while it grows leaves the slices made so far.
+TEST(MattingStages, GrowingInStepsEndsAtTheSliceWhereTheStopCame) {
+  const size_t n = 5 * matting::kGrowSlice + 7;
+  struct Case {
+    int asksBeforeStop;  // < 0: never stopped
+    size_t size;
+    bool whole;
+  } cases[] = {{0, 0, false}, {3, 3 * matting::kGrowSlice, false}, {-1, n, true}};
+  for (const Case& c : cases) {
+    std::vector<int> v;
+    int asks = 0;
+    const bool whole = matting::growInSteps(v, n, 7, [&] { return c.asksBeforeStop >= 0 && asks++ >= c.asksBeforeStop; });
+    EXPECT_EQ(whole, c.whole) << c.asksBeforeStop;
+    EXPECT_EQ(v.size(), c.size) << c.asksBeforeStop;
+    EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](int x) { return x == 7; })) << c.asksBeforeStop;
+  }
+  std::vector<int> longer(10, 1);
+  EXPECT_TRUE(matting::growInSteps(longer, 4, 0, [] { return true; }));
+  EXPECT_EQ(longer, std::vector<int>(4, 1));
 }
 
 TEST(MattingStages, SmoothingRadiusAndSpreadByValue) {
