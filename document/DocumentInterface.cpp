@@ -318,6 +318,12 @@ int DWD_SetBackgroundRatio(DWD_HANDLE h, float ratio, bool record) {
   return c ? c->SetBackgroundRatio(ratio, record) : -1;
 }
 
+int DWD_SetBackgroundColor(DWD_HANDLE h, int red, int green, int blue, int alpha) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->SetBackgroundColor(red, green, blue, alpha) : -1;
+}
+
 float DWD_GetBackgroundRatio(DWD_HANDLE h) {
   CPaintCanvas* c = CanvasOf(h);
   return c ? c->GetBackgroundRatio() : 0.0f;

@@ -80,6 +80,8 @@ int DWD_SetBackground(DWD_HANDLE h, const char* name, bool resource, bool tile);
 int DWD_GetBackground(DWD_HANDLE h, char* buffer);
 int DWD_SetBackgroundRatio(DWD_HANDLE h, float ratio, bool record);
 float DWD_GetBackgroundRatio(DWD_HANDLE h);
+// The colour the canvas shows where no background picture lies (0-255 each; white unless set). Not recorded.
+int DWD_SetBackgroundColor(DWD_HANDLE h, int red, int green, int blue, int alpha);
 int DWD_ExportAllToImageBuf(DWD_HANDLE h, unsigned char* buffer, int* width, int* height);
 int DWD_GetExprotImageCount(DWD_HANDLE h, int* countX, int* countY, int width, int height);
 int DWD_ExportToImageBuf(DWD_HANDLE h, unsigned char* buffer, int width, int height, int* outWidth, int* outHeight,

@@ -616,6 +616,15 @@ int CPaintCanvas::SetBackgroundRatio(float ratio, bool record) {
   return 0;
 }
 
+int CPaintCanvas::SetBackgroundColor(int red, int green, int blue, int alpha) {
+  if (!m_pMovingBackgroundTexture) return -1;
+  m_pMovingBackgroundTexture->SetBackgroundColor(red, green, blue, alpha);
+  // The colour cleared the frame buffer: a picture goes over it again.
+  if (m_pMovingBackgroundTexture->GetImageTexture())
+    m_pMovingBackgroundTexture->SetRectMovingTo(m_pMovingBackgroundTexture->GetVisibleRect());
+  return 0;
+}
+
 float CPaintCanvas::GetBackgroundRatio() {
   return m_pMovingBackgroundTexture ? m_pMovingBackgroundTexture->GetBackgroundRaito() : 0.0f;
 }

@@ -144,6 +144,9 @@ class CPaintCanvas {
   // ---- background ----
   int SetBackground(const char* name, bool fromBundle, bool tile, bool record);
   int SetBackgroundRatio(float ratio, bool record);
+  // The colour shown where no background picture lies (white unless set). It belongs to the display, not to the
+  // document's work: it is neither recorded nor undone.
+  int SetBackgroundColor(int red, int green, int blue, int alpha);
   float GetBackgroundRatio();
   std::string getCurrentBackground();
 

@@ -199,6 +199,7 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   self->shownFrame_.clear();
   self->changes_.fetch_add(1, std::memory_order_relaxed);  // a new framebuffer holds nothing yet
   if (!self->makeCurrent()) return;
+  self->clearToBackground();
   self->prepared_ = true;
   self->prepareOpenGL();
 }
@@ -215,9 +216,32 @@ void OpenGLView::onResize(GtkGLArea*, int, int, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
   self->shownFrame_.clear();  // the toolkit shows a new framebuffer: the next frame is presented whatever it holds
   self->changes_.fetch_add(1, std::memory_order_relaxed);
-  if (!self->prepared_) return;
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
-  if (self->makeCurrent()) self->reshape();
+  if (!self->makeCurrent()) return;
+  // The toolkit made the buffers anew for this size and shows them as soon as this returns: what the client
+  // does not draw now shows the background, not what the memory held.
+  self->clearToBackground();
+  if (self->prepared_) self->reshape();
+}
+
+void OpenGLView::clearToBackground() {
+  if (framebuffer_ == 0) return;
+  GLfloat clear[4] = {};
+  GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  GLint drawFramebuffer = 0;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(background_[0], background_[1], background_[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
 }
 
 int OpenGLView::onRender(GtkGLArea*, GdkGLContext*, void*) {

@@ -10,11 +10,16 @@
 // done outside its frames (anyone who locks the context may draw or change GL objects), a new context and a new
 // size; flushedFrames() counts the frames it drew.
 //
+// Where the client has drawn nothing the view shows its background colour, not the memory the toolkit's new
+// buffers happen to hold: the first framebuffer and the one after each size change start out in that colour,
+// so a window never flashes another colour (white, black, garbage) while the client's first frame is on its way.
+//
 // The context's state belongs to the view's client, as an NSOpenGLContext's does: the toolkit paints the area
 // with the same context between two frames and changes some of it (it turns the depth test on for the depth
 // buffer, sets its own viewport...). The view therefore records the client's state when the outermost lock
 // ends and gives it back when the next one begins, so each frame starts in the state the last one left.
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -77,6 +82,12 @@ class OpenGLView : public View {
   int pixelWidth() const;
   int pixelHeight() const;
 
+  // The colour shown where the client has drawn nothing (components 0-1, opaque; black unless set): a new
+  // framebuffer holds it until the client draws. Set it before the view is on screen; a framebuffer that exists
+  // already keeps what it shows.
+  void setBackgroundColor(float red, float green, float blue) { background_ = {red, green, blue}; }
+  const std::array<float, 3>& backgroundColor() const { return background_; }
+
   // Called with the context current: once after realisation, and after every size change.
   virtual void prepareOpenGL() {}
   virtual void reshape() {}
@@ -102,12 +113,16 @@ class OpenGLView : public View {
   // Reads the area's framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
+  // Fills the area's framebuffer with the background colour, leaving the client's GL state as it was. The
+  // context is current.
+  void clearToBackground();
 
   GtkGLArea* area_;
   std::recursive_mutex contextLock_;
   int lockDepth_ = 0;  // changed only by the thread holding contextLock_
   unsigned framebuffer_ = 0;
   bool prepared_ = false;
+  std::array<float, 3> background_{0, 0, 0};
   // The client's GL state at the end of its last frame; none before the first frame of a context.
   std::optional<GLContextState> clientState_;
   // The pixels of the frame presented last and of the one being checked (empty: present the next one).

@@ -1,6 +1,6 @@
 // Canvas operations through the flat interface that the other canvas tests leave out: a stroke painted while a
 // refresh runs, a pan or an undo while the layers above the active one still load, undo and redo redrawn in
-// place on a refreshed canvas, the background's undo,
+// place on a refreshed canvas, the background's undo and its colour,
 // transforms (of the active layer and of one beside the selection mask), layer copies, the host's context guard and names longer than
 // the buffers they are copied into.
 
@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "document/TextLayer.h"
+#include "kits/imageio/ImageEncoder.h"
 #include "tests/document/CanvasTestFixture.h"
 
 using doctest::DifferingBytes;
@@ -164,6 +167,39 @@ TEST_F(CanvasOperationsTest, BackgroundNameAndRatioAreUndoneAndRedone) {
   ASSERT_EQ(0, DWD_GetBackground(h, name));
   EXPECT_EQ(before, name);
   EXPECT_EQ(0, DWD_GetBackground(h, nullptr));
+}
+
+TEST_F(CanvasOperationsTest, TheBackgroundColourShowsWhereNoPictureLiesAndIsNotPartOfTheWork) {
+  Open();
+  Refreshed();
+  const rendertest::RGBA kDark{40, 40, 43, 255}, kBlueish{20, 30, 200, 255};
+  const int events = DWD_GetEventIndex(h);
+  ASSERT_EQ(0, DWD_SetBackgroundColor(h, 40, 40, 43, 255));
+  EXPECT_EQ(events, DWD_GetEventIndex(h)) << "not recorded";
+  Show();
+  EXPECT_EQ(AtDocument(-200, -200), kDark);
+  EXPECT_EQ(AtDocument(200, 150), kDark);
+
+  // A picture lies over the colour, and stays when the colour changes under it.
+  imageio::Bitmap red;
+  red.width = red.height = 8;
+  for (int i = 0; i < 64; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(imageio::encodeImage(red, imageio::EncodeFormat::Png, png));
+  const std::string path = dir.File("red.png");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  ASSERT_EQ(0, DWD_SetBackground(h, path.c_str(), false, true));
+  ASSERT_EQ(0, DWD_SetBackgroundColor(h, kBlueish.r, kBlueish.g, kBlueish.b, 255));
+  Show();
+  EXPECT_EQ(AtDocument(-200, -200), rendertest::kRed);
+
+  // Without the picture the new colour shows; the picture's undo brings it back over the colour.
+  ASSERT_EQ(0, DWD_SetBackground(h, "null", false, true));
+  Show();
+  EXPECT_EQ(AtDocument(-200, -200), kBlueish);
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  Show();
+  EXPECT_EQ(AtDocument(-200, -200), rendertest::kRed);
 }
 
 TEST_F(CanvasOperationsTest, TransformMovesALayerAsOneUndoableStrokeAndRefusesOtherTypes) {
