@@ -2,6 +2,7 @@
 
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/UserDefaults.h"
+#include "plugin/CanvasColour.h"
 #include "plugin/ScribbleSession.h"
 
 namespace plugin {
@@ -31,6 +32,8 @@ ImageMattingController::~ImageMattingController() {
 
 void ImageMattingController::run() {
   active_ = true;
+  // The document's paper is white; the plug-in's canvas is dark from the first frame on, photo or not.
+  DWD_SetBackgroundColor(document_, kCanvasColour.red, kCanvasColour.green, kCanvasColour.blue, 255);
   if (!loaded_) {
     // Made once per controller; later runs show the same objects again.
     loaded_ = true;

@@ -8,6 +8,7 @@
 #include "kits/appkit/OpenGLView.h"
 #include "kits/appkit/Window.h"
 #include "kits/imageio/ImageDecoder.h"
+#include "plugin/CanvasColour.h"
 #include "plugin/HelpWindow.h"
 #include "plugin/MainViewLayout.h"
 #include "plugin/ScribbleSession.h"
@@ -118,6 +119,10 @@ void PluginOverlay::connect(ScribbleSession& session) {
 
 void PluginOverlay::attach() {
   auto* gl = parent_ ? dynamic_cast<appkit::OpenGLView*>(parent_->contentView()) : nullptr;
+  // The canvas's new buffers (a size change) show the colour around the photo until its next frame.
+  if (gl) {
+    gl->setBackgroundColor(kCanvasColour.red / 255.0f, kCanvasColour.green / 255.0f, kCanvasColour.blue / 255.0f);
+  }
   overlay_.attach(gl);
   laidOut_ = appkit::Size{};
   layout();
