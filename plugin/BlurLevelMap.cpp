@@ -167,7 +167,12 @@ void BlurLevelMap::levelsOfMixedRegion(int label, const cv::Mat& labels, const c
   points.create(n, 2);
   points.readData(edge.data(), static_cast<int>(edge.size()));
   KDTree2::KDTree2 tree;
-  tree.create(points);
+  // Built over every mark edge of the region: it gives way to a stop, and a tree cut short is not queried.
+  tree.create(points, [this] { return raised(stop_); });
+  if (raised(stop_)) {
+    tree.destroy();
+    return;
+  }
   KDTree2::_Examplar query(2);
   for (int y = 0; y < h; ++y) {
     if (raised(stop_)) break;

@@ -18,11 +18,14 @@ cv::Mat runWatershedStep(matting::SharedMatting& matting, const WatershedInput& 
     matting::SharedMatting::resizeMask(markers, small);
     const cv::Mat seeds = small.clone();  // the watershed may change its input
     cv::Mat labels = matting.watershedSegmentation(small, count);
+    // A labelling the matting object gave up on is unfinished: it must not become the map.
+    if (stop.load() || matting.isStopped()) return cv::Mat();
     map.build(labels, seeds, count, input.workingWidth, input.workingHeight);
     return cv::Mat();
   }
   const cv::Mat seeds = markers.clone();
   cv::Mat labels = matting.watershedSegmentation(markers, count);
+  if (stop.load() || matting.isStopped()) return cv::Mat();
   map.build(labels, seeds, count, input.workingWidth, input.workingHeight);
   if (stop.load()) return cv::Mat();
   return contourImageOfLabels(labels, labels.rows == input.height);
