@@ -128,6 +128,9 @@ class AppController {
   // The end of a save started by the user or by the question: a pending action runs only after a save.
   void saveEnded(bool saved);
   bool openDocument(const std::string& path);
+  // The plug-in's request to replace its marks with a new photo goes through whenChangesAreSafe.
+  void observeQuestions();
+  void forgetQuestions();
 
   // The editor's requests through the AppKit bus: apply or cancel a transform, clear the active layer, pick
   // a background picture (AppControllerEditorAlerts.cpp).

@@ -1,10 +1,13 @@
-// The questions the controller asks before something would drop the user's unsaved work: a new image and
-// opening another document over the working one. Closing the window or quitting drops nothing (the working
-// copy is kept and opened again by the next start), so it asks nothing.
+// The questions the controller asks before something would drop the user's unsaved work: a new image, another
+// document opened over the working one, and a photo opened or imported over the plug-in's marks. Closing the
+// window or quitting drops nothing (the working copy is kept and opened again by the next start), so it asks
+// nothing.
 #include <utility>
 
 #include "app/AppController.h"
 #include "kits/appkit/Alert.h"
+#include "kits/appkit/NotificationCenter.h"
+#include "plugin/ImageMattingView.h"
 
 namespace app {
 
@@ -41,6 +44,20 @@ void AppController::saveEnded(bool saved) {
   std::function<void()> next = std::move(m_afterSave);
   m_afterSave = nullptr;
   if (saved && next) next();
+}
+
+void AppController::observeQuestions() {
+  // The plug-in asks before a photo replaces its marks; the marks are lost only when no saved document holds
+  // them, which is what the question checks.
+  appkit::NotificationCenter::defaultCenter().addObserver(
+      this, plugin::ImageMattingView::kAskBeforeReplacingMarks, nullptr, [this](const appkit::Notification& n) {
+        auto proceed = n.value<std::function<void()>>("proceed");
+        if (proceed) whenChangesAreSafe(std::move(proceed));
+      });
+}
+
+void AppController::forgetQuestions() {
+  appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kAskBeforeReplacingMarks);
 }
 
 void AppController::requestClose() { requestTerminate(); }

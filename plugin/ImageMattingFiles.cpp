@@ -104,7 +104,8 @@ void ImageMattingView::onOpen() {
   std::weak_ptr<ImageMattingView*> alive = alive_;
   panel->beginSheetModalForWindow(window_, [alive, panel](int result) {
     auto self = alive.lock();
-    if (self && result == appkit::kModalResponseOK) (*self)->startImport(panel->path());
+    // The file chosen is judged as one from the file manager: a refused type gets its alert.
+    if (self && result == appkit::kModalResponseOK) (*self)->openImage({panel->path()});
   });
 }
 
@@ -121,7 +122,22 @@ void ImageMattingView::openImage(const std::vector<std::string>& paths) {
               "Photos in PNG, JPEG, BMP, TIFF, PBM, PGM, PPM, OpenEXR or JPEG 2000 files can be opened.");
     return;
   }
-  startImport(path);
+  importUnlessMarksWouldBeLost(path);
+}
+
+void ImageMattingView::importUnlessMarksWouldBeLost(const std::string& path) {
+  appkit::NotificationCenter& centre = appkit::NotificationCenter::defaultCenter();
+  // A new photo replaces the marks on the one shown, and undo cannot bring them back: the host is asked first
+  // (it knows whether a saved document holds them). Without marks, or without a host that asks, nothing waits.
+  if (!photoLoaded() || !scribble_->hasUserMarks() || !centre.hasObserverNamed(kAskBeforeReplacingMarks)) {
+    startImport(path);
+    return;
+  }
+  std::weak_ptr<ImageMattingView*> alive = alive_;
+  std::function<void()> proceed = [alive, path] {
+    if (auto self = alive.lock()) (*self)->startImport(path);
+  };
+  centre.post(kAskBeforeReplacingMarks, this, {{"proceed", proceed}});
 }
 
 void ImageMattingView::whenPhotoShown(std::function<void()> done) {
@@ -211,7 +227,7 @@ void ImageMattingView::onPaste() {
     showAlert("The pasted picture could not be imported.", error);
     return;
   }
-  startImport(path);
+  importUnlessMarksWouldBeLost(path);
 }
 
 void ImageMattingView::onSave() {

@@ -83,6 +83,11 @@ class ImageMattingView : public appkit::View {
   void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
 
   // ---- commands ----
+  // Posted, with a std::function<void()> under "proceed" in the user info, before a photo would replace the
+  // user's marks on the photo shown; the observer runs proceed once the marks are safe (or given up) and drops
+  // it to keep them. Without an observer the photo comes in at once.
+  static constexpr const char* kAskBeforeReplacingMarks = "askBeforeReplacingMarks";
+
   void onOpen();
   void openImage(const std::vector<std::string>& paths);
   void dealOpenImage(const std::string& path);
@@ -161,6 +166,8 @@ class ImageMattingView : public appkit::View {
   static constexpr double kPhotoSettleSeconds = 0.05;
   static constexpr double kPhotoShownWaitSeconds = 1.0;
   void startImport(const std::string& path);
+  // startImport, after the question above when the photo shown carries the user's marks.
+  void importUnlessMarksWouldBeLost(const std::string& path);
   // The window's canvas, which shows the photo; null without a window.
   appkit::OpenGLView* canvasView() const;
   void showAlert(const std::string& message, const std::string& info);

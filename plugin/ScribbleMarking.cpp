@@ -107,6 +107,7 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kFirstPointInterval);
   prevTime_ = std::chrono::steady_clock::now();
   stroking_ = true;
+  state_.userMarks = true;
 }
 
 void ScribbleMarking::mouseDragged(const ScribblePointer& p) {
@@ -304,6 +305,7 @@ void ScribbleMarking::clearScribble() {
   if (!ready()) return;
   settleModeLayers();
   processor_.stopCutOutImageThread();
+  state_.userMarks = true;
   if (state_.blurMode == 2) {
     DWD_Layer_Clear(state_.document, state_.levelLayer);
     processor_.dropContour();
@@ -318,6 +320,7 @@ void ScribbleMarking::undo() {
   if (!ready()) return;
   const std::pair<bool, bool> shown = marksLayersShown();
   if (DWD_UndoStroke(state_.document) == -1) return;
+  state_.userMarks = true;
   redoOrUndoFollowUp(true, shown);
 }
 
@@ -325,6 +328,7 @@ void ScribbleMarking::redo() {
   if (!ready()) return;
   const std::pair<bool, bool> shown = marksLayersShown();
   if (DWD_RedoStroke(state_.document) == -1) return;
+  state_.userMarks = true;
   redoOrUndoFollowUp(false, shown);
 }
 
@@ -404,6 +408,7 @@ void ScribbleMarking::setMarkerRectInWindow(const ViewRect& r, float contentWidt
   DWD_GetBoundRect(state_.document, state_.imageLayer, &left, &top, &width, &height);
   state_.markerInImage = {std::trunc(corner.x - left), std::trunc(corner.y - top), std::trunc(r.width / state_.scale),
                           std::trunc(r.height / state_.scale)};
+  state_.userMarks = true;
   StoredSession::storeMarker(state_.document, state_.markerInImage);
 }
 

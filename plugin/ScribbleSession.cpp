@@ -148,6 +148,8 @@ void ScribbleSession::takePhoto(const std::string& path, int width, int height, 
                                 std::shared_ptr<cv::Mat> topFirst, const std::optional<ViewRect>& marker) {
   if (presetTimer_) presetTimer_->invalidate();
   state_.imagePath = path;
+  // A session taken up from the document is the user's earlier work, marks or not.
+  state_.userMarks = path == kPhotoFromDocument;
   state_.imageWidth = width;
   state_.imageHeight = height;
   state_.smallWidth = width;

@@ -20,6 +20,9 @@ class ScribbleSide {
   virtual int importImage(const std::string& path) = 0;
   // Takes up the session whose photo the open document already holds; -1 when it holds none.
   virtual int resumeFromDocument() = 0;
+  // Whether the photo carries the user's work: marks made, cleared, undone or redone, or the rectangle moved,
+  // since it came in; a session taken up from the document counts as such work.
+  virtual bool hasUserMarks() const = 0;
   virtual bool isEndThreadStatus() const = 0;
   virtual void stopCutOutImageThread() = 0;
   virtual void undo() = 0;

@@ -37,6 +37,9 @@ struct ScribbleState {
   // The brush-size slider's value, when there is a slider.
   std::optional<float> brushSizeSlider;
 
+  // The user's work on this photo (see ScribbleSide::hasUserMarks); cleared when a photo comes in.
+  bool userMarks = false;
+
   bool photoLoaded() const { return !imagePath.empty(); }
 };
 

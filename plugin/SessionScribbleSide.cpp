@@ -8,6 +8,7 @@ float SessionScribbleSide::getCanvasScale() const { return session_.state().scal
 std::string SessionScribbleSide::getImageFilePath() const { return session_.getImageFilePath(); }
 int SessionScribbleSide::importImage(const std::string& path) { return session_.importImage(path); }
 int SessionScribbleSide::resumeFromDocument() { return session_.resumeFromDocument(); }
+bool SessionScribbleSide::hasUserMarks() const { return session_.state().userMarks; }
 bool SessionScribbleSide::isEndThreadStatus() const { return session_.processor().isEndThreadStatus(); }
 void SessionScribbleSide::stopCutOutImageThread() { session_.processor().stopCutOutImageThread(); }
 void SessionScribbleSide::undo() { session_.marking().undo(); }

@@ -18,6 +18,7 @@ class SessionScribbleSide : public ScribbleSide {
   std::string getImageFilePath() const override;
   int importImage(const std::string& path) override;
   int resumeFromDocument() override;
+  bool hasUserMarks() const override;
   bool isEndThreadStatus() const override;
   void stopCutOutImageThread() override;
   void undo() override;

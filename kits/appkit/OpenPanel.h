@@ -1,5 +1,6 @@
 #pragma once
-// The open panel (the stand-in for NSOpenPanel): chooses one existing file of the allowed types.
+// The open panel (the stand-in for NSOpenPanel): chooses one existing file. The allowed types are what its
+// filter shows; a file of another type typed into it is answered too, for the owner to refuse with its reason.
 
 #include <memory>
 

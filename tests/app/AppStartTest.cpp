@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "app/AppController.h"
 #include "document/DocumentFiles.h"
@@ -20,8 +22,10 @@
 #include "engine/scene/CCScene.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Cursor.h"
+#include "kits/appkit/MainThread.h"
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/MenuItem.h"
+#include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Screen.h"
 #include "kits/appkit/UriList.h"
 #include "tests/app/AppTestSupport.h"
@@ -394,6 +398,45 @@ TEST_F(AppStartTest, ThePlugInIsRegisteredWithEveryDocumentTheViewOpens) {
   EXPECT_TRUE(controller->drawView()->isPluginRegistered());
   controller->drawView()->newImage();
   EXPECT_TRUE(controller->drawView()->isPluginRegistered());
+}
+
+// Quit (or a session's SIGTERM) while the plug-in's worker runs a command: the window is gone before the end
+// waits for that command, whose step then finds the stop raised. The worker is held at its command's start; the
+// window is looked at from a main-thread task, which runs only while the end waits for the worker.
+TEST_F(AppStartTest, TheEndHidesTheWindowBeforeItWaitsForThePlugInsRunningCommand) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, released = false;
+  int visibleWhileWaited = -1;
+  const std::string photo = path("ending.png");
+  ASSERT_TRUE(apptest::writePicture(photo, 160, 120, kRed, kBlue, 40));
+  auto& centre = appkit::NotificationCenter::defaultCenter();
+  centre.addObserver(this, "refreshInfoStatus", nullptr, [&](const appkit::Notification& n) {
+    if (n.value<std::string>("text").empty()) return;  // posted on the worker as a command starts
+    std::unique_lock<std::mutex> lock(mutex);
+    if (held) return;
+    held = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  });
+  controller->openFiles({photo});
+  EXPECT_TRUE(testsupport::waitFor("a plug-in command running", [&](std::string& seen) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen = held ? "held" : "no command yet";
+    return held;
+  }));
+  appkit::runOnMainThread(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        visibleWhileWaited = controller->window()->isVisible();
+        released = true;
+        changed.notify_all();
+      },
+      false);
+  controller->shutdown();
+  centre.removeObserversOf(this);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(visibleWhileWaited, 0) << "-1: the end never waited for the command";
 }
 
 TEST_F(AppStartTest, SaveAsThenSaveWithoutPanelThenOpenBringsTheSameLayersBack) {

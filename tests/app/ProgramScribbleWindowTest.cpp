@@ -24,7 +24,7 @@
 #include "kits/appkit/Application.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/ProgramFolders.h"
+#include "tests/app/InProcessProgram.h"
 #include "tests/app/ProgramWidgets.h"
 #include "tests/app/WorkingCopyQuery.h"
 #include "tests/kits/appkit/DragSynth.h"
@@ -453,11 +453,9 @@ class ProgramSession {
 };
 
 TEST(ProgramScribbleWindowTest, AUserBlursAPhotosBackgroundSavesTheResultAndTheDocumentAndEndsTheProgram) {
-  const std::string root = apptest::makeProgramFolders("program-scribble-XXXXXX");
-  apptest::hideHelpWindowUnder(root + "/config");
-  testsupport::PrivateSessionBus bus;
-  ASSERT_FALSE(bus.address().empty()) << bus.error();
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  InProcessProgram program("program-scribble-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  const std::string& root = program.root();
 
   const std::string photoPath = root + "/disc.png";
   const cv::Mat photo = discOnGround();
@@ -466,20 +464,8 @@ TEST(ProgramScribbleWindowTest, AUserBlursAPhotosBackgroundSavesTheResultAndTheD
   ASSERT_TRUE(gdk_pixbuf_save(png, photoPath.c_str(), "png", nullptr, nullptr));
   g_object_unref(png);
 
-  // The user's session begins once the program's main loop runs (not in the start-up's own waits).
   ProgramSession session(root, photoPath);
-  g_timeout_add(
-      100,
-      [](gpointer s) -> gboolean {
-        if (!appkit::Application::shared().isRunning()) return G_SOURCE_CONTINUE;
-        static_cast<ProgramSession*>(s)->run();
-        return G_SOURCE_REMOVE;
-      },
-      &session);
-  std::string program = "quellane";
-  std::vector<char*> argv{program.data(), const_cast<char*>(photoPath.c_str()), nullptr};
-  int argc = 2;
-  EXPECT_EQ(app::run(argc, argv.data()), 0);
+  EXPECT_EQ(program.run(session, {photoPath}), 0);
 }
 
 }  // namespace

@@ -17,8 +17,9 @@
 #include "kits/appkit/Application.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/ProgramFolders.h"
+#include "tests/app/InProcessProgram.h"
 #include "tests/app/ProgramWidgets.h"
+#include "tests/app/TwoColourPhoto.h"
 #include "tests/app/WorkingCopyQuery.h"
 #include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
@@ -29,30 +30,6 @@
 namespace {
 
 using namespace programtest;
-
-constexpr int kPhotoWidth = 600, kPhotoHeight = 400;
-
-// Red on the left half, blue on the right: strong colours photoRectIn finds wherever the photo shows.
-imageio::Bitmap redAndBlue() {
-  imageio::Bitmap b;
-  b.width = kPhotoWidth;
-  b.height = kPhotoHeight;
-  b.rgba.resize(size_t(kPhotoWidth) * kPhotoHeight * 4);
-  for (int y = 0; y < kPhotoHeight; ++y)
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      uint8_t* p = &b.rgba[(size_t(y) * kPhotoWidth + x) * 4];
-      const bool left = x < kPhotoWidth / 2;
-      p[0] = left ? 210 : 30, p[1] = 40, p[2] = left ? 30 : 210, p[3] = 255;
-    }
-  return b;
-}
-
-bool writeEncoded(const std::string& path, imageio::EncodeFormat format) {
-  std::vector<uint8_t> bytes;
-  if (!imageio::encodeImage(redAndBlue(), format, bytes)) return false;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-  return true;
-}
 
 // The number of events the working copy records; -1 when it cannot be read.
 long long eventsOf(const std::string& path) { return apptest::queryInt(path, "SELECT COUNT(*) FROM EventDataInfo"); }
@@ -295,29 +272,14 @@ class ProgramSession {
 };
 
 TEST(ProgramStartTest, AGifIsRefusedImportImageReachesThePlugInATypedJpgSavesAJpegDamagedDocumentsAreRefusedFirstAndHelpShowsItsOwnPage) {
-  const std::string root = apptest::makeProgramFolders("program-start-XXXXXX");
-  apptest::hideHelpWindowUnder(root + "/config");
-  testsupport::PrivateSessionBus bus;
-  ASSERT_FALSE(bus.address().empty()) << bus.error();
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-  ASSERT_TRUE(writeEncoded(root + "/anim.gif", imageio::EncodeFormat::Gif));
-  ASSERT_TRUE(writeEncoded(root + "/photo.png", imageio::EncodeFormat::Png));
+  InProcessProgram program("program-start-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  const std::string& root = program.root();
+  ASSERT_TRUE(writeTwoColourPhoto(root + "/anim.gif", imageio::EncodeFormat::Gif));
+  ASSERT_TRUE(writeTwoColourPhoto(root + "/photo.png", imageio::EncodeFormat::Png));
 
-  // The user's session begins once the program's main loop runs (not in the start-up's own waits).
   ProgramSession session(root);
-  g_timeout_add(
-      100,
-      [](gpointer s) -> gboolean {
-        if (!appkit::Application::shared().isRunning()) return G_SOURCE_CONTINUE;
-        static_cast<ProgramSession*>(s)->run();
-        return G_SOURCE_REMOVE;
-      },
-      &session);
-  const std::string gif = root + "/anim.gif";
-  std::string program = "quellane";
-  std::vector<char*> argv{program.data(), const_cast<char*>(gif.c_str()), nullptr};
-  int argc = 2;
-  EXPECT_EQ(app::run(argc, argv.data()), 0);
+  EXPECT_EQ(program.run(session, {root + "/anim.gif"}), 0);
 }
 
 }  // namespace

@@ -140,6 +140,30 @@ inline std::string owned(gchar* s) {
   return r;
 }
 
+// Clicks the file dialog's accept button (Open, Save) until the dialog closes: it checks the file on its own time
+// before it answers, and a click it let pass is given again, as a user would. Not while an alert it showed (a
+// file to replace) waits for an answer. `beforeClick` may put right what the dialog changed on its own meanwhile.
+// The panel's owner may destroy the dialog once it has answered: it is watched through a weak pointer.
+inline void acceptUntilClosed(GtkWidget* dialog, const std::function<void()>& beforeClick = {}) {
+  GtkWidget* watched = dialog;
+  g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
+  const auto closed = [&] { return !watched || !gtk_widget_get_visible(watched); };
+  GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  runUntil([&] {
+    if (!closed() && !shownAlert()) {
+      if (beforeClick) beforeClick();
+      gtk_button_clicked(GTK_BUTTON(accept));
+    }
+    return runUntil(closed, 3);
+  }, 30);
+  if (!closed()) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    ADD_FAILURE() << "the file dialog stays up, in " << owned(gtk_file_chooser_get_current_folder(chooser))
+                  << " with the file " << owned(gtk_file_chooser_get_filename(chooser));
+  }
+  if (watched) g_object_remove_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
+}
+
 // Goes to the folder in the save dialog, types the name once the folder is shown, and clicks its Save button.
 inline void saveInDialog(GtkWidget* dialog, const std::string& folder, const std::string& name) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -153,21 +177,55 @@ inline void saveInDialog(GtkWidget* dialog, const std::string& folder, const std
   GtkWidget* field = find(dialog, [&](GtkWidget* w) {
     return GTK_IS_ENTRY(w) && gtk_widget_get_mapped(w) && name == gtk_entry_get_text(GTK_ENTRY(w));
   });
-  EXPECT_NE(field, nullptr) << "the name field";
-  if (field) gtk_widget_grab_focus(field);
+  ASSERT_NE(field, nullptr) << "the name field";
+  gtk_widget_grab_focus(field);
   runFor(0.1);
-  // The dialog checks the name on its own time before it answers; a click it let pass is given again, as a
-  // user would, until the dialog closes. Not while an alert it showed (a file to replace) waits for an answer.
-  // The panel's owner may destroy the dialog once it has answered: it is watched through a weak pointer.
-  GtkWidget* watched = dialog;
-  g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
-  const auto closed = [&] { return !watched || !gtk_widget_get_visible(watched); };
-  GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  runUntil([&] {
-    if (!closed() && !shownAlert()) gtk_button_clicked(GTK_BUTTON(save));
-    return runUntil(closed, 3);
-  }, 30);
-  if (watched) g_object_remove_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
+  // A focused name field completes the name from the folder's files once the folder is listed ("folder" to
+  // "folder.qvdb/", a folder that Save then opens): what the toolkit added is taken back before each click, as a
+  // user deletes it.
+  acceptUntilClosed(dialog, [&] {
+    if (owned(gtk_file_chooser_get_current_folder(chooser)) != folder) {
+      gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+      runUntil([&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }, 30);
+    }
+    if (name != gtk_entry_get_text(GTK_ENTRY(field))) {
+      gtk_entry_set_text(GTK_ENTRY(field), name.c_str());
+      gtk_editable_set_position(GTK_EDITABLE(field), -1);
+    }
+  });
+}
+
+// Picks the file in the open dialog; the chooser takes it once it has listed the folder.
+inline ::testing::AssertionResult chooseInDialog(GtkWidget* dialog, const std::string& path) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (!gtk_file_chooser_select_filename(chooser, path.c_str()))
+    return ::testing::AssertionFailure() << "the panel refused to pick " << path;
+  return testsupport::waitFor("the file chosen in the panel", [&](std::string& seen) {
+    seen = owned(gtk_file_chooser_get_filename(chooser));
+    return seen == path;
+  });
+}
+
+// Picks the file in the open dialog and clicks its Open button (again, as a user would, until the dialog closes).
+inline void openInDialog(GtkWidget* dialog, const std::string& path) {
+  ASSERT_TRUE(chooseInDialog(dialog, path));
+  acceptUntilClosed(dialog);
+}
+
+// Types the path into the open dialog's location field, as Ctrl+L and typing do (past the dialog's filter), and
+// clicks Open until the dialog closes.
+inline void typeIntoOpenDialog(GtkWidget* dialog, const std::string& path) {
+  GtkWidget* chooser = find(dialog, [](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_WIDGET(w); });
+  ASSERT_NE(chooser, nullptr);
+  g_signal_emit_by_name(chooser, "location-popup", path.c_str());
+  GtkWidget* field = nullptr;
+  ASSERT_TRUE(testsupport::waitFor("the path in the panel's location field", [&] {
+    field = find(dialog, [&](GtkWidget* w) {
+      return GTK_IS_ENTRY(w) && gtk_widget_get_mapped(w) && path == gtk_entry_get_text(GTK_ENTRY(w));
+    });
+    return field != nullptr;
+  }));
+  acceptUntilClosed(dialog);
 }
 
 inline cv::Mat pixelsOf(GtkWidget* widget) { return synth::pixelsOf(synth::ScreenShot(widget)); }

@@ -223,6 +223,16 @@ TEST(WatershedStep, TwoMarkedHalvesOfAPhotoTakeTheirLevelsAtBothSizes) {
   paintRect(layer, w, {4, 20, 8, 6}, 204);   // level 1 on the left
   paintRect(layer, w, {50, 20, 8, 6}, 51);   // level 4 on the right
   std::atomic<bool> stop{false};
+  // The matting object's own flag is the one its watershed reads: a labelling it gave up on is no map.
+  for (bool fast : {false, true}) {
+    matting::SharedMatting matting(nullptr, nullptr);
+    ASSERT_EQ(matting.loadImageWithBuffer(photo.data(), w, h, 4), 0);
+    matting.stopThread(true);
+    BlurLevelMap map(stop);
+    plugin::WatershedInput in{layer.data(), w, h, w, h};
+    EXPECT_TRUE(plugin::runWatershedStep(matting, in, fast, map, stop).empty()) << fast;
+    EXPECT_TRUE(map.levels().empty()) << fast;
+  }
   for (bool fast : {false, true}) {
     matting::SharedMatting matting(nullptr, nullptr);
     ASSERT_EQ(fast ? matting.loadSmallImageWithBuffer(photo.data(), w, h, 4)

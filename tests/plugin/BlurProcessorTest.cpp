@@ -188,6 +188,59 @@ TEST(BlurProcessor, CancelWaitsForTheRunningCommandAndReturnsAtOnceWhenIdle) {
   release.join();
 }
 
+// A cancel (the program's end, a new import) while the full-size matte (4) runs: it comes back once the command
+// has posted its end, the worker idle; nothing of the matte reaches the view and the full levels never follow.
+TEST(BlurProcessor, ACancelWhileTheFullSizeMatteRunsComesBackOnceItHasPostedItsEnd) {
+  SyntheticPhoto photo;
+  StatusLog status;
+  RecordingViews views;
+  FakeSource source;
+  photo.handTo(source, 1);
+  BlurProcessor processor(&source, &views);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inFour = false, released = false, fourEnded = false;
+  std::vector<int> started;
+  processor.setCommandObserver([&](int code, bool start) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!start) {
+      fourEnded = fourEnded || code == 4;
+      return;
+    }
+    started.push_back(code);
+    if (code != 4) return;
+    inFour = true;
+    changed.wait(lock, [&] { return released; });
+  });
+  ASSERT_EQ(processor.setPhoto(photo.rgba.data(), photo.w, photo.h), 0);
+  processor.grabCutWithScribble();
+  appkit::waitOnMainThread([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return inFour;
+  });
+  const size_t mattes = views.count("matte");
+  // The matte goes on from a main-thread task, which runs only while the cancel, its stop raised, waits.
+  appkit::runOnMainThread(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+      },
+      false);
+  processor.cancelCutOutImageThread();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(fourEnded);
+  }
+  EXPECT_TRUE(processor.isEndThreadStatus());
+  EXPECT_EQ(status.texts().back(), "");
+  serveMainThread(50ms);
+  EXPECT_EQ(views.count("matte"), mattes);
+  EXPECT_EQ(views.count("blur-full"), 0u);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(started.back(), 4);
+}
+
 // The whole subject chain on a real photo: the segmentation's matte and trimap mask come back, the kept mask
 // queues the low-resolution levels, then the quick blur, the full matte from the mask, the full levels with
 // their outlines and the full blur. The last matte covers the subject.

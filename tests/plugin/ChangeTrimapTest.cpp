@@ -45,6 +45,7 @@ struct ImportingSide : ScribbleSide {
     return 0;
   }
   int resumeFromDocument() override { return -1; }
+  bool hasUserMarks() const override { return false; }
   bool isEndThreadStatus() const override { return true; }
   void stopCutOutImageThread() override {}
   void undo() override {}

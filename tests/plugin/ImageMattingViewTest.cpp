@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -40,6 +41,7 @@ struct FakeScribble : ScribbleSide {
   float scale = 0;
   std::string path;
   bool idle = true;
+  bool marked = false;
   int importAnswer = 0;
   int mode = 0, status = 0, level = 0, type = 1;
   std::vector<std::string> calls;
@@ -63,6 +65,7 @@ struct FakeScribble : ScribbleSide {
     }
     return resumeAnswer;
   }
+  bool hasUserMarks() const override { return marked; }
   bool isEndThreadStatus() const override { return idle; }
   void stopCutOutImageThread() override { calls.push_back("stop"); }
   void undo() override { calls.push_back("undo"); }
@@ -212,6 +215,38 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   EXPECT_FALSE(matting->hintsVisible());
   EXPECT_FALSE(matting->zoomLabel().isHidden());
   EXPECT_FALSE(matting->defaultToolBar().isHidden());
+  appkit::NotificationCenter::defaultCenter().removeObserver(id);
+}
+
+// A photo over one that carries the user's marks waits for the host's answer; without marks, or with no host
+// asking, it comes in at once.
+TEST_F(ImageMattingViewTest, APhotoOverMarksWaitsForTheHostsAnswer) {
+  const std::string first = photoFile("first.png"), second = photoFile("second.png");
+  auto imported = [&](const std::string& p) {
+    return testsupport::waitFor("the import of " + p, [&] { return scribble.path == p && scribble.mode == 1; });
+  };
+  matting->openImage({first});
+  ASSERT_TRUE(imported(first)) << "no marks, no host: no question";
+  std::vector<std::function<void()>> asked;
+  auto id = appkit::NotificationCenter::defaultCenter().addObserver(
+      nullptr, ImageMattingView::kAskBeforeReplacingMarks, nullptr, [&](const appkit::Notification& n) {
+        asked.push_back(n.value<std::function<void()>>("proceed"));
+      });
+  scribble.mode = 0;
+  matting->openImage({second});
+  ASSERT_TRUE(imported(second)) << "a photo without marks is replaced without asking";
+  EXPECT_TRUE(asked.empty());
+
+  scribble.marked = true;
+  scribble.calls.clear();
+  matting->openImage({first});
+  runFor(0.3);  // time for an import that must wait
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(scribble.calls.empty()) << "imported before the answer";
+  EXPECT_EQ(scribble.path, second);
+  ASSERT_TRUE(asked[0]);
+  asked[0]();  // the marks are safe (saved or given up)
+  EXPECT_TRUE(imported(first));
   appkit::NotificationCenter::defaultCenter().removeObserver(id);
 }
 
@@ -381,7 +416,13 @@ TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
   panel->setDirectory(dir);
   panel->setNameFieldStringValue("mine.jpg");
   EXPECT_EQ(popup->titleOfSelectedItem(), "JPEG");
-  runFor(0.1);
+  // The chooser takes the folder on its own time: the answer waits until it shows it.
+  ASSERT_TRUE(testsupport::waitFor("the panel in the folder", [&](std::string& seen) {
+    gchar* f = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(panel->dialog()));
+    seen = f ? f : "no folder";
+    g_free(f);
+    return seen == dir;
+  }));
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
   // The dialog checks the name before it answers; the save follows 0.05 s later.
   ASSERT_TRUE(testsupport::waitFor("the file written", [&] { return testsupport::readFile(dir + "/mine.jpg").size() >= 3; }));
@@ -568,7 +609,8 @@ TEST_F(ImageMattingViewTest, TheTutorialOpensOverTheMiddleOfTheWindowWithoutItsC
       help->closeHelpWindow();
     }
   });
-  appkit::Timer::schedule(20, false, [](appkit::Timer&) { appkit::Application::shared().stopModal(); });
+  appkit::Timer::schedule(testsupport::kWaitSeconds * testsupport::waitScale(), false,
+                          [](appkit::Timer&) { appkit::Application::shared().stopModal(); });
   matting->tutorialButton().performClick();
   timer->invalidate();
   EXPECT_EQ(matting->tutorialWindow(), nullptr);

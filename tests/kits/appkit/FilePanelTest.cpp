@@ -114,30 +114,44 @@ TEST_F(FilePanelTest, SavePanelCompletesTheExtensionAndAsksBeforeReplacing) {
   EXPECT_EQ(result, kModalResponseCancel);
 }
 
-TEST_F(FilePanelTest, OpenPanelAnswersOnlyAnExistingFileOfAnAllowedType) {
-  touch(dir + "/photo.jpg");
-  touch(dir + "/notes.txt");
+// The chooser takes a name on its own time: each answer is given once it reports the name.
+TEST_F(FilePanelTest, OpenPanelAnswersAnExistingFileOfAnyTypeAndNoVanishedOne) {
   auto panel = OpenPanel::openPanel();
   panel->setAllowedFileTypes({"png", "jpg"});
   int result = -1;
+  auto choose = [&](const std::string& path) {
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), path.c_str());
+    return testsupport::waitFor("the chooser reporting " + path, [&](std::string& seen) {
+      gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
+      seen = f ? f : "no file";
+      g_free(f);
+      return seen == path;
+    });
+  };
+  // A file gone between the choice and the OK: the panel stays up.
+  const std::string gone = dir + "/gone.jpg";
+  for (const std::string& f : {gone, dir + "/photo.jpg", dir + "/notes.txt"}) touch(f);
   panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
-  for (const char* refused : {"/notes.txt", "/missing.jpg"}) {
-    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), (dir + refused).c_str());
-    synth::flush();
-    gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
-    EXPECT_EQ(result, -1) << refused;
-  }
-  const std::string photo = dir + "/photo.jpg";
-  gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(panel->dialog()), photo.c_str());
-  ASSERT_TRUE(testsupport::waitFor("the photo chosen", [&](std::string& seen) {
-    gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(panel->dialog()));
-    seen = f ? f : "no file";
-    g_free(f);
-    return seen == photo;
-  }));
+  ASSERT_TRUE(choose(gone));
+  std::remove(gone.c_str());
   gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
-  EXPECT_EQ(result, kModalResponseOK);
-  EXPECT_EQ(panel->path(), photo);
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(panel->isVisible());
+  // A file of another type (a name typed past the filter) is answered: the owner says why it refuses it.
+  for (const char* name : {"/photo.jpg", "/notes.txt"}) {
+    const std::string path = dir + name;
+    result = -1;
+    if (!panel->isVisible()) panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
+    // As a name typed into the location field: no filter hides the file.
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(panel->dialog()), all);
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(panel->dialog()), all);
+    ASSERT_TRUE(choose(path));
+    gtk_dialog_response(GTK_DIALOG(panel->dialog()), GTK_RESPONSE_ACCEPT);
+    EXPECT_EQ(result, kModalResponseOK) << name;
+    EXPECT_EQ(panel->path(), path);
+  }
 }
 
 }  // namespace
