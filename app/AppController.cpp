@@ -157,6 +157,7 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
   if (DrawView* view = drawView(); view && !view->documentPath().empty())
     setDocumentTitle(titleForPath(view->documentPath()));
   observeEditorRequests();
+  observeQuestions();
   loadPlugin();
   return true;
 }
@@ -164,7 +165,14 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
 bool AppController::shutdown() {
   if (m_shutDown || !m_glView) return true;
   m_shutDown = true;
+  // The user asked to end (Quit, the close button, a session's SIGTERM): the windows go at once, and the
+  // plug-in's running work is stopped before anything waits, for the document's last writes or for the worker,
+  // instead of going on with a chain of full-size steps that nobody will see.
+  if (m_helpWindow) m_helpWindow->orderOut();
+  if (m_window) m_window->orderOut();
+  if (DrawView* view = drawView()) view->stopPlugin();
   forgetEditorRequests();
+  forgetQuestions();
   stopObservingBridges();
   bool clean = true;
   const bool locked = m_glView->lockContext();

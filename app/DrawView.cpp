@@ -230,6 +230,10 @@ int DrawView::registPlugin(const QV_PLUGIN_MODULE* module, void* parentWindow) {
   return rc;
 }
 
+void DrawView::stopPlugin() {
+  if (m_hDocument && m_pluginRegistered) DWD_StopPlugin(m_hDocument, m_pluginId);
+}
+
 int DrawView::runPlugin(QV_PLUGIN_ID id) {
   m_pluginId = id;
   m_pluginRunning = true;

@@ -83,6 +83,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // ---- plug-in hosting: the module is kept and registered with every document this view opens ----
   int registPlugin(const QV_PLUGIN_MODULE* module, void* parentWindow);
   int runPlugin(QV_PLUGIN_ID id);
+  // Stops the running plug-in's work and waits until its running step has given up (the program is ending);
+  // it stays registered until the document closes.
+  void stopPlugin();
   bool isPluginRegistered() const { return m_pluginRegistered; }
 
   // ---- undo, refresh, view ----

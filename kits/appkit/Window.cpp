@@ -87,7 +87,10 @@ void Window::makeKeyAndOrderFront() {
   g_mainWindow = this;
 }
 
-void Window::orderOut() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void Window::orderOut() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+}
 
 bool Window::isVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
 

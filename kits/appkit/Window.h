@@ -45,6 +45,8 @@ class Window {
 
   void setTitle(const std::string& title);
   void makeKeyAndOrderFront();
+  // Hides the window; the display is told at once, not at the main loop's next pass (which may not come when
+  // the program is ending).
   void orderOut();
   bool isVisible() const;
 
