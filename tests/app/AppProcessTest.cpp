@@ -258,25 +258,24 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   if (!shown) saveScreen("quellane-scribble-photo-not-shown.png");
   ASSERT_TRUE(shown) << "the photo never showed\n" << first->err();
   ASSERT_TRUE(first->running()) << first->err();
-  const std::string scribbleCells =
-      "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
   // The import presets a blur type a moment later: its line goes into the level layer and the marking layer is
-  // made active again. Its rows in the file tell that it is done; marked before, the preset's rows would pass
-  // for the scribble's.
-  ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > 0; }, testsupport::kProgramSeconds))
+  // made active again. Its rows in the file tell that it is done; marked before, the scribble could go to the
+  // level layer. The scribble's rows are counted in the marks' layer alone.
+  ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, apptest::kPaintLayerCells) > 0; }, testsupport::kProgramSeconds))
       << "the import's preset never reached the file\n" << first->err();
-  const long long before = queryInt(workingCopy, scribbleCells.c_str());
+  const char* const scribbleCells = apptest::kMarkLayerCells;
+  const long long before = queryInt(workingCopy, scribbleCells);
   // A stroke across the middle of the photo with the plug-in's subject brush; killed as soon as its rows
   // reach the file.
   const int y = photo.y + photo.height / 2;
   dragOnScreen(photo.x + photo.width / 4, y, photo.x + photo.width * 3 / 4, y);
-  const bool written = pollFor([&] { return queryInt(workingCopy, scribbleCells.c_str()) > before; }, 30);
+  const bool written = pollFor([&] { return queryInt(workingCopy, scribbleCells) > before; }, 30);
   if (!written) saveScreen("quellane-scribble-not-written.png");
   ASSERT_TRUE(written) << "the scribble's rows never reached the file";
   first->signal(SIGKILL);
   ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(first->termSignal(), SIGKILL);
-  const long long killedWith = queryInt(workingCopy, scribbleCells.c_str());
+  const long long killedWith = queryInt(workingCopy, scribbleCells);
 
   // The plug-in shows the recovered photo again.
   auto again = launch({}, "again");
@@ -285,7 +284,7 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   ASSERT_TRUE(again->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again->exitCode(), 0) << again->err();
   EXPECT_EQ(integrity(workingCopy), "ok");
-  EXPECT_GE(queryInt(workingCopy, scribbleCells.c_str()), killedWith) << "the scribble's cells were kept";
+  EXPECT_GE(queryInt(workingCopy, scribbleCells), killedWith) << "the scribble's cells were kept";
 }
 
 TEST_F(AppProcessTest, WithoutTheBrushPackageTheProgramSaysSoAndEnds) {

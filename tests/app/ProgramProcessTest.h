@@ -16,6 +16,16 @@
 
 namespace apptest {
 
+// Rows of strokes in the plug-in's paint layers (its blur levels and its marks): the import's blur-type preset
+// writes the first of them.
+inline const char* const kPaintLayerCells =
+    "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
+// Rows of strokes in the marks' layer, the top of the plug-in's stack: the user's marks alone, never the
+// preset's line, which goes into the level layer below it.
+inline const char* const kMarkLayerCells =
+    "SELECT count(*) FROM StrokesDataInfo WHERE layerID = "
+    "(SELECT layerID FROM Layer WHERE bDelete = 0 ORDER BY dOrder DESC LIMIT 1)";
+
 class ProgramProcessTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kits/appkit/Application.h"
 #include "tests/app/AppTestSupport.h"
@@ -65,6 +66,19 @@ bool writeGrainyPhoto(const std::string& path) {
 bool isGround(const guchar* p) { return p[2] > p[0] + 60 && p[1] > p[0] + 40; }
 bool isMark(const guchar* p) { return p[0] > 170 && p[1] < 90 && p[2] < 90; }
 
+// The first and last of the counts that reach a quarter of the largest; false when all are zero.
+bool longRuns(const std::vector<int>& counts, int* first, int* last) {
+  const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+  if (most == 0) return false;
+  *first = -1;
+  for (size_t i = 0; i < counts.size(); ++i)
+    if (4 * counts[i] >= most) {
+      if (*first < 0) *first = static_cast<int>(i);
+      *last = static_cast<int>(i);
+    }
+  return true;
+}
+
 // The screen as the user sees it.
 class Screen {
  public:
@@ -80,12 +94,16 @@ class Screen {
   const guchar* at(int x, int y) const {
     return gdk_pixbuf_get_pixels(shot_) + y * gdk_pixbuf_get_rowstride(shot_) + x * gdk_pixbuf_get_n_channels(shot_);
   }
-  // The box of the photo's ground between the columns x0 and x1; empty when none shows.
+  // The box of the photo's ground between the columns x0 and x1; empty when none shows. Only the columns and
+  // rows where the ground runs long count: a highlighted button is as blue as the ground, but small.
   GdkRectangle groundBox(int x0, int x1) const {
-    int l = x1, t = height(), r = -1, b = -1;
+    std::vector<int> columns((x1 - x0) / 2 + 1, 0), rows(height() / 2 + 1, 0);
     for (int y = 0; y < height(); y += 2)
       for (int x = x0; x < x1; x += 2)
-        if (isGround(at(x, y))) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        if (isGround(at(x, y))) ++columns[(x - x0) / 2], ++rows[y / 2];
+    int l = 0, r = -1, t = 0, b = -1;
+    if (!longRuns(columns, &l, &r) || !longRuns(rows, &t, &b)) return GdkRectangle{0, 0, 0, 0};
+    l = x0 + 2 * l, r = x0 + 2 * r, t *= 2, b *= 2;
     if (r < l + 100 || b < t + 100) return GdkRectangle{0, 0, 0, 0};
     return GdkRectangle{l, t, r - l, b - t};
   }
@@ -127,8 +145,8 @@ ino_t inodeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-const char* const kMarkCells =
-    "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID WHERE l.layerType = 0";
+using apptest::kMarkLayerCells;
+using apptest::kPaintLayerCells;
 
 // ---- the user's hands on the X server ----
 
@@ -184,39 +202,62 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
     return *children.back();
   }
 
-  // Starts the program with the photo, waits until it shows and its first chain has settled, and draws subject
-  // marks across the photo, one below the other from its middle down; true once the last mark's rows are in
-  // the working copy. The photo's box on the screen is left in shownAt.
+  // Starts the program with the photo, waits until the photo and the marking tools show, and draws subject
+  // marks across the photo, one below the other from its middle down; true once the last mark shows and its
+  // rows are in the working copy. The photo's box on the screen is left in shownAt.
   bool startAndMark(apptest::ChildProcess*& program, int marks = 1, GdkRectangle* shownAt = nullptr) {
     program = &launch({photo}, "first");
-    GdkRectangle box{0, 0, 0, 0};
-    const bool shown = pollFor(
+    // The import presets a blur type a moment later: its line goes into the level layer and the marking layer
+    // is made active again. Marked before, the mark could go to the level layer. Its rows in the file tell that
+    // it is done.
+    const bool preset =
+        pollFor([&] { return queryInt(workingCopy, kPaintLayerCells) > 0 || !program->running(); }, 180);
+    EXPECT_TRUE(preset && program->running())
+        << "the import's preset never reached the file; exit code " << program->exitCode() << ", signal "
+        << program->termSignal() << "\n" << program->out() << program->err();
+    if (!preset || !program->running()) return false;
+    // The user marks once the photo has its place in the window (it first shows while the window still takes
+    // its size) and the marking tools show: the subject brush, red, in the tool bar left of the photo. A press
+    // before the tools finds none.
+    GdkRectangle box{0, 0, 0, 0}, last{0, 0, 0, 0};
+    gint64 since = 0;
+    const bool ready = pollFor(
         [&] {
           Screen screen;
-          return (box = screen.groundBox(0, screen.width() / 2)).width > 0 || !program->running();
+          box = screen.groundBox(0, screen.width() / 2);
+          const gint64 now = g_get_monotonic_time();
+          if (!sameBox(box, last)) last = box, since = now;
+          return box.width > 0 && screen.marks(GdkRectangle{0, box.y, box.x, box.height}) > 50 &&
+                 now - since > 500000;
         },
-        180);
-    if (!shown) Screen().save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-no-photo.png");
-    EXPECT_TRUE(shown && program->running())
-        << "the photo never showed; exit code " << program->exitCode() << ", signal " << program->termSignal() << "\n"
-        << program->out() << program->err();
-    if (!shown || !program->running()) return false;
+        testsupport::kProgramSeconds);
+    if (!ready) Screen().save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-no-tools.png");
+    EXPECT_TRUE(ready) << "the photo and the marking tools never showed\n" << program->err();
+    if (!ready) return false;
     if (shownAt) *shownAt = box;
-    // The import presets a blur type a moment later: its line goes into the level layer and the marking layer
-    // is made active again. Marked before, the mark could go to the level layer, and the preset's rows would
-    // pass for the mark's. Its rows in the file tell that it is done.
-    const bool preset = pollFor([&] { return queryInt(workingCopy, kMarkCells) > 0; }, testsupport::kProgramSeconds);
-    EXPECT_TRUE(preset) << "the import's preset never reached the file\n" << program->err();
-    if (!preset) return false;
     for (int i = 0; i < marks; ++i) {
-      const long long before = queryInt(workingCopy, kMarkCells);
+      const long long before = queryInt(workingCopy, kMarkLayerCells);
       const int y = markRow(box, i);
       dragOnScreen(box.x + box.width / 4, y, box.x + box.width * 3 / 4, y);
-      const bool written = pollFor([&] { return queryInt(workingCopy, kMarkCells) > before; }, 30);
-      EXPECT_TRUE(written) << "the rows of mark " << i + 1 << " never reached the file";
+      // The user sees the mark where it was drawn, and its rows are in the marks' layer of the file.
+      int seen = 0;
+      const bool written = pollFor(
+          [&] {
+            seen = Screen().marks(markBand(box, i));
+            return seen > 50 && queryInt(workingCopy, kMarkLayerCells) > before;
+          },
+          testsupport::kProgramSeconds);
+      if (!written) Screen().save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-no-mark.png");
+      EXPECT_TRUE(written) << "mark " << i + 1 << " did not show (" << seen << " mark pixels in its band) or its "
+                           << "rows never reached the marks' layer (" << queryInt(workingCopy, kMarkLayerCells)
+                           << " rows, " << before << " before)";
       if (!written) return false;
     }
     return true;
+  }
+
+  static bool sameBox(const GdkRectangle& a, const GdkRectangle& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
   }
 
   // The screen row of the i-th mark in the photo's box, and the band of the box around it.
@@ -240,9 +281,11 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
             last = "the photo does not show on both halves";
             return false;
           }
-          const int marks = screen.marks(left);
+          // The mark on its row of the photo; the ground's detail in a corner of each half, away from the disc
+          // (the right box starts with the last columns of the left view).
+          const int marks = screen.marks(markBand(left, 0));
           const double canvas = screen.detail(left, 0.03, 0.03, 0.2, 0.2);
-          const double preview = screen.detail(right, 0.03, 0.03, 0.2, 0.2);
+          const double preview = screen.detail(right, 0.77, 0.03, 0.2, 0.2);
           last = "mark pixels " + std::to_string(marks) + ", ground detail: canvas " + std::to_string(canvas) +
                  " preview " + std::to_string(preview);
           return marks > 50 && canvas > 4 && preview < 0.5 * canvas;
@@ -265,7 +308,7 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
       chord({XK_Control_L}, XK_a);
       typeText(path);
       chord({}, XK_Return);
-      return pollFor([&] { return queryInt(path, kMarkCells) > 0; }, 30);
+      return pollFor([&] { return queryInt(path, kMarkLayerCells) > 0; }, 30);
     }, 120);
     EXPECT_TRUE(saved) << "the document was never saved\n" << program.err();
     const bool named = saved && pollFor([&] { return shownWindowTitled(program.pid(), title); }, 30);
