@@ -117,6 +117,23 @@ GdkRectangle redOnTheLeftHalf() {
   return box;
 }
 
+// The strongly red pixels of a box of the screen (the subject brush's button is red).
+int redPixelsIn(const GdkRectangle& box) {
+  if (box.width <= 0 || box.height <= 0) return 0;
+  GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), box.x, box.y, box.width, box.height);
+  if (!p) return 0;
+  const guchar* px = gdk_pixbuf_get_pixels(p);
+  const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
+  int count = 0;
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x) {
+      const guchar* q = px + y * stride + x * n;
+      count += q[0] > 170 && q[1] < 90 && q[2] < 90;
+    }
+  g_object_unref(p);
+  return count;
+}
+
 class AppProcessTest : public apptest::ProgramProcessTest {
  protected:
   void SetUp() override {
@@ -263,6 +280,18 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
   // level layer. The scribble's rows are counted in the marks' layer alone.
   ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, apptest::kPaintLayerCells) > 0; }, testsupport::kProgramSeconds))
       << "the import's preset never reached the file\n" << first->err();
+  // The user marks once the photo has its place in the window (it first shows while the window still takes its
+  // size) and the marking tools show: the subject brush, red, in the tool bar left of the photo.
+  GdkRectangle last{0, 0, 0, 0};
+  gint64 since = 0;
+  ASSERT_TRUE(pollFor([&] {
+    photo = redOnTheLeftHalf();
+    const gint64 now = g_get_monotonic_time();
+    if (photo.x != last.x || photo.y != last.y || photo.width != last.width || photo.height != last.height)
+      last = photo, since = now;
+    return photo.width > 0 && redPixelsIn(GdkRectangle{0, photo.y, photo.x, photo.height}) > 50 &&
+           now - since > 500000;
+  }, testsupport::kProgramSeconds)) << "the photo and the marking tools never showed\n" << first->err();
   const char* const scribbleCells = apptest::kMarkLayerCells;
   const long long before = queryInt(workingCopy, scribbleCells);
   // A stroke across the middle of the photo with the plug-in's subject brush; killed as soon as its rows
