@@ -282,15 +282,10 @@ TEST_F(AppProcessTest, AScribbleKilledAsItsRowsReachTheFileIsKeptByTheNextStart)
       << "the import's preset never reached the file\n" << first->err();
   // The user marks once the photo has its place in the window (it first shows while the window still takes its
   // size) and the marking tools show: the subject brush, red, in the tool bar left of the photo.
-  GdkRectangle last{0, 0, 0, 0};
-  gint64 since = 0;
+  apptest::SettledPlace place;
   ASSERT_TRUE(pollFor([&] {
     photo = redOnTheLeftHalf();
-    const gint64 now = g_get_monotonic_time();
-    if (photo.x != last.x || photo.y != last.y || photo.width != last.width || photo.height != last.height)
-      last = photo, since = now;
-    return photo.width > 0 && redPixelsIn(GdkRectangle{0, photo.y, photo.x, photo.height}) > 50 &&
-           now - since > 500000;
+    return place.settled(photo) && redPixelsIn(GdkRectangle{0, photo.y, photo.x, photo.height}) > 50;
   }, testsupport::kProgramSeconds)) << "the photo and the marking tools never showed\n" << first->err();
   const char* const scribbleCells = apptest::kMarkLayerCells;
   const long long before = queryInt(workingCopy, scribbleCells);

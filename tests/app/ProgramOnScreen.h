@@ -21,6 +21,22 @@ namespace apptest {
 
 inline Display* xDisplay() { return gdk_x11_get_default_xdisplay(); }
 
+// Whether a box read off the screen again and again has kept its place for half a second: a photo first shows
+// while the window still takes its size, and a drag aimed at that first place misses.
+class SettledPlace {
+ public:
+  bool settled(const GdkRectangle& box) {
+    const gint64 now = g_get_monotonic_time();
+    if (box.x != last_.x || box.y != last_.y || box.width != last_.width || box.height != last_.height)
+      last_ = box, since_ = now;
+    return box.width > 0 && now - since_ > 500000;
+  }
+
+ private:
+  GdkRectangle last_{0, 0, 0, 0};
+  gint64 since_ = 0;
+};
+
 // The shown top-level windows of a process. A window of it may go between the listing and the look at it (a
 // panel closing): the X errors that brings are ignored.
 inline std::vector<Window> shownWindowsOf(pid_t pid) {

@@ -219,16 +219,13 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
     // The user marks once the photo has its place in the window (it first shows while the window still takes
     // its size) and the marking tools show: the subject brush, red, in the tool bar left of the photo. A press
     // before the tools finds none.
-    GdkRectangle box{0, 0, 0, 0}, last{0, 0, 0, 0};
-    gint64 since = 0;
+    GdkRectangle box{0, 0, 0, 0};
+    apptest::SettledPlace place;
     const bool ready = pollFor(
         [&] {
           Screen screen;
           box = screen.groundBox(0, screen.width() / 2);
-          const gint64 now = g_get_monotonic_time();
-          if (!sameBox(box, last)) last = box, since = now;
-          return box.width > 0 && screen.marks(GdkRectangle{0, box.y, box.x, box.height}) > 50 &&
-                 now - since > 500000;
+          return place.settled(box) && screen.marks(GdkRectangle{0, box.y, box.x, box.height}) > 50;
         },
         testsupport::kProgramSeconds);
     if (!ready) Screen().save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-no-tools.png");
@@ -254,10 +251,6 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
       if (!written) return false;
     }
     return true;
-  }
-
-  static bool sameBox(const GdkRectangle& a, const GdkRectangle& b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
   }
 
   // The screen row of the i-th mark in the photo's box, and the band of the box around it.
