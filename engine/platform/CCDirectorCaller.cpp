@@ -11,6 +11,9 @@ namespace stage2d {
 
 namespace {
 CCDirectorCaller* s_sharedDirectorCaller = nullptr;
+// Passes in a row with nothing to run or draw before the timer sleeps (a few frames, so that work which pauses
+// for a frame or two does not stop and restart the timer each time).
+constexpr int kIdlePassesBeforeSleep = 3;
 }
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
@@ -53,7 +56,14 @@ void CCDirectorCaller::timerFired() {
   if (view->changeCount() == changesAtLastFrame_ && director_bridge::isIdle()) {
     // Nothing can run or be drawn: the pass only reads the director's clock, and the view keeps its frame.
     director_bridge::mainLoop();
+    // At rest the timer stops waking the program; the main loop wakes it as soon as anything it dispatched
+    // owes a frame.
+    if (++idlePasses_ >= kIdlePassesBeforeSleep && renderTimer_) {
+      idlePasses_ = 0;
+      renderTimer_->sleepUntil([this] { return frameOwed(); });
+    }
   } else {
+    idlePasses_ = 0;
     appkit::traceMark("frame");
     view->lockOpenGLContext();
     // Read under the lock, which counted one change itself: any other change since the last pass (GL work done
@@ -68,6 +78,17 @@ void CCDirectorCaller::timerFired() {
   }
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
 }
+
+bool CCDirectorCaller::frameOwed() {
+  EAGLView* view = EAGLView::sharedEGLView();
+  const bool owed = !view || view->changeCount() != changesAtLastFrame_ || !director_bridge::isIdle() ||
+                    CCEventDispatcher::sharedDispatcher()->queuedEventCount() > 0;
+  // The time asleep is no time the scene lived through: the first pass after it starts the clock afresh.
+  if (owed) director_bridge::restartClock();
+  return owed;
+}
+
+bool CCDirectorCaller::isAsleep() const { return renderTimer_ && renderTimer_->isAsleep(); }
 
 void CCDirectorCaller::end() {
   if (renderTimer_) renderTimer_->invalidate();

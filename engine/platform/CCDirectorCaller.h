@@ -1,7 +1,9 @@
 #pragma once
 // The frame timer: one repeating main-loop timer whose every tick runs one pass of the director's main loop,
 // with the GL context of the shared view locked, then delivers the input events the view queued. A pass draws
-// a frame only when something shown may have changed; the view is flushed only after a drawn frame.
+// a frame only when something shown may have changed; the view is flushed only after a drawn frame. When a few
+// passes in a row had nothing to do, the timer sleeps until the main loop has dispatched something that owes a
+// frame, so an idle program is not woken sixty times a second.
 
 #include <memory>
 
@@ -29,6 +31,9 @@ class CCDirectorCaller {
   int getFrameForTime();
   void doCaller();
 
+  // True while the timer sleeps because nothing could run or be drawn (see timerFired).
+  bool isAsleep() const;
+
   int interval() const { return interval_; }
   void setInterval(int frames) { interval_ = frames; }
   // The live frame timer (null before the first start).
@@ -40,10 +45,14 @@ class CCDirectorCaller {
   CCDirectorCaller() = default;
   ~CCDirectorCaller();
   void replaceTimer();
+  // Whether a sleeping timer must wake: the view changed, the director has something to run or draw, or input
+  // waits in the queue.
+  bool frameOwed();
 
   std::shared_ptr<appkit::Timer> renderTimer_;
   int interval_ = 1;
   unsigned long changesAtLastFrame_ = 0;  // the view's change count inside the last tick's lock
+  int idlePasses_ = 0;                    // passes in a row that had nothing to run or draw
 };
 
 }  // namespace stage2d

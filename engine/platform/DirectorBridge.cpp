@@ -41,6 +41,11 @@ void setNeedsRedraw() {
   CCDirector::sharedDirector()->setNeedsRedraw();
 }
 
+void restartClock() {
+  if (hooks().mainLoop) return;
+  CCDirector::sharedDirector()->setNextDeltaTimeZero(true);
+}
+
 void drawScene() {
   if (hooks().drawScene) return hooks().drawScene();
   CCDirector::sharedDirector()->drawScene();

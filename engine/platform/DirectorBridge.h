@@ -18,6 +18,8 @@ void drawScene();
 void setNeedsRedraw();
 // True when the next pass would only read the clock (CCDirector::isIdle); never with a stand-in main loop.
 bool isIdle();
+// The next pass takes no time as elapsed (after the frame timer slept). Nothing with a stand-in main loop.
+void restartClock();
 // Drains the engine's current autorelease pool.
 void popAutoreleasePool();
 // The director's GL view (null when there is no director or no view).

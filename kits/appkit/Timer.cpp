@@ -29,7 +29,7 @@ Timer::~Timer() = default;
 
 std::shared_ptr<Timer> Timer::schedule(double seconds, bool repeats, Callback callback) {
   std::shared_ptr<Timer> timer(new Timer(seconds, repeats, std::move(callback)));
-  static GSourceFuncs funcs = {nullptr, nullptr, &Timer::dispatch, &Timer::finalize, nullptr, nullptr};
+  static GSourceFuncs funcs = {&Timer::prepare, &Timer::check, &Timer::dispatch, &Timer::finalize, nullptr, nullptr};
   GSource* source = g_source_new(&funcs, sizeof(Source));
   reinterpret_cast<Source*>(source)->timer = new std::shared_ptr<Timer>(timer);
   timer->source_ = source;
@@ -41,10 +41,38 @@ std::shared_ptr<Timer> Timer::schedule(double seconds, bool repeats, Callback ca
   return timer;
 }
 
+void Timer::sleepUntil(std::function<bool()> wake) {
+  if (!source_ || !repeats_ || !wake) return;
+  wake_ = std::move(wake);
+  g_source_set_ready_time(source_, -1);
+}
+
+// A sleeping timer whose wake condition now holds is due at once.
+bool Timer::wakeIfDue() {
+  if (!wake_ || !wake_()) return false;
+  wake_ = nullptr;
+  return true;
+}
+
+int Timer::prepare(GSource* source, int* timeout) {
+  *timeout = -1;  // the ready time, when set, bounds the wait
+  Timer* timer = reinterpret_cast<Source*>(source)->timer->get();
+  // Asked before every wait of the main loop: a wake found here makes the loop poll without waiting.
+  if (timer->source_ != source || !timer->wakeIfDue()) return FALSE;
+  *timeout = 0;
+  return TRUE;
+}
+
+int Timer::check(GSource* source) {
+  Timer* timer = reinterpret_cast<Source*>(source)->timer->get();
+  return timer->source_ == source && timer->wakeIfDue() ? TRUE : FALSE;
+}
+
 void Timer::invalidate() {
   GSource* source = source_;
   if (!source) return;
   source_ = nullptr;
+  wake_ = nullptr;
   // Destroying a source from inside its own dispatch is allowed; finalize drops the loop's reference later.
   g_source_destroy(source);
 }

@@ -21,6 +21,12 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // Stops the timer; safe from inside its own callback (the running callback finishes, none follows).
   void invalidate();
   bool isValid() const { return source_ != nullptr; }
+  // Puts a repeating timer to sleep: it stops firing, and so stops waking the main loop, until wake() answers
+  // true; the main loop asks it each time it is about to wait, so anything the loop dispatched (an event, a
+  // notification, another timer, a worker's result) is seen before the loop sleeps again. The timer then fires
+  // at once and runs on at its period. wake() runs on the main thread and must be cheap. Main thread.
+  void sleepUntil(std::function<bool()> wake);
+  bool isAsleep() const { return static_cast<bool>(wake_); }
   double interval() const { return seconds_; }
   bool repeats() const { return repeats_; }
 
@@ -31,6 +37,9 @@ class Timer : public std::enable_shared_from_this<Timer> {
  private:
   Timer(double seconds, bool repeats, Callback callback);
   struct Source;
+  bool wakeIfDue();
+  static int prepare(::_GSource* source, int* timeout);
+  static int check(::_GSource* source);
   static int dispatch(::_GSource* source, int (*)(void*), void*);
   static void finalize(::_GSource* source);
 
@@ -39,6 +48,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   Callback callback_;
   ::_GSource* source_ = nullptr;
   long long nextFire_ = 0;  // monotonic microseconds
+  std::function<bool()> wake_;  // set while asleep
 };
 
 }  // namespace appkit

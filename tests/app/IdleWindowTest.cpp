@@ -1,5 +1,6 @@
-// The program in process with a photo open and left alone: the frame timer keeps ticking, but an unchanged scene
-// is not drawn again (no GL frame at all), and the toolkit repaints neither the preview nor the window. Whatever
+// The program in process with a photo open and left alone: an unchanged scene is not drawn again (no GL frame at
+// all), the frame timer sleeps instead of waking the program, and the toolkit repaints neither the preview nor
+// the window. Whatever
 // does change is drawn by the next frames: a canvas change made through the document, a scheduled callback, a
 // touch, each shown in the window's real pixels.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "engine/platform/CCDirectorCaller.h"
 #include "engine/render/CCDrawingPrimitives.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScene.h"
@@ -173,7 +175,9 @@ TEST_F(IdleWindowTest, AnIdleProgramDrawsNoFrameAndRepaintsNeitherThePreviewNorT
   app::CIEAGLView* view = controller.glView();
   const long flushed = view->flushedFrames();
   const int previewBefore = draws["preview"], windowBefore = draws["window"];
-  // The frame timer goes on ticking at rest: a callback scheduled meanwhile runs at its time.
+  CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+  ASSERT_TRUE(testsupport::waitFor("the frame timer asleep at rest", [&] { return caller->isAsleep(); }));
+  // A callback scheduled meanwhile wakes the timer and runs at its time.
   struct Probe : CCObject {
     int runs = 0;
     void tick(float) { ++runs; }
@@ -188,6 +192,7 @@ TEST_F(IdleWindowTest, AnIdleProgramDrawsNoFrameAndRepaintsNeitherThePreviewNorT
   EXPECT_LE(draws["preview"] - previewBefore, 2);
   EXPECT_LE(draws["window"] - windowBefore, 2);
   CCDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(&probe);
+  EXPECT_TRUE(testsupport::waitFor("the frame timer asleep again", [&] { return caller->isAsleep(); }));
 }
 
 TEST_F(IdleWindowTest, WhatChangesIsDrawnByTheNextFrames) {

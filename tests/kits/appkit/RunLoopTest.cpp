@@ -102,6 +102,36 @@ TEST(Timer, AWaitWithASlowLookStillLetsTheToolkitPaint) {
   EXPECT_TRUE(painted) << paints << " paints";
 }
 
+TEST(Timer, ASleepingTimerFiresAgainOnlyOnceTheLoopHasDispatchedSomethingThatWakesIt) {
+  int fired = 0;
+  bool owed = false;
+  std::shared_ptr<Timer> timer = Timer::schedule(0.001, true, [&](Timer&) { ++fired; });
+  ASSERT_TRUE(spinUntil([&] { return fired > 0; }));
+  timer->sleepUntil([&] { return owed; });
+  EXPECT_TRUE(timer->isAsleep());
+  const int asleep = fired;
+
+  // Other sources keep the loop turning for 50 periods: the sleeping timer stays silent through them all.
+  int turns = 0;
+  Timer::schedule(0.001, true, [&](Timer& t) {
+    if (++turns == 50) t.invalidate();
+  });
+  ASSERT_TRUE(spinUntil([&] { return turns == 50; }));
+  EXPECT_EQ(fired, asleep);
+  EXPECT_TRUE(timer->isAsleep());
+
+  // Something the loop dispatches owes a frame: the timer fires at once and then keeps its period.
+  g_idle_add(
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &owed);
+  ASSERT_TRUE(spinUntil([&] { return fired >= asleep + 3; }));
+  EXPECT_FALSE(timer->isAsleep());
+  timer->invalidate();
+}
+
 TEST(Timer, InvalidatedBeforeFiringNeverFires) {
   int fired = 0;
   auto t = Timer::schedule(0.001, true, [&](Timer&) { ++fired; });
