@@ -90,10 +90,31 @@ void expectRefusedSmall(const TempDir& dir, const Bytes& file, std::string* why 
   if (why) *why = error;
 }
 
+// header followed by the line offset table of an uncompressed file of `rows` scan lines, every entry naming one
+// chunk of line 0 that holds too few bytes: enough for OpenEXR to open the file and OpenCV to allocate the picture.
+Bytes withLineOffsets(Bytes header, int rows) {
+  const uint64_t chunk = header.size() + uint64_t(rows) * 8;
+  for (int i = 0; i < rows; ++i) {
+    for (int k = 0; k < 8; ++k) header.push_back(uint8_t(chunk >> (8 * k)));
+  }
+  header.insert(header.end(), {0, 0, 0, 0, 16, 0, 0, 0});  // line 0, 16 bytes
+  header.resize(header.size() + 16, 0);
+  return header;
+}
+
 }  // namespace
 
 TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
   TempDir dir;
+  // The allocations are seen: a real decode of 64 x 64 float RGBA allocates its 64 KiB picture.
+  cv::Mat rgba(64, 64, CV_32FC4, cv::Scalar(0.1f, 0.2f, 0.3f, 1.0f));
+  const std::string real = dir.path() + "/real.exr";
+  ASSERT_TRUE(cv::imwrite(real, rgba));
+  Bitmap decoded;
+  const std::optional<size_t> largest = largestAllocationDuring([&] { EXPECT_TRUE(decodeFile(real, decoded, AlphaMode::Straight)); });
+  if (largest) {
+    EXPECT_GE(*largest, size_t(64 * 64 * 16));
+  }
   const std::vector<ExrAttribute> good = exrAttributes(3, 2);
   // The header made by hand is sound: its size is answered.
   int w = 0, h = 0;
@@ -112,8 +133,8 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
     Bytes file;
   };
   const std::vector<Case> cases = {
-      // OpenEXR takes the last data window: 32768 x 32768 floats, 16 GiB, behind a first one of 1 x 1.
-      {"two data windows", exrFile(2, plus(exrAttributes(1, 1), exrBox("dataWindow", 0, 0, 32767, 32767)), 64)},
+      // OpenEXR takes the last data window: 4096 x 4096 floats, 256 MiB from 33 KB, behind a first one of 1 x 1.
+      {"two data windows", withLineOffsets(exrFile(2, plus(exrAttributes(1, 1), exrBox("dataWindow", 0, 0, 4095, 4095)), 0), 4096)},
       {"two data windows, the large first", exrFile(2, plus(exrAttributes(32768, 32768), exrBox("dataWindow", 0, 0, 0, 0)), 64)},
       {"two compressions", exrFile(2, plus(good, {"compression", "compression", {3}}), 64)},
       {"two channels of one name", exrFile(2, replaced(good, twoChannelsNamedR), 64)},
