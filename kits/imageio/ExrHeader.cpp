@@ -142,8 +142,10 @@ bool readExrHeader(const ByteSource& src, ExrHeader& out, std::string& error) {
           tileHeight > uint64_t(kMaxImageSide) || (desc[8] & 0x0f) > 2 || (desc[8] >> 4) > 1) return refuse(error, damaged);
       haveTiles = true;
     } else if (name == "type") {
+      // The kinds are short words: a longer one is not read into memory.
+      if (type != "string" || size > 32) return refuse(error, "OpenEXR file of an unknown kind");
       std::string kind(size, '\0');
-      if (type != "string" || !r.bytes(kind.data(), size)) return refuse(error, damaged);
+      if (!r.bytes(kind.data(), size)) return refuse(error, damaged);
       if (kind != (tiled ? "tiledimage" : "scanlineimage")) return refuse(error, "OpenEXR file of an unknown kind");
     }
     r.at = value + size;

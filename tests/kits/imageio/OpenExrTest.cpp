@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +153,15 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
       // Tiles much larger than the picture: OpenEXR would hold a tile of 60000 x 60000 floats.
       {"tiles far larger than the picture", exrFile(2 | 0x200, plus(good, tiles(60000, 60000, 0)), 64)},
       {"a name too long without long names", exrFile(2, plus(good, longName), 64)},
+      {"deep by its kind", exrFile(2, plus(good, {"type", "string", {'d', 'e', 'e', 'p', 's', 'c', 'a', 'n', 'l', 'i', 'n', 'e'}}), 64)},
+      // A kind claiming 2 GiB of text is refused before any of it is read.
+      {"kind of 2 GiB", [&] {
+         Bytes file = exrFile(2, plus(good, {"type", "string", {}}), 64);
+         const Bytes name = {'t', 'y', 'p', 'e', 0, 's', 't', 'r', 'i', 'n', 'g', 0, 0, 0, 0, 0};
+         const auto at = std::search(file.begin(), file.end(), name.begin(), name.end()) + 12;
+         at[0] = 0xff, at[1] = 0xff, at[2] = 0xff, at[3] = 0x7f;
+         return file;
+       }()},
       {"header without its end", unended},
   };
   for (const Case& c : cases) {
@@ -162,6 +172,8 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
   EXPECT_TRUE(readImageSize(dir.write("long.exr", exrFile(2 | 0x400, plus(good, longName), 64)), w, h, &error)) << error;
   EXPECT_TRUE(readImageSize(dir.write("tiled.exr", exrFile(2 | 0x200, plus(good, tiles(64, 64, 1)), 64)), w, h, &error))
       << error;
+  const ExrAttribute scanLines{"type", "string", {'s', 'c', 'a', 'n', 'l', 'i', 'n', 'e', 'i', 'm', 'a', 'g', 'e'}};
+  EXPECT_TRUE(readImageSize(dir.write("kind.exr", exrFile(2, plus(good, scanLines), 64)), w, h, &error)) << error;
 }
 
 TEST(OpenExr, APictureWhoseDecodeNeedsMoreThanTheBudgetIsRefusedForThatReason) {
