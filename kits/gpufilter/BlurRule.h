@@ -45,7 +45,8 @@ inline DiscWalk discWalkOf(float r, float tw, float th) {
   DiscWalk walk;
   walk.r = r;
   if (r > 6.0f) {
-    const float c = std::clamp(tw > th ? std::floor(th * 1472.0f * 6.0f) : std::floor(tw * 1472.0f * 6.0f), 1.0f, 120.0f);
+    const float longerSideTexel = tw > th ? th : tw;
+    const float c = std::clamp(std::floor(longerSideTexel * 1472.0f * 6.0f), 1.0f, 120.0f);
     walk.step = r / c;
     walk.r = c;
     walk.spread = true;

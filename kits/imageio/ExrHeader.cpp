@@ -97,7 +97,9 @@ bool readExrHeader(const ByteSource& src, ExrHeader& out, std::string& error) {
   if ((version & 0xff) != 2 || (flags & ~(kTiledFlag | kLongNamesFlag | kNonImageFlag | kMultiPartFlag)) != 0) {
     return refuse(error, "OpenEXR file of an unknown version");
   }
-  if (flags & (kNonImageFlag | kMultiPartFlag)) return refuse(error, "multi-part or deep OpenEXR files cannot be opened");
+  if (flags & (kNonImageFlag | kMultiPartFlag)) {
+    return refuse(error, "multi-part or deep OpenEXR files cannot be opened");
+  }
   const bool tiled = (flags & kTiledFlag) != 0;
   const size_t longestName = (flags & kLongNamesFlag) ? kLongName : kShortName;
 
@@ -139,7 +141,9 @@ bool readExrHeader(const ByteSource& src, ExrHeader& out, std::string& error) {
       tileHeight = little32(desc + 4);
       // Levels: one, mipmap or ripmap; rounding down or up.
       if (tileWidth == 0 || tileHeight == 0 || tileWidth > uint64_t(kMaxImageSide) ||
-          tileHeight > uint64_t(kMaxImageSide) || (desc[8] & 0x0f) > 2 || (desc[8] >> 4) > 1) return refuse(error, damaged);
+          tileHeight > uint64_t(kMaxImageSide) || (desc[8] & 0x0f) > 2 || (desc[8] >> 4) > 1) {
+        return refuse(error, damaged);
+      }
       haveTiles = true;
     } else if (name == "type") {
       // The kinds are short words: a longer one is not read into memory.

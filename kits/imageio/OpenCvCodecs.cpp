@@ -37,7 +37,8 @@ Module Load() {
     if (!loadOpenCvCodecsModule(candidate, m.functions, m.error)) m.functions = OpenCvCodecsModule();
     return m;
   }
-  m.error = "OpenCV's image codecs are missing (" QUELLANE_OPENCV_CODECS_MODULE " in ../lib/quellane beside the program)";
+  m.error = "OpenCV's image codecs are missing (" QUELLANE_OPENCV_CODECS_MODULE
+            " in ../lib/quellane beside the program)";
   return m;
 }
 

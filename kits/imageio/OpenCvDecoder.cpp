@@ -98,8 +98,8 @@ bool planOpenCvDecode(const ByteSource& src, ImageFormat format, OpenCvPlan& pla
     w = header.width;
     h = header.height;
     if (!acceptImageSize(w, h, src.size(), error)) return false;
-    bytes = (unsigned long long)(w * h) * kExrBytesPerPixel + kExrBlockCopies * header.blockPixels * header.bytesPerPixel +
-            2 * src.size();
+    bytes = (unsigned long long)(w * h) * kExrBytesPerPixel +
+            kExrBlockCopies * header.blockPixels * header.bytesPerPixel + 2 * src.size();
   } else if (format == ImageFormat::Jp2) {
     if (!jp2Size(src, w, h) && !codestreamSize(src, 0, w, h)) {
       error = "damaged image header";

@@ -128,8 +128,9 @@ std::vector<std::pair<int, int>> walkedFrom(float r, const TexelAxis& across, co
   const blurrule::DiscWalk walk = blurrule::discWalkOf(r, across.texel, down.texel);
   std::vector<std::pair<int, int>> samples;
   blurrule::forEachDiscSample(walk, [&](float dx, float dy) {
-    samples.emplace_back(blurrule::sampleTexel(down.centres[size_t(y)], down.texel, dy, walk.step, down.size) - y,
-                         blurrule::sampleTexel(across.centres[size_t(x)], across.texel, dx, walk.step, across.size) - x);
+    const int oy = blurrule::sampleTexel(down.centres[size_t(y)], down.texel, dy, walk.step, down.size) - y;
+    const int ox = blurrule::sampleTexel(across.centres[size_t(x)], across.texel, dx, walk.step, across.size) - x;
+    samples.emplace_back(oy, ox);
   });
   std::sort(samples.begin(), samples.end());
   return samples;

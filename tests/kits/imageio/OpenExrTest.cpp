@@ -112,7 +112,8 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
   const std::string real = dir.path() + "/real.exr";
   ASSERT_TRUE(cv::imwrite(real, rgba));
   Bitmap decoded;
-  const std::optional<size_t> largest = largestAllocationDuring([&] { EXPECT_TRUE(decodeFile(real, decoded, AlphaMode::Straight)); });
+  const std::optional<size_t> largest =
+      largestAllocationDuring([&] { EXPECT_TRUE(decodeFile(real, decoded, AlphaMode::Straight)); });
   if (largest) {
     EXPECT_GE(*largest, size_t(64 * 64 * 16));
   }
@@ -126,7 +127,8 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
 
   ExrAttribute longName{std::string(32, 'n'), "int", {0, 0, 0, 0}};
   ExrAttribute twoChannelsNamedR = good[0];
-  twoChannelsNamedR.value.insert(twoChannelsNamedR.value.end() - 1, {'R', 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+  twoChannelsNamedR.value.insert(twoChannelsNamedR.value.end() - 1,
+                                 {'R', 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
   Bytes unended = exrFile(2, good, 0);
   unended.pop_back();
   struct Case {
@@ -135,8 +137,10 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
   };
   const std::vector<Case> cases = {
       // OpenEXR takes the last data window: 4096 x 4096 floats, 256 MiB from 33 KB, behind a first one of 1 x 1.
-      {"two data windows", withLineOffsets(exrFile(2, plus(exrAttributes(1, 1), exrBox("dataWindow", 0, 0, 4095, 4095)), 0), 4096)},
-      {"two data windows, the large first", exrFile(2, plus(exrAttributes(32768, 32768), exrBox("dataWindow", 0, 0, 0, 0)), 64)},
+      {"two data windows",
+       withLineOffsets(exrFile(2, plus(exrAttributes(1, 1), exrBox("dataWindow", 0, 0, 4095, 4095)), 0), 4096)},
+      {"two data windows, the large first",
+       exrFile(2, plus(exrAttributes(32768, 32768), exrBox("dataWindow", 0, 0, 0, 0)), 64)},
       {"two compressions", exrFile(2, plus(good, {"compression", "compression", {3}}), 64)},
       {"two channels of one name", exrFile(2, replaced(good, twoChannelsNamedR), 64)},
       {"data window of floats", exrFile(2, replaced(good, {"dataWindow", "box2f", exrBox("", 0, 0, 2, 1).value}), 64)},
@@ -153,7 +157,8 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
       // Tiles much larger than the picture: OpenEXR would hold a tile of 60000 x 60000 floats.
       {"tiles far larger than the picture", exrFile(2 | 0x200, plus(good, tiles(60000, 60000, 0)), 64)},
       {"a name too long without long names", exrFile(2, plus(good, longName), 64)},
-      {"deep by its kind", exrFile(2, plus(good, {"type", "string", {'d', 'e', 'e', 'p', 's', 'c', 'a', 'n', 'l', 'i', 'n', 'e'}}), 64)},
+      {"deep by its kind",
+       exrFile(2, plus(good, {"type", "string", {'d', 'e', 'e', 'p', 's', 'c', 'a', 'n', 'l', 'i', 'n', 'e'}}), 64)},
       // A kind claiming 2 GiB of text is refused before any of it is read.
       {"kind of 2 GiB", [&] {
          Bytes file = exrFile(2, plus(good, {"type", "string", {}}), 64);
@@ -169,7 +174,8 @@ TEST(OpenExr, HeadersReadAsOpenExrReadsThemOrRefused) {
     expectRefusedSmall(dir, c.file);
   }
   // Long names allowed, a name of 32 bytes is read; tiles within reason are accepted.
-  EXPECT_TRUE(readImageSize(dir.write("long.exr", exrFile(2 | 0x400, plus(good, longName), 64)), w, h, &error)) << error;
+  EXPECT_TRUE(readImageSize(dir.write("long.exr", exrFile(2 | 0x400, plus(good, longName), 64)), w, h, &error))
+      << error;
   EXPECT_TRUE(readImageSize(dir.write("tiled.exr", exrFile(2 | 0x200, plus(good, tiles(64, 64, 1)), 64)), w, h, &error))
       << error;
   const ExrAttribute scanLines{"type", "string", {'s', 'c', 'a', 'n', 'l', 'i', 'n', 'e', 'i', 'm', 'a', 'g', 'e'}};
