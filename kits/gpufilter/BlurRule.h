@@ -32,7 +32,8 @@ inline float radiusOf(uint8_t radiusByte, uint8_t red, uint8_t green, uint8_t bl
 inline bool keepsPhoto(uint8_t matteAlpha) { return matteAlpha / 255.0f > 0.999f; }
 
 // How a pixel's disc is walked: up to a radius of 6 the rule's single loop over (2r + 1)^2 points with
-// fractional r; beyond it a whole-numbered grid of half-width c spread to the full radius by step.
+// fractional r; beyond it a whole-numbered grid of half-width c spread to the full radius by step. c is at
+// least 1: a picture of a side over 8832 texels would have none, and a step of r / 0.
 struct DiscWalk {
   float r = 0;       // the walk's radius: the disc's own, or c when spread
   float step = 1.0f;
@@ -44,7 +45,8 @@ inline DiscWalk discWalkOf(float r, float tw, float th) {
   DiscWalk walk;
   walk.r = r;
   if (r > 6.0f) {
-    const float c = std::min(tw > th ? std::floor(th * 1472.0f * 6.0f) : std::floor(tw * 1472.0f * 6.0f), 120.0f);
+    const float longerSideTexel = tw > th ? th : tw;
+    const float c = std::clamp(std::floor(longerSideTexel * 1472.0f * 6.0f), 1.0f, 120.0f);
     walk.step = r / c;
     walk.r = c;
     walk.spread = true;

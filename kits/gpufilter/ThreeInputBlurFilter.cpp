@@ -5,7 +5,8 @@ namespace gpufilter {
 // Beyond radius 6 the disc is a whole-numbered grid of (2c + 1)^2 points, walked as rows and columns. Mesa's
 // software rasteriser ends a fragment's loops after 65535 rounds in all, and a picture under 74 pixels a side
 // would have c above 120 (a 1 x 1 picture 8832, 312 million samples a pixel): c is capped at 120 there, which
-// keeps the disc's reach and still samples it finer than its texels. Up to radius 6, n = 2r + 1 may be
+// keeps the disc's reach and still samples it finer than its texels; a picture over 8832 pixels a side would
+// have c = 0 and divide by it, and gets c = 1. Up to radius 6, n = 2r + 1 may be
 // fractional and the walk is the single loop the rule gives (at most 169 rounds).
 const char* const kThreeInputBlurFragmentShaderString = R"(#version 130
 varying vec2 textureCoordinate;
@@ -29,7 +30,7 @@ void main() {
   bool spread = r > 6.0;
   if (spread) {
     float c = texelWidth > texelHeight ? floor(texelHeight * 1472.0 * 6.0) : floor(texelWidth * 1472.0 * 6.0);
-    c = min(c, 120.0);
+    c = clamp(c, 1.0, 120.0);
     stepSize = r / c;
     r = c;
   }

@@ -5,8 +5,8 @@
 //  - r = A(p) x 256; a pixel brighter than 200/256 (b = 0.3 R + 0.6 G + 0.1 B) gets r + (b - 200/256) x 256 x r / 100;
 //  - matte above 0.999: the photo's pixel as it is;
 //  - beyond a radius of 6 the disc is sampled on at most (2c + 1)^2 points, c = floor(8832 / longer side)
-//    (at most 120, for pictures under 74 pixels a side), spread to the full radius by step = r / c (then
-//    r = c); otherwise step = 1;
+//    (at most 120, for pictures under 74 pixels a side; at least 1, for pictures over 8832), spread to the full
+//    radius by step = r / c (then r = c); otherwise step = 1;
 //  - with n = 2r + 1, for i = 0, 1, ... while i < n^2: oy = floor(i / n), ox = i - oy n, d = (ox - r, oy - r);
 //    inside the disc (|d| <= r) the photo at p + d x step x (tw, th) counts with weight 1 - T there;
 //  - colour = weighted mean (the photo's own colour when all weights are 0), alpha = the photo's.

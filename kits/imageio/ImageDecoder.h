@@ -25,6 +25,13 @@ constexpr int kMaxImageSide = 65535;
 // Largest pixel count accepted (1 GiB of RGBA), so a small file that claims a huge picture is refused before
 // anything that size is allocated.
 constexpr long long kMaxImagePixels = 1LL << 28;
+// The most memory one decode may need in all: the decoder's own buffers, the picture it hands back (16 bytes a
+// pixel for OpenEXR's floats), the 8-bit copy and the RGBA result. A picture within the size limits that would
+// need more is refused, its error holding kNeedsTooMuchMemory.
+constexpr unsigned long long kMaxDecodeBytes = 2ULL << 30;
+inline constexpr char kNeedsTooMuchMemory[] = "the picture needs more than 2 GiB of memory to open";
+// True for the error of a picture refused for the memory its decode would need (an alert names that cause).
+bool needsTooMuchMemory(const std::string& error);
 
 // Decodes PNG, JPEG, BMP, TIFF, GIF (first frame), PNM, WebP, JPEG 2000 or OpenEXR (HDR values clipped to
 // 0..1), with the EXIF orientation applied. The format is told by the leading bytes, not the name. A picture cut short (rows missing) is a failure, not a partly

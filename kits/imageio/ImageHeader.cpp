@@ -234,32 +234,76 @@ bool jpegHasEndOfImage(const ByteSource& src) {
   return false;
 }
 
-bool readPnmHeader(const ByteSource& src, int& width, int& height) {
-  uint8_t head[1024];
-  const size_t n = size_t(std::min<uint64_t>(sizeof head, src.size()));
-  if (n < 2 || !src.read(0, head, n) || head[0] != 'P' || head[1] < '1' || head[1] > '6') return false;
-  size_t at = 2;
-  int values[2] = {0, 0};
-  for (int& value : values) {
-    // Whitespace and comments (a '#' to the end of its line) may stand before each number.
-    while (at < n && (std::isspace(head[at]) || head[at] == '#')) {
-      if (head[at] == '#') {
-        while (at < n && head[at] != '\n' && head[at] != '\r') ++at;
-      } else {
-        ++at;
+namespace {
+
+// The bytes of a source one at a time, read in chunks.
+class ByteCursor {
+ public:
+  explicit ByteCursor(const ByteSource& src) : src_(src) {}
+  // The next byte, or -1 at the end.
+  int peek() {
+    if (at_ >= bufferStart_ + filled_) {
+      bufferStart_ = at_;
+      filled_ = size_t(std::min<uint64_t>(sizeof buffer_, src_.size() - std::min(at_, src_.size())));
+      if (filled_ == 0 || !src_.read(at_, buffer_, filled_)) {
+        filled_ = 0;
+        return -1;
       }
     }
-    if (at >= n || !std::isdigit(head[at])) return false;
-    long long v = 0;
-    while (at < n && std::isdigit(head[at])) {
-      v = v * 10 + (head[at++] - '0');
-      if (v > std::numeric_limits<int>::max()) return false;
-    }
-    if (at >= n || !std::isspace(head[at])) return false;
-    value = int(v);
+    return buffer_[at_ - bufferStart_];
   }
-  width = values[0];
-  height = values[1];
+  void next() { ++at_; }
+
+ private:
+  const ByteSource& src_;
+  uint64_t at_ = 0;
+  uint64_t bufferStart_ = 0;
+  size_t filled_ = 0;
+  uint8_t buffer_[4096];
+};
+
+// The PNM decoder's (gdk-pixbuf's) white space: not the vertical tab.
+bool pnmSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+}  // namespace
+
+bool readPnmHeader(const ByteSource& src, int& width, int& height) {
+  // By the decoder's rules, so that the size query answers where the decode succeeds and refuses where it
+  // fails: white space and comments ('#' to the end of the line, however long) may stand before each number
+  // and a comment right after one; the largest sample value, where the format has one, is 1 to 65535; and in
+  // the raw formats (P4, P5, P6) the last number is followed by exactly one white space byte, then the pixels.
+  ByteCursor in(src);
+  if (in.peek() != 'P') return false;
+  in.next();
+  const int kind = in.peek() - '0';
+  if (kind < 1 || kind > 6) return false;
+  in.next();
+  const int count = kind == 1 || kind == 4 ? 2 : 3;
+  const bool raw = kind >= 4;
+  long long values[3] = {0, 0, 0};
+  for (int k = 0; k < count; ++k) {
+    for (int c = in.peek(); pnmSpace(c) || c == '#'; c = in.peek()) {
+      if (c == '#') {
+        while (in.peek() >= 0 && in.peek() != '\n') in.next();
+      } else {
+        in.next();
+      }
+    }
+    if (!std::isdigit(in.peek())) return false;
+    long long v = 0;
+    for (int c = in.peek(); std::isdigit(c); c = in.peek()) {
+      v = v * 10 + (c - '0');
+      if (v > std::numeric_limits<int>::max()) return false;
+      in.next();
+    }
+    const int after = in.peek();
+    const bool last = k == count - 1;
+    if (!(pnmSpace(after) || (after == '#' && !(raw && last)))) return false;
+    values[k] = v;
+  }
+  if (count == 3 && (values[2] < 1 || values[2] > 65535)) return false;
+  width = int(values[0]);
+  height = int(values[1]);
   return width > 0 && height > 0;
 }
 

@@ -1,12 +1,17 @@
 #include "kits/imageio/OpenCvDecoder.h"
 
 #include "kits/imageio/DecodeSupport.h"
+#include "kits/imageio/ExrHeader.h"
 #include "kits/imageio/OpenCvCodecs.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>  // the flags only: the codecs are loaded on first use
 #include <opencv2/imgproc.hpp>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,9 +26,6 @@ struct EnableOpenExr {
 } enableOpenExr;
 
 uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-int32_t littleEndian32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 // A raw JPEG 2000 codestream: the image size from its SIZ segment, which must follow the start marker.
 bool codestreamSize(const ByteSource& src, uint64_t at, long long& width, long long& height) {
@@ -72,47 +74,74 @@ bool jp2Size(const ByteSource& src, long long& width, long long& height) {
   return false;
 }
 
-// OpenEXR: the data window among the header's attributes (name, type, size, value; an empty name ends them).
-bool exrSize(const ByteSource& src, long long& width, long long& height) {
-  constexpr size_t kMaxText = 256;
-  uint64_t at = 8;  // magic number and version
-  auto readText = [&](std::string& text) {
-    text.clear();
-    char c = 0;
-    while (src.read(at++, &c, 1)) {
-      if (c == '\0') return true;
-      if (text.size() == kMaxText) return false;
-      text.push_back(c);
+// What a decode through OpenCV will take: the picture's size and the memory the decode needs in all.
+struct OpenCvPlan {
+  long long width = 0, height = 0;
+  unsigned long long bytes = 0;
+};
+
+// JPEG 2000: OpenJPEG's 32-bit samples, OpenCV's picture of up to 16-bit samples, the 8-bit copy and the RGBA
+// result, for up to four components; and the encoded bytes.
+constexpr unsigned long long kJp2BytesPerPixel = 16 + 8 + 4 + 4;
+// OpenEXR: OpenCV's float picture of up to four channels, the 8-bit copy and the RGBA result; OpenEXR's own
+// block of stored pixels, its decompressed copy and the compressor's buffer; and the encoded bytes twice (read
+// in, and the file OpenCV reads them from).
+constexpr unsigned long long kExrBytesPerPixel = 16 + 4 + 4;
+constexpr unsigned long long kExrBlockCopies = 3;
+
+bool planOpenCvDecode(const ByteSource& src, ImageFormat format, OpenCvPlan& plan, std::string& error) {
+  long long w = 0, h = 0;
+  unsigned long long bytes = 0;
+  if (format == ImageFormat::Exr) {
+    ExrHeader header;
+    if (!readExrHeader(src, header, error)) return false;
+    w = header.width;
+    h = header.height;
+    if (!acceptImageSize(w, h, src.size(), error)) return false;
+    bytes = (unsigned long long)(w * h) * kExrBytesPerPixel +
+            kExrBlockCopies * header.blockPixels * header.bytesPerPixel + 2 * src.size();
+  } else if (format == ImageFormat::Jp2) {
+    if (!jp2Size(src, w, h) && !codestreamSize(src, 0, w, h)) {
+      error = "damaged image header";
+      return false;
     }
+    if (!acceptImageSize(w, h, src.size(), error)) return false;
+    bytes = (unsigned long long)(w * h) * kJp2BytesPerPixel + src.size();
+  } else {
+    error = "not a format read through OpenCV";
     return false;
-  };
-  std::string name, type;
-  for (;;) {
-    if (!readText(name)) return false;
-    if (name.empty()) return false;  // the header ended without a data window
-    if (!readText(type)) return false;
-    uint8_t sizeBytes[4];
-    if (!src.read(at, sizeBytes, 4)) return false;
-    at += 4;
-    const int32_t size = littleEndian32(sizeBytes);
-    if (size < 0) return false;
-    if (name == "dataWindow") {
-      uint8_t box[16];
-      if (type != "box2i" || size != 16 || !src.read(at, box, sizeof box)) return false;
-      width = (long long)littleEndian32(box + 8) - littleEndian32(box) + 1;
-      height = (long long)littleEndian32(box + 12) - littleEndian32(box + 4) + 1;
-      return true;
-    }
-    at += uint64_t(size);
   }
+  if (bytes > kMaxDecodeBytes) {
+    error = std::string(kNeedsTooMuchMemory) + " (" + std::to_string(w) + "x" + std::to_string(h) + " pixels)";
+    return false;
+  }
+  plan = {w, h, bytes};
+  return true;
 }
 
-bool headerSize(const ByteSource& src, ImageFormat format, long long& width, long long& height) {
-  switch (format) {
-    case ImageFormat::Jp2: return jp2Size(src, width, height) || codestreamSize(src, 0, width, height);
-    case ImageFormat::Exr: return exrSize(src, width, height);
-    default: return false;
+// OpenCV reads OpenEXR only from a file: given bytes it writes them to the temporary folder first, where a
+// crash leaves a copy of the photo and an unwritable folder fails the decode. A file in memory, gone with the
+// process, stands in for it.
+bool readExrFromMemory(const uint8_t* data, size_t size, cv::Mat& decoded, std::string& error) {
+  const int fd = memfd_create("quellane-openexr", MFD_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot hold the picture for decoding: ") + std::strerror(errno);
+    return false;
   }
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::string("cannot hold the picture for decoding: ") + std::strerror(errno);
+      ok = false;
+    } else {
+      done += size_t(n);
+    }
+  }
+  if (ok) ok = openCvRead("/proc/self/fd/" + std::to_string(fd), cv::IMREAD_UNCHANGED, decoded, error);
+  ::close(fd);
+  return ok;
 }
 
 // Any sample depth OpenCV hands back, brought to 8 bits.
@@ -129,26 +158,28 @@ bool toEightBits(const cv::Mat& decoded, cv::Mat& eight) {
 
 }  // namespace
 
+bool needsTooMuchMemory(const std::string& error) { return error.find(kNeedsTooMuchMemory) != std::string::npos; }
+
 bool openCvStoredSize(const ByteSource& src, ImageFormat format, int& width, int& height, std::string& error) {
-  long long w = 0, h = 0;
-  if (!headerSize(src, format, w, h)) {
-    error = "damaged image header";
-    return false;
-  }
-  if (!acceptImageSize(w, h, src.size(), error)) return false;
-  width = int(w);
-  height = int(h);
+  OpenCvPlan plan;
+  if (!planOpenCvDecode(src, format, plan, error)) return false;
+  width = int(plan.width);
+  height = int(plan.height);
   return true;
 }
 
 bool decodeWithOpenCv(const uint8_t* data, size_t size, ImageFormat format, Bitmap& out, std::string& error) {
-  int width = 0, height = 0;
-  if (!openCvStoredSize(MemoryByteSource(data, size), format, width, height, error)) return false;
+  OpenCvPlan plan;
+  if (!planOpenCvDecode(MemoryByteSource(data, size), format, plan, error)) return false;
+  const int width = int(plan.width), height = int(plan.height);
   try {
-    const cv::Mat encoded(1, int(size), CV_8U, const_cast<uint8_t*>(data));
     cv::Mat decoded;
     std::string why;
-    if (!openCvDecode(encoded, cv::IMREAD_UNCHANGED, decoded, why)) {
+    const bool read = format == ImageFormat::Exr
+                          ? readExrFromMemory(data, size, decoded, why)
+                          : openCvDecode(cv::Mat(1, int(size), CV_8U, const_cast<uint8_t*>(data)), cv::IMREAD_UNCHANGED,
+                                         decoded, why);
+    if (!read) {
       error = "cannot decode the image: " + why;
       return false;
     }
@@ -165,6 +196,7 @@ bool decodeWithOpenCv(const uint8_t* data, size_t size, ImageFormat format, Bitm
       error = "unsupported sample type";
       return false;
     }
+    decoded.release();  // the deep picture is not needed beside the RGBA one
     Bitmap bitmap;
     bitmap.rgba.resize(size_t(width) * size_t(height) * 4);
     cv::Mat rgba(height, width, CV_8UC4, bitmap.rgba.data());

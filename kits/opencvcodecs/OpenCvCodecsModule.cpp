@@ -3,19 +3,20 @@
 // the first time a picture needs OpenCV (a JPEG 2000 or OpenEXR file, a matte saved by OpenCV).
 #include <exception>
 #include <string>
+#include <type_traits>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "kits/imageio/OpenCvCodecs.h"
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) bool quellane_opencv_decode(const cv::Mat* encoded, int flags, cv::Mat* decoded,
-                                                                    std::string* error) {
+// Runs an OpenCV call; an exception becomes false with its message in error (none crosses the module's edge).
+template <class Call>
+bool guarded(std::string* error, Call&& call) {
   try {
-    *decoded = cv::imdecode(*encoded, flags);
-    return true;
+    return call();
   } catch (const cv::Exception& e) {
     *error = e.err;
   } catch (const std::exception& e) {
@@ -24,21 +25,43 @@ __attribute__((visibility("default"))) bool quellane_opencv_decode(const cv::Mat
   return false;
 }
 
+}  // namespace
+
+extern "C" {
+
+// The build this module belongs to; the loader refuses it for any other.
+__attribute__((visibility("default"))) const char* quellane_opencv_abi_tag() { return QUELLANE_OPENCV_CODECS_ABI_TAG; }
+
+__attribute__((visibility("default"))) bool quellane_opencv_decode(const cv::Mat* encoded, int flags, cv::Mat* decoded,
+                                                                    std::string* error) {
+  return guarded(error, [&] {
+    *decoded = cv::imdecode(*encoded, flags);
+    return true;
+  });
+}
+
+// Reads from the path itself: cv::imdecode copies OpenEXR data into a temporary file first.
+__attribute__((visibility("default"))) bool quellane_opencv_read(const char* path, int flags, cv::Mat* decoded,
+                                                                  std::string* error) {
+  return guarded(error, [&] {
+    *decoded = cv::imread(path, flags);
+    return true;
+  });
+}
+
 __attribute__((visibility("default"))) bool quellane_opencv_write(const char* path, const cv::Mat* image,
                                                                    std::string* error) {
-  try {
+  return guarded(error, [&] {
     if (cv::imwrite(path, *image)) return true;
     *error = "OpenCV could not write the file";
-  } catch (const cv::Exception& e) {
-    *error = e.what();
-  } catch (const std::exception& e) {
-    *error = e.what();
-  }
-  return false;
+    return false;
+  });
 }
 
 }  // extern "C"
 
 // The loader names the functions by these types: a change on one side fails to build.
 static_assert(std::is_same_v<decltype(&quellane_opencv_decode), imageio::OpenCvDecodeFunction>);
+static_assert(std::is_same_v<decltype(&quellane_opencv_read), imageio::OpenCvReadFunction>);
 static_assert(std::is_same_v<decltype(&quellane_opencv_write), imageio::OpenCvWriteFunction>);
+static_assert(std::is_same_v<decltype(&quellane_opencv_abi_tag), imageio::OpenCvAbiTagFunction>);

@@ -1,10 +1,13 @@
+#include "kits/gpufilter/BlurRule.h"
 #include "kits/gpufilter/CpuBackgroundBlur.h"
+#include "kits/gpufilter/SharedDisc.h"
 #include "kits/gpufilter/ThreeInputBlurFilter.h"
 
 #include "BlurInputs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -51,7 +54,12 @@ TEST(CpuBlur, MatchesTheReferenceWithinOne) {
       {"1 x 9", [] { return randomBlurInputs(1, 9, 255, 14); }},
       {"9 x 1", [] { return randomBlurInputs(9, 1, 40, 15); }},
       {"73 x 40, the largest grid", [] { return randomBlurInputs(73, 40, 255, 16); }},
+      // Beyond 8832 pixels a side the grid is the smallest, c = 1 (the rule's own would be 0, a step of r / 0).
+      {"1 x 9000", [] { return randomBlurInputs(1, 9000, 255, 17); }},
+      {"9000 x 1", [] { return randomBlurInputs(9000, 1, 255, 18); }},
   };
+  cv::Scalar difference;  // the sum of fast - reference over every case, per channel
+  double values = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const BlurInputs in = c.make();
@@ -60,6 +68,10 @@ TEST(CpuBlur, MatchesTheReferenceWithinOne) {
     ASSERT_EQ(fast.size(), in.photo.size());
     ASSERT_EQ(fast.type(), CV_8UC4);
     EXPECT_LE(largestDifference(fast, reference), 1);
+    cv::Mat signedDifference;
+    cv::subtract(fast, reference, signedDifference, cv::noArray(), CV_32SC4);
+    difference += cv::sum(signedDifference);
+    values += double(fast.total());
     // Solid subject is the photo as it is.
     cv::Mat subject = cv::Mat::zeros(in.photo.size(), CV_8UC1);
     for (int y = 0; y < in.photo.rows; ++y) {
@@ -69,6 +81,89 @@ TEST(CpuBlur, MatchesTheReferenceWithinOne) {
     in.photo.copyTo(photoOnSubject, subject);
     fast.copyTo(fastOnSubject, subject);
     EXPECT_EQ(largestDifference(photoOnSubject, fastOnSubject), 0);
+  }
+  // The one level allowed is the float sums' rounding, either way about as often: a mean rounded down (or up)
+  // everywhere would make a darker (or lighter) picture within one level too.
+  for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(difference[c] / values), 0.02) << "channel " << c;
+}
+
+// A photo longer than 8832 pixels is blurred along its long side, on the grid of c = 1 (the pixel and one
+// sample r texels either way on each axis; across a side of one pixel they fall on the pixel itself).
+TEST(CpuBlur, APhotoOver8832PixelsLongIsBlurredAlongIt) {
+  for (const cv::Size size : {cv::Size(1, 9000), cv::Size(9000, 1)}) {
+    SCOPED_TRACE(size);
+    BlurInputs in = uniformInputs(size.width, size.height, 40, 0, 31);
+    in.photo.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) {
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] % 180);  // nothing bright enough to widen the radius
+    });
+    const cv::Mat out = blurBackgroundOnCpu(in.photo, in.radius, in.matte);
+    ASSERT_EQ(out.size(), size);
+    const cv::Mat photo = in.photo.reshape(4, 1), blurred = out.reshape(4, 1);
+    const int reach = 40;  // floor(0.5 + 40 x 256 / 255)
+    for (int i = reach; i < 9000 - reach; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        const double mean = (3.0 * photo.at<cv::Vec4b>(i)[c] + photo.at<cv::Vec4b>(i - reach)[c] +
+                             photo.at<cv::Vec4b>(i + reach)[c]) / 5.0;
+        ASSERT_LE(std::abs(blurred.at<cv::Vec4b>(i)[c] - mean), 0.5 + 1e-3) << i << " channel " << c;
+      }
+    }
+  }
+}
+
+// The samples of a shared disc as (dy, dx) offsets, each as often as it counts.
+std::vector<std::pair<int, int>> samplesOf(const SharedDisc& disc) {
+  std::vector<std::pair<int, int>> samples;
+  for (const SharedDisc::Row& row : disc.rows) {
+    for (int k = row.firstRun; k < row.firstRun + row.runCount; ++k) {
+      const SharedDisc::Run& run = disc.runs[size_t(k)];
+      for (int x = run.from; x < run.to; ++x) samples.insert(samples.end(), run.times, {row.dy, x});
+    }
+  }
+  std::sort(samples.begin(), samples.end());
+  return samples;
+}
+
+// The offsets from pixel (x, y) to the texels its own disc samples, unclamped, as the rule places them.
+std::vector<std::pair<int, int>> walkedFrom(float r, const TexelAxis& across, const TexelAxis& down, int x, int y) {
+  const blurrule::DiscWalk walk = blurrule::discWalkOf(r, across.texel, down.texel);
+  std::vector<std::pair<int, int>> samples;
+  blurrule::forEachDiscSample(walk, [&](float dx, float dy) {
+    const int oy = blurrule::sampleTexel(down.centres[size_t(y)], down.texel, dy, walk.step, down.size) - y;
+    const int ox = blurrule::sampleTexel(across.centres[size_t(x)], across.texel, dx, walk.step, across.size) - x;
+    samples.emplace_back(oy, ox);
+  });
+  std::sort(samples.begin(), samples.end());
+  return samples;
+}
+
+// A disc is shared only when every pixel's own walk samples the same offsets: near a texel's edge the float
+// arithmetic can put one sample on either side depending on the pixel.
+TEST(CpuBlur, ADiscIsSharedOnlyWhereEveryPixelSamplesItAlike) {
+  struct Case {
+    const char* what;
+    int width, height, radiusByte;
+    bool shared;
+  };
+  const Case cases[] = {
+      // Longer side 99: c = 89, and byte 149's sample 83 steps away lies 1.5e-5 texels from a texel's edge,
+      // 139 texels away for some pixels of a side of 10 and 140 for others.
+      {"10 x 99, a sample on an edge across", 10, 99, 149, false},
+      {"99 x 10, a sample on an edge down", 99, 10, 149, false},
+      {"10 x 99, another radius", 10, 99, 40, true},
+      {"120 x 80", 120, 80, 200, true},
+      {"9 x 1", 9, 1, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TexelAxis across(c.width, 1.0f / float(c.width)), down(c.height, 1.0f / float(c.height));
+    const float r = blurrule::radiusOf(uint8_t(c.radiusByte), 0, 0, 0);
+    SharedDisc disc;
+    const bool built = disc.build(r, across, down, int(std::ceil(c.radiusByte * 256.0 / 255.0)) + 2);
+    EXPECT_EQ(built, c.shared);
+    if (!built) continue;
+    const std::vector<std::pair<int, int>> shared = samplesOf(disc);
+    for (int x = 0; x < c.width; ++x) ASSERT_EQ(walkedFrom(r, across, down, x, 0), shared) << "x " << x;
+    for (int y = 0; y < c.height; ++y) ASSERT_EQ(walkedFrom(r, across, down, 0, y), shared) << "y " << y;
   }
 }
 

@@ -320,6 +320,56 @@ TEST(ImageDecoder, PnmSizeComesFromItsHeaderQuietly) {
   EXPECT_EQ(0, complaints);
 }
 
+// Comments and white space round each number of a PNM header: the size query answers where the decoder
+// decodes, with its size, and refuses where it refuses.
+TEST(ImageDecoder, PnmSizeQueryAndDecoderAgreeOnCommentsAndSpaces) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string file;
+    int width, height;  // 0 x 0: refused by both
+  };
+  const std::vector<Case> cases = {
+      {"comment after the width", "P2\n2#c\n1\n255\n0 255\n", 2, 1},
+      {"comment after the height", "P2\n2 1#c\n255\n0 255\n", 2, 1},
+      {"comment after the largest value", "P2\n2 1\n255#c\n0 255\n", 2, 1},
+      {"comment after the magic number", "P2#c\n2 1\n255\n0 255\n", 2, 1},
+      {"comments after every number", "P3\n1#a\n1#b\n255#c\n1 2 3\n", 1, 1},
+      {"comment holding a number", "P2\n2#c 7\n1\n255\n0 255\n", 2, 1},
+      {"comment running past a carriage return", "P2\n2#c\r5\n1\n255\n0 255\n", 2, 1},
+      {"comment after the height of a plain bitmap", "P1\n2 1#c\n0 1\n", 2, 1},
+      {"comment after the width of a raw bitmap", "P4\n8#c\n1\n\x01", 8, 1},
+      {"comment after the height of a raw grey map", "P5\n2 1#c\n255\n\x01\x02", 2, 1},
+      {"comment after the height of a raw pixel map", "P6\n1 1#c\n255\nabc", 1, 1},
+      {"form feed between numbers", "P2\n2 1\f255\n0 255\n", 2, 1},
+      // The raw formats' pixels follow one white space byte after the last number: a comment there is refused.
+      {"comment after the largest value of a raw grey map", "P5\n2 1\n255#c\n\x01\x02", 0, 0},
+      {"comment after the height of a raw bitmap", "P4\n8 1#c\n\x01", 0, 0},
+      {"vertical tab between numbers", "P2\n2\v1\n255\n0 255\n", 0, 0},
+      {"largest value 0", "P2\n2 1\n0\n0 0\n", 0, 0},
+      {"largest value 65536", "P2\n2 1\n65536\n0 255\n", 0, 0},
+      {"header ends in a comment", "P2\n2 1#c", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("picture.pnm", Bytes(c.file.begin(), c.file.end()));
+    int w = 0, h = 0;
+    std::string error;
+    const bool sized = readImageSize(path, w, h, &error);
+    Bitmap b;
+    const bool decoded = decodeFile(path, b, AlphaMode::Straight, &error);
+    const bool good = c.width > 0;
+    EXPECT_EQ(good, sized) << error;
+    EXPECT_EQ(good, decoded) << error;
+    if (good && sized && decoded) {
+      EXPECT_EQ(c.width, w);
+      EXPECT_EQ(c.height, h);
+      EXPECT_EQ(c.width, b.width);
+      EXPECT_EQ(c.height, b.height);
+    }
+  }
+}
+
 TEST(ImageDecoder, SizeQueryFollowsTheDecodersRulesOnCraftedHeaders) {
   TempDir dir;
   const Bytes tiff = encodeTiff(halvesPicture(6, 2), 0);  // entries from byte 10: width, length, ... (LONG)

@@ -325,6 +325,59 @@ Bytes webpHeaderClaiming(uint32_t width, uint32_t height) {
   return b;
 }
 
+namespace {
+void putLittle32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void putText(Bytes& b, const std::string& text) { b.insert(b.end(), text.c_str(), text.c_str() + text.size() + 1); }
+}  // namespace
+
+Bytes exrFile(uint32_t version, const std::vector<ExrAttribute>& attributes, size_t padding) {
+  Bytes b{0x76, 0x2f, 0x31, 0x01};
+  putLittle32(b, version);
+  for (const ExrAttribute& a : attributes) {
+    putText(b, a.name);
+    putText(b, a.type);
+    putLittle32(b, uint32_t(a.value.size()));
+    b.insert(b.end(), a.value.begin(), a.value.end());
+  }
+  b.push_back(0);
+  b.resize(b.size() + padding, 0);
+  return b;
+}
+
+ExrAttribute exrBox(const char* name, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  ExrAttribute a{name, "box2i", {}};
+  for (int32_t v : {x0, y0, x1, y1}) putLittle32(a.value, uint32_t(v));
+  return a;
+}
+
+std::vector<ExrAttribute> exrAttributes(int32_t width, int32_t height, const std::string& channels) {
+  ExrAttribute list{"channels", "chlist", {}};
+  for (char c : channels) {
+    putText(list.value, std::string(1, c));
+    for (uint32_t v : {2u, 0u, 1u, 1u}) putLittle32(list.value, v);  // float, not linear, sampling 1 x 1
+  }
+  list.value.push_back(0);
+  auto floatBytes = [](std::initializer_list<float> values) {
+    Bytes b;
+    for (float f : values) {
+      uint32_t v;
+      std::memcpy(&v, &f, 4);
+      putLittle32(b, v);
+    }
+    return b;
+  };
+  return {list,
+          {"compression", "compression", {0}},
+          exrBox("dataWindow", 0, 0, width - 1, height - 1),
+          exrBox("displayWindow", 0, 0, width - 1, height - 1),
+          {"lineOrder", "lineOrder", {0}},
+          {"pixelAspectRatio", "float", floatBytes({1.0f})},
+          {"screenWindowCenter", "v2f", floatBytes({0.0f, 0.0f})},
+          {"screenWindowWidth", "float", floatBytes({1.0f})}};
+}
+
 Bytes jpegClaiming(uint16_t width, uint16_t height) {
   Bytes jpeg = encodeWithPixbuf("jpeg", halvesPicture(16, 8), false);
   for (size_t i = 2; i + 9 < jpeg.size(); ++i) {

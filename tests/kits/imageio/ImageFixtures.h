@@ -43,6 +43,20 @@ Bytes tiffHeaderClaiming(uint32_t width, uint32_t height);
 Bytes webpHeaderClaiming(uint32_t width, uint32_t height);
 Bytes jpegClaiming(uint16_t width, uint16_t height);
 
+// OpenEXR headers made by hand: attributes (name, type, value) in order, then the header's end and `padding`
+// zero bytes where pixels would be. version is 2 with any flags (0x200 tiled, 0x400 long names, 0x800 deep,
+// 0x1000 multi-part).
+struct ExrAttribute {
+  std::string name, type;
+  Bytes value;
+};
+Bytes exrFile(uint32_t version, const std::vector<ExrAttribute>& attributes, size_t padding);
+// A box2i attribute (dataWindow, displayWindow) from x0, y0 to x1, y1 inclusive.
+ExrAttribute exrBox(const char* name, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// What OpenEXR requires of a scan-line picture of width x height: float channels of the names in `channels`
+// (one letter each), no compression, data and display windows and the rest.
+std::vector<ExrAttribute> exrAttributes(int32_t width, int32_t height, const std::string& channels = "ABGR");
+
 // A file in a fresh temporary folder that disappears with the object.
 class TempDir {
  public:

@@ -28,23 +28,12 @@ std::array<int, 4> pixel(const Bitmap& b, int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
-void putLittle32(Bytes& b, int32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
 void putBig32(Bytes& b, uint32_t v) {
   for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
 // An OpenEXR header whose data window claims width x height, with no pixels behind it.
-Bytes exrClaiming(int32_t width, int32_t height) {
-  Bytes b{0x76, 0x2f, 0x31, 0x01, 2, 0, 0, 0};
-  for (const char* text : {"dataWindow", "box2i"}) b.insert(b.end(), text, text + strlen(text) + 1);
-  putLittle32(b, 16);
-  for (int32_t v : {0, 0, width - 1, height - 1}) putLittle32(b, v);
-  b.push_back(0);
-  b.resize(b.size() + 64, 0);
-  return b;
-}
+Bytes exrClaiming(int32_t width, int32_t height) { return exrFile(2, exrAttributes(width, height), 64); }
 
 // A JP2 file whose image header box claims width x height.
 Bytes jp2Claiming(uint32_t width, uint32_t height) {
