@@ -56,7 +56,10 @@ LibRaw load() {
                         find(library, "libraw_dcraw_make_mem_image", l.makeMemImage) &&
                         find(library, "libraw_dcraw_clear_mem", l.clearMem) && find(library, "libraw_close", l.close) &&
                         find(library, "libraw_strerror", l.strerror);
-  if (!complete) l.init = nullptr, l.error = std::string("camera raw photos cannot be read: ") + kLibRaw + " is incomplete";
+  if (!complete) {
+    l.init = nullptr;
+    l.error = std::string("camera raw photos cannot be read: ") + kLibRaw + " is incomplete";
+  }
   return l;
 }
 

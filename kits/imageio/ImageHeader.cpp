@@ -287,7 +287,8 @@ bool tiffHoldsCameraRaw(const ByteSource& src) {
     // directory is raw whoever wrote it; a camera's TIFF with further images under the first is a raw file
     // whose first image is only its preview (Sony's ARW, Nikon's NEF, Pentax's PEF).
     if (tag == kTagDngVersion || tag == kTagDngPrivateData) return true;
-    if (tag == kTagPhotometric && reader.integer(entry, value) && (value == kColourFilterArray || value == kLinearRaw)) {
+    if (tag == kTagPhotometric && reader.integer(entry, value) &&
+        (value == kColourFilterArray || value == kLinearRaw)) {
       return true;
     }
     make = make || tag == kTagMake;

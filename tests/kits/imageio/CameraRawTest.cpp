@@ -55,26 +55,30 @@ Bitmap sentinel() {
 
 TEST(CameraRaw, DecodesUprightAsShotInSrgbUnderEitherName) {
   TempDir dir;
-  for (const char* name : {"photo.arw", "photo.raw"}) {
-    for (int orientation : {1, 3, 6, 8}) {
-      SCOPED_TRACE(std::string(name) + " orientation " + std::to_string(orientation));
-      const std::string path = dir.write(name, testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, orientation));
-      int width = 0, height = 0;
-      std::string error;
-      ASSERT_TRUE(readImageSize(path, width, height, &error)) << error;
-      EXPECT_EQ(width, kWidth);
-      EXPECT_EQ(height, kHeight);
-      Bitmap bitmap;
-      ASSERT_TRUE(decodeFile(path, bitmap, AlphaMode::Straight, &error)) << error;
-      ASSERT_EQ(bitmap.width, kWidth);
-      ASSERT_EQ(bitmap.height, kHeight);
-      EXPECT_FALSE(bitmap.hasAlpha);
-      expectQuarters(bitmap, 4);
-      ASSERT_TRUE(decodeFileToSize(path, kWidth / 2, kHeight / 2, bitmap, AlphaMode::Straight, &error)) << error;
-      ASSERT_EQ(bitmap.width, kWidth / 2);
-      ASSERT_EQ(bitmap.height, kHeight / 2);
-      expectQuarters(bitmap, 8);
-    }
+  struct Case {
+    const char* name;
+    int orientation;
+  };
+  for (const Case& c : {Case{"upright.arw", 1}, Case{"turned-right.arw", 6}, Case{"upside-down.raw", 3},
+                        Case{"turned-left.raw", 8}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        dir.write(c.name, testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, c.orientation));
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(readImageSize(path, width, height, &error)) << error;
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    Bitmap bitmap;
+    ASSERT_TRUE(decodeFile(path, bitmap, AlphaMode::Straight, &error)) << error;
+    ASSERT_EQ(bitmap.width, kWidth);
+    ASSERT_EQ(bitmap.height, kHeight);
+    EXPECT_FALSE(bitmap.hasAlpha);
+    expectQuarters(bitmap, 4);
+    ASSERT_TRUE(decodeFileToSize(path, kWidth / 2, kHeight / 2, bitmap, AlphaMode::Straight, &error)) << error;
+    ASSERT_EQ(bitmap.width, kWidth / 2);
+    ASSERT_EQ(bitmap.height, kHeight / 2);
+    expectQuarters(bitmap, 8);
   }
 }
 
