@@ -17,6 +17,10 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+# LibRaw's headers only: kits/imageio loads the library itself the first time a camera raw photo is read.
+pkg_check_modules(LIBRAW REQUIRED libraw_r)
+add_library(Quellane::libraw_headers INTERFACE IMPORTED)
+target_include_directories(Quellane::libraw_headers INTERFACE ${LIBRAW_INCLUDE_DIRS})
 find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs)
 
 find_library(GIF_LIBRARY gif REQUIRED)

@@ -46,11 +46,10 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-// Only types that open are offered: camera raw files (RAW, ARW) have no decoder here and are left out.
 const std::vector<std::string>& ImageMattingView::acceptedExtensions() {
   static const std::vector<std::string> types{"png", "PNG", "bmp", "BMP", "jpg", "jpeg", "JPG", "JPEG", "JPE", "jpe",
                                               "pbm", "PBM", "PGM", "pgm", "PPM", "ppm", "TIFF", "tiff", "TIF", "tif",
-                                              "EXR", "exr", "JP2", "jp2"};
+                                              "EXR", "exr", "JP2", "jp2", "RAW", "raw", "ARW", "arw"};
   return types;
 }
 
@@ -119,7 +118,8 @@ void ImageMattingView::openImage(const std::vector<std::string>& paths) {
   }
   if (!isAcceptedImagePath(path)) {
     showAlert("\"" + fileNameOf(path) + "\" cannot be opened.",
-              "Photos in PNG, JPEG, BMP, TIFF, PBM, PGM, PPM, OpenEXR or JPEG 2000 files can be opened.");
+              "Photos in PNG, JPEG, BMP, TIFF, PBM, PGM, PPM, OpenEXR, JPEG 2000 or camera raw (RAW, ARW) files "
+              "can be opened.");
     return;
   }
   importUnlessMarksWouldBeLost(path);

@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include "kits/imageio/ColourQuantizer.h"
+
 #include <new>
 
 namespace imageio {
@@ -39,31 +41,19 @@ bool encodeGif(const uint8_t* rgba, int width, int height, std::vector<uint8_t>&
     return false;
   }
   const size_t count = size_t(width) * size_t(height);
-  std::vector<GifByteType> red, green, blue, indices;
+  bool transparent = false;
+  for (size_t i = 0; i < count && !transparent; ++i) transparent = rgba[i * 4 + 3] < 128;
+  // One palette entry is kept back for transparency when the picture needs it.
+  std::vector<PaletteColour> colours;
+  std::vector<GifByteType> indices;
   try {
-    red.resize(count);
-    green.resize(count);
-    blue.resize(count);
-    indices.resize(count);
+    quantizeColours(rgba, count, transparent ? 255 : 256, colours, indices);
   } catch (const std::bad_alloc&) {
     error = "GIF encoder: not enough memory";
     return false;
   }
-  bool transparent = false;
-  for (size_t i = 0; i < count; ++i) {
-    red[i] = rgba[i * 4];
-    green[i] = rgba[i * 4 + 1];
-    blue[i] = rgba[i * 4 + 2];
-    transparent = transparent || rgba[i * 4 + 3] < 128;
-  }
-  // One palette entry is kept back for transparency when the picture needs it.
-  int colours = transparent ? 255 : 256;
   GifColorType palette[256] = {};
-  if (GifQuantizeBuffer(unsigned(width), unsigned(height), &colours, red.data(), green.data(), blue.data(),
-                        indices.data(), palette) != GIF_OK) {
-    error = "GIF encoder: cannot reduce the colours";
-    return false;
-  }
+  for (size_t i = 0; i < colours.size(); ++i) palette[i] = {colours[i][0], colours[i][1], colours[i][2]};
   int transparentIndex = NO_TRANSPARENT_COLOR;
   if (transparent) {
     transparentIndex = 255;

@@ -1,6 +1,6 @@
 #pragma once
-// GIF writing through giflib: colours reduced to one palette of at most 256 entries by giflib's own
-// quantiser; pixels with alpha below 128 become the transparent entry.
+// GIF writing through giflib: colours reduced to one palette of at most 256 entries (ColourQuantizer.h);
+// pixels with alpha below 128 become the transparent entry.
 
 #include <cstdint>
 #include <string>

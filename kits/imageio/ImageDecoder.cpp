@@ -2,6 +2,7 @@
 
 #include "kits/fileio/RegularFile.h"
 #include "kits/imageio/ByteSource.h"
+#include "kits/imageio/CameraRawDecoder.h"
 #include "kits/imageio/DecodeSupport.h"
 #include "kits/imageio/ImageFormat.h"
 #include "kits/imageio/ImageHeader.h"
@@ -70,16 +71,17 @@ ImageFormat sniff(const ByteSource& src) {
   uint8_t head[kSniffBytes];
   size_t n = size_t(std::min<uint64_t>(src.size(), kSniffBytes));
   if (!src.read(0, head, n)) return ImageFormat::Unknown;
-  return sniffImageFormat(head, n);
+  const ImageFormat format = sniffImageFormat(head, n);
+  return format == ImageFormat::Tiff && tiffHoldsCameraRaw(src) ? ImageFormat::CameraRaw : format;
 }
 
 // Decodes to the target size (0 x 0: the picture's own size).
 bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, int width, int height,
                  std::string* error) {
   if (data == nullptr || size == 0) return fail(error, "no image data");
-  const ImageFormat format = sniffImageFormat(data, size);
-  if (format == ImageFormat::Unknown) return fail(error, "unrecognised image format");
   const MemoryByteSource src(data, size);
+  const ImageFormat format = sniff(src);
+  if (format == ImageFormat::Unknown) return fail(error, "unrecognised image format");
   if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) return fail(error, "damaged BMP header");
   // The JPEG decoder fills the rows of a file cut short with grey and calls it a success.
   if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) return fail(error, "image data is incomplete");
@@ -96,6 +98,8 @@ bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha,
   bool ok = false;
   if (format == ImageFormat::Webp) {
     ok = decodeWebp(data, size, decoded, why);
+  } else if (format == ImageFormat::CameraRaw) {
+    ok = decodeCameraRaw(data, size, decoded, why);
   } else if (pixbufLoaderName(format) == nullptr) {
     ok = decodeWithOpenCv(data, size, format, decoded, why);  // gdk-pixbuf has no loader for it
   } else {
@@ -179,6 +183,9 @@ bool readImageSize(const std::string& path, int& width, int& height, std::string
     case ImageFormat::Jp2:
     case ImageFormat::Exr:
       if (!openCvStoredSize(src, format, w, h, why)) return fail(error, path + ": " + why);
+      break;
+    case ImageFormat::CameraRaw:
+      if (!cameraRawSize(path, src.size(), w, h, why)) return fail(error, path + ": " + why);
       break;
     case ImageFormat::Pnm:
       if (!readPnmHeader(src, w, h)) return fail(error, path + ": damaged PNM header");

@@ -33,8 +33,8 @@ inline constexpr char kNeedsTooMuchMemory[] = "the picture needs more than 2 GiB
 // True for the error of a picture refused for the memory its decode would need (an alert names that cause).
 bool needsTooMuchMemory(const std::string& error);
 
-// Decodes PNG, JPEG, BMP, TIFF, GIF (first frame), PNM, WebP, JPEG 2000 or OpenEXR (HDR values clipped to
-// 0..1), with the EXIF orientation applied. The format is told by the leading bytes, not the name. A picture cut short (rows missing) is a failure, not a partly
+// Decodes PNG, JPEG, BMP, TIFF, GIF (first frame), PNM, WebP, JPEG 2000, OpenEXR (HDR values clipped to
+// 0..1) or a camera's raw photo (DNG, Sony's ARW, Panasonic's RAW), with the EXIF orientation applied. The format is told by the leading bytes, not the name. A picture cut short (rows missing) is a failure, not a partly
 // blank image. Safe to call from any thread.
 // On failure returns false, leaves out untouched and puts the cause into error (when given).
 bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error = nullptr);

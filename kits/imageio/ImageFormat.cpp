@@ -16,6 +16,7 @@ ImageFormat sniffImageFormat(const uint8_t* data, size_t size) {
   }
   if (startsWith("\0\0\0\x0cjP  \r\n\x87\n", 12) || startsWith("\xff\x4f\xff\x51", 4)) return ImageFormat::Jp2;
   if (startsWith("\x76\x2f\x31\x01", 4)) return ImageFormat::Exr;
+  if (startsWith("IIU\0", 4)) return ImageFormat::CameraRaw;  // Panasonic's and Leica's RAW and RW2
   if (startsWith("BM", 2)) return ImageFormat::Bmp;
   if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return ImageFormat::Pnm;
   return ImageFormat::Unknown;
@@ -32,6 +33,7 @@ const char* pixbufLoaderName(ImageFormat format) {
     case ImageFormat::Webp:
     case ImageFormat::Jp2:
     case ImageFormat::Exr:
+    case ImageFormat::CameraRaw:
     case ImageFormat::Unknown: return nullptr;
   }
   return nullptr;

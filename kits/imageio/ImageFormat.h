@@ -7,12 +7,15 @@
 
 namespace imageio {
 
-// Jp2 is JPEG 2000, as a JP2 file or a bare codestream; Exr is OpenEXR.
-enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Pnm, Webp, Jp2, Exr };
+// Jp2 is JPEG 2000, as a JP2 file or a bare codestream; Exr is OpenEXR. CameraRaw is a camera's raw photo:
+// the leading bytes tell only Panasonic's and Leica's; the TIFF-based ones (DNG, Sony's ARW) are sniffed as
+// Tiff and told apart by their first directory (tiffHoldsCameraRaw).
+enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Pnm, Webp, Jp2, Exr, CameraRaw };
 
 ImageFormat sniffImageFormat(const uint8_t* data, size_t size);
 
-// The gdk-pixbuf loader name for the format, or nullptr for formats it does not decode here (WebP, JPEG 2000, OpenEXR, Unknown).
+// The gdk-pixbuf loader name for the format, or nullptr for formats it does not decode here (WebP, JPEG 2000, OpenEXR,
+// camera raw, Unknown).
 const char* pixbufLoaderName(ImageFormat format);
 
 }  // namespace imageio

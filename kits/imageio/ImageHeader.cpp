@@ -308,3 +308,37 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
 }
 
 }  // namespace imageio
+
+namespace imageio {
+
+bool tiffHoldsCameraRaw(const ByteSource& src) {
+  constexpr uint16_t kTagPhotometric = 0x0106, kTagMake = 0x010f, kTagSubDirectories = 0x014a;
+  constexpr uint16_t kTagDngVersion = 0xc612, kTagDngPrivateData = 0xc634;
+  constexpr int64_t kColourFilterArray = 32803, kLinearRaw = 34892;
+  TiffReader reader(src, 0, src.size());
+  uint32_t directory = 0;
+  uint8_t countBytes[2];
+  if (!reader.begin(directory) || !reader.bytes(directory, countBytes, 2)) return false;
+  const unsigned count = reader.u16(countBytes);
+  if (count > kMaxDirectoryEntries) return false;
+  bool make = false, subDirectories = false;
+  for (unsigned i = 0; i < count; ++i) {
+    uint8_t entry[12];
+    if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return false;
+    const uint16_t tag = reader.u16(entry);
+    int64_t value = 0;
+    // A DNG says so; Sony keeps its raw data's keys in the DNG private-data tag; raw sensor data in the first
+    // directory is raw whoever wrote it; a camera's TIFF with further images under the first is a raw file
+    // whose first image is only its preview (Sony's ARW, Nikon's NEF, Pentax's PEF).
+    if (tag == kTagDngVersion || tag == kTagDngPrivateData) return true;
+    if (tag == kTagPhotometric && reader.integer(entry, value) &&
+        (value == kColourFilterArray || value == kLinearRaw)) {
+      return true;
+    }
+    make = make || tag == kTagMake;
+    subDirectories = subDirectories || tag == kTagSubDirectories;
+  }
+  return make && subDirectories;
+}
+
+}  // namespace imageio

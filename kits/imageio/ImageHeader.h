@@ -23,6 +23,10 @@ struct TiffHeader {
 // structure is damaged or the decoder would refuse the size tags.
 bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffHeader& out);
 
+// True when the TIFF file's first directory shows a camera's raw photo (DNG, Sony's ARW and the like), which
+// only the camera raw decoder reads: a TIFF decoder would show its small preview or nothing.
+bool tiffHoldsCameraRaw(const ByteSource& src);
+
 // A BMP file header whose structure sizes are sane: gdk-pixbuf's BMP module would otherwise buffer whatever
 // size a damaged info header claims (gigabytes from a few bytes).
 bool plausibleBmpHeader(const ByteSource& src);

@@ -218,9 +218,10 @@ TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThe
   }, testsupport::kProgramSeconds));
   EXPECT_TRUE(program->running()) << program->err();
   if (redOnTheLeftHalf().width == 0) saveScreen("app-process-relative.png");
-  // The libraries only the help page, the tutorial and rare picture formats need are not loaded by a start:
-  // they would cost it most of its time.
-  EXPECT_EQ(librariesLoaded(program->pid(), {"libwebkit2gtk", "libjavascriptcoregtk", "libopencv_imgcodecs"}),
+  // The libraries only the help page, the tutorial and rare picture formats (camera raw among them) need are
+  // not loaded by a start: they would cost it most of its time.
+  EXPECT_EQ(librariesLoaded(program->pid(), {"libwebkit2gtk", "libjavascriptcoregtk", "libopencv_imgcodecs",
+                                             "libraw_r.so"}),
             std::vector<std::string>{});
 }
 

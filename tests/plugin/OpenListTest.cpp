@@ -13,6 +13,7 @@
 
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/ImageMattingView.h"
+#include "tests/support/RawPhoto.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -33,13 +34,23 @@ TEST(OpenList, APhotoUnderEveryExtensionOfTheListOpens) {
   cv::Mat photo(48, 64, CV_8UC3, cv::Scalar(40, 120, 200)), scene;
   photo.convertTo(scene, CV_32FC3, 1.0 / 255.0);  // OpenEXR holds floating-point scene values
   const cv::Mat ink(48, 64, CV_8UC1, cv::Scalar(255));  // portable bit and grey maps take one channel
+  const std::vector<uint8_t> rawPhoto = [] {  // camera raw files: a DNG, which raw decoders tell by content
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 64 * 48; ++i) rgb.insert(rgb.end(), {200, 120, 40});
+    return testsupport::minimalDng(rgb, 64, 48, 1);
+  }();
   for (const std::string& type : lowerCaseExtensions()) {
     SCOPED_TRACE(type);
     const std::string path = folder + "/photo." + type;
     bool written = false;
-    try {
-      written = cv::imwrite(path, type == "exr" ? scene : type == "pbm" || type == "pgm" ? ink : photo);
-    } catch (const cv::Exception&) {
+    if (type == "raw" || type == "arw") {
+      written = g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(rawPhoto.data()),
+                                    gssize(rawPhoto.size()), nullptr);
+    } else {
+      try {
+        written = cv::imwrite(path, type == "exr" ? scene : type == "pbm" || type == "pgm" ? ink : photo);
+      } catch (const cv::Exception&) {
+      }
     }
     ASSERT_TRUE(written) << "no photo of this type can be made here: it has no place in the list";
     EXPECT_TRUE(plugin::ImageMattingView::isAcceptedImagePath(path));
@@ -72,5 +83,11 @@ TEST(OpenList, TheDesktopEntryOffersExactlyTheListsTypes) {
     g_free(mime);
     g_free(content);
   }
-  for (const std::string& mime : offered) EXPECT_TRUE(opened.count(mime)) << mime << " is offered but refused";
+  // An older name of a type (image/x-panasonic-raw for image/x-panasonic-rw) is offered for older databases.
+  for (const std::string& mime : offered) {
+    const bool opens = std::any_of(opened.begin(), opened.end(), [&](const std::string& o) {
+      return g_content_type_equals(mime.c_str(), o.c_str());
+    });
+    EXPECT_TRUE(opens) << mime << " is offered but refused";
+  }
 }

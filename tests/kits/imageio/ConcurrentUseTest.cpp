@@ -4,6 +4,7 @@
 #include "kits/imageio/TextRasterizer.h"
 
 #include "ImageFixtures.h"
+#include "tests/support/RawPhoto.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,13 @@ using namespace imageio_test;
 
 TEST(ImageioConcurrency, ThreadsDecodeAndRasteriseTheSameAsOneThread) {
   const Picture picture = halvesPicture(16, 8);
+  // Camera raw decoders take nothing under 22 pixels a side for a photo.
+  const Picture larger = halvesPicture(32, 24);
+  std::vector<uint8_t> rgb;
+  for (size_t i = 0; i < larger.rgba.size(); i += 4) rgb.insert(rgb.end(), &larger.rgba[i], &larger.rgba[i + 3]);
   const std::vector<Bytes> inputs = {encodeWithPixbuf("png", picture, true), encodeWithPixbuf("jpeg", picture, false),
-                                     encodeWebpLossless(picture), encodeGif(picture), encodeTiff(picture, 6)};
+                                     encodeWebpLossless(picture), encodeGif(picture), encodeTiff(picture, 6),
+                                     testsupport::minimalDng(rgb, larger.width, larger.height, 6)};
   TextRequest text;
   text.text = "Frames 60";
   text.fontName = "Helvetica";

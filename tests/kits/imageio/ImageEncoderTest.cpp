@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -106,6 +107,77 @@ TEST(ImageEncoder, GifUsesOnePaletteOfAtMost256Colours) {
   EXPECT_LE(colours.size(), 256u);
   EXPECT_GT(colours.size(), 64u);  // the quantiser's palette is really used, not a fixed few
   EXPECT_LE(meanAbsoluteError(in, out), 12.0);
+}
+
+// A part of a bitmap.
+Bitmap crop(const Bitmap& b, int x0, int y0, int width, int height) {
+  Bitmap c;
+  c.width = width;
+  c.height = height;
+  for (int y = y0; y < y0 + height; ++y) {
+    const uint8_t* row = b.rgba.data() + (size_t(y) * b.width + x0) * 4;
+    c.rgba.insert(c.rgba.end(), row, row + size_t(width) * 4);
+  }
+  return c;
+}
+
+// The photo with a small green eye (a disc from dark to light green), as a cat's are in a portrait: few
+// pixels, but the palette must keep their colour.
+constexpr int kEyeX = 300, kEyeY = 100, kEyeRadius = 8;
+Bitmap withGreenEye(Bitmap b) {
+  for (int y = -kEyeRadius; y < kEyeRadius; ++y) {
+    for (int x = -kEyeRadius; x < kEyeRadius; ++x) {
+      const double t = std::hypot(x + 0.5, y + 0.5) / kEyeRadius;
+      if (t > 1) continue;
+      uint8_t* px = &b.rgba[(size_t(kEyeY + y) * b.width + kEyeX + x) * 4];
+      px[0] = uint8_t(30 + 60 * t), px[1] = uint8_t(120 + 110 * t), px[2] = uint8_t(40 + 40 * t);
+    }
+  }
+  return b;
+}
+
+TEST(ImageEncoder, GifStaysCloseToThePhoto) {
+  Bitmap astronaut;
+  std::string error;
+  ASSERT_TRUE(decodeFile(QUELLANE_TEST_DATA_DIR "/photo/astronaut.png", astronaut, AlphaMode::Straight, &error))
+      << error;
+  struct Case {
+    const char* name;
+    Bitmap photo;
+    double bound;  // mean absolute error a channel, 0..255
+  };
+  // The bounds sit a little above what the encoder gives (2.37, 1.86, 2.39, 5.79, 2.37; 6.6 in the eye);
+  // giflib's own quantiser gave 9.0, 6.1, 9.0, 10.8, 9.0 and 10.4.
+  const Case cases[] = {
+      {"astronaut", astronaut, 2.6},
+      {"face", crop(astronaut, 160, 40, 160, 160), 2.1},
+      {"suit and flag", crop(astronaut, 0, 250, 250, 250), 2.6},
+      {"gradients", photoLike(200, 150, false), 6.3},
+      {"green eye", withGreenEye(astronaut), 2.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap out = roundTrip(c.photo, EncodeFormat::Gif);
+    ASSERT_EQ(out.width, c.photo.width);
+    ASSERT_EQ(out.height, c.photo.height);
+    EXPECT_LE(meanAbsoluteError(c.photo, out), c.bound);
+  }
+  // The eye itself, where a palette made for the large areas leaves too few greens.
+  const Bitmap eye = withGreenEye(astronaut), out = roundTrip(eye, EncodeFormat::Gif);
+  const int side = 2 * kEyeRadius, x0 = kEyeX - kEyeRadius, y0 = kEyeY - kEyeRadius;
+  EXPECT_LE(meanAbsoluteError(crop(eye, x0, y0, side, side), crop(out, x0, y0, side, side)), 7.5);
+}
+
+TEST(ImageEncoder, GifOfAtMost256ColoursComesBackExactly) {
+  Bitmap in;
+  in.width = 64;
+  in.height = 48;
+  for (int i = 0; i < 64 * 48; ++i) {
+    const int colour = (i * 37) % 256;  // each of 256 colours about equally often, scattered
+    in.rgba.insert(in.rgba.end(), {uint8_t(colour), uint8_t(255 - colour), uint8_t(colour * 7), 255});
+  }
+  const Bitmap out = roundTrip(in, EncodeFormat::Gif);
+  EXPECT_EQ(out.rgba, in.rgba);
 }
 
 TEST(ImageEncoder, GifMakesLowAlphaTransparent) {
