@@ -183,6 +183,11 @@ void CCScrollView::updateTweenAction(float value, const char* key) {
     if (key && std::strcmp(key, "zoomScale") == 0) setZoomScale(value);
 }
 
+void CCScrollView::setClippingToBounds(bool clipping) {
+    m_bClippingToBounds = clipping;
+    CCDirector::requestRedraw();
+}
+
 void CCScrollView::setViewSize(CCSize size) {
     m_tViewSize = size;
     CCLayer::setContentSize(size);

@@ -73,7 +73,7 @@ public:
     CCScrollViewDelegate* getDelegate() { return m_pDelegate; }
     void setDelegate(CCScrollViewDelegate* delegate) { m_pDelegate = delegate; }
     bool isClippingToBounds() const { return m_bClippingToBounds; }
-    void setClippingToBounds(bool clipping) { m_bClippingToBounds = clipping; }
+    void setClippingToBounds(bool clipping);
     float getMinScale() const { return m_fMinScale; }
     void setMinScale(float scale) { m_fMinScale = scale; }
     float getMaxScale() const { return m_fMaxScale; }

@@ -86,14 +86,55 @@ void CCTableView::updateCellAtIndex(unsigned int idx) {
 }
 
 void CCTableView::shiftUsedCells(unsigned int from, int delta) {
-    for (unsigned int i = from; i < m_pCellsUsed->count(); ++i) {
+    for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
         auto* cell = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
-        _setIndexForCell(static_cast<unsigned int>(static_cast<int>(cell->getIdx()) + delta), cell);
+        if (cell->getIdx() >= from) cell->setIdx(static_cast<unsigned int>(static_cast<int>(cell->getIdx()) + delta));
     }
     m_pIndices->clear();
     for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
         m_pIndices->insert(static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i))->getIdx());
     }
+}
+
+CCPoint CCTableView::offsetKeptFromTheStart(CCPoint offset) {
+    // What lies before the view along the scroll axis stays as it was: the top of the content vertically, its
+    // left edge horizontally. A table that showed its top (as a new one does) shows its top again.
+    const CCPoint minOffset = minContainerOffset();
+    const CCPoint maxOffset = maxContainerOffset();
+    if (m_eDirection == kCCScrollViewDirectionHorizontal) {
+        offset.x = std::min(maxOffset.x, std::max(minOffset.x, offset.x));
+    } else {
+        // Content lower than the view rests at the view's top edge.
+        offset.y = std::max(minOffset.y, std::min(maxOffset.y, minOffset.y + offset.y));
+    }
+    return offset;
+}
+
+void CCTableView::relayOut(CCPoint beforeView) {
+    _updateCellPositions();
+    _updateContentSize();
+    // Rows that are gone from the data source leave; every other row moves to its place in the new layout
+    // (from the top, in top-down order, every row's place depends on the content's height).
+    const unsigned int count = cellCount();
+    for (unsigned int i = m_pCellsUsed->count(); i > 0; --i) {
+        auto* cell = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i - 1));
+        if (cell->getIdx() >= count) {
+            _moveCellOutOfSight(cell);
+        } else {
+            _setIndexForCell(cell->getIdx(), cell);
+        }
+    }
+    setContentOffset(offsetKeptFromTheStart(beforeView));
+    // The view is filled from the data source's rows even when another object hears of the scroll.
+    if (m_pDelegate != this) scrollViewDidScroll(this);
+}
+
+CCPoint CCTableView::beforeViewNow() {
+    // The part of the content before the view: how far the top lies above it vertically (offset y less the
+    // lowest offset), how far the left edge lies left of it horizontally (offset x itself).
+    CCPoint offset = getContentOffset();
+    if (m_eDirection != kCCScrollViewDirectionHorizontal) offset.y -= minContainerOffset().y;
+    return offset;
 }
 
 void CCTableView::insertCellAtIndex(unsigned int idx) {
@@ -102,31 +143,28 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
     // row of an empty table, is checked against its count.
     const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
     if (count == 0 || idx > count - 1) return;
-    // Lay the rows out with the new one first, so every cell is placed where it now belongs.
-    _updateCellPositions();
-    _updateContentSize();
-    if (auto* cell = dynamic_cast<CCTableViewCell*>(m_pCellsUsed->objectWithObjectID(idx))) {
-        shiftUsedCells(m_pCellsUsed->indexOfSortedObject(cell), 1);
-    }
-    CCTableViewCell* cell = m_pDataSource->tableCellAtIndex(this, idx);
-    if (cell) {
-        _setIndexForCell(idx, cell);
+    const CCPoint beforeView = beforeViewNow();
+    // Every row from idx on moves one down the list, whether or not the row at idx is in view.
+    shiftUsedCells(idx, 1);
+    // Placed for good once the rows are laid out again.
+    if (CCTableViewCell* cell = m_pDataSource->tableCellAtIndex(this, idx)) {
+        cell->setIdx(idx);
         _addCellIfNecessary(cell);
     }
+    relayOut(beforeView);
 }
 
 void CCTableView::removeCellAtIndex(unsigned int idx) {
-    if (idx == CC_INVALID_INDEX) return;
-    const unsigned int count = cellCount();
-    if (count == 0 || idx > count - 1) return;
-    CCTableViewCell* cell = cellAtIndex(idx);
-    if (!cell) return;
-    const unsigned int position = m_pCellsUsed->indexOfSortedObject(cell);
-    _moveCellOutOfSight(cell);
+    if (idx == CC_INVALID_INDEX || m_vCellsPositions.empty()) return;
+    // The data source may have dropped the row already: the index is checked against the rows laid out.
+    const unsigned int laidOut = static_cast<unsigned int>(m_vCellsPositions.size() - 1);
+    if (laidOut == 0 || idx > laidOut - 1) return;
+    const CCPoint beforeView = beforeViewNow();
+    if (CCTableViewCell* cell = cellAtIndex(idx)) _moveCellOutOfSight(cell);
     m_pIndices->erase(idx);
-    _updateCellPositions();
-    // The cells that followed the removed one now start at its old position in the used array.
-    shiftUsedCells(position, -1);
+    // Every row after idx moves one up the list, whether or not the removed row was in view.
+    shiftUsedCells(idx + 1, -1);
+    relayOut(beforeView);
 }
 
 CCTableViewCell* CCTableView::dequeueCell() {

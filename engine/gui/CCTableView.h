@@ -89,9 +89,15 @@ protected:
     // The cells the table can lay out now: the data source's count, bounded by the positions of the last
     // reload (the count may have changed since).
     unsigned int cellCount();
-    // Used cells from position `from` of the used array on get their index moved by delta; the index set
-    // follows.
+    // Used cells with an index of at least `from` get it moved by delta; the index set follows.
     void shiftUsedCells(unsigned int from, int delta);
+    // After rows came or went: how much content lies before the view, and the offset that keeps it for the
+    // new content size.
+    CCPoint beforeViewNow();
+    CCPoint offsetKeptFromTheStart(CCPoint beforeView);
+    // Lays the rows out for the data source's count, places every cell in use at its row, keeps the content
+    // before the view and fills the view.
+    void relayOut(CCPoint beforeView);
 
     CCTableViewCell* m_pTouchedCell = nullptr;
     CCTableViewVerticalFillOrder m_eVordering = kCCTableViewFillBottomUp;

@@ -120,6 +120,7 @@ bool CCGridBase::initWithSize(const CCSize& gridSize, CCTexture2D* texture, bool
 
 void CCGridBase::setActive(bool active) {
     m_bActive = active;
+    CCDirector::requestRedraw();
     if (!active) {
         CCDirector* director = CCDirector::sharedDirector();
         director->setProjection(director->getProjection());

@@ -297,12 +297,10 @@ std::vector<unsigned short> CCLabelBMFont::wrappedText() {
         if (sprite != nullptr && getLetterPosXRight(sprite) - startOfLine > m_fWidth) {
             if (!m_bLineBreakWithoutSpaces) {
                 word.push_back(c);
-                if (cc_utf8_find_last_not_char(output, ' ') != -1) {
-                    cc_utf8_trim_ws(&output);
-                } else {
-                    output.clear();
-                }
-                if (!output.empty()) {
+                // Only the spaces before the break go: a line feed of the text stays, and a word that already
+                // begins a line (the text's first, or one after a line feed) needs no new one.
+                while (!output.empty() && output.back() == ' ') output.pop_back();
+                if (!output.empty() && output.back() != '\n') {
                     output.push_back('\n');
                 }
                 lineStarted = false;

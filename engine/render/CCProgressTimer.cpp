@@ -10,6 +10,7 @@
 #include "engine/render/CCSprite.h"
 #include "engine/render/CCTexture2D.h"
 #include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCDirector.h"
 
 namespace stage2d {
 
@@ -59,6 +60,7 @@ void CCProgressTimer::setPercentage(float percentage) {
     if (m_fPercentage != percentage) {
         m_fPercentage = clampf(percentage, 0, 100);
         updateProgress();
+        CCDirector::requestRedraw();
     }
 }
 
@@ -83,6 +85,7 @@ void CCProgressTimer::setType(CCProgressTimerType type) {
     if (type != m_eType) {
         freeVertexData();
         m_eType = type;
+        CCDirector::requestRedraw();
     }
 }
 
@@ -90,10 +93,19 @@ void CCProgressTimer::setReverseProgress(bool reverse) {
     if (m_bReverseDirection != reverse) {
         m_bReverseDirection = reverse;
         freeVertexData();
+        CCDirector::requestRedraw();
     }
 }
 
-void CCProgressTimer::setMidpoint(CCPoint midpoint) { m_tMidpoint = ccpClamp(midpoint, CCPointZero, CCPoint(1, 1)); }
+void CCProgressTimer::setMidpoint(CCPoint midpoint) {
+    m_tMidpoint = ccpClamp(midpoint, CCPointZero, CCPoint(1, 1));
+    CCDirector::requestRedraw();
+}
+
+void CCProgressTimer::setBarChangeRate(CCPoint rate) {
+    m_tBarChangeRate = rate;
+    CCDirector::requestRedraw();
+}
 
 ccTex2F CCProgressTimer::textureCoordFromAlphaPoint(CCPoint alpha) {
     if (m_pSprite == nullptr) {

@@ -34,7 +34,7 @@ public:
     virtual CCPoint getMidpoint() { return m_tMidpoint; }
     virtual void setMidpoint(CCPoint midpoint);
     virtual CCPoint getBarChangeRate() { return m_tBarChangeRate; }
-    virtual void setBarChangeRate(CCPoint rate) { m_tBarChangeRate = rate; }
+    virtual void setBarChangeRate(CCPoint rate);
 
     void setOpacityModifyRGB(bool) override {}
     bool isOpacityModifyRGB() override { return false; }

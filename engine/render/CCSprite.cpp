@@ -383,6 +383,7 @@ void CCSprite::drawQuad() {
 // ---- colour and opacity ----
 
 void CCSprite::updateColor() {
+    CCDirector::requestRedraw();
     const ccColor3B color = getDisplayedColor();
     const GLubyte opacity = getDisplayedOpacity();
     ccColor4B color4 = {color.r, color.g, color.b, opacity};
@@ -424,6 +425,11 @@ void CCSprite::setColor(const ccColor3B& color) {
 void CCSprite::updateDisplayedColor(const ccColor3B& parentColor) {
     CCNodeRGBA::updateDisplayedColor(parentColor);
     updateColor();
+}
+
+void CCSprite::setBlendFunc(ccBlendFunc blendFunc) {
+    m_sBlendFunc = blendFunc;
+    CCDirector::requestRedraw();
 }
 
 void CCSprite::setOpacityModifyRGB(bool modify) {

@@ -71,7 +71,7 @@ public:
 
     void setTexture(CCTexture2D* texture) override;
     CCTexture2D* getTexture() override { return m_pobTexture; }
-    void setBlendFunc(ccBlendFunc blendFunc) override { m_sBlendFunc = blendFunc; }
+    void setBlendFunc(ccBlendFunc blendFunc) override;
     ccBlendFunc getBlendFunc() override { return m_sBlendFunc; }
 
     virtual CCSpriteBatchNode* getBatchNode() { return m_pobBatchNode; }

@@ -10,6 +10,7 @@
 #include "engine/render/CCTexture2D.h"
 #include "engine/render/CCTextureAtlas.h"
 #include "engine/render/CCTextureCache.h"
+#include "engine/scene/CCDirector.h"
 #include "engine/render/ccGLStateCache.h"
 #include "kits/km/km.h"
 
@@ -126,6 +127,11 @@ void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* atlas) {
 }
 
 CCTexture2D* CCSpriteBatchNode::getTexture() { return m_pobTextureAtlas->getTexture(); }
+
+void CCSpriteBatchNode::setBlendFunc(ccBlendFunc blendFunc) {
+    m_blendFunc = blendFunc;
+    CCDirector::requestRedraw();
+}
 
 void CCSpriteBatchNode::setTexture(CCTexture2D* texture) {
     m_pobTextureAtlas->setTexture(texture);

@@ -35,7 +35,7 @@ public:
 
     CCTexture2D* getTexture() override;
     void setTexture(CCTexture2D* texture) override;
-    void setBlendFunc(ccBlendFunc blendFunc) override { m_blendFunc = blendFunc; }
+    void setBlendFunc(ccBlendFunc blendFunc) override;
     ccBlendFunc getBlendFunc() override { return m_blendFunc; }
 
     void addChild(CCNode* child) override;

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 
+#include "engine/scene/CCDirector.h"
+
 namespace stage2d {
 
 CCCamera::CCCamera() {
@@ -34,6 +36,7 @@ void CCCamera::setEyeXYZ(float x, float y, float z) {
     m_fEyeY = y;
     m_fEyeZ = z;
     m_bDirty = true;
+    CCDirector::requestRedraw();
 }
 
 void CCCamera::setCenterXYZ(float x, float y, float z) {
@@ -41,6 +44,7 @@ void CCCamera::setCenterXYZ(float x, float y, float z) {
     m_fCenterY = y;
     m_fCenterZ = z;
     m_bDirty = true;
+    CCDirector::requestRedraw();
 }
 
 void CCCamera::setUpXYZ(float x, float y, float z) {
@@ -48,6 +52,7 @@ void CCCamera::setUpXYZ(float x, float y, float z) {
     m_fUpY = y;
     m_fUpZ = z;
     m_bDirty = true;
+    CCDirector::requestRedraw();
 }
 
 void CCCamera::getEyeXYZ(float* x, float* y, float* z) const {

@@ -93,12 +93,19 @@ void CCLayerColor::changeHeight(float h) {
 }
 
 void CCLayerColor::updateColor() {
+    // Every colour the square shows passes here: its own, a gradient's ends, opacities and direction.
+    CCDirector::requestRedraw();
     for (auto& color : m_pSquareColors) {
         color.r = m_rgba.displayedColor.r / 255.0f;
         color.g = m_rgba.displayedColor.g / 255.0f;
         color.b = m_rgba.displayedColor.b / 255.0f;
         color.a = m_rgba.displayedOpacity / 255.0f;
     }
+}
+
+void CCLayerColor::setBlendFunc(_ccBlendFunc blendFunc) {
+    m_tBlendFunc = blendFunc;
+    CCDirector::requestRedraw();
 }
 
 void CCLayerColor::setColor(const _ccColor3B& color) {

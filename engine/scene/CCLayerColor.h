@@ -38,7 +38,7 @@ public:
     virtual bool initWithColor(const _ccColor4B& color, float width, float height);
     virtual bool initWithColor(const _ccColor4B& color);
     _ccBlendFunc getBlendFunc() override { return m_tBlendFunc; }
-    void setBlendFunc(_ccBlendFunc blendFunc) override { m_tBlendFunc = blendFunc; }
+    void setBlendFunc(_ccBlendFunc blendFunc) override;
 
     void changeWidthAndHeight(float w, float h);
     void changeWidth(float w);

@@ -83,6 +83,13 @@ protected:
         std::signal(SIGXFSZ, previous);
         return testsupport::readFile(ManageFile::configFavouriteBrushFile()) == before;
     }
+    // Drags the current brush, the first, to between slots 2 and 3 and lets it go there.
+    void dropFirstBrushOnThirdSlot() {
+        touchBegin(1, CCPoint(90, 121));
+        touchMove(1, CCPoint(95, 121));  // drag inside the current brush starts the drag
+        touchMove(1, CCPoint(165, 121));  // between slots 2 and 3
+        touchEnd(1, CCPoint(165, 121));
+    }
     editortest::FakeDrawView view;
 };
 
@@ -146,10 +153,7 @@ TEST_F(BrushesBarTest, DraggingTheCurrentBrushReordersTheFileAndLaterWritesKeepT
     BrushesBar* bar = makeBar();
     ASSERT_EQ(bar->getButtonPositions().size(), 8u);
     EXPECT_FLOAT_EQ(bar->getButtonPositions()[0].x, 90);
-    touchBegin(1, CCPoint(90, 121));
-    touchMove(1, CCPoint(95, 121));  // drag inside the current brush starts the drag
-    touchMove(1, CCPoint(165, 121));  // between slots 2 and 3
-    touchEnd(1, CCPoint(165, 121));
+    dropFirstBrushOnThirdSlot();
     step(0.1f, 5);
     EXPECT_EQ(readFavourites(), kEight) << "0.5 s: not yet";
     step(0.1f, 5);
@@ -173,14 +177,27 @@ TEST_F(BrushesBarTest, DraggingTheCurrentBrushReordersTheFileAndLaterWritesKeepT
     EXPECT_EQ(testsupport::readFile(ManageFile::configFavouriteBrushFile()), before);
 }
 
+// A favourite file longer than the row: its names past the eighth slot stay in the file, after the row's
+// eight in their new order.
+TEST_F(BrushesBarTest, NamesPastTheEightSlotsAreWrittenAfterThem) {
+    std::vector<std::string> ten = kEight;
+    ten.push_back("eraser_1");
+    ten.push_back("eraser_2");
+    writeFavourites(ten);
+    BrushesBar* bar = makeBar();
+    dropFirstBrushOnThirdSlot();
+    step(0.1f, 10);
+    const std::vector<std::string> reordered = {"brush_2", "brush_3",      "brush_1",  "pen_1",    "pen_2",
+                                                "Blur_1",  "decoration_1", "pencil_1", "eraser_1", "eraser_2"};
+    EXPECT_EQ(readFavourites(), reordered);
+    EXPECT_EQ(bar->getBrushNames(), reordered);
+}
+
 // The dropped brush grabbed again before its delayed write and held while the write comes due: nothing is written
 // while the row is held, and once it is let go the file, the list and the tags follow the row, every name once.
 TEST_F(BrushesBarTest, AWriteDueWhileTheRowIsHeldWaitsAndKeepsEveryName) {
     BrushesBar* bar = makeBar();
-    touchBegin(1, CCPoint(90, 121));
-    touchMove(1, CCPoint(95, 121));
-    touchMove(1, CCPoint(165, 121));
-    touchEnd(1, CCPoint(165, 121));
+    dropFirstBrushOnThirdSlot();
     step(0.1f, 3);
     touchBegin(2, CCPoint(150, 121));
     touchMove(2, CCPoint(153, 121));

@@ -34,7 +34,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(openWindow(400, 300, [&](CCScene* scene) {
             std::vector<ccColor4B> grey(16, ccColor4B{90, 90, 90, 255});
-            texture = new CCTexture2D();
+            auto* texture = new CCTexture2D();
+            glObjects.push_back(texture);
             texture->initWithData(grey.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CCSize(4, 4));
             CCScale9Sprite* background = CCScale9Sprite::create();
             background->initWithBatchNode(CCSpriteBatchNode::createWithTexture(texture, 9), CCRectZero, CCRectZero);
@@ -46,14 +47,6 @@ protected:
         ASSERT_NE(box->getImpl(), nullptr);
         field = textFieldOf(box);
     }
-    void TearDown() override {
-        if (texture) {
-            view->lockOpenGLContext();
-            texture->release();
-            view->unlockOpenGLContext();
-        }
-        EngineWindowTest::TearDown();
-    }
     // The field's place in the view, top-left origin.
     GtkAllocation placed() {
         GtkAllocation a;
@@ -62,7 +55,6 @@ protected:
         return a;
     }
 
-    CCTexture2D* texture = nullptr;
     CCEditBox* box = nullptr;
     appkit::TextField* field = nullptr;
     Recorder recorder;

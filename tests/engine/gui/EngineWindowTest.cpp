@@ -39,6 +39,12 @@ void EngineWindowTest::openWindow(int w, int h, const std::function<void(CCScene
 }
 
 void EngineWindowTest::TearDown() {
+    if (view && !glObjects.empty()) {
+        view->lockOpenGLContext();
+        for (CCObject* object : glObjects) object->release();
+        view->unlockOpenGLContext();
+    }
+    glObjects.clear();
     window_.closeWithDirector(director);
     view = nullptr;
 }

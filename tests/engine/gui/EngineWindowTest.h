@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <vector>
 
 #include "tests/engine/scene/EngineWindow.h"
 
@@ -15,6 +16,7 @@ class TextField;
 }
 namespace stage2d {
 class CCDirector;
+class CCObject;
 class CCScene;
 namespace extension {
 class CCEditBox;
@@ -31,7 +33,8 @@ protected:
     // one frame, so that its nodes have entered. Wrap the call in ASSERT_NO_FATAL_FAILURE: it fails the test
     // when the toolkit gives the view no GL context.
     void openWindow(int w, int h, const std::function<void(stage2d::CCScene*)>& fill);
-    // Ends the director with the GL context current and closes the window.
+    // Ends the director with the GL context current and closes the window; first releases glObjects with the
+    // context current.
     void TearDown() override;
 
     // A click at a point of the GL view given with its origin at the bottom-left.
@@ -39,6 +42,8 @@ protected:
     // The text field an edit box shows while the scene runs.
     static appkit::TextField* textFieldOf(stage2d::extension::CCEditBox* box);
 
+    // GL objects the test made (textures), released before the window closes.
+    std::vector<stage2d::CCObject*> glObjects;
     stage2d::EAGLView* view = nullptr;  // the window's
     stage2d::CCDirector* director = nullptr;
     GtkWidget* top = nullptr;

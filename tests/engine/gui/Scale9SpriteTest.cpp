@@ -6,6 +6,7 @@
 #include "engine/gui/CCScale9Sprite.h"
 #include "engine/render/CCSprite.h"
 #include "engine/render/CCSpriteBatchNode.h"
+#include "engine/render/CCSpriteFrame.h"
 #include "engine/render/CCTexture2D.h"
 #include "engine/scene/CCScene.h"
 #include "tests/engine/gui/GuiTestSupport.h"
@@ -119,6 +120,58 @@ TEST_F(Scale9SpriteTest, AResizableCopyDrawsItsOwnSlicesAndLeavesItsSourceWhole)
     for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << ", " << c.y;
     EXPECT_TRUE(copy->getCentreSprite()->getContentSize().equals(CCSize(20, 20)));
     EXPECT_TRUE(sprite->getCentreSprite()->getContentSize().equals(CCSize(10, 10)));
+}
+
+// A region stored turned a quarter in its atlas: a point (x, y) of the region lies at (ox + h - y, oy + x) of
+// the texture, so each slice's texture rectangle starts there and keeps the slice's own size; the edge insets
+// are read turned too.
+TEST_F(Scale9SpriteTest, ARotatedFrameCutsItsSlicesFromTheTurnedRegion) {
+    // The region (2, 3) 30 x 24: thirds of 10 x 8.
+    CCSpriteFrame* frame = CCSpriteFrame::createWithTexture(solidTexture(64, 64, kGrey), CCRect(2, 3, 30, 24), true,
+                                                            CCPointZero, CCSize(30, 24));
+    CCScale9Sprite* turned = CCScale9Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(turned, nullptr);
+    auto slice = [turned](int tag) {
+        auto* batch = static_cast<CCNode*>(turned->getChildren()->objectAtIndex(0));
+        return static_cast<CCSprite*>(batch->getChildByTag(tag));
+    };
+    enum { kCentre = 0, kTop, kLeft, kRight, kBottom, kTopRight, kTopLeft, kBottomRight, kBottomLeft };
+    const struct {
+        int tag;
+        CCRect rect;
+    } cases[] = {
+        {kTopLeft, CCRect(18, 3, 10, 8)},    {kTop, CCRect(18, 13, 10, 8)},   {kTopRight, CCRect(18, 23, 10, 8)},
+        {kLeft, CCRect(10, 3, 10, 8)},       {kCentre, CCRect(10, 13, 10, 8)}, {kRight, CCRect(10, 23, 10, 8)},
+        {kBottomLeft, CCRect(2, 3, 10, 8)},  {kBottom, CCRect(2, 13, 10, 8)}, {kBottomRight, CCRect(2, 23, 10, 8)},
+    };
+    auto expectRect = [](CCSprite* s, const CCRect& r, int tag) {
+        ASSERT_NE(s, nullptr) << tag;
+        EXPECT_TRUE(s->isTextureRectRotated()) << tag;
+        const CCRect got = s->getTextureRect();
+        EXPECT_NEAR(got.origin.x, r.origin.x, 1e-3) << tag;
+        EXPECT_NEAR(got.origin.y, r.origin.y, 1e-3) << tag;
+        EXPECT_NEAR(got.size.width, r.size.width, 1e-3) << tag;
+        EXPECT_NEAR(got.size.height, r.size.height, 1e-3) << tag;
+    };
+    for (const auto& c : cases) expectRect(slice(c.tag), c.rect, c.tag);
+
+    // Edge insets left 4, top 5, right 6, bottom 7: turned, the bottom one is the region's left cap.
+    turned->setInsetLeft(4);
+    turned->setInsetTop(5);
+    turned->setInsetRight(6);
+    turned->setInsetBottom(7);
+    const CCRect insets = turned->getCapInsets();
+    EXPECT_TRUE(insets.equals(CCRect(7, 4, 20, 12))) << insets.origin.x << ", " << insets.origin.y << ", "
+                                                     << insets.size.width << ", " << insets.size.height;
+    // The centre (7, 4) 20 x 12 of the region.
+    expectRect(slice(kCentre), CCRect(10, 10, 20, 12), kCentre);
+
+    // The same insets on a region that is not turned.
+    sprite->setInsetLeft(4);
+    sprite->setInsetTop(5);
+    sprite->setInsetRight(6);
+    sprite->setInsetBottom(7);
+    EXPECT_TRUE(sprite->getCapInsets().equals(CCRect(4, 5, 20, 18)));
 }
 
 TEST_F(Scale9SpriteTest, InsetsBeyondTheRegionAreHeldInsideAndAnEmptyCentreDoesNotStretch) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/gui/CCTableView.h"
 #include "engine/scene/CCScene.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/engine/gui/TableRows.h"
 
 using namespace stage2d;
 using namespace stage2d::extension;
@@ -154,18 +157,78 @@ TEST_F(TableViewTest, EditingCellsKeepsIndicesInStep) {
     source.count = 5;
     table->reloadData();
     ASSERT_EQ(used(table), range(4, 4));
+    source.count = 4;  // the data source drops its last row first
     table->removeCellAtIndex(4);
-    EXPECT_TRUE(used(table).empty()) << "the only cell gone, nothing shifted";
+    EXPECT_EQ(used(table), range(3, 3)) << "the row that is now on top shows";
 
-    table->setContentOffset(CCPoint(0, -65));  // cells 1 and 2 in view
+    table->setContentOffset(CCPoint(0, -65));  // rows 1 and 2 in view, 65 of the content above the view
     ASSERT_EQ(used(table), range(1, 2));
     CCTableViewCell* second = table->cellAtIndex(2);
+    source.count = 3;
     table->removeCellAtIndex(1);
     EXPECT_EQ(table->cellAtIndex(1), second);
     EXPECT_FLOAT_EQ(second->getPositionY(), 40);
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, -25) << "still 65 of the content above the view";
+    EXPECT_EQ(used(table), range(0, 1));
+    source.count = 4;
     table->insertCellAtIndex(1);
     EXPECT_EQ(table->cellAtIndex(2), second);
+    EXPECT_FLOAT_EQ(second->getPositionY(), 80);
     EXPECT_NE(table->cellAtIndex(1), nullptr);
+    EXPECT_EQ(used(table), range(1, 2));
+}
+
+TEST_F(TableViewTest, ACancelledTouchUnhighlightsItsCell) {
+    CCTableView* table = makeTable();
+    table->setContentOffset(CCPoint(0, -1010));
+    touchBegin(1, CCPoint(100, 40));  // container y 1030: cell 25
+    touchCancel(1, CCPoint(100, 40));
+    EXPECT_EQ(source.events, (std::vector<std::string>{"highlight:25", "unhighlight:25"}));
+    tap(CCPoint(100, 80));  // the next touch is a touch of its own: container y 1070, cell 26
+    EXPECT_EQ(source.events, (std::vector<std::string>{"highlight:25", "unhighlight:25", "highlight:26",
+                                                       "unhighlight:26", "touched:26"}));
+}
+
+// Random inserts, removes and scrolls from an empty table on, in both orders: after each, the table shows the
+// list row for row. An insert or remove keeps the content above the view as it was (a table at its top
+// stays at its top), within the new content's limits.
+TEST_F(TableViewTest, EveryInsertAndRemoveShowsTheListRowForRow) {
+    for (CCTableViewVerticalFillOrder order : {kCCTableViewFillBottomUp, kCCTableViewFillTopDown}) {
+        SCOPED_TRACE(order == kCCTableViewFillTopDown ? "top-down" : "bottom-up");
+        guitest::ListSource list;
+        CCTableView* table = CCTableView::create(&list, CCSize(200, 200));
+        table->setVerticalFillOrder(order);
+        table->setPosition(CCPoint(50, 20));
+        scene->addChild(table);
+        std::mt19937 random(order == kCCTableViewFillTopDown ? 7 : 11);
+        int next = 1;
+        for (int step = 0; step < 400; ++step) {
+            const unsigned int n = static_cast<unsigned int>(list.rows.size());
+            const float lowest = 200 - 40.0f * n;
+            const float above = table->getContentOffset().y - lowest;  // content above the view
+            const unsigned int what = random() % 10;
+            std::string done;
+            if (what < 5 && n < 30) {
+                const unsigned int at = random() % (n + 1);
+                list.rows.insert(list.rows.begin() + at, next++);
+                table->insertCellAtIndex(at);
+                done = "insert at " + std::to_string(at);
+            } else if (what < 8 && n > 0) {
+                const unsigned int at = random() % 4 == 0 ? n - 1 : random() % n;
+                list.rows.erase(list.rows.begin() + at);
+                table->removeCellAtIndex(at);
+                done = "remove at " + std::to_string(at);
+            } else {
+                table->setContentOffset(CCPoint(0, std::min(0.0f, lowest) * (random() % 101) / 100.0f));
+                continue;
+            }
+            ASSERT_TRUE(guitest::showsTheRows(table, list)) << "step " << step << ": " << done << " of " << n;
+            const float newLowest = 200 - 40.0f * list.rows.size();
+            const float kept = std::max(newLowest, std::min(0.0f, newLowest + above));
+            ASSERT_FLOAT_EQ(table->getContentOffset().y, kept) << "step " << step << ": " << done;
+        }
+        table->removeFromParent();
+    }
 }
 
 TEST_F(TableViewTest, InsertingAppendsTheNewLastRowAndTheFirstRowOfAnEmptyTable) {

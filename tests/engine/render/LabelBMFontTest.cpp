@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "RenderFiles.h"
@@ -184,6 +186,71 @@ TEST_F(LabelBMFontTest, WrappingKeepsCharactersThatHaveNoGlyphShown) {
     EXPECT_EQ(display(reused), "AV?A\nAV");
     EXPECT_TRUE(shown(reused, 5));
     EXPECT_TRUE(shown(reused, 6));
+}
+
+// A text wraps into what it holds with spaces dropped at a break and line feeds added there: every other
+// character, and every line feed of the text, in order.
+::testing::AssertionResult wrapsInto(const std::string& text, const std::string& shown) {
+    size_t i = 0, j = 0;
+    while (i < text.size() || j < shown.size()) {
+        if (i < text.size() && j < shown.size() && text[i] == shown[j]) {
+            ++i, ++j;
+        } else if (j < shown.size() && shown[j] == '\n') {
+            ++j;  // a break
+        } else if (i < text.size() && text[i] == ' ') {
+            ++i;  // a space before a break
+        } else {
+            return ::testing::AssertionFailure() << "text " << ::testing::PrintToString(text) << " shown as "
+                                                 << ::testing::PrintToString(shown) << ": lost at " << i;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LabelBMFontTest, WrappingKeepsEveryLineFeedAndTrimsOnlySpaces) {
+    CCLabelBMFont* label = CCLabelBMFont::create("", "fonts/test.fnt", 6);
+    ASSERT_NE(label, nullptr);
+    auto display = [label] {
+        std::string out;
+        for (unsigned short c : label->getDisplayString()) out.push_back(static_cast<char>(c));
+        return out;
+    };
+    // A word too wide for its line after a line feed begins that line: no line feed is lost and none added.
+    const struct {
+        const char* text;
+        float width;
+        const char* shown;
+    } cases[] = {
+        {"A\n\nAV", 6, "A\n\nAV"},
+        {"\nWVVX", 28, "\nWVVX"},
+        {"\n\nWVVX", 28, "\n\nWVVX"},
+        {"AV\nWVVX", 28, "AV\nWVVX"},
+        {"AV  \nAV AV", 8, "AV  \nAV\nAV"},
+        {"AV   AV", 8, "AV\nAV"},
+        {"A\tAV", 8, "A\t\nAV"},
+    };
+    for (const auto& c : cases) {
+        label->setWidth(c.width);
+        label->setString(c.text);
+        EXPECT_EQ(display(), c.shown) << ::testing::PrintToString(c.text) << " at " << c.width;
+        EXPECT_EQ(label->getString(), std::string(c.text));
+    }
+
+    // Random texts of glyphs, a missing one, spaces and line feeds, wrapped at random widths in both modes.
+    std::mt19937 random(20261216);
+    const char alphabet[] = {'A', 'V', 'W', 'X', '?', ' ', ' ', '\n'};
+    for (int n = 0; n < 3000; ++n) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        const bool inWords = random() % 4 == 0;
+        label->setLineBreakWithoutSpace(inWords);
+        const float width = static_cast<float>(3 + random() % 40);
+        label->setWidth(width);
+        label->setString(text.c_str());
+        const std::string shown = display();
+        ASSERT_TRUE(wrapsInto(text, shown)) << "width " << width << (inWords ? ", inside words" : "");
+        ASSERT_GE(std::count(shown.begin(), shown.end(), '\n'), std::count(text.begin(), text.end(), '\n'));
+    }
 }
 
 TEST_F(LabelBMFontTest, CentreAndRightShiftTheShorterLines) {
