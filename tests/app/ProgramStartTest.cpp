@@ -225,7 +225,7 @@ class ProgramSession {
       std::sort(files.begin(), files.end());
       EXPECT_EQ(files, expected) << c.typed;
       if (c.existing && std::string(c.existing) != c.written) {
-        EXPECT_EQ(testsupport::readFile(folder + "/" + c.existing), "old") << c.typed;
+        EXPECT_TRUE(testsupport::readFile(folder + "/" + c.existing) == "old") << c.typed << ": " << c.existing << " replaced";
       }
       EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.typed;
       for (const std::string& q : questions) EXPECT_NE(q.find(c.written), std::string::npos) << q;
