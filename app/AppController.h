@@ -58,7 +58,8 @@ class AppController {
   // Runs proceed at once when the document holds nothing unsaved; otherwise asks whether to save first and
   // runs it after a save that went through, or after "Don't Save". Cancel, or a save cancelled or failed,
   // drops it.
-  void whenChangesAreSafe(std::function<void()> proceed);
+  // beforeAsking, when given, runs only when the question is asked, just before it shows.
+  void whenChangesAreSafe(std::function<void()> proceed, std::function<void()> beforeAsking = {});
 
   // Files handed to the program (command line, a later start, the file manager).
   void openFiles(const std::vector<std::string>& files);

@@ -15,7 +15,7 @@ namespace {
 enum Answer { kSave = 0, kCancel = 1, kDontSave = 2 };
 }  // namespace
 
-void AppController::whenChangesAreSafe(std::function<void()> proceed) {
+void AppController::whenChangesAreSafe(std::function<void()> proceed, std::function<void()> beforeAsking) {
   DrawView* view = drawView();
   if (!view || !view->doesNeedSave()) {
     proceed();
@@ -23,6 +23,7 @@ void AppController::whenChangesAreSafe(std::function<void()> proceed) {
   }
   if (m_questionOpen) return;  // one question at a time: the first one's answer decides
   m_questionOpen = true;
+  if (beforeAsking) beforeAsking();
   appkit::AlertOptions alert;
   alert.messageText = "Do you want to save the changes you made to “" + m_documentTitle + "”?";
   alert.informativeText = "Your changes will be lost if you don't save them.";
@@ -52,7 +53,7 @@ void AppController::observeQuestions() {
   appkit::NotificationCenter::defaultCenter().addObserver(
       this, plugin::ImageMattingView::kAskBeforeReplacingMarks, nullptr, [this](const appkit::Notification& n) {
         auto proceed = n.value<std::function<void()>>("proceed");
-        if (proceed) whenChangesAreSafe(std::move(proceed));
+        if (proceed) whenChangesAreSafe(std::move(proceed), n.value<std::function<void()>>("beforeAsking"));
       });
 }
 

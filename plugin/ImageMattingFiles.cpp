@@ -14,6 +14,7 @@
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/ImageMattingView.h"
+#include "plugin/PhotoFileCheck.h"
 #include "plugin/ScribbleSide.h"
 #include "plugin/ShowImageView.h"
 
@@ -44,6 +45,24 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The format pop-up's items in order: the extension each gives a name, the spellings of it a typed name may
+// carry (any case), and the encoding.
+struct SaveFormat {
+  std::string extension;
+  std::vector<std::string> spellings;
+  imageio::EncodeFormat encoding;
+};
+
+const std::vector<SaveFormat>& saveFormats() {
+  static const std::vector<SaveFormat> formats{
+      {"png", {"png"}, imageio::EncodeFormat::Png},
+      {"jpg", {"jpg", "jpeg", "jpe"}, imageio::EncodeFormat::Jpeg},
+      {"bmp", {"bmp"}, imageio::EncodeFormat::Bmp},
+      {"tiff", {"tiff", "tif"}, imageio::EncodeFormat::Tiff},
+      {"gif", {"gif"}, imageio::EncodeFormat::Gif}};
+  return formats;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ImageMattingView::acceptedExtensions() {
@@ -70,10 +89,14 @@ appkit::OpenGLView* ImageMattingView::canvasView() const {
   return window_ ? dynamic_cast<appkit::OpenGLView*>(window_->contentView()) : nullptr;
 }
 
-void ImageMattingView::startImport(const std::string& path) {
+void ImageMattingView::showImporting() {
   dealRefreshInfoStatus("Importing the image...");
   setHintsVisible(false);
   zoomLabel_.setHidden(false);
+}
+
+void ImageMattingView::startImport(const std::string& path) {
+  showImporting();
   ++importsPending_;
   std::weak_ptr<ImageMattingView*> alive = alive_;
   timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {
@@ -90,7 +113,22 @@ void ImageMattingView::startImport(const std::string& path) {
 
 void ImageMattingView::holdImports(bool hold) {
   importsHeld_ = hold;
-  if (!hold && resumeHeld_) resumeSession();
+  // A photo that waited decides: it replaces the document's, which is taken up only when the host asks about
+  // it or the photo is refused.
+  if (!hold && resumeHeld_ && questionHeld_.empty()) resumeSession();
+  if (!hold && !questionHeld_.empty()) {
+    std::string path;
+    path.swap(questionHeld_);
+    const int pending = importsPending_;
+    importUnlessMarksWouldBeLost(path);
+    if (importsPending_ == pending) {
+      // Asked first: nothing is imported until the answer, and what waited for the photo goes on.
+      dealRefreshInfoStatus("");
+      setHintsVisible(!photoLoaded());
+      zoomLabel_.setHidden(!photoLoaded());
+      photoArrived();
+    }
+  }
   if (hold || heldImport_.empty()) return;
   std::string path;
   path.swap(heldImport_);
@@ -111,25 +149,34 @@ void ImageMattingView::onOpen() {
 void ImageMattingView::openImage(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   const std::string& path = paths.front();
-  // A refused file is said to be refused: a file manager or a desktop entry may offer any file.
-  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-    showAlert("\"" + fileNameOf(path) + "\" cannot be opened.", "There is no such file.");
-    return;
-  }
+  // A refused file is said to be refused, with its cause: a file manager or a desktop entry may offer any
+  // file. It is judged before anything is asked about the work it would replace.
+  if (auto refused = checkFileToOpen(path)) return showAlert(refused->message, refused->info);
   if (!isAcceptedImagePath(path)) {
     showAlert("\"" + fileNameOf(path) + "\" cannot be opened.",
               "Photos in PNG, JPEG, BMP, TIFF, PBM, PGM, PPM, OpenEXR, JPEG 2000 or camera raw (RAW, ARW) files "
               "can be opened.");
     return;
   }
+  if (auto refused = checkPhotoHeader(path)) return showAlert(refused->message, refused->info);
   importUnlessMarksWouldBeLost(path);
 }
 
 void ImageMattingView::importUnlessMarksWouldBeLost(const std::string& path) {
+  // Before the views have their size nothing can be shown or fitted: the photo waits (the last one given).
+  if (!photoLoaded() && importsHeld_) {
+    questionHeld_ = path;
+    showImporting();
+    return;
+  }
   appkit::NotificationCenter& centre = appkit::NotificationCenter::defaultCenter();
   // A new photo replaces the marks on the one shown, and undo cannot bring them back: the host is asked first
-  // (it knows whether a saved document holds them). Without marks, or without a host that asks, nothing waits.
-  if (!photoLoaded() || !scribble_->hasUserMarks() || !centre.hasObserverNamed(kAskBeforeReplacingMarks)) {
+  // (it knows whether a saved document holds them). Without a photo taken up, the document may still hold the
+  // user's work (a start with a photo over a recovered working copy): the host asks as well, and when it does,
+  // that work is taken up and shown first. A photo without marks is replaced without a question, and without
+  // a host that asks nothing waits.
+  const bool workAtStake = !photoLoaded() || scribble_->hasUserMarks();
+  if (!workAtStake || !centre.hasObserverNamed(kAskBeforeReplacingMarks)) {
     startImport(path);
     return;
   }
@@ -137,7 +184,10 @@ void ImageMattingView::importUnlessMarksWouldBeLost(const std::string& path) {
   std::function<void()> proceed = [alive, path] {
     if (auto self = alive.lock()) (*self)->startImport(path);
   };
-  centre.post(kAskBeforeReplacingMarks, this, {{"proceed", proceed}});
+  std::function<void()> beforeAsking = [alive] {
+    if (auto self = alive.lock()) (*self)->resumeSession();
+  };
+  centre.post(kAskBeforeReplacingMarks, this, {{"proceed", proceed}, {"beforeAsking", beforeAsking}});
 }
 
 void ImageMattingView::whenPhotoShown(std::function<void()> done) {
@@ -254,7 +304,9 @@ void ImageMattingView::onSave() {
     auto panel = weakPanel.lock();
     if (!self || !panel || result != appkit::kModalResponseOK) return;
     ImageMattingView* view = *self;
-    const std::string path = withoutExtension(panel->path()) + "." + view->getFileFormat();
+    // The panel settled on the name typed when its extension spells the chosen format, else on the name with
+    // the format's extension, and asked before that file is replaced: it is the file written, no other.
+    const std::string path = panel->path();
     view->lastSaveName_ = panel->nameFieldStringValue();
     view->lastSaveFolder_ = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
     view->timers_.push_back(appkit::Timer::schedule(0.05, false, [alive, path](appkit::Timer&) {
@@ -271,11 +323,10 @@ std::string ImageMattingView::getFileFormat() const {
 }
 
 bool ImageMattingView::selectFormatForExtension(const std::string& ext) {
-  // The pop-up's items in order, with the extensions that name each.
-  static const std::vector<std::vector<std::string>> formats{
-      {"png"}, {"jpg", "jpeg", "jpe"}, {"bmp"}, {"tiff", "tif"}, {"gif"}};
+  const auto& formats = saveFormats();
   for (size_t i = 0; i < formats.size(); ++i) {
-    if (std::find(formats[i].begin(), formats[i].end(), ext) == formats[i].end()) continue;
+    const auto& spellings = formats[i].spellings;
+    if (std::find(spellings.begin(), spellings.end(), ext) == spellings.end()) continue;
     formatPopUp_.selectItemAtIndex(static_cast<int>(i));
     // The panel's filter follows; the name stays as typed.
     if (savePanel_) savePanel_->setAllowedFileTypes({getFileFormat()});
@@ -294,8 +345,13 @@ void ImageMattingView::changeFileFormat() {
 
 void ImageMattingView::dealSaveImage(const std::string& path) {
   if (!preview_) return;
+  // The format chosen, not the name's spelling of it (".JPG", ".tif" are the same formats).
+  const std::string chosen = getFileFormat();
+  imageio::EncodeFormat format = imageio::EncodeFormat::Png;
+  for (const SaveFormat& f : saveFormats())
+    if (f.extension == chosen) format = f.encoding;
   std::string error;
-  if (!preview_->saveImage(path, &error) && !error.empty()) {
+  if (!preview_->saveImage(path, format, &error) && !error.empty()) {
     showAlert("\"" + fileNameOf(path) + "\" could not be saved.", error);
   }
 }

@@ -78,14 +78,18 @@ class ImageMattingView : public appkit::View {
   // yet); at once when none is. The tutorial waits so: its web view, and the library behind it, would hold up
   // the photo's first frame.
   void whenPhotoShown(std::function<void()> done);
-  bool photoOnItsWay() const { return importsPending_ > 0 || !heldImport_.empty() || photoShowing_; }
+  bool photoOnItsWay() const {
+    return importsPending_ > 0 || !heldImport_.empty() || !questionHeld_.empty() || photoShowing_;
+  }
   // Where the tutorial's check box would write (the standard defaults when null); for tests.
   void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
 
   // ---- commands ----
   // Posted, with a std::function<void()> under "proceed" in the user info, before a photo would replace the
-  // user's marks on the photo shown; the observer runs proceed once the marks are safe (or given up) and drops
-  // it to keep them. Without an observer the photo comes in at once.
+  // user's marks on the photo shown, or over a document whose photo is not taken up yet; the observer runs
+  // proceed once the work is safe (or given up) and drops it to keep it. When it asks the user, it first runs
+  // the std::function<void()> under "beforeAsking", which takes that document's work up, so the question is
+  // asked over the work it is about. Without an observer the photo comes in at once.
   static constexpr const char* kAskBeforeReplacingMarks = "askBeforeReplacingMarks";
 
   void onOpen();
@@ -166,6 +170,8 @@ class ImageMattingView : public appkit::View {
   static constexpr double kPhotoSettleSeconds = 0.05;
   static constexpr double kPhotoShownWaitSeconds = 1.0;
   void startImport(const std::string& path);
+  // The status line and panels of an import under way.
+  void showImporting();
   // startImport, after the question above when the photo shown carries the user's marks.
   void importUnlessMarksWouldBeLost(const std::string& path);
   // The window's canvas, which shows the photo; null without a window.
@@ -237,6 +243,7 @@ class ImageMattingView : public appkit::View {
   std::vector<std::shared_ptr<appkit::Timer>> timers_;
   bool importsHeld_ = false;
   std::string heldImport_;
+  std::string questionHeld_;  // a photo that came before the views had their size, not yet asked about
   int importsPending_ = 0;  // imports started and not yet dealt with or held
   long importsDone_ = 0;    // photos imported, for the work that follows the last one
   bool resumeHeld_ = false;

@@ -47,9 +47,10 @@ void ScribbleSession::setViewFrame(float width, float height, float centreOffset
 bool ScribbleSession::buildLayers(const std::vector<unsigned char>& rgba, int width, int height, float scale,
                                   int ids[3]) {
   DWD_HANDLE d = state_.document;
-  // The photo goes where the view's centre lies relative to the main view's centre, in photo pixels.
-  const int x = static_cast<int>(state_.viewCentreOffsetX / scale);
-  const int y = static_cast<int>(state_.viewCentreOffsetY / scale);
+  // The photo goes where the view's centre lies relative to the main view's centre, in photo pixels (the
+  // nearest: at a tiny photo's scale a pixel is many on screen).
+  const int x = static_cast<int>(std::lround(state_.viewCentreOffsetX / scale));
+  const int y = static_cast<int>(std::lround(state_.viewCentreOffsetY / scale));
   const int left = static_cast<int>(x - width * 0.5);
   const int top = static_cast<int>(y - height * 0.5);
   std::vector<int> added;

@@ -384,11 +384,15 @@ bool ShowImageView::composedImage(imageio::Bitmap& out) const {
 }
 
 bool ShowImageView::saveImage(const std::string& path, std::string* error) const {
+  return saveImage(path, imageio::encodeFormatForPath(path), error);
+}
+
+bool ShowImageView::saveImage(const std::string& path, imageio::EncodeFormat format, std::string* error) const {
   if (error) error->clear();
   imageio::Bitmap picture;
   if (!composedImage(picture)) return false;
   std::vector<uint8_t> data;
-  if (!imageio::encodeImage(picture, imageio::encodeFormatForPath(path), data, error)) return false;
+  if (!imageio::encodeImage(picture, format, data, error)) return false;
   return fileio::writeFileAtomically(path, data.data(), data.size(), error);
 }
 

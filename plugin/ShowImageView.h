@@ -27,6 +27,7 @@
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/View.h"
 #include "kits/imageio/ImageDecoder.h"
+#include "kits/imageio/ImageEncoder.h"
 #include "plugin/BackingView.h"
 #include "plugin/ImageFilterInfo.h"
 
@@ -109,6 +110,8 @@ class ShowImageView : public appkit::View {
   // Encodes by the path's extension and writes atomically; false with the cause (the old file stays).
   // False with an empty cause when there is nothing to save.
   bool saveImage(const std::string& path, std::string* error = nullptr) const;
+  // The same in the format given, whatever the path's extension.
+  bool saveImage(const std::string& path, imageio::EncodeFormat format, std::string* error = nullptr) const;
   bool copyToClipboard() const;
 
   // ---- subject filters (main thread) ----

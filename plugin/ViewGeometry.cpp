@@ -40,13 +40,17 @@ ViewRect zoomedViewRect(const ViewRect& view, ViewPoint q, float oldScale, float
 
 float fitScale(int w, int h, float fw, float fh) {
   if (w <= 0 || h <= 0 || fw <= 0.0f || fh <= 0.0f) return 0.0f;
-  return static_cast<float>(h) / w > fh / fw ? fh / h : fw / w;
+  // A tiny photo is fitted no closer than the wheel may zoom.
+  return clampedScale(static_cast<float>(h) / w > fh / fw ? fh / h : fw / w);
 }
 
 ViewRect fittedViewRect(float scale, float displayWidth, float displayHeight) {
   if (!(scale > 0.0f)) return {};
-  return {std::trunc((-displayWidth / scale) * 0.5f), std::trunc((-displayHeight / scale) * 0.5f),
-          std::trunc(displayWidth / scale), std::trunc(displayHeight / scale)};
+  // Whole canvas units, an even number of them, so the canvas origin lies exactly in the middle of the display;
+  // rounded up, so the photo is never shown larger than the fit (at a large scale a unit is many pixels).
+  const float width = 2.0f * std::ceil(displayWidth / scale * 0.5f - 1e-3f);
+  const float height = 2.0f * std::ceil(displayHeight / scale * 0.5f - 1e-3f);
+  return {-width * 0.5f, -height * 0.5f, width, height};
 }
 
 float wheelScale(float scale, float deltaY, float minScale) {

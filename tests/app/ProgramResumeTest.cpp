@@ -381,4 +381,44 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
+// Quit keeps the marked work in the working copy without a question, for the next start to take up. A start
+// with another photo would replace it: the work shows first and the program asks, as New Image does; Cancel
+// keeps it. A second start handing the photo over asks the same.
+TEST_F(ProgramResumeTest, AStartWithAnotherPhotoOverUnsavedWorkAsksFirstAndCancelKeepsTheWork) {
+  apptest::ChildProcess* first = nullptr;
+  ASSERT_TRUE(startAndMark(first));
+  ASSERT_TRUE(pollFor([&] {
+    focusWindowOf(first->pid());
+    chord({XK_Control_L}, XK_q);
+    return first->waitForEnd(5);
+  }, testsupport::kProgramSeconds)) << "Quit did not end the program";
+  // Purple: neither the ground nor the marks' colour.
+  const std::string other = root + "/other.png";
+  ASSERT_TRUE(apptest::writePicture(other, 300, 200, {150, 40, 170}));
+  const char* photoWidth = "SELECT nWidth FROM Layer WHERE layerType = 2 AND bDelete = 0";
+
+  apptest::ChildProcess& again = launch({other}, "again");
+  for (const char* start : {"the start with the photo", "a second start with the photo"}) {
+    if (std::string(start) != "the start with the photo") {
+      apptest::ChildProcess& second = launch({other}, "second");
+      EXPECT_TRUE(second.waitForEnd(testsupport::kProgramSeconds)) << "the second start stays";
+    }
+    ASSERT_TRUE(pollFor([&] { return shownDialogOf(again.pid()) || !again.running(); }, 120))
+        << start << " asked nothing\n" << again.err();
+    ASSERT_TRUE(again.running()) << again.err();
+    EXPECT_EQ(queryInt(workingCopy, photoWidth), kPhotoWidth) << start << ": the photo came before the answer";
+    // Cancel: the question closed by Escape.
+    EXPECT_TRUE(pollFor([&] {
+      focusWindowOf(again.pid());
+      chord({}, XK_Escape);
+      return pollFor([&] { return !shownDialogOf(again.pid()); }, 2);
+    }, 60)) << "the question stays up";
+    expectTheWorkShown(again, std::string("program-resume-photo-cancelled-") + (start[0] == 't' ? "1" : "2") + ".png");
+    EXPECT_EQ(queryInt(workingCopy, photoWidth), kPhotoWidth) << start << ": Cancel let the photo in";
+  }
+  again.signal(SIGTERM);
+  EXPECT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
+  EXPECT_EQ(again.exitCode(), 0) << again.err();
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The program started in this process as main starts it (app::run, private folders and D-Bus), given a file
 // it does not open, then worked through its menus: Edit › Import Image… while the background-blur plug-in
-// listens for photos, a result saved under a name typed with another format's extension, damaged document files
+// listens for photos, results saved under names typed with and without an extension over files already there, damaged document files
 // dropped on the window, and Help on a machine without a web browser. Every widget is found as a user finds it: by its name, its label or its kind.
 #include <gtest/gtest.h>
 #include <gio/gio.h>
@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,8 +41,6 @@ ino_t inodeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-bool fileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
-
 // The layers of the working copy as "type:width x height" in their order; "" when it cannot be read.
 std::string layersOf(const std::string& path) {
   sqlite3* db = nullptr;
@@ -68,6 +68,27 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
+// Answers each question about replacing a file (the panel's own or the toolkit's) with Replace and keeps its
+// headline, while it lives.
+class ReplaceAnswerer {
+ public:
+  explicit ReplaceAnswerer(std::vector<std::string>* asked) : asked_(asked) {
+    source_ = g_timeout_add(50, [](gpointer data) -> gboolean {
+      auto* self = static_cast<ReplaceAnswerer*>(data);
+      if (GtkWidget* alert = shownAlert()) {
+        const std::string said = headline(alert);
+        if (press(alert, "Replace") || press(alert, "_Replace")) self->asked_->push_back(said);
+      }
+      return G_SOURCE_CONTINUE;
+    }, this);
+  }
+  ~ReplaceAnswerer() { g_source_remove(source_); }
+
+ private:
+  std::vector<std::string>* asked_;
+  guint source_ = 0;
+};
+
 class ProgramSession {
  public:
   explicit ProgramSession(std::string root) : root_(std::move(root)) {}
@@ -93,7 +114,7 @@ class ProgramSession {
     if (::testing::Test::HasFatalFailure()) return;
     importImageHandsThePhotoToThePlugIn();
     if (::testing::Test::HasFatalFailure()) return;
-    aNameTypedWithJpgSavesAJpeg();
+    eachSaveWritesTheFileNamedAndAsksBeforeReplacingOne();
     aDamagedDocumentIsRefusedBeforeAnyQuestion();
     helpShowsTheBundledPageInTheProgramsOwnWindow();
   }
@@ -135,10 +156,11 @@ class ProgramSession {
     EXPECT_EQ(shownAlert(), nullptr);
   }
 
-  // File › Save… with PNG chosen and "x.jpg" typed: a JPEG named x.jpg, no other file.
-  void aNameTypedWithJpgSavesAJpeg() {
+  // File › Save…, once the worker lets it (it answers "Processing, please wait..." while busy); null when the
+  // panel never comes.
+  GtkWidget* openSaveDialog() {
     GtkWidget* dialog = nullptr;
-    ASSERT_TRUE(testsupport::waitFor("the plug-in's save dialog", [&] {
+    EXPECT_TRUE(testsupport::waitFor("the plug-in's save dialog", [&] {
       if (GtkWidget* busy = shownAlert()) {  // "Processing, please wait...": again a little later
         press(busy, "OK");
         return false;
@@ -147,21 +169,67 @@ class ProgramSession {
       runUntil([] { return shownFileChooser() || shownAlert(); }, 3);
       return (dialog = shownFileChooser()) != nullptr;
     }, testsupport::kProgramSeconds));
-    GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
-    GtkWidget* formats = find(extra, [](GtkWidget* c) { return GTK_IS_COMBO_BOX(c); });
-    ASSERT_NE(formats, nullptr) << "the format pop-up under the file list";
-    gtk_combo_box_set_active(GTK_COMBO_BOX(formats), 0);
-    const std::string folder = root_ + "/saved";
-    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
-    saveInDialog(dialog, folder, "x.jpg");
-    std::string bytes;
-    EXPECT_TRUE(testsupport::waitFor("x.jpg written", [&](std::string& seen) {
-      bytes = testsupport::readFile(folder + "/x.jpg");
-      seen = std::to_string(bytes.size()) + " bytes";
-      return bytes.size() > 3 && fileExists(folder + "/x.jpg") && shownAlert() == nullptr;
-    }, 30));
-    EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << "not a JPEG";
-    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"x.jpg"});
+    return dialog;
+  }
+
+  // The save table: a name typed with or without an extension, the format chosen in the pop-up before, and a
+  // file already in the folder. The file written is the one typed when its extension spells the format (in any
+  // case), else the name with the format's extension; no other file changes, and each file replaced was asked
+  // about first (the answer here: replace).
+  void eachSaveWritesTheFileNamedAndAsksBeforeReplacingOne() {
+    struct Case {
+      const char* typed;
+      int format;  // the pop-up's item: PNG, JPEG, BMP, TIFF, GIF
+      const char* existing;
+      const char* written;
+      const char* magic;
+      bool asked;
+    };
+    const std::string png("\x89PNG", 4), jpeg("\xFF\xD8\xFF", 3), tiff("II*\0", 4), gif("GIF8", 4);
+    const Case cases[] = {
+        {"x.jpg", 0, nullptr, "x.jpg", jpeg.c_str(), false},
+        {"cat2.jpeg", 0, "cat2.jpg", "cat2.jpeg", jpeg.c_str(), false},
+        {"cat4.JPG", 0, nullptr, "cat4.JPG", jpeg.c_str(), false},
+        {"cat5.tif", 1, nullptr, "cat5.tif", tiff.c_str(), false},
+        {"cat6", 0, "cat6.png", "cat6.png", png.c_str(), true},
+        {"cat7.JPE", 3, "cat7.JPE", "cat7.JPE", jpeg.c_str(), true},
+        {"notes.txt", 4, "notes.txt.gif", "notes.txt.gif", gif.c_str(), true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+      const std::string folder = root_ + "/saved/" + std::to_string(++row);
+      ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+      std::vector<std::string> expected{c.written};
+      if (c.existing) {
+        std::ofstream(folder + "/" + c.existing) << "old";
+        if (std::string(c.existing) != c.written) expected.push_back(c.existing);
+      }
+      std::sort(expected.begin(), expected.end());
+      GtkWidget* dialog = openSaveDialog();
+      ASSERT_NE(dialog, nullptr);
+      GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
+      GtkWidget* formats = find(extra, [](GtkWidget* w) { return GTK_IS_COMBO_BOX(w); });
+      ASSERT_NE(formats, nullptr) << "the format pop-up under the file list";
+      gtk_combo_box_set_active(GTK_COMBO_BOX(formats), c.format);
+      std::vector<std::string> questions;
+      ReplaceAnswerer answerer(&questions);
+      saveInDialog(dialog, folder, c.typed);
+      const std::string path = folder + "/" + c.written;
+      std::string bytes;
+      EXPECT_TRUE(testsupport::waitFor(std::string(c.written) + " written", [&](std::string& seen) {
+        bytes = testsupport::readFile(path);
+        seen = std::to_string(bytes.size()) + " bytes";
+        return bytes.compare(0, std::strlen(c.magic), c.magic) == 0 && shownAlert() == nullptr;
+      }, 30)) << c.typed;
+      std::vector<std::string> files = filesIn(folder);
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, expected) << c.typed;
+      if (c.existing && std::string(c.existing) != c.written) {
+        EXPECT_TRUE(testsupport::readFile(folder + "/" + c.existing) == "old") << c.typed << ": " << c.existing << " replaced";
+      }
+      EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.typed;
+      for (const std::string& q : questions) EXPECT_NE(q.find(c.written), std::string::npos) << q;
+    }
   }
 
   std::string title() const {
@@ -271,7 +339,7 @@ class ProgramSession {
   GtkWidget* scribble_ = nullptr;
 };
 
-TEST(ProgramStartTest, AGifIsRefusedImportImageReachesThePlugInATypedJpgSavesAJpegDamagedDocumentsAreRefusedFirstAndHelpShowsItsOwnPage) {
+TEST(ProgramStartTest, AGifIsRefusedImportImageReachesThePlugInSavesWriteTheFileNamedDamagedDocumentsAreRefusedFirstAndHelpShowsItsOwnPage) {
   InProcessProgram program("program-start-XXXXXX");
   ASSERT_EQ(program.busError(), "");
   const std::string& root = program.root();

@@ -134,9 +134,17 @@ class ImageMattingViewTest : public testing::Test {
     scribble.scale = 1;
     scribble.path = "/photo.png";
   }
+  // A small picture with a sound header (the view reads it before it asks anything); the fake scribble side
+  // answers for its import.
   std::string photoFile(const std::string& name) {
     const std::string p = dir + "/" + name;
-    std::ofstream(p) << "picture";
+    imageio::Bitmap picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.rgba.assign(2 * 2 * 4, 200);
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(imageio::encodeImage(picture, imageio::EncodeFormat::Png, png));
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     return p;
   }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "plugin/ViewGeometry.h"
 
 namespace {
@@ -56,6 +59,23 @@ TEST(ViewGeometry, FitWheelAndEraserCursor) {
   ViewRect fitted = plugin::fittedViewRect(0.5f, 800, 600);
   EXPECT_FLOAT_EQ(fitted.left, -800);
   EXPECT_FLOAT_EQ(fitted.height, 1200);
+
+  // An 8 x 8 photo in a view of 611 x 633 display pixels is fitted no closer than the wheel's largest zoom; the
+  // canvas origin (the photo's middle) lies in the middle of the display and the photo is shown whole, at no
+  // more than that scale, with the same scale across and down.
+  const float tiny = plugin::fitScale(8, 8, 611, 633);
+  EXPECT_FLOAT_EQ(tiny, plugin::kMaxScale);
+  for (const auto& [cw, ch] : std::vector<std::pair<float, float>>{{1108, 613}, {1107, 612}, {1600, 1000}}) {
+    const ViewRect r = plugin::fittedViewRect(tiny, cw, ch);
+    const ViewPoint middle = plugin::canvasToWindow({0, 0}, r, cw, cw, ch);
+    EXPECT_FLOAT_EQ(middle.x, cw / 2) << cw;
+    EXPECT_FLOAT_EQ(middle.y, ch / 2) << ch;
+    EXPECT_FLOAT_EQ(r.left + r.width / 2, 0.0f);
+    EXPECT_FLOAT_EQ(r.top + r.height / 2, 0.0f);
+    EXPECT_LE(cw / r.width, tiny) << "shown larger than fitted: clipped";
+    EXPECT_LE(ch / r.height, tiny) << "shown larger than fitted: clipped";
+    EXPECT_NEAR(cw / r.width, ch / r.height, 0.06f * tiny) << "stretched";
+  }
 
   EXPECT_FLOAT_EQ(plugin::wheelScale(1.0f, -30, 0.5f), 0.7f);
   EXPECT_FLOAT_EQ(plugin::wheelScale(0.6f, -30, 0.5f), 0.0f);  // below the smallest: ignored
