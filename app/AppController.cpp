@@ -19,6 +19,7 @@
 #include "kits/appkit/OpenPanel.h"
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Screen.h"
+#include "kits/appkit/Trace.h"
 #include "plugin/ImageMattingModule.h"
 #include "plugin/ImageMattingView.h"
 #include "plugin/RatingPrompt.h"
@@ -175,6 +176,7 @@ bool AppController::shutdown() {
   forgetQuestions();
   stopObservingBridges();
   bool clean = true;
+  appkit::traceMark("quit-waits");
   const bool locked = m_glView->lockContext();
   if (DrawView* view = drawView()) {
     // Everything the user did must be in the file before the document closes; a write that keeps failing

@@ -1,5 +1,6 @@
 #include "plugin/ImageMattingModule.h"
 
+#include "kits/appkit/Trace.h"
 #include "plugin/ImageMattingController.h"
 
 using plugin::ImageMattingController;
@@ -50,6 +51,7 @@ int runPluginImageMatting(void* instance) {
 
 int stopPluginImageMatting(void* instance) {
   if (!instance) return -1;
+  appkit::traceMark("plugin-stop");
   controllerOf(instance)->stop();
   return 0;
 }

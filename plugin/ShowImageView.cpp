@@ -33,28 +33,12 @@ std::shared_ptr<const coreimage::CIImage> ciImageOf(const SharedImage& image) {
 
 }  // namespace
 
-// The two shown images scaled to their place on screen, and the preview as last drawn at the view's size: the
-// toolkit repaints the whole window for every frame of the canvas, and scaling the photo twice each time would
-// cost more than the frame. A layer is scaled again only when its image or its size on screen changes (a new
-// background leaves the subject's picture as it is); the preview is composed again when either layer, the
-// photo's rectangle or the view's size changes. The images are held, not just their addresses: a new image
-// made where a freed one stood must not pass for it.
+// The two shown images' pictures (the part of each that shows, at its size on screen) and the preview as last
+// drawn at the view's size: the toolkit repaints the whole window for every frame of the canvas, and scaling the
+// photo twice each time would cost more than the frame. The preview is composed again when either layer, the
+// photo's rectangle or the view's size changes.
 struct ShowImageView::SurfaceCache {
-  struct Layer {
-    SharedImage image;
-    int width = 0, height = 0;
-    cairo_surface_t* surface = nullptr;
-    cairo_surface_t* get(const SharedImage& wanted, int w, int h) {
-      if (!surface || image != wanted || width != w || height != h) {
-        if (surface) cairo_surface_destroy(surface);
-        surface = scaledLayerSurface(*wanted, w, h);
-        image = wanted;
-        width = w;
-        height = h;
-      }
-      return surface;
-    }
-  } bg, fg;
+  LayerPicture bg, fg;
   struct Shown {
     SharedImage bg, fg;
     appkit::Rect rect;
@@ -67,9 +51,7 @@ struct ShowImageView::SurfaceCache {
   } shownKey;
   cairo_surface_t* shown = nullptr;
   ~SurfaceCache() {
-    for (cairo_surface_t* s : {bg.surface, fg.surface, shown}) {
-      if (s) cairo_surface_destroy(s);
-    }
+    if (shown) cairo_surface_destroy(shown);
   }
 };
 
@@ -572,14 +554,14 @@ cairo_surface_t* ShowImageView::drawPreview(int width, int height, int scale) {
   const appkit::Rect r = imageRect_;
   const double top = height - (r.origin.y + r.size.height);
   const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale);
-  if (place.width > 0 && place.height > 0) {
-    cairo_surface_t* layers[2] = {surfaces_->bg.get(cgShowBgImage_, place.width, place.height),
-                                  surfaces_->fg.get(cgShowImage_, place.width, place.height)};
-    for (cairo_surface_t* s : layers) {
-      cairo_set_source_surface(cr, s, place.x, place.y);
-      cairo_rectangle(cr, place.x, place.y, place.width, place.height);
-      cairo_fill(cr);
-    }
+  const DeviceRect view{0, 0, std::max(1, width * scale), std::max(1, height * scale)};
+  for (LayerPicture* layer : {&surfaces_->bg, &surfaces_->fg}) {
+    cairo_surface_t* s = layer->get(layer == &surfaces_->bg ? cgShowBgImage_ : cgShowImage_, place, view);
+    if (!s) continue;
+    const DeviceRect& shown = layer->shown();
+    cairo_set_source_surface(cr, s, shown.x, shown.y);
+    cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+    cairo_fill(cr);
   }
   cairo_destroy(cr);
   cairo_surface_set_device_scale(target, scale, scale);

@@ -11,6 +11,12 @@
 //   last_after_full_ms         last_ms - full_handed_ms (target <= 50)
 // All medians over the strokes (subject, background, background, twice). APP_BENCH_TIMELINE=1 prints every
 // stroke's marks from the release on; the first stroke's are printed always.
+// /photo:0 is the drawn disc; /photo:1-3 are real photographs (the astronaut, the cat, the coffee cup of
+// bench/matting/RealPhotos.h) at the same width with the marks a user would draw, each stroke once; their flat
+// patch, by which the photo is found on screen, lies in the top-left corner, on the ground.
+// OpenCV before X11, whose macros (COUNT, None) clash with its names.
+#include "bench/matting/RealPhotos.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -47,8 +53,15 @@ namespace {
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the trace marks
 
 constexpr int kWidth = 1472, kHeight = 979;
-const std::array<guchar, 3> kPatch{240, 120, 20};  // a flat patch in the photo's middle, to find it on screen
+const std::array<guchar, 3> kPatch{240, 120, 20};  // a flat patch in the photo, to find it on screen
 constexpr int kPatchSide = 160;
+constexpr int kRealPatchSide = 64;  // a real photo's, in its top-left corner
+
+// The photo on screen: its size and where its patch lies in it.
+struct ShownPhoto {
+  int width = kWidth, height = kHeight;
+  int patchX = (kWidth - kPatchSide) / 2, patchY = (kHeight - kPatchSide) / 2, patchSide = kPatchSide;
+};
 
 long long nowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -86,8 +99,30 @@ GdkRectangle onScreen(GtkWidget* w) {
   return {ox + x, oy + y, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
 }
 
+// A real photograph at the drawn photo's width with the flat patch in its top-left corner; its marks in lines.
+bool writeRealPhoto(const std::string& path, int which, ShownPhoto& shown,
+                    std::vector<mattingbench::ScribbleLine>& lines) {
+  const cv::Mat bgr = mattingbench::realPhotoAt(mattingbench::realPhotos().at(size_t(which - 1)), kWidth, lines);
+  if (bgr.empty()) return false;
+  shown = ShownPhoto{bgr.cols, bgr.rows, 0, 0, kRealPatchSide};
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, bgr.cols, bgr.rows);
+  for (int y = 0; y < bgr.rows; ++y) {
+    guchar* row = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
+    for (int x = 0; x < bgr.cols; ++x) {
+      const cv::Vec3b c = bgr.at<cv::Vec3b>(y, x);
+      const bool inPatch = x < kRealPatchSide && y < kRealPatchSide;
+      row[x * 3] = inPatch ? kPatch[0] : c[2];
+      row[x * 3 + 1] = inPatch ? kPatch[1] : c[1];
+      row[x * 3 + 2] = inPatch ? kPatch[2] : c[0];
+    }
+  }
+  const bool ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return ok;
+}
+
 // The photo's rectangle on screen inside area, from the flat patch's box; empty when it is not seen.
-GdkRectangle photoOnScreen(const GdkRectangle& area) {
+GdkRectangle photoOnScreen(const GdkRectangle& area, const ShownPhoto& photoShown) {
   GdkRectangle photo{0, 0, 0, 0};
   const appbench::ScreenShot shot(area.x, area.y, area.width, area.height);
   if (!shot.ok()) return photo;
@@ -98,12 +133,11 @@ GdkRectangle photoOnScreen(const GdkRectangle& area) {
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
   if (x1 < x0 + 10) return photo;
-  const double scale = (x1 - x0 + 1) / double(kPatchSide);
-  const double cx = area.x + (x0 + x1 + 1) / 2.0, cy = area.y + (y0 + y1 + 1) / 2.0;
-  photo.width = int(kWidth * scale);
-  photo.height = int(kHeight * scale);
-  photo.x = int(cx - photo.width / 2.0);
-  photo.y = int(cy - photo.height / 2.0);
+  const double scale = (x1 - x0 + 1) / double(photoShown.patchSide);
+  photo.width = int(photoShown.width * scale);
+  photo.height = int(photoShown.height * scale);
+  photo.x = int(area.x + x0 - photoShown.patchX * scale);
+  photo.y = int(area.y + y0 - photoShown.patchY * scale);
   return photo;
 }
 
@@ -242,7 +276,11 @@ void printTimeline(const std::vector<Mark>& marks, long long release, long long 
 void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
   const std::string root = testsupport::makeTempFolder("preview-latency-XXXXXX");
   const std::string photo = root + "/photo.png", trace = root + "/trace.log";
-  if (!writePhoto(photo)) return state.SkipWithError("cannot write the photo");
+  const int which = int(state.range(0));
+  ShownPhoto photoShown;
+  std::vector<mattingbench::ScribbleLine> realLines;
+  if (!(which == 0 ? writePhoto(photo) : writeRealPhoto(photo, which, photoShown, realLines)))
+    return state.SkipWithError("cannot write the photo");
   appkit::traceTo(trace.c_str());
   struct TraceOff {
     ~TraceOff() { appkit::traceTo(nullptr); }
@@ -261,7 +299,7 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
     preview = named(window, "ShowImageView");
     subjectTool = named(window, "ToolButton201");
     groundTool = named(window, "ToolButton202");
-    if (scribble && preview && subjectTool && groundTool && (shown = photoOnScreen(onScreen(scribble))).width > 0)
+    if (scribble && preview && subjectTool && groundTool && (shown = photoOnScreen(onScreen(scribble), photoShown)).width > 0)
       break;
   }
   // The import's own blur chain ends before the first stroke.
@@ -282,8 +320,14 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
     bool subject;
     double x0, y0, x1, y1;
   };
-  const Stroke strokes[] = {{true, 640, 300, 660, 680},  {false, 140, 120, 160, 860}, {false, 1330, 120, 1310, 860},
-                            {true, 820, 300, 800, 680},  {false, 300, 60, 1170, 80},  {false, 300, 920, 1170, 900}};
+  std::vector<Stroke> strokes = {{true, 640, 300, 660, 680},  {false, 140, 120, 160, 860},
+                                 {false, 1330, 120, 1310, 860}, {true, 820, 300, 800, 680},
+                                 {false, 300, 60, 1170, 80},    {false, 300, 920, 1170, 900}};
+  if (which != 0) {
+    strokes.clear();
+    for (const mattingbench::ScribbleLine& l : realLines)
+      strokes.push_back({l.mark == 1, double(l.from.x), double(l.from.y), double(l.to.x), double(l.to.y)});
+  }
   std::vector<StrokeResult> results;
   std::atomic<bool> done{false};
   std::string failure;
@@ -294,7 +338,7 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
       done = true;
       return;
     }
-    const double s = double(shown.width) / kWidth;
+    const double s = double(shown.width) / photoShown.width;
     int tool = -1;
     for (const Stroke& st : strokes) {
       const int wanted = st.subject ? 0 : 1;
@@ -373,6 +417,6 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
   state.counters["last_after_full_ms"] = signedMedian(lastAfter);
   state.counters["strokes"] = double(results.size());
 }
-BENCHMARK(BM_PreviewOnScreenAfterAStroke)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewOnScreenAfterAStroke)->ArgName("photo")->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

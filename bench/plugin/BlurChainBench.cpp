@@ -3,7 +3,8 @@
 // LP_NUM_THREADS=2 for llvmpipe; OpenCV on two threads). The matting benchmarks' scene is imported as a JPEG
 // and its scribbles are painted through the scribble widget's handlers. The preview is a widget: run under a
 // display (xvfb-run). The chain runs once with the background blur forced onto the GPU (/path:0) and once onto
-// the CPU (/path:1), in one run. Each figure is counted from the mouse-up of the last stroke (the mean of the
+// the CPU (/path:1), in one run, on the matting benchmarks' scene (/photo:0) and on real photographs with the
+// marks a user would draw (/photo:1 the astronaut, 2 the cat, 3 the coffee cup; bench/matting/RealPhotos.h). Each figure is counted from the mouse-up of the last stroke (the mean of the
 // iterations; *_median_ms the median):
 //   seg_ms       the low-resolution segmentation has ended (its matte handed over)      command 5
 //   low_ms       the low-resolution levels have ended                                  command 8
@@ -12,7 +13,8 @@
 //   levels_ms    the full-size levels have ended                                       command 6
 //   full_ms      the full-size background has been handed to the preview               command 7
 // beside the same matting, level and blur calls timed alone on the same inputs right after each chain
-// (*_alone_ms), and the plug-in's own share of each chain (wake-ups, captures, hand-offs, the preview's
+// (*_alone_ms; on matting objects kept from chain to chain and already used once, as the worker keeps its own,
+// so that they count the same work), and the plug-in's own share of each chain (wake-ups, captures, hand-offs, the preview's
 // scaling and the main thread's subject sharpen): overhead_preview_pct and overhead_full_pct; gaps_ms is the
 // time between the chain's commands, capture_ms one capture of the marks. On the last chain's inputs, the
 // background pass alone at the fast (736 x 490) and full sizes on the GPU, on the CPU, in the CPU reference of
@@ -45,6 +47,7 @@
 #include "bench/document/HeadlessDisplayFixture.h"
 #include "bench/kits/DiscBankBlur.h"
 #include "bench/matting/MattingScene.h"
+#include "bench/matting/RealPhotos.h"
 #include "brush/BrushEngine.h"
 #include "document/DocumentInterface.h"
 #include "kits/appkit/Application.h"
@@ -232,15 +235,15 @@ class BlurChainFixture : public docbench::HeadlessDisplayFixture {
         plugin::canvasToWindow({x, y}, {float(l), float(t), float(w), float(h)}, 800, 800, 600);
     return {p.x, p.y, 800, 600};
   }
-  // One scene scribble line as a mouse stroke over the photo (which lies at (-736, -490)); the mouse-up is
-  // left to the caller.
+  // One scribble line as a mouse stroke over the photo (centred on the canvas's origin); the mouse-up is left to
+  // the caller.
   void strokeWithoutRelease(const mattingbench::ScribbleLine& line) {
     plugin::ScribbleMarking& marking = session->marking();
     marking.changeColor(line.mark ? plugin::kSubjectColour : plugin::kBackgroundColour);
     const int steps = 8;
     for (int i = 0; i <= steps; ++i) {
-      const float x = line.from.x + (line.to.x - line.from.x) * float(i) / steps - 736;
-      const float y = line.from.y + (line.to.y - line.from.y) * float(i) / steps - 490;
+      const float x = line.from.x + (line.to.x - line.from.x) * float(i) / steps - photoWidth / 2;
+      const float y = line.from.y + (line.to.y - line.from.y) * float(i) / steps - photoHeight / 2;
       if (i == 0) {
         session->input().mouseDown(at(x, y));
       } else {
@@ -249,7 +252,23 @@ class BlurChainFixture : public docbench::HeadlessDisplayFixture {
     }
   }
 
+  // The photo a chain runs on (the scene, or a real photograph at the scene's width) and its marks.
+  std::string writePhoto(int which, std::vector<mattingbench::ScribbleLine>& lines) {
+    cv::Mat bgr;
+    if (which == 0) {
+      bgr = mattingbench::scene().bgr;
+      lines = mattingbench::sceneScribbleLines();
+    } else {
+      bgr = mattingbench::realPhotoAt(mattingbench::realPhotos().at(size_t(which - 1)), mattingbench::kWidth, lines);
+      if (bgr.empty()) std::abort();
+    }
+    photoWidth = bgr.cols;
+    photoHeight = bgr.rows;
+    return writeJpeg(folder->path() + "/photo.jpg", bgr);
+  }
+
   std::unique_ptr<plugin::PrivateFolder> folder;
+  int photoWidth = 0, photoHeight = 0;
   DWD_HANDLE document = nullptr;
   std::unique_ptr<PreviewViews> views;
   Timeline timeline;
@@ -308,9 +327,17 @@ struct AloneTimes {
   }
 };
 
+// The matting objects the alone timings run on, kept from chain to chain as the worker keeps its own: a first
+// run on fresh objects would also count making their graph and buffers, which the chain's steps no longer do.
+struct AloneMatting {
+  matting::SharedMatting low{[](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {}};
+  matting::SharedMatting full{[](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {}};
+  bool used = false;
+};
+
 AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<unsigned char>& photo,
                      const cv::Mat& photoTopFirst, const cv::Mat& fastMatte, const cv::Mat& fullMatte,
-                     const plugin::PixelBlock& keptMask, bool onGpu,
+                     const plugin::PixelBlock& keptMask, bool onGpu, AloneMatting& objects,
                      PassInputs& fastPass, PassInputs& fullPass) {
   AloneTimes t;
   const plugin::ScribbleState& s = session.state();
@@ -319,12 +346,14 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   in.levelLayer = source.captureInputs(8).levelLayer;
   const int w = s.imageWidth, h = s.imageHeight;
   std::atomic<bool> stop{false};
-  matting::SharedMatting low([](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {});
-  low.loadSmallImageWithBuffer(photo.data(), w, h, 4);
-  low.setImageBuffer(photo.data(), w, h, 4);
-  matting::SharedMatting full([](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {});
-  full.loadImageWithBuffer(photo.data(), w, h, 4);
-  full.setImageBuffer(photo.data(), w, h, 4);
+  matting::SharedMatting& low = objects.low;
+  matting::SharedMatting& full = objects.full;
+  if (!objects.used) {
+    low.loadSmallImageWithBuffer(photo.data(), w, h, 4);
+    low.setImageBuffer(photo.data(), w, h, 4);
+    full.loadImageWithBuffer(photo.data(), w, h, 4);
+    full.setImageBuffer(photo.data(), w, h, 4);
+  }
 
   // The scribble mask the segmentation reads: subject 1, other marks 0, unmarked 3, rows flipped.
   std::vector<unsigned char> mask(size_t(w) * h, 3);
@@ -333,9 +362,13 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
       const unsigned char* p = in.scribbleLayer->data() + (size_t(r) * w + x) * 4;
       mask[size_t(h - 1 - r) * w + x] = p[0] >= 240 ? 1 : p[3] != 0 ? 0 : 3;
     }
+  const auto segment = [&] {
+    low.changeGrabCutScibbleBuffer(int(in.markerX), int(in.markerY), int(in.markerWidth), int(in.markerHeight),
+                                   mask.data(), w, h, 2);
+  };
+  if (!objects.used) segment();
   auto t0 = Clock::now();
-  low.changeGrabCutScibbleBuffer(int(in.markerX), int(in.markerY), int(in.markerWidth), int(in.markerHeight),
-                                 mask.data(), w, h, 2);
+  segment();
   auto t1 = Clock::now();
   t.seg = msBetween(t0, t1);
 
@@ -361,9 +394,14 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
     const unsigned char* p = keptMask->data() + i * 4;
     trimap[i] = p[0] ? 0 : p[1] ? 255 : 128;
   }
+  const auto solve = [&] {
+    full.loadTrimap(trimap.data(), w, h, 1);
+    full.solveAlpha();
+  };
+  if (!objects.used) solve();
+  objects.used = true;
   t0 = Clock::now();
-  full.loadTrimap(trimap.data(), w, h, 1);
-  full.solveAlpha();
+  solve();
   t1 = Clock::now();
   t.matte = msBetween(t0, t1);
 
@@ -387,7 +425,8 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   const bool onGpu = state.range(0) == 0;
   setenv("QUELLANE_BLUR_PATH", onGpu ? "gpu" : "cpu", 1);  // the worker is idle until the import below
   state.SetLabel(onGpu ? "blur on the GPU" : "blur on the CPU");
-  const std::string file = writeJpeg(folder->path() + "/scene.jpg", mattingbench::scene().bgr);
+  std::vector<mattingbench::ScribbleLine> lines;
+  const std::string file = writePhoto(int(state.range(1)), lines);
   importAndSettle(file);
   plugin::ScribbleMarking& marking = session->marking();
   const plugin::ScribbleState& s = session->state();
@@ -395,7 +434,6 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   session->state().brushSizeSlider = std::log(float(mattingbench::kSceneBrushWidth) / 2 * s.scale);
   marking.setBlurMode(1);
   marking.changeBrush("pen_1.bru");
-  const auto& lines = mattingbench::sceneScribbleLines();
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     strokeWithoutRelease(lines[i]);
     session->input().mouseUp(at(0, 0));
@@ -411,6 +449,7 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   }
   double seg = 0, low = 0, preview = 0, matte = 0, levels = 0, full = 0, own = 0, runs = 0;
   AloneTimes alone;
+  AloneMatting aloneObjects;
   std::vector<double> previews, fulls;
   PassInputs fastPass, fullPass;
   for (auto _ : state) {
@@ -439,7 +478,7 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
     own += msBetween(up, timeline.end(7)) - inside;
     // The same calls alone, on the inputs this chain had, right after it (the machine as busy as it was).
     alone.add(timeAlone(*session, photo, *views->photo, *views->fastMatte(), *views->fullMatte(),
-                        session->processor().keptTrimapMask(), onGpu, fastPass, fullPass));
+                        session->processor().keptTrimapMask(), onGpu, aloneObjects, fastPass, fullPass));
     runs += 1;
   }
   alone.divide(runs);
@@ -513,9 +552,8 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   }
 }
 BENCHMARK_REGISTER_F(BlurChainFixture, BM_BlurChain)
-    ->ArgName("path")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"path", "photo"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "app/AppController.h"
 #include "document/DocumentFiles.h"
@@ -27,6 +29,7 @@
 #include "kits/appkit/MenuItem.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Screen.h"
+#include "kits/appkit/Trace.h"
 #include "kits/appkit/UriList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -437,6 +440,23 @@ TEST_F(AppStartTest, TheEndHidesTheWindowBeforeItWaitsForThePlugInsRunningComman
   centre.removeObserversOf(this);
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(visibleWhileWaited, 0) << "-1: the end never waited for the command";
+}
+
+// The end stops the plug-in's work before it waits for anything (the document's last writes, the worker's
+// command), so that no full-size step runs on for a window that is gone. Told by the order of the trace marks.
+TEST_F(AppStartTest, TheEndStopsThePlugInBeforeItsWaits) {
+  const std::string trace = path("end-trace.log");
+  std::remove(trace.c_str());
+  appkit::traceTo(trace.c_str());
+  controller->shutdown();
+  appkit::traceTo(nullptr);
+  std::ifstream in(trace);
+  std::vector<std::string> marks;
+  for (std::string line; std::getline(in, line);) marks.push_back(line.substr(line.find(' ') + 1));
+  const auto stop = std::find(marks.begin(), marks.end(), "plugin-stop");
+  const auto waits = std::find(marks.begin(), marks.end(), "quit-waits");
+  ASSERT_NE(waits, marks.end()) << "the end never marked its waits";
+  EXPECT_LT(stop - marks.begin(), waits - marks.begin()) << "the plug-in was stopped after the waits, or never";
 }
 
 TEST_F(AppStartTest, SaveAsThenSaveWithoutPanelThenOpenBringsTheSameLayersBack) {

@@ -377,3 +377,45 @@ TEST_F(ShowImageViewTest, RedrawsWhenTheBackgroundOrTheRectangleChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo of 10-pixel cells, each of its own colour, so that a point on screen tells which part of the photo
+// shows there.
+cv::Vec3b cellColour(int x, int y) { return cv::Vec3b(uchar(x / 10 * 8), uchar(y / 10 * 12), 128); }
+
+}  // namespace
+
+// Zoomed in, the photo shows where its rectangle puts it, as far in as the view lets the user go: at 32x its
+// whole place is past the toolkit's largest picture, and only the part on screen is drawn.
+TEST_F(ShowImageViewTest, ShowsThePhotoAtEveryZoom) {
+  cv::Mat photo(200, 1100, CV_8UC4);  // at 32x wider than the toolkit's largest picture
+  for (int y = 0; y < photo.rows; ++y)
+    for (int x = 0; x < photo.cols; ++x) {
+      const cv::Vec3b c = cellColour(x, y);
+      photo.at<cv::Vec4b>(y, x) = cv::Vec4b(c[0], c[1], c[2], 255);
+    }
+  view->setImageSize(photo.cols, photo.rows);
+  view->setBGImage(share(photo));
+  view->setImage(share(cv::Mat(cv::Mat::zeros(photo.rows, photo.cols, CV_8UC4))));
+  appkit::drainMainThreadTasks();
+  view->setForegroundFilter(0);
+  const int w = gtk_widget_get_allocated_width(view->widget()), h = gtk_widget_get_allocated_height(view->widget());
+  // The photo's point (155, 105), a cell's middle, at the view's middle; a point 48 view pixels to the right
+  // (or down) lies 48 / zoom photo pixels to the right (or down) of it: in the next cell at 4x and 8x, in the
+  // same at 32x.
+  for (int zoom : {4, 8, 32}) {
+    const int left = w / 2 - 155 * zoom, top = h / 2 - 105 * zoom;
+    view->changeImageRect(appkit::Rect(left, h - top - 200 * zoom, 1100 * zoom, 200 * zoom));
+    // The view redraws a moment after its rectangle changes: wait for all three points of this zoom.
+    const cv::Vec3b want[3] = {cellColour(155, 105), cellColour(155 + 48 / zoom, 105), cellColour(155, 105 + 48 / zoom)};
+    EXPECT_TRUE(testsupport::waitFor("the photo at " + std::to_string(zoom) + "x", [&](std::string& seen) {
+      const cv::Vec3b got[3] = {shownAt(w / 2, h - 1 - h / 2), shownAt(w / 2 + 48, h - 1 - h / 2),
+                                shownAt(w / 2, h - 1 - (h / 2 + 48))};
+      seen.clear();
+      for (const cv::Vec3b& g : got)
+        seen += "(" + std::to_string(g[0]) + "," + std::to_string(g[1]) + "," + std::to_string(g[2]) + ") ";
+      return got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
+    }));
+  }
+}
