@@ -68,6 +68,7 @@ void AppController::newImageButtonPressed() {
     if (!main) return;
     main->newImage();
     setDocumentTitle("Untitled");
+    showOpenNotice();
   });
 }
 
