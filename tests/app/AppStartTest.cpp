@@ -650,6 +650,22 @@ TEST_F(AppStartTest, AChangeThatKeepsTheCopysSizeAndTimeComesBackUnsaved) {
   EXPECT_EQ(controller->documentTitle(), "stamped");
 }
 
+// Unsaved work found at the working copy's recovery place that is not the new document's is kept aside, and
+// the user is told where.
+TEST_F(AppStartTest, AnotherDocumentsRecoveryFileIsKeptAsideAndTheUserToldWhere) {
+  const std::string recovery = std::string(controller->drawView()->getTempFilePath()) + ".recovery";
+  std::ofstream(recovery, std::ios::binary) << "left by another document";
+  controller->newImageButtonPressed();
+  struct stat st {};
+  EXPECT_NE(stat(recovery.c_str(), &st), 0) << "the file was left in the document's way";
+  const std::string told = controller->lastError();
+  const size_t at = told.find(recovery + ".kept-");
+  ASSERT_NE(at, std::string::npos) << told;
+  const std::string kept = told.substr(at, told.find_first_of(" \n", at + recovery.size()) - at);
+  EXPECT_EQ(testsupport::readFile(kept.back() == '.' ? kept.substr(0, kept.size() - 1) : kept),
+            "left by another document");
+}
+
 TEST_F(AppStartTest, WorkIsRecoveredAfterAnUncleanEndAndDroppedAfterAnOrderlyOne) {
   ASSERT_TRUE(apptest::writePicture(path("d.png"), 64, 64, kRed));
   ASSERT_TRUE(controller->openFile(path("d.png")));
