@@ -157,6 +157,7 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
   // Work taken up from the last run carries the name of the document it was saved to or opened from.
   if (DrawView* view = drawView(); view && !view->documentPath().empty())
     setDocumentTitle(titleForPath(view->documentPath()));
+  showOpenNotice();
   observeEditorRequests();
   observeQuestions();
   loadPlugin();
@@ -225,6 +226,12 @@ void AppController::showError(const std::string& message, const std::string& det
   appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr);
 }
 
+void AppController::showOpenNotice() {
+  DrawView* view = drawView();
+  const std::string notice = view ? view->takeOpenNotice() : std::string();
+  if (!notice.empty()) showError("Unsaved work that does not belong to this document was kept aside.", notice);
+}
+
 void AppController::undo() {
   if (m_delegate) m_delegate->undo();
 }
@@ -248,8 +255,7 @@ bool AppController::saveDocumentTo(const std::string& target) {
     showError("The document could not be saved.", why);
     return false;
   }
-  view->setNeedSave(false);
-  view->setSaveFilePath(target.c_str());
+  view->markSavedTo(target);
   setDocumentTitle(titleForPath(target));
   appkit::noteNewRecentDocument(target);
   return true;
@@ -425,6 +431,7 @@ bool AppController::openDocument(const std::string& path) {
   drawView()->markOpenedUnchanged();
   drawView()->setDocumentPath(path);
   setDocumentTitle(titleForPath(path));
+  showOpenNotice();
   appkit::noteNewRecentDocument(path);
   return true;
 }

@@ -125,6 +125,8 @@ class AppController {
   // Registers the plug-in's module with the working document and runs it; it then is the user's tool.
   void loadPlugin();
   void showError(const std::string& message, const std::string& detail);
+  // Tells the user what the working copy's last opening found (another document's unsaved work kept aside).
+  void showOpenNotice();
   void requestTerminate();
   // The end of a save started by the user or by the question: a pending action runs only after a save.
   void saveEnded(bool saved);

@@ -69,6 +69,7 @@ void AppController::newImageButtonPressed() {
     if (!main) return;
     main->newImage();
     setDocumentTitle("Untitled");
+    showOpenNotice();
   });
 }
 

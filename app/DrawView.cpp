@@ -34,14 +34,18 @@ std::string TimeNamedDocument(const std::string& folder, double seconds) {
   return folder + name;
 }
 
-void FileStamp(const std::string& path, long long stamp[2]) {
+// The file's change counter (read from the open document when there is one, never beside its connection) and
+// its size: the counter moves with every write, whatever the clock's grain.
+void FileStamp(const std::string& path, DWD_HANDLE open, long long stamp[2]) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    stamp[0] = stamp[1] = -1;
-    return;
-  }
-  stamp[0] = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  stamp[1] = static_cast<long long>(st.st_size);
+  stamp[0] = open ? DWD_GetChangeCounter(open) : DWD_ReadChangeCounter(path.c_str());
+  stamp[1] = stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  if (stamp[0] < 0 || stamp[1] < 0) stamp[0] = stamp[1] = -1;
+}
+
+std::string IdentityOf(DWD_HANDLE document) {
+  char identity[64] = "";
+  return document && DWD_GetDocumentIdentity(document, identity, sizeof identity) == 0 ? identity : "";
 }
 
 bool Exists(const std::string& path) {
@@ -97,16 +101,19 @@ bool DrawView::recoverWorkingCopy() {
   WorkingCopyRecord record;
   const bool recorded = record.read(WorkingCopyRecord::pathFor(m_workingCopyPath));
   long long found[2];
-  FileStamp(m_workingCopyPath, found);
+  FileStamp(m_workingCopyPath, nullptr, found);
   // A copy that fails the check is kept aside for the user instead of being deleted; what it was is unknown.
   char why[512] = "";
   if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) putWorkingCopyAside(why);
   if (!m_damagedCopyPath.empty() || !openWorkingCopy()) return false;
-  if (recorded) {
+  // The record speaks for this copy only when it carries the copy's identity: one written for the document
+  // the copy held before (a crash while another was put in its place) gives it no name and no saved state.
+  const bool ours = recorded && !record.identity.empty() && record.identity == IdentityOf(m_hDocument);
+  if (ours) {
     m_documentPath = record.documentPath;
     m_savePath = record.savePath;
   }
-  const bool saved = recorded && found[0] >= 0 && found[0] == record.stamp[0] && found[1] == record.stamp[1];
+  const bool saved = ours && found[0] >= 0 && found[0] == record.stamp[0] && found[1] == record.stamp[1];
   if (saved) {
     // What the opening wrote is no change of the user's.
     DWD_WaitFinishSaving(m_hDocument);
@@ -163,8 +170,10 @@ bool DrawView::openWorkingCopy() {
   refreshLayerCache();
   m_dragging = false;
   DWD_WaitFinishSaving(m_hDocument);
+  char notice[4096] = "";
+  if (DWD_GetOpenNotice(m_hDocument, notice, sizeof notice) > 0) m_openNotice = notice;
   // Unsaved until a caller says what the copy now is: a crash in between recovers it as unsaved new work.
-  FileStamp(m_workingCopyPath, m_savedStamp);
+  FileStamp(m_workingCopyPath, m_hDocument, m_savedStamp);
   m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
   m_bNeedSave = true;
   writeRecord();
@@ -294,14 +303,14 @@ bool DrawView::doesNeedSave() const {
   if (m_bNeedSave) return true;
   if (m_hDocument && DWD_GetEventIndex(m_hDocument) != m_savedEventIndex) return true;
   long long now[2];
-  FileStamp(m_workingCopyPath, now);
-  return now[0] != m_savedStamp[0] || now[1] != m_savedStamp[1];
+  currentStamp(now);
+  return now[0] < 0 || now[0] != m_savedStamp[0] || now[1] != m_savedStamp[1];
 }
 
 void DrawView::setNeedSave(bool need) {
   m_bNeedSave = need;
   if (!need) {
-    FileStamp(m_workingCopyPath, m_savedStamp);
+    currentStamp(m_savedStamp);
     if (m_hDocument) m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
   }
   writeRecord();
@@ -318,10 +327,32 @@ void DrawView::setDocumentPath(const std::string& path) {
   writeRecord();
 }
 
+void DrawView::markSavedTo(const std::string& path) {
+  m_savePath = path;
+  m_documentPath = path;
+  setNeedSave(false);
+}
+
+void DrawView::currentStamp(long long stamp[2]) const { FileStamp(m_workingCopyPath, m_hDocument, stamp); }
+
+std::string DrawView::takeOpenNotice() {
+  std::string notice;
+  notice.swap(m_openNotice);
+  return notice;
+}
+
+void DrawView::forgetRecord() {
+  m_documentPath.clear();
+  m_savePath.clear();
+  m_bNeedSave = true;
+  writeRecord();
+}
+
 void DrawView::writeRecord() const {
   WorkingCopyRecord record;
   record.documentPath = m_documentPath;
   record.savePath = m_savePath;
+  record.identity = IdentityOf(m_hDocument);
   if (!m_bNeedSave) {
     record.stamp[0] = m_savedStamp[0];
     record.stamp[1] = m_savedStamp[1];

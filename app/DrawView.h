@@ -79,6 +79,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void releaseData();
   // True when the working copy left behind by an unclean end was damaged and put aside under this name.
   const std::string& damagedCopyPath() const { return m_damagedCopyPath; }
+  // What the last opening of the working copy had to tell the user (unsaved work of another document found
+  // and kept aside, and where), handed out once; empty when nothing.
+  std::string takeOpenNotice();
 
   // ---- plug-in hosting: the module is kept and registered with every document this view opens ----
   int registPlugin(const QV_PLUGIN_MODULE* module, void* parentWindow);
@@ -133,6 +136,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   const char* getSaveFilePath() const { return m_savePath.c_str(); }
   // The path a Save writes to; the work now carries that document's name.
   void setSaveFilePath(const char* path);
+  // The work was just saved to path: it holds nothing unsaved and carries that document's name, in one write
+  // of the record, so that no crash finds the saved state under the old names.
+  void markSavedTo(const std::string& path);
   // The document file the work carries the name of (saved to or opened from); empty for new work. A start
   // after a quit or a crash gets it back with the work.
   const std::string& documentPath() const { return m_documentPath; }
@@ -266,6 +272,11 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool recoverWorkingCopy();
   // Records beside the working copy whether it holds unsaved work and whose document it is.
   void writeRecord() const;
+  // Before the working copy is replaced: a record naming no document and no saved state, so that a crash
+  // before the new copy is recorded brings its work back unnamed and unsaved, never under the old names.
+  void forgetRecord();
+  // The working copy's change counter and size now (through the open document when there is one).
+  void currentStamp(long long stamp[2]) const;
   void afterOpen();
   void announceBackground(bool always);
   void refreshLayerCache();
@@ -314,8 +325,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   std::string m_documentPath;
   std::string m_backgroundName;
   std::string m_damagedCopyPath;
-  // The working copy's modification time (ns) and size when it last held no unsaved change.
+  // The working copy's change counter and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
+  std::string m_openNotice;
   // The document's event index then.
   int m_savedEventIndex = -1;
 

@@ -84,6 +84,7 @@ OpenResult DrawView::openImage(const char* path) {
   if (!checked.ok) return checked;
 
   releaseData();
+  forgetRecord();
   RemoveFile((m_workingCopyPath + "-journal").c_str());
   if (std::rename(aside.c_str(), m_workingCopyPath.c_str()) != 0 || !openWorkingCopy()) {
     // Nothing sensible is left to show: start over with an empty document rather than none.
@@ -113,6 +114,7 @@ OpenResult DrawView::playEdit(const char* path, const DW_RECT* rect) {
 
 void DrawView::newImage() {
   releaseData();
+  forgetRecord();
   RemoveFile(m_workingCopyPath.c_str());
   RemoveFile((m_workingCopyPath + "-journal").c_str());
   if (openWorkingCopy()) setNeedSave(false);

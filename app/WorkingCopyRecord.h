@@ -11,14 +11,21 @@ struct WorkingCopyRecord {
   std::string documentPath;
   // Where a plain Save writes; empty until the first save.
   std::string savePath;
-  // The working copy's modification time (ns) and size when it held no unsaved work; {-1, -1} when it holds some.
+  // The identity of the document the working copy held when the record was written: a record names only the
+  // copy whose identity it carries. Empty when unknown.
+  std::string identity;
+  // The working copy's SQLite change counter and size when it held no unsaved work; {-1, -1} when it holds
+  // some. The counter moves with every write, so a change that keeps the size and the modification time still
+  // tells.
   long long stamp[2] = {-1, -1};
 
   // The record's file for a working copy.
   static std::string pathFor(const std::string& workingCopy);
-  // False (and the record left as it was) when the file is missing or not a record.
+  // False (and the record left as it was) when the file is missing or not a record. A record of the older form
+  // (modification times, no identity) gives its names but no saved state and no identity.
   bool read(const std::string& file);
-  // Written aside and renamed into place, so a crash leaves the old record or the new one, never half of one.
+  // Written aside, synced and renamed into place, and the folder synced, so a crash leaves the old record or
+  // the new one, never half of one.
   bool write(const std::string& file) const;
 };
 

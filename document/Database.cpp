@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "document/SqlStatement.h"
@@ -88,6 +89,9 @@ int CDatabase::OpenDB(const char* path, int cacheSize) {
   // Reopening: everything queued goes into the old file first.
   CloseDB();
   m_strOpenError.clear();
+  m_strOpenNotice.clear();
+  m_strIdentity.clear();
+  m_nOwnerCounter = -1;
   m_nOpenedVersion = -1;
   m_bReadOnly = false;
   int rc = OpenLocked(path, cacheSize);
@@ -134,6 +138,8 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
     return -1;
   }
   if (CheckForeignContent() != 0) return -1;
+  // Read before the open writes anything: a recovery file applies only to the content it was written after.
+  m_nOwnerCounter = GetChangeCounter();
   // A file we may not write (or whose folder cannot take the journal) opens for reading and says so.
   const std::filesystem::path file(path);
   const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
@@ -237,7 +243,7 @@ int CDatabase::PrepareSchema(int* version) {
     if (m_strOpenError.empty()) m_strOpenError = std::string("upgrade failed: ") + sqlite3_errmsg(m_pDB);
     return -1;
   }
-  return 0;
+  return ReadOrMakeIdentity();
 }
 
 int CDatabase::HasFarCells(const char* schema) {
@@ -344,9 +350,16 @@ int CDatabase::UpgradeVersion1() {
 
 // ---- recovery file ----
 // Items the save thread could not write by the time the document closed (a full disk, a read-only file) are
-// kept in a small SQLite file with the document's own cell and event tables. The next open of the document
-// copies them in and removes the file; a document that cannot take them refuses to open rather than letting
-// later strokes reuse their stroke ids.
+// kept in a small SQLite file with the document's own cell and event tables, and its owner: the document's
+// identity and its change counter at the close. The next open of that document, as it was then, copies them in
+// and removes the file; a document that cannot take them refuses to open rather than letting later strokes
+// reuse their stroke ids. The file is found by the document's path, which another document may take over (a
+// new one made there, another renamed onto it): a file that does not name the document opened, or that names
+// no owner (an older program's), is never applied but renamed aside, and the open says where it went.
+
+namespace {
+constexpr const char* kRecoveryOwner = "RecoveryOwner";
+}  // namespace
 
 std::string CDatabase::RecoveryPathBeside(const std::string& document) { return document + ".recovery"; }
 
@@ -363,6 +376,35 @@ std::string CDatabase::RecoveryPathInCaches(const std::string& document) {
   return caches.empty() ? std::string() : caches + "/recovery/" + name;
 }
 
+bool CDatabase::OwnsRecoveryFile(sqlite3* db, const char* schema) {
+  if (m_strIdentity.empty() || m_nOwnerCounter < 0) return false;
+  const std::string sql = std::string("SELECT value FROM ") + schema +
+                          ".DocumentSetting WHERE name = ? AND typeof(value) IN ('integer', 'real') ORDER BY position";
+  CSqlStatement stmt(db, sql.c_str());
+  if (!stmt.IsPrepared()) return false;  // no owner table: an older program's file
+  stmt.BindText(1, kRecoveryOwner);
+  std::vector<double> owner;
+  while (owner.size() <= 5 && stmt.Step() == SQLITE_ROW) owner.push_back(stmt.ColumnDouble(0));
+  if (owner.size() != 5) return false;
+  const double counter = owner.back();
+  owner.pop_back();
+  return IdentityText(owner) == m_strIdentity && counter == static_cast<double>(m_nOwnerCounter);
+}
+
+bool CDatabase::PutRecoveryFileAside(const std::string& place, const std::string& why) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".kept-%lld", static_cast<long long>(std::time(nullptr)));
+  std::string aside = place + suffix;
+  for (int n = 2; ::access(aside.c_str(), F_OK) == 0 && n < 1000; ++n) aside = place + suffix + "-" + std::to_string(n);
+  const bool moved = ::access(aside.c_str(), F_OK) != 0 && std::rename(place.c_str(), aside.c_str()) == 0;
+  if (moved) std::rename((place + "-journal").c_str(), (aside + "-journal").c_str());
+  const std::string notice = "Unsaved work found in " + place + " " + why + "; it was not applied to " +
+                             m_strFileName + (moved ? " and is kept as " + aside : " and stays where it is") + ".";
+  std::fprintf(stderr, "document: %s\n", notice.c_str());
+  m_strOpenNotice += (m_strOpenNotice.empty() ? "" : "\n") + notice;
+  return moved;
+}
+
 std::string CDatabase::WriteRecoveryFile(std::string* error) {
   Batch batch;
   {
@@ -375,6 +417,19 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
   }
   error->clear();
+  // The owner, as numbers only: the identity's words and the counter of the content the items follow.
+  m_nOwnerCounter = GetChangeCounter();
+  std::vector<std::string> owner{kCreateSettings, std::string("DELETE FROM DocumentSetting WHERE name = '") +
+                                                      kRecoveryOwner + "'"};
+  if (!m_strIdentity.empty() && m_nOwnerCounter >= 0) {
+    for (int i = 0; i < 5; ++i) {
+      const unsigned long long value =
+          i < 4 ? std::stoull(m_strIdentity.substr(static_cast<size_t>(i) * 8, 8), nullptr, 16)
+                : static_cast<unsigned long long>(m_nOwnerCounter);
+      owner.push_back(std::string("INSERT INTO DocumentSetting(name, position, value) VALUES('") + kRecoveryOwner +
+                      "', " + std::to_string(i) + ", " + std::to_string(value) + ")");
+    }
+  }
   const std::string places[] = {RecoveryPathBeside(m_strFileName), RecoveryPathInCaches(m_strFileName)};
   for (const std::string& place : places) {
     if (place.empty()) continue;
@@ -383,13 +438,33 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     int rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     bool ok = rc == SQLITE_OK;
-    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL", kCreateStatements[0],
-                            kCreateStatements[1], kCreateStatements[5]}) {
+    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL"}) {
+      ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // Work of another document (or of an older program) left here is moved away, never mixed with ours.
+    bool foreign = false;
+    if (ok) {
+      CSqlStatement any(db, "SELECT 1 FROM sqlite_master");
+      const int step = any.Step();
+      foreign = step == SQLITE_ROW ? !OwnsRecoveryFile(db, "main") : step != SQLITE_DONE;
+    }
+    if (foreign) {
+      sqlite3_close(db);
+      db = nullptr;
+      if (!PutRecoveryFileAside(place, "belongs to another document")) {
+        *error += place + ": it holds another document's work. ";
+        continue;
+      }
+      rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+      ok = rc == SQLITE_OK && sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    for (const char* sql : {kCreateStatements[0], kCreateStatements[1], kCreateStatements[5]}) {
       ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     int code = 0;
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    ok = ok && WriteRows(db, batch, &code, &message);
+    ok = ok && WriteRows(db, batch, &code, &message, owner);
     sqlite3_close(db);
     if (ok) return place;
     *error += place + ": " + message + ". ";
@@ -401,20 +476,16 @@ int CDatabase::ApplyRecoveryFile() {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   for (const std::string& place : {RecoveryPathBeside(m_strFileName), RecoveryPathInCaches(m_strFileName)}) {
     if (place.empty() || !fileio::isRegularFile(place.c_str())) continue;
-    if (m_bReadOnly) {
-      std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
-                   m_strFileName.c_str());
-      continue;
-    }
     {
       CSqlStatement attach(m_pDB, "ATTACH DATABASE ? AS recovery");
       attach.BindText(1, place);
       if (!attach.Run()) {
-        m_strOpenError = "cannot read the recovery file " + place + ": " + sqlite3_errmsg(m_pDB);
-        return -1;
+        PutRecoveryFileAside(place, std::string("cannot be read (") + sqlite3_errmsg(m_pDB) + ")");
+        continue;
       }
     }
     bool ok = true;
+    std::string notOurs;
     {
       CSqlStatement objects(m_pDB, "SELECT type, name, tbl_name, sql FROM recovery.sqlite_master");
       int rc;
@@ -423,15 +494,24 @@ int CDatabase::ApplyRecoveryFile() {
                                objects.ColumnText(3));
       }
       ok = ok && rc == SQLITE_DONE;
-      if (!ok) m_strOpenError = "it is not a recovery file of this program";
+      if (!ok) notOurs = "is not a recovery file of this program";
     }
-    if (ok) {
-      const int far = HasFarCells("recovery");
-      if (far != 0) {
-        m_strOpenError = far < 0 ? std::string(sqlite3_errmsg(m_pDB))
-                                 : "it holds cells outside the area the canvas can address";
-        ok = false;
+    if (ok && !OwnsRecoveryFile(m_pDB, "recovery")) notOurs = "belongs to another document, or to it as it was before";
+    if (!notOurs.empty() || m_bReadOnly) {
+      sqlite3_exec(m_pDB, "DETACH DATABASE recovery", nullptr, nullptr, nullptr);
+      if (!notOurs.empty()) {
+        PutRecoveryFileAside(place, notOurs);
+      } else {
+        std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
+                     m_strFileName.c_str());
       }
+      continue;
+    }
+    const int far = HasFarCells("recovery");
+    if (far != 0) {
+      m_strOpenError =
+          far < 0 ? std::string(sqlite3_errmsg(m_pDB)) : "it holds cells outside the area the canvas can address";
+      ok = false;
     }
     ok = ok && ExecChecked("BEGIN;");
     if (ok) {
@@ -451,14 +531,8 @@ int CDatabase::ApplyRecoveryFile() {
                                "recovery.EventDataInfo WHERE EventIndex BETWEEN 0 AND ? AND StrokeID BETWEEN 0 AND ?");
       eventsCopy.Bind(1, kMaxStrokeID);
       eventsCopy.Bind(2, kMaxStrokeID);
-      // Recovery files of older versions hold no layer rows.
-      bool hasRows = false;
-      {
-        CSqlStatement table(m_pDB, "SELECT 1 FROM recovery.sqlite_master WHERE type='table' AND name='Layer'");
-        hasRows = table.Step() == SQLITE_ROW;
-      }
       ok = cellsCopy.Run() && eventsCopy.Run();
-      if (ok && hasRows) {
+      if (ok) {
         ok = ExecChecked(
             "INSERT OR REPLACE INTO main.Layer(layerID, layerType, dOrder, bVisible, nOffsetX, nOffsetY, nAlpha, "
             "nMethod, bActive, bDelete, nLeft, nTop, nWidth, nHeight) SELECT layerID, layerType, dOrder, bVisible, "

@@ -63,13 +63,30 @@ class CDatabase {
   // ---- settings ----
   // Named lists of numbers kept beside the layers and the history for whoever works on the document (a
   // plug-in's choices): no action, so no undo entry, and written at once in a transaction of their own. The
-  // table is made by the first write, so a document that never holds a setting keeps its old form.
+  // table is made with the document's identity, or by the first write.
   static constexpr const char* kSettingsTable = "DocumentSetting";
+  static const char* const kCreateSettings;
+  // The setting that holds the document's identity (four 32-bit words): made with the document, copied with it,
+  // never set from outside.
+  static constexpr const char* kIdentitySetting = "DocumentIdentity";
   // 0 (also when the setting already holds exactly these values: the file is not touched then), or -1 when the
-  // file cannot take it (read-only, a failed write: the old values stay). No values removes the setting.
+  // file cannot take it (read-only, a value that is NaN, a failed write: the old values stay). No values removes
+  // the setting.
   int SetSetting(const std::string& name, const std::vector<double>& values);
   // 0 with the values, or -1 when the document holds no such setting (or it cannot be read).
   int GetSetting(const std::string& name, std::vector<double>& values);
+
+  // ---- identity and state ----
+  // The document's identity (32 hex digits), made when the document is and kept in it, not in its path: a
+  // recovery file applies only to the document it names. Empty for a document from before identities that
+  // was opened for reading.
+  const std::string& GetIdentity() const { return m_strIdentity; }
+  // SQLite's file change counter (header bytes 24 to 27): it moves with every transaction that writes the
+  // file, so two reads that give the same number saw the same content. -1 when it cannot be read.
+  long long GetChangeCounter();
+  // What the open has to tell the user though the document opened (unsaved work of another document found at
+  // its recovery places and kept aside, with where it now is); empty when nothing.
+  const std::string& GetOpenNotice() const { return m_strOpenNotice; }
 
   // ---- layer rows ----
   // A row write goes through the save thread like the cells and events of the same action, so that a layer
@@ -200,6 +217,18 @@ class CDatabase {
   // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
   int CheckForeignContent();
   int ApplyRecoveryFile();
+  // Replaces the rows of a setting (none for no values), inside the caller's transaction; false on a failure.
+  bool WriteSettingRows(const std::string& name, const std::vector<double>& values);
+  // Inside the open's transaction: reads the identity, or gives a writable document without one a new one.
+  int ReadOrMakeIdentity();
+  // The identity's text for four words, or "" when they are not four 32-bit whole numbers.
+  static std::string IdentityText(const std::vector<double>& words);
+  // True when the recovery file open in db as schema names this document, as it was when the file was
+  // written, as its owner.
+  bool OwnsRecoveryFile(sqlite3* db, const char* schema);
+  // Renames a recovery file that is not this document's out of its way and says where it went in the notice.
+  // False when it could not be moved (it is left in place, unapplied).
+  bool PutRecoveryFileAside(const std::string& place, const std::string& why);
   // 1 when the cell table of the attached database `schema` (a name of ours) holds a cell whose position is not
   // an int within kMinCellIndex .. kMaxCellIndex, 0 when not, -1 when it cannot be read.
   int HasFarCells(const char* schema);
@@ -252,6 +281,11 @@ class CDatabase {
   std::string m_strFileName;
   std::string m_strOpenError;
   std::string m_strCloseError;
+  std::string m_strOpenNotice;
+  std::string m_strIdentity;
+  // The change counter a recovery file's owner must show: read when the open first read the file, before it
+  // wrote anything; and at the close, for the recovery file it writes.
+  long long m_nOwnerCounter = -1;
   bool m_bReadOnly = false;
   int m_nOpenedVersion = -1;
 

@@ -38,6 +38,30 @@ void AppendFloat(std::string& out, const char* key, float value) {
   out += ' ';
 }
 
+// A filter value: six decimals, as before, whenever they read back as the same float (so a stored list is
+// written again byte for byte); otherwise the shortest form that does (4e-07, 1.00000012), since six decimals
+// would turn small values into 0 and move others.
+void AppendExactFloat(std::string& out, const char* key, float value) {
+  auto readsBack = [value](const char* first, const char* last) {
+    double parsed = 0;
+    auto result = std::from_chars(first, last, parsed);
+    return result.ec == std::errc() && result.ptr == last && static_cast<float>(parsed) == value;
+  };
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 6);
+  if (std::isfinite(value) && result.ec == std::errc() && !readsBack(buffer, result.ptr)) {
+    result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Read as a double and then narrowed, the float's shortest form may in rare cases land one float away; the
+    // double's own shortest form never does.
+    if (result.ec == std::errc() && !readsBack(buffer, result.ptr))
+      result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
+  }
+  out += key;
+  out += '=';
+  if (result.ec == std::errc()) out.append(buffer, result.ptr);
+  out += ' ';
+}
+
 bool HasSpace(const char* text) {
   for (; *text; ++text) {
     if (std::isspace(static_cast<unsigned char>(*text))) return true;
@@ -192,7 +216,7 @@ std::string CDatabase::SerialStringAlgorithms(const std::vector<_structAlgorithm
           AppendInt(out, name, param.value.nValue);
           break;
         case QV_PARAM_FLOAT:
-          AppendFloat(out, name, param.value.fValue);
+          AppendExactFloat(out, name, param.value.fValue);
           break;
         case QV_PARAM_TEXT:
         case QV_PARAM_TEXT2: {

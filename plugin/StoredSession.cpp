@@ -34,9 +34,12 @@ StoredSession StoredSession::read(DWD_HANDLE document) {
   if (!document) return s;
   double r[4] = {0, 0, 0, 0};
   if (DWD_GetSetting(document, kMarkerKey, r, 4) == 4) {
-    bool sound = r[2] > 0 && r[3] > 0;
+    bool sound = true;
     for (double v : r) sound = sound && std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
-    if (sound) s.marker = ViewRect{float(r[0]), float(r[1]), float(r[2]), float(r[3])};
+    // Judged as the view will hold it, in floats: a width too small for a float is no rectangle there.
+    const ViewRect m{float(r[0]), float(r[1]), float(r[2]), float(r[3])};
+    sound = sound && m.width > 0 && m.height > 0 && m.left + m.width > m.left && m.top + m.height > m.top;
+    if (sound) s.marker = m;
   }
   s.blurType = readInt(document, kBlurTypeKey, 0, 4);
   s.blurStrength = readInt(document, kStrengthKey, kMinStrength, kMaxStrength);

@@ -3,6 +3,7 @@
 // treatment after an orderly and an unclean end.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/WorkingCopyRecord.h"
 #include "document/DocumentFiles.h"
+#include "document/DocumentSettings.h"
 #include "editor/ManageFile.h"
 #include "editor/Bridges.h"
 #include "engine/foundation/CCFloat.h"
@@ -595,6 +598,92 @@ TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
   restart(WorkingCopyStart::Recover);
   EXPECT_FALSE(shows(0));
   EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "an undo the document does not hold came back as saved";
+}
+
+// The record beside the working copy names a document only for the copy it was written for: a crash while
+// another document took the copy's place (its record not yet written) brings that work back unnamed, and a
+// Save asks where to go instead of writing over the document the record names.
+TEST_F(AppStartTest, WorkIsNeverGivenTheNameOfTheDocumentTheCopyHeldBefore) {
+  ASSERT_TRUE(apptest::writePicture(path("f.png"), 64, 64, kRed));
+  ASSERT_TRUE(controller->openFile(path("f.png")));
+  controller->setSavePathChooser([&] { return path("first.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_EQ(controller->documentTitle(), "first");
+  const std::string record = app::WorkingCopyRecord::pathFor(controller->drawView()->getTempFilePath());
+  const std::string recordOfFirst = testsupport::readFile(record);
+  const std::string first = testsupport::readFile(path("first.qvdb"));
+
+  controller->newImageButtonPressed();
+  controller->setSavePathChooser([&] { return path("second.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_EQ(controller->documentTitle(), "second");
+  controller->shutdown();
+  controller.reset();
+  // The second document's copy beside the first one's record.
+  std::ofstream(record, std::ios::binary | std::ios::trunc) << recordOfFirst;
+
+  ASSERT_TRUE(start(WorkingCopyStart::Recover));
+  EXPECT_NE(controller->documentTitle(), "first");
+  EXPECT_TRUE(controller->drawView()->documentPath().empty());
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
+  int panels = 0;
+  controller->setSavePathChooser([&] {
+    ++panels;
+    return std::string();  // the panel cancelled
+  });
+  controller->saveButtonPressed();
+  EXPECT_EQ(panels, 1) << "a Save wrote without asking";
+  EXPECT_EQ(testsupport::readFile(path("first.qvdb")), first);
+}
+
+// A change that keeps the working copy's size and modification time (a document setting rewritten in the same
+// tick) is still a change: the work comes back unsaved, under its name.
+TEST_F(AppStartTest, AChangeThatKeepsTheCopysSizeAndTimeComesBackUnsaved) {
+  const double choice = 1;
+  ASSERT_EQ(DWD_SetSetting(doc(), "test.choice", &choice, 1), 0);
+  controller->setSavePathChooser([&] { return path("stamped.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_FALSE(controller->drawView()->doesNeedSave());
+  const std::string copy = controller->drawView()->getTempFilePath();
+  controller->shutdown();
+  controller.reset();
+
+  struct stat before {};
+  ASSERT_EQ(stat(copy.c_str(), &before), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE DocumentSetting SET value = 2 WHERE name = 'test.choice'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(copy.c_str(), &after), 0);
+  ASSERT_EQ(after.st_size, before.st_size);
+
+  ASSERT_TRUE(start(WorkingCopyStart::Recover));
+  double stored = 0;
+  ASSERT_EQ(DWD_GetSetting(doc(), "test.choice", &stored, 1), 1);
+  EXPECT_EQ(stored, 2);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "the changed copy came back as saved";
+  EXPECT_EQ(controller->documentTitle(), "stamped");
+}
+
+// Unsaved work found at the working copy's recovery place that is not the new document's is kept aside, and
+// the user is told where.
+TEST_F(AppStartTest, AnotherDocumentsRecoveryFileIsKeptAsideAndTheUserToldWhere) {
+  const std::string recovery = std::string(controller->drawView()->getTempFilePath()) + ".recovery";
+  std::ofstream(recovery, std::ios::binary) << "left by another document";
+  controller->newImageButtonPressed();
+  struct stat st {};
+  EXPECT_NE(stat(recovery.c_str(), &st), 0) << "the file was left in the document's way";
+  const std::string told = controller->lastError();
+  const size_t at = told.find(recovery + ".kept-");
+  ASSERT_NE(at, std::string::npos) << told;
+  const std::string kept = told.substr(at, told.find_first_of(" \n", at + recovery.size()) - at);
+  EXPECT_EQ(testsupport::readFile(kept.back() == '.' ? kept.substr(0, kept.size() - 1) : kept),
+            "left by another document");
 }
 
 TEST_F(AppStartTest, WorkIsRecoveredAfterAnUncleanEndAndDroppedAfterAnOrderlyOne) {

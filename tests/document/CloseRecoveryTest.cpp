@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "document/Database.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -145,5 +148,124 @@ TEST(CloseRecovery, ReadOnlyDocumentReportsItselfAndKeepsItsWork) {
     EXPECT_EQ(MakeCell(4, 2, 3), picture);
     EXPECT_EQ(1, db.GetMaxEventIndex());
     EXPECT_FALSE(Exists(recovery));
+  }
+}
+
+namespace {
+
+// Queues cells 0 .. count-1 of stroke 1 into the document at path and closes it on a full disk: the cells wait
+// in the recovery file beside it.
+void LeaveRecoveryFile(const std::string& path, int count) {
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
+  ASSERT_EQ(0, db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages)).c_str()));
+  for (int i = 0; i < count; ++i) {
+    auto cell = MakeCell(1, i, 0);
+    ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i, 0, 1, 1));
+  }
+  ASSERT_EQ(-1, db.CloseDB());
+}
+
+// A document at path holding one cell of its own, at (50, 50).
+void MakeDocumentWithOneCell(const std::string& path) {
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  auto cell = MakeCell(1, 50, 50);
+  ASSERT_EQ(0, db.SaveCellInfo(cell.data(), 50, 50, 1, 1));
+  ASSERT_EQ(0, db.CloseDB());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> KeptAside(const std::string& recovery) {
+  std::vector<std::string> kept;
+  const std::filesystem::path place(recovery);
+  for (const auto& entry : std::filesystem::directory_iterator(place.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(place.filename().string() + ".kept-", 0) == 0) kept.push_back(entry.path().string());
+  }
+  return kept;
+}
+
+}  // namespace
+
+// The recovery file is found by the document's path, but only the document that left it, as it was then, takes
+// it in. Any other document at that path (a new one made there, another renamed onto it as the program's Open
+// does with its working copy), a changed owner, or a file without an owner (an older program's) opens with its
+// own cells only; the file is renamed aside, not applied and not deleted, and the open says where it went.
+TEST(CloseRecovery, OnlyTheDocumentThatLeftTheRecoveryFileTakesItIn) {
+  struct Case {
+    const char* name;
+    // Changes the owner at path, or moves it to away and puts another document (made at other) there.
+    std::function<void(const std::string& path, const std::string& away, const std::string& other)> bring;
+    int ownCells;        // the cells the document opened at path holds of its own
+    bool ownerComesBack; // whether the owner, brought back as it was, takes the kept file in
+  };
+  const Case cases[] = {
+      {"a new document made at the path",
+       [](const std::string& path, const std::string& away, const std::string&) {
+         ASSERT_EQ(0, std::rename(path.c_str(), away.c_str()));
+       },
+       0, true},
+      {"another document renamed onto the path",
+       [](const std::string& path, const std::string& away, const std::string& other) {
+         ASSERT_EQ(0, std::rename(path.c_str(), away.c_str()));
+         MakeDocumentWithOneCell(other);
+         ASSERT_EQ(0, std::rename(other.c_str(), path.c_str()));
+       },
+       1, true},
+      {"the owner changed after the close",
+       [](const std::string& path, const std::string&, const std::string&) {
+         ASSERT_TRUE(RawDb(path).Exec("INSERT INTO DocumentSetting(name, position, value) VALUES('x', 0, 1)"));
+       },
+       0, false},
+      {"a recovery file that names no owner",
+       [](const std::string& path, const std::string&, const std::string&) {
+         ASSERT_TRUE(RawDb(CDatabase::RecoveryPathBeside(path)).Exec("DROP TABLE DocumentSetting"));
+       },
+       0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string path = dir.File("doc.qvdb"), away = dir.File("owner.qvdb"), other = dir.File("other.qvdb");
+    const std::string recovery = CDatabase::RecoveryPathBeside(path);
+    LeaveRecoveryFile(path, 3);
+    ASSERT_TRUE(Exists(recovery));
+    c.bring(path, away, other);
+    const std::string left = ReadFile(recovery);
+
+    std::string kept;
+    {
+      CDatabase db(path.c_str(), 8000);
+      ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+      EXPECT_EQ(c.ownCells, RawDb(path).Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+      std::vector<unsigned char> picture(kCellBytes);
+      EXPECT_EQ(CDatabase::kNoCell, db.GetCellInfoDirect(picture.data(), 0, 0, 1)) << "a foreign cell came in";
+      EXPECT_FALSE(Exists(recovery));
+      const std::vector<std::string> aside = KeptAside(recovery);
+      ASSERT_EQ(1u, aside.size());
+      kept = aside[0];
+      EXPECT_TRUE(left == ReadFile(kept)) << "the kept file is the one left, untouched";
+      EXPECT_NE(std::string::npos, db.GetOpenNotice().find(kept)) << db.GetOpenNotice();
+    }
+    if (!c.ownerComesBack) continue;
+    // Told where the file went, the user brings the owner and the file back: the owner takes its cells in.
+    ASSERT_EQ(0, std::rename(away.c_str(), path.c_str()));
+    ASSERT_EQ(0, std::rename(kept.c_str(), recovery.c_str()));
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    EXPECT_TRUE(db.GetOpenNotice().empty()) << db.GetOpenNotice();
+    EXPECT_FALSE(Exists(recovery));
+    std::vector<unsigned char> picture(kCellBytes);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), i, 0, 1)) << "cell " << i;
+      EXPECT_EQ(MakeCell(1, i, 0), picture);
+    }
   }
 }

@@ -98,9 +98,12 @@ TEST(CraftedDocument, FarCellsAreRefusedInTheDocumentAndInItsRecoveryFile) {
         ASSERT_EQ(0, db.SaveCellInfo(cell.data(), 0, 0, 1, 1));
       }
       if (inRecovery) {
-        CDatabase db(recovery.c_str(), 8000);
-        auto cell = MakeCell(2, 0, 0);
-        ASSERT_EQ(0, db.SaveCellInfo(cell.data(), 0, 0, 2, 1));
+        {
+          CDatabase db(recovery.c_str(), 8000);
+          auto cell = MakeCell(2, 0, 0);
+          ASSERT_EQ(0, db.SaveCellInfo(cell.data(), 0, 0, 2, 1));
+        }
+        ASSERT_TRUE(doctest::NameRecoveryOwner(recovery, path));
       }
       ASSERT_TRUE(RawDb(crafted).Exec("UPDATE StrokesDataInfo SET " + c[1]));
       CDatabase db(path.c_str(), 8000);
@@ -136,6 +139,7 @@ TEST(CraftedDocument, FarCellsAreRefusedInTheDocumentAndInItsRecoveryFile) {
       ASSERT_EQ(0, db.SaveCellInfo(cell.data(), corners[i][0], corners[i][1], 2, 1));
     }
   }
+  ASSERT_TRUE(doctest::NameRecoveryOwner(CDatabase::RecoveryPathBeside(path), path));
   CDatabase db(path.c_str(), 8000);
   ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
   int left = 0, top = 0, right = 0, bottom = 0;

@@ -33,10 +33,12 @@ TEST(DocumentFile, NewFileGetsTheWholeSchema) {
     EXPECT_EQ(0, db.GetMaxLayerID());
     EXPECT_EQ(0, db.GetMaxEventIndex());
   }
-  // Exactly these tables and indexes, column for column as other readers of the file expect them. SQLite keeps
-  // each statement's text, less "IF NOT EXISTS" and the semicolon, with its keywords CREATE TABLE / INDEX in
-  // capitals; the primary keys' own indexes have no text.
+  // Exactly these tables and indexes, column for column as other readers of the file expect them, and the
+  // settings table holding the new document's identity. SQLite keeps each statement's text, less "IF NOT
+  // EXISTS" and the semicolon, with its keywords CREATE TABLE / INDEX in capitals; the primary keys' own
+  // indexes have no text.
   RawDb raw(path);
+  EXPECT_EQ(4, raw.Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'DocumentIdentity'"));
   const std::string schema = raw.Text(
       "SELECT group_concat(type || ' ' || name || ': ' || sql, char(10)) FROM "
       "(SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type, name)");
@@ -44,6 +46,8 @@ TEST(DocumentFile, NewFileGetsTheWholeSchema) {
             "index StrokesDataInfoIndex1: CREATE INDEX StrokesDataInfoIndex1 on StrokesDataInfo(StrokeID)\n"
             "index StrokesDataInfoIndex2: CREATE INDEX StrokesDataInfoIndex2 on StrokesDataInfo(layerID)\n"
             "index StrokesDataInfoIndex3: CREATE INDEX StrokesDataInfoIndex3 on StrokesDataInfo(posX,posY,layerID)\n"
+            "table DocumentSetting: CREATE TABLE DocumentSetting(name VARCHAR NOT NULL, position INTEGER NOT NULL, "
+            "value Double,PRIMARY KEY(name, position))\n"
             "table EventDataInfo: CREATE TABLE EventDataInfo(EventIndex INTEGER,Time Double,EventClass INTEGER,"
             "StrokeID INTEGER ,FileName VARCHAR, Para1 Double, Para2 Double, Para3 Double,Para4 Double,Para5 Double,"
             "Para6 Double,Para7 Double,Para8 Double,Para9 Double, FileNameFrom VARCHAR, PRIMARY KEY(EventIndex))\n"
@@ -71,10 +75,14 @@ TEST(DocumentFile, VersionOneFileUpgradesToOnePaintLayer) {
                          "(2,0,5,1,'',0,1,2,3,4,5),(3,0,11,1,'',1,0,0,0,0,0),(4,0,6,2,'paper',0,1,0,0,0,0),"
                          "(5,0,5,3,'',0,0,0,0,0,0)"));
   }
+  std::string identity;
   {
     CDatabase db(path.c_str(), 8000);
     ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
     EXPECT_EQ(1, db.GetOpenedVersion());
+    // A document from before identities gets one at its first open, and keeps it.
+    identity = db.GetIdentity();
+    EXPECT_EQ(32u, identity.size());
     std::vector<qv_layer_info> layers;
     ASSERT_EQ(0, db.GetLayerInfo(-1, layers));
     ASSERT_EQ(1u, layers.size());
@@ -93,6 +101,10 @@ TEST(DocumentFile, VersionOneFileUpgradesToOnePaintLayer) {
     myeventinfo event;
     EXPECT_EQ(4, db.GetMaxEventFromClass(&event, 6, -1, -1) == 0 ? event.EventIndex : -1);
     EXPECT_EQ("", event.FileNameFrom);
+  }
+  {
+    CDatabase db(path.c_str(), 8000);
+    EXPECT_EQ(identity, db.GetIdentity());
   }
   RawDb raw(path);
   EXPECT_EQ(0, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo WHERE layerID IS NOT 1"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -86,4 +87,30 @@ TEST(DocumentSettings, AValueThatIsNoNumberMakesTheSettingUnknown) {
   ASSERT_EQ(0, db.SetSetting("rect", {5, 6, 7, 8}));
   ASSERT_EQ(0, db.GetSetting("rect", values));
   EXPECT_EQ((std::vector<double>{5, 6, 7, 8}), values);
+}
+
+// A write the file cannot take leaves the stored values and the connection as they were: the NaN that SQLite
+// would keep as NULL (and so lose the whole setting), and a write that fails half-way (here a row the file's
+// own table refuses), rolled back whole.
+TEST(DocumentSettings, AWriteThatCannotBeKeptLeavesTheStoredValues) {
+  TempDir dir;
+  const std::string path = dir.File("doc.qvdb");
+  ASSERT_TRUE(RawDb(path).Exec(
+      "CREATE TABLE DocumentSetting(name VARCHAR NOT NULL, position INTEGER NOT NULL, value Double "
+      "CHECK(value <> 12345), PRIMARY KEY(name, position))"));
+  const std::vector<double> rect{1, 2, 3, 4};
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  ASSERT_EQ(0, db.SetSetting("rect", rect));
+  std::vector<double> values;
+  EXPECT_EQ(-1, db.SetSetting("rect", {1, std::nan(""), 3, 4}));
+  ASSERT_EQ(0, db.GetSetting("rect", values));
+  EXPECT_EQ(rect, values);
+
+  // The old rows are deleted and the first new one written before the second fails, in one transaction.
+  EXPECT_EQ(-1, db.SetSetting("rect", {5, 12345}));
+  ASSERT_EQ(0, db.GetSetting("rect", values)) << "the failed write was not rolled back";
+  EXPECT_EQ(rect, values);
+  ASSERT_EQ(0, db.SetSetting("type", {3})) << "a transaction was left open";
+  EXPECT_EQ(1, RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'type'"));
 }

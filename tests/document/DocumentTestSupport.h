@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,35 @@ inline std::vector<unsigned char> MakeCell(int stroke, int x, int y) {
                                          static_cast<size_t>(y) * 17);
   }
   return cell;
+}
+
+// Makes the recovery file at recovery name the closed document at document, as it is now, as its owner: its
+// identity's four words and its change counter, as the document's own close writes them.
+inline bool NameRecoveryOwner(const std::string& recovery, const std::string& document) {
+  std::vector<long long> owner;
+  {
+    RawDb doc(document);
+    for (int i = 0; i < 4; ++i) {
+      owner.push_back(doc.Int("SELECT value FROM DocumentSetting WHERE name = 'DocumentIdentity' AND position = " +
+                              std::to_string(i)));
+    }
+    unsigned char header[28] = {};
+    FILE* file = std::fopen(document.c_str(), "rb");
+    const bool read = file && std::fread(header, 1, sizeof header, file) == sizeof header;
+    if (file) std::fclose(file);
+    if (!read) return false;
+    owner.push_back(static_cast<long long>(header[24]) << 24 | header[25] << 16 | header[26] << 8 | header[27]);
+  }
+  RawDb file(recovery);
+  bool ok = file.Exec(
+      "CREATE TABLE IF NOT EXISTS DocumentSetting(name VARCHAR NOT NULL, position INTEGER NOT NULL, value Double,"
+      "PRIMARY KEY(name, position))");
+  ok = ok && file.Exec("DELETE FROM DocumentSetting WHERE name = 'RecoveryOwner'");
+  for (size_t i = 0; ok && i < owner.size(); ++i) {
+    ok = owner[i] >= 0 && file.Exec("INSERT INTO DocumentSetting VALUES('RecoveryOwner', " + std::to_string(i) + ", " +
+                                    std::to_string(owner[i]) + ")");
+  }
+  return ok;
 }
 
 }  // namespace doctest

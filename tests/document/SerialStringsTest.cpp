@@ -149,6 +149,20 @@ TEST_F(CommaLocale, FilterListRoundTripsAndEventNumbersStayExact) {
   EXPECT_TRUE(IsAlgorithmEqual(filters[1], back[2]));
   EXPECT_EQ("Levels", back[2].strName);
 
+  // Values six decimals cannot carry read back as the same floats; the others keep their six decimals.
+  filters[0].vectorParam[0].value.fValue = 4e-7f;
+  filters[0].vectorParam[1].value.fValue = 1.00000012f;
+  filters[1].vectorParam[0].value.fValue = 0.000001f;
+  const std::string exact = CDatabase::SerialStringAlgorithms(filters);
+  EXPECT_NE(std::string::npos, exact.find("hueAdjust=1.0000001 ")) << exact;
+  std::vector<_structAlgorithmItem> again;
+  ASSERT_EQ(0, CDatabase::DecodeStringToAlgorithms(exact, again));
+  ASSERT_EQ(2u, again.size());
+  EXPECT_TRUE(IsAlgorithmEqual(filters[0], again[0]));
+  EXPECT_TRUE(IsAlgorithmEqual(filters[1], again[1]));
+  EXPECT_EQ(4e-7f, again[0].vectorParam[0].value.fValue);
+  EXPECT_EQ(exact, CDatabase::SerialStringAlgorithms(again));
+
   // A number written into an event and read back under the same locale (bound, never pasted into SQL).
   TempDir dir;
   CDatabase db(dir.File("locale.qvdb").c_str(), 8000);

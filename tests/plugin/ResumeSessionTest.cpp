@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "document/DocumentFiles.h"
+#include "document/DocumentSettings.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/StoredSession.h"
 #include "PluginDocumentFixture.h"
@@ -271,6 +272,28 @@ TEST_F(ResumeSessionTest, DISABLED_ChildChangesTheSessionAndWaitsForTheKill) {
   }
   std::rename((std::string(done) + ".part").c_str(), done);
   for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A stored rectangle is judged as the view holds it, in floats: a width or height that is no float, or too
+// small to move a float edge, is no rectangle.
+TEST_F(ResumeSessionTest, AStoredMarkerIsTakenOnlyWhenItIsARectangleInFloats) {
+  struct Case {
+    double rect[4];
+    bool taken;
+  };
+  const Case cases[] = {
+      {{10, 20, 200, 100}, true},      {{10, 20, 1e-300, 100}, false}, {{10, 20, 100, 4.9e-324}, false},
+      {{10, 20, 1e-46, 100}, false},   {{1000, 20, 1e-5, 100}, false}, {{10, 20, 0.5, 0.25}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rect[2]) + " x " + std::to_string(c.rect[3]));
+    ASSERT_EQ(0, DWD_SetSetting(h, "backgroundBlur.markerRect", c.rect, 4));
+    const plugin::StoredSession s = plugin::StoredSession::read(h);
+    ASSERT_EQ(c.taken, s.marker.has_value());
+    if (c.taken) {
+      EXPECT_EQ(float(c.rect[2]), s.marker->width);
+    }
+  }
 }
 
 TEST_F(ResumeSessionTest, TheMovedRectangleTheBlurTypeAndTheStrengthComeBackSavedAndAfterAKill) {
