@@ -29,8 +29,6 @@ namespace app {
 namespace {
 
 constexpr int kMaxViewSide = 2048;
-// Where "Rate it now" takes the user: the program's page in the desktop's software centre.
-constexpr const char* kStorePage = "appstream://org.quellane.Quellane.desktop";
 // The name the plug-in's view observes for photos handed to it.
 constexpr const char* kOpenImage = "openImage";
 
@@ -240,6 +238,10 @@ void AppController::redo() {
   if (m_delegate) m_delegate->redo();
 }
 
+bool AppController::canUndo() const { return drawView() && drawView()->canUndo(); }
+
+bool AppController::canRedo() const { return drawView() && drawView()->canRedo(); }
+
 bool AppController::saveDocumentTo(const std::string& target) {
   DrawView* view = drawView();
   if (!view || !view->document()) return false;
@@ -333,6 +335,7 @@ void AppController::rateApp() {
       "Rate the app please",
       "If you enjoy using Quellane,would you mind taking a moment to rate it?Thanks for your support!", kNoRateKey};
   plugin::askForRating(prompt, m_window ? m_window->gtkWindow() : nullptr, [this] {
+    if (m_openAddress) return m_openAddress(kStorePage);
     appkit::showURI(kStorePage, m_window ? m_window->gtkWindow() : nullptr);
   });
 }

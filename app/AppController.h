@@ -101,9 +101,16 @@ class AppController {
   void saveAsButtonPressed();
   // Replaces the save panel (tests): returns the chosen path, or "" for a cancel.
   void setSavePathChooser(std::function<std::string()> chooser) { m_chooseSavePath = std::move(chooser); }
+  // Replaces the desktop's opening of addresses (tests).
+  void setAddressOpener(std::function<void(const std::string&)> opener) { m_openAddress = std::move(opener); }
+  // Where "Rate it now" takes the user: the program's page in the desktop's software centre.
+  static constexpr const char* kStorePage = "appstream://org.quellane.Quellane.desktop";
 
   void undo();
   void redo();
+  // Whether Document › Undo and Redo have a step to take (the Document menu's items follow them).
+  bool canUndo() const;
+  bool canRedo() const;
   void raiseWindow();
   void setDocumentTitle(const std::string& title);
   std::string documentTitle() const { return m_documentTitle; }
@@ -153,6 +160,7 @@ class AppController {
   std::unique_ptr<AppDelegate> m_delegate;
   std::function<void()> m_terminate;
   std::function<std::string()> m_chooseSavePath;
+  std::function<void(const std::string&)> m_openAddress;
   std::function<void()> m_afterSave;
   bool m_questionOpen = false;
   std::string m_documentTitle;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/WorkingCopyRecord.h"
 #include "brush/BrushEngine.h"
@@ -14,7 +15,9 @@
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCString.h"
 #include "engine/scene/CCDirector.h"
+#include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Trace.h"
+#include "plugin/MarkHistory.h"
 
 namespace app {
 
@@ -267,20 +270,55 @@ void DrawView::announceBackground(bool always) {
                                                                      CCString::create(name));
 }
 
+bool DrawView::pluginMarks(plugin::MarkHistory* history) const {
+  if (!m_hDocument || !m_pluginRegistered || !m_pluginRunning) return false;
+  auto answer = std::make_shared<plugin::MarkHistory>();
+  appkit::NotificationCenter::defaultCenter().post(plugin::kMarkHistoryNotification, nullptr, {{"answer", answer}});
+  if (history) *history = *answer;
+  return answer->holdsPhoto;
+}
+
 void DrawView::onUndo() {
   if (!m_hDocument) return;
-  DWD_UndoStroke(m_hDocument);
+  // The plug-in's import made the photo and its layers: a plain document undo would take them from under it
+  // (and the preview would keep a result of marks that are gone).
+  plugin::MarkHistory marks;
+  if (pluginMarks(&marks)) {
+    if (!marks.canUndo) return;
+    appkit::NotificationCenter::defaultCenter().post(plugin::kUndoMarkNotification);
+  } else {
+    DWD_UndoStroke(m_hDocument);
+  }
+  afterUndoOrRedo();
+}
+
+void DrawView::onRedo() {
+  if (!m_hDocument) return;
+  plugin::MarkHistory marks;
+  if (pluginMarks(&marks)) {
+    appkit::NotificationCenter::defaultCenter().post(plugin::kRedoMarkNotification);
+  } else {
+    DWD_RedoStroke(m_hDocument);
+  }
+  afterUndoOrRedo();
+}
+
+void DrawView::afterUndoOrRedo() {
   m_bNeedSave = true;
   refreshLayerCache();
   announceBackground(false);
 }
 
-void DrawView::onRedo() {
-  if (!m_hDocument) return;
-  DWD_RedoStroke(m_hDocument);
-  m_bNeedSave = true;
-  refreshLayerCache();
-  announceBackground(false);
+bool DrawView::canUndo() const {
+  plugin::MarkHistory marks;
+  if (pluginMarks(&marks)) return marks.canUndo;
+  return m_hDocument != nullptr;
+}
+
+bool DrawView::canRedo() const {
+  plugin::MarkHistory marks;
+  if (pluginMarks(&marks)) return marks.canRedo;
+  return m_hDocument != nullptr;
 }
 
 void DrawView::startRefreshing(float) {

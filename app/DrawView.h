@@ -14,6 +14,10 @@ namespace stage2d {
 class CCSprite;
 }
 
+namespace plugin {
+struct MarkHistory;
+}
+
 namespace app {
 
 // What a document open did not manage, for the caller to tell the user.
@@ -92,8 +96,14 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool isPluginRegistered() const { return m_pluginRegistered; }
 
   // ---- undo, refresh, view ----
+  // One step of the document back or forth. While the plug-in holds a photo the step is the plug-in's mark
+  // undo or redo, the same as its own: the menu's undo never takes away the photo or the marks' layers.
   void onUndo();
   void onRedo();
+  // Whether onUndo and onRedo have a step to take (the document's own steps count as one while no plug-in
+  // holds a photo).
+  bool canUndo() const;
+  bool canRedo() const;
   void startRefreshing(float dt = 0);
   void getPos(int* left, int* top, int* width, int* height) override;
   void getBoundsRect(int* left, int* top, int* width, int* height);
@@ -280,7 +290,11 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void afterOpen();
   void announceBackground(bool always);
   void refreshLayerCache();
+  // Every move and scale of the document's view passes here: the plug-in's views over the canvas follow it.
   void applyViewRect(int left, int top, int width, int height);
+  // The running plug-in's marks, when it holds a photo.
+  bool pluginMarks(plugin::MarkHistory* history) const;
+  void afterUndoOrRedo();
   // The document's view rectangle into m_viewRect.
   void storeViewRect();
   void dragCanvas(stage2d::CCObject* touches, int phase);

@@ -18,6 +18,7 @@
 #include "engine/foundation/CCSet.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCTouch.h"
+#include "kits/appkit/NotificationCenter.h"
 
 namespace app {
 
@@ -162,6 +163,9 @@ OpenResult DrawView::importImage(const char* path, bool fromBundle) {
 
 void DrawView::applyViewRect(int left, int top, int width, int height) {
   DWD_MoivingToPos(m_hDocument, left, top, width, height);
+  // The plug-in's marker, preview and outlines are placed from the view rectangle: they follow the photo, as
+  // after a right-button drag.
+  appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
 }
 
 void DrawView::zoom(CCObject* value) {

@@ -31,10 +31,14 @@ std::shared_ptr<appkit::Menu> makeMainMenu(AppController& c) {
   edit.addItem("Import Image…", [&c] { c.importImageButtonPressed(); }, "i");
 
   auto& document = *submenuItem(*bar, "Document")->submenu();
-  // The document's own undo and redo (layers, strokes, background); Edit's Undo and Redo with their keys
-  // belong to the plug-in's marks.
-  document.addItem("Undo Document Change", [&c] { c.undo(); });
-  document.addItem("Redo Document Change", [&c] { c.redo(); });
+  // The document's undo and redo (layers, strokes, background); while the plug-in holds a photo they are its
+  // marks' undo and redo, as Edit's Undo and Redo with their keys are, and end at the photo's import.
+  auto undo = document.addItem("Undo Document Change", [&c] { c.undo(); });
+  auto redo = document.addItem("Redo Document Change", [&c] { c.redo(); });
+  document.setUpdateHandler([&c, undo, redo](appkit::Menu&) {
+    undo->setEnabled(c.canUndo());
+    redo->setEnabled(c.canRedo());
+  });
   document.addItem(appkit::MenuItem::separatorItem());
   document.addItem("New Image", [&c] { c.newImageButtonPressed(); }, "n");
   document.addItem(appkit::MenuItem::separatorItem());

@@ -10,6 +10,7 @@
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Window.h"
 #include "plugin/HelpWindow.h"
+#include "plugin/MarkHistory.h"
 #include "plugin/MyCustomedSliderCell.h"
 #include "plugin/RatingPrompt.h"
 #include "plugin/RectangleMarkerView.h"
@@ -212,6 +213,16 @@ void ImageMattingView::initView() {
         appkit::isMainThread());
   }));
   observers_.push_back(centre.addObserver(this, "setZoom", nullptr, [this](const appkit::Notification&) { setZoomLabel(); }));
+  // The host's undo and redo are the marks' while a photo is held.
+  observers_.push_back(centre.addObserver(this, kMarkHistoryNotification, nullptr, [this](const appkit::Notification& n) {
+    auto answer = n.value<std::shared_ptr<MarkHistory>>("answer");
+    if (!answer || !scribble_ || !(scribble_->getCanvasScale() > 0.0f)) return;
+    answer->holdsPhoto = true;
+    answer->canUndo = scribble_->canUndo();
+    answer->canRedo = scribble_->canRedo();
+  }));
+  observers_.push_back(centre.addObserver(this, kUndoMarkNotification, nullptr, [this](const appkit::Notification&) { onUndo(); }));
+  observers_.push_back(centre.addObserver(this, kRedoMarkNotification, nullptr, [this](const appkit::Notification&) { onRedo(); }));
   observers_.push_back(centre.addObserver(this, "refreshInfoStatus", nullptr, [this](const appkit::Notification& n) {
     const std::string text = n.value<std::string>("text");
     // Posted on the worker: the label changes on the main thread, without waiting.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Timer.h"
@@ -100,6 +101,8 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   }
   // Without a brush no stroke is begun: nothing would end it.
   if (!brush_) return;
+  liftUndoFloorWhileUnmarked();
+  redoSteps_ = 0;
   const ViewPoint q = toCanvas(p);
   DWD_BeginOneStroke(state_.document);
   lastX_ = int(q.x);
@@ -190,7 +193,10 @@ void ScribbleMarking::setBlurMode(int mode) {
   state_.blurMode = mode;
   modeLayersPending_ = deferModeLayers_;
   deferModeLayers_ = false;
-  if (!modeLayersPending_) showModeLayers();
+  if (!modeLayersPending_) {
+    showModeLayers();
+    liftUndoFloorWhileUnmarked();
+  }
 }
 
 void ScribbleMarking::showModeLayers() {
@@ -212,6 +218,8 @@ void ScribbleMarking::settleModeLayers() {
   if (!modeLayersPending_) return;
   modeLayersPending_ = false;
   showModeLayers();
+  redoSteps_ = 0;
+  liftUndoFloorWhileUnmarked();
 }
 
 void ScribbleMarking::setBlurType(int type) {
@@ -250,6 +258,8 @@ void ScribbleMarking::setBlurType(int type) {
                                          [this](appkit::Timer&) { processor_.watershedSegmentAndBlur(); });
   state_.blurType = type;
   StoredSession::storeBlurType(d, type);
+  redoSteps_ = 0;
+  liftUndoFloorWhileUnmarked();
 }
 
 int ScribbleMarking::storedBlurType() const {
@@ -305,6 +315,8 @@ void ScribbleMarking::clearScribble() {
   if (!ready()) return;
   settleModeLayers();
   processor_.stopCutOutImageThread();
+  liftUndoFloorWhileUnmarked();
+  redoSteps_ = 0;
   state_.userMarks = true;
   if (state_.blurMode == 2) {
     DWD_Layer_Clear(state_.document, state_.levelLayer);
@@ -317,11 +329,16 @@ void ScribbleMarking::clearScribble() {
 }
 
 void ScribbleMarking::undo() {
-  if (!ready()) return;
+  if (!canUndo()) return;
   const std::pair<bool, bool> shown = marksLayersShown();
   if (DWD_UndoStroke(state_.document) == -1) return;
   state_.userMarks = true;
-  redoOrUndoFollowUp(true, shown);
+  if (redoOrUndoFollowUp(true, shown)) {
+    ++redoSteps_;
+  } else {
+    // Whatever lies below cannot be undone as a mark either: undo stops here.
+    setUndoFloor(DWD_GetEventIndex(state_.document));
+  }
 }
 
 void ScribbleMarking::redo() {
@@ -329,7 +346,34 @@ void ScribbleMarking::redo() {
   const std::pair<bool, bool> shown = marksLayersShown();
   if (DWD_RedoStroke(state_.document) == -1) return;
   state_.userMarks = true;
-  redoOrUndoFollowUp(false, shown);
+  if (redoOrUndoFollowUp(false, shown) && redoSteps_ > 0) --redoSteps_;
+}
+
+bool ScribbleMarking::canUndo() const {
+  return ready() && undoFloor_ >= 0 && DWD_GetEventIndex(state_.document) > undoFloor_;
+}
+
+void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
+  redoSteps_ = 0;
+  undoFloor_ = -1;
+  if (!state_.document) return;
+  const int now = DWD_GetEventIndex(state_.document);
+  if (!fromDocument) return setUndoFloor(now);
+  // Taken up again, the session writes nothing: a floor the document did not keep, or one above the history
+  // shown (it belongs to other work), is the history now.
+  const std::optional<int> kept = StoredSession::read(state_.document).undoFloor;
+  undoFloor_ = kept && *kept <= now ? *kept : now;
+}
+
+void ScribbleMarking::liftUndoFloorWhileUnmarked() {
+  if (!state_.userMarks && state_.document) setUndoFloor(DWD_GetEventIndex(state_.document));
+}
+
+void ScribbleMarking::setUndoFloor(int eventIndex) {
+  if (eventIndex == undoFloor_) return;
+  undoFloor_ = eventIndex;
+  // Kept with the document, so that a session taken up again stops at the same place.
+  StoredSession::storeUndoFloor(state_.document, eventIndex);
 }
 
 std::pair<bool, bool> ScribbleMarking::marksLayersShown() const {
@@ -337,7 +381,7 @@ std::pair<bool, bool> ScribbleMarking::marksLayersShown() const {
           DWD_Layer_IsVisible(state_.document, state_.levelLayer)};
 }
 
-void ScribbleMarking::redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore) {
+bool ScribbleMarking::redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore) {
   const int active = DWD_Layer_GetActive(state_.document);
   // The document keeps every show and hide of a layer as a step of its own, among them those of the mode
   // switches and of the blur type painted on a return to subject marking. A step that showed or hid a marks'
@@ -354,7 +398,9 @@ void ScribbleMarking::redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> sho
     } else {
       DWD_UndoStroke(state_.document);
     }
+    return false;
   }
+  return true;
 }
 
 // ---- zoom ----

@@ -70,8 +70,15 @@ class ScribbleMarking : public ScribbleInput {
   // colours, the one with most lines when several do); 0 when none does.
   int storedBlurType() const;
   void clearScribble();
+  // Undo takes back the marks made on this photo and never a step of its import: the document's history below
+  // the undo floor (the import's layers, the mode and blur type it began with) stays.
   void undo();
   void redo();
+  bool canUndo() const;
+  bool canRedo() const { return ready() && redoSteps_ > 0; }
+  // A photo came in: everything the document holds now is the import's. fromDocument: a session taken up
+  // again, whose floor the document kept (the history now when it kept none).
+  void holdUndoAtImport(bool fromDocument);
 
   // ---- zoom (the document's view rectangle follows; "setZoom" is posted) ----
   void changeCanvasScale(float scale);
@@ -95,7 +102,12 @@ class ScribbleMarking : public ScribbleInput {
   bool ready() const { return state_.document && state_.photoLoaded(); }
   // Which of the two marks' layers are shown: a mode's look, kept out of the marks' undo and redo.
   std::pair<bool, bool> marksLayersShown() const;
-  void redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore);
+  // False when the step was no mark and has been taken back.
+  bool redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore);
+  // Until the user's first mark, what the plug-in itself writes (the mode and blur type a new photo begins
+  // with) belongs to the import: the floor follows it.
+  void liftUndoFloorWhileUnmarked();
+  void setUndoFloor(int eventIndex);
 
   ScribbleState& state_;
   BlurProcessor& processor_;
@@ -111,6 +123,8 @@ class ScribbleMarking : public ScribbleInput {
   int lastY_ = 0;
   std::chrono::steady_clock::time_point prevTime_;
   std::shared_ptr<appkit::Timer> presetTimer_;
+  int undoFloor_ = -1;  // the document's event index that undo does not go below
+  int redoSteps_ = 0;   // marks undone since the last change that cut them off
 };
 
 }  // namespace plugin

@@ -167,6 +167,7 @@ void ScribbleSession::takePhoto(const std::string& path, int width, int height, 
   const double w = width, h = height;
   state_.markerInImage = marker.value_or(ViewRect{float(w / 6), float(h / 6), float(2 * w / 3), float(2 * h / 3)});
   marking_->deferModeLayersUntilMarking(false);
+  marking_->holdUndoAtImport(path == kPhotoFromDocument);
   if (views_) views_->photoImported(std::move(topFirst));
   marking_->onFitToView();
 }

@@ -50,6 +50,7 @@ class ScribbleSession {
   const ScribbleState& state() const { return state_; }
   BlurProcessor& processor() { return *processor_; }
   ScribbleMarking& marking() { return *marking_; }
+  const ScribbleMarking& marking() const { return *marking_; }
   ScribbleInput& input() { return *marking_; }
 
   // The widget's frame size and its centre's offset from the main view's centre (points, y down).

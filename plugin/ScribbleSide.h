@@ -27,6 +27,9 @@ class ScribbleSide {
   virtual void stopCutOutImageThread() = 0;
   virtual void undo() = 0;
   virtual void redo() = 0;
+  // Whether undo and redo have a mark to take back or bring back (never a step of the photo's import).
+  virtual bool canUndo() const { return false; }
+  virtual bool canRedo() const { return false; }
   virtual void clearScribble() = 0;
   virtual void changeBrushRadius(float radius) = 0;
   virtual void changeCanvasScale(float scale) = 0;

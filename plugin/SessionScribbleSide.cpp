@@ -13,6 +13,8 @@ bool SessionScribbleSide::isEndThreadStatus() const { return session_.processor(
 void SessionScribbleSide::stopCutOutImageThread() { session_.processor().stopCutOutImageThread(); }
 void SessionScribbleSide::undo() { session_.marking().undo(); }
 void SessionScribbleSide::redo() { session_.marking().redo(); }
+bool SessionScribbleSide::canUndo() const { return session_.marking().canUndo(); }
+bool SessionScribbleSide::canRedo() const { return session_.marking().canRedo(); }
 void SessionScribbleSide::clearScribble() { session_.marking().clearScribble(); }
 
 void SessionScribbleSide::changeBrushRadius(float radius) {

@@ -23,6 +23,8 @@ class SessionScribbleSide : public ScribbleSide {
   void stopCutOutImageThread() override;
   void undo() override;
   void redo() override;
+  bool canUndo() const override;
+  bool canRedo() const override;
   void clearScribble() override;
   // Kept as the brush-size slider's value, which later brushes and zooms follow.
   void changeBrushRadius(float radius) override;

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kMarkerKey = "backgroundBlur.markerRect";
 constexpr const char* kBlurTypeKey = "backgroundBlur.blurType";
 constexpr const char* kStrengthKey = "backgroundBlur.blurStrength";
+constexpr const char* kUndoFloorKey = "backgroundBlur.undoFloor";
 
 // Far beyond any photo the plug-in takes, yet kept clear of float overflow in the view's arithmetic.
 constexpr double kMaxCoordinate = 1.0e5;
@@ -43,6 +44,7 @@ StoredSession StoredSession::read(DWD_HANDLE document) {
   }
   s.blurType = readInt(document, kBlurTypeKey, 0, 4);
   s.blurStrength = readInt(document, kStrengthKey, kMinStrength, kMaxStrength);
+  s.undoFloor = readInt(document, kUndoFloorKey, 0, 2147483647);
   return s;
 }
 
@@ -57,8 +59,12 @@ bool StoredSession::storeBlurStrength(DWD_HANDLE document, int strength) {
   return storeInt(document, kStrengthKey, strength);
 }
 
+bool StoredSession::storeUndoFloor(DWD_HANDLE document, int eventIndex) {
+  return storeInt(document, kUndoFloorKey, eventIndex);
+}
+
 void StoredSession::forget(DWD_HANDLE document) {
-  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey}) DWD_SetSetting(document, key, nullptr, 0);
+  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey, kUndoFloorKey}) DWD_SetSetting(document, key, nullptr, 0);
 }
 
 }  // namespace plugin

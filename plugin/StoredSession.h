@@ -1,8 +1,8 @@
 #pragma once
 // What the user chose in a session that shapes its result and that the marks do not hold: the marker rectangle
-// (photo pixels, as the session holds it), the blur type and the blur strength. The document keeps them as
-// settings beside the marks, written as they change, so that a session taken up again (a recovered working
-// copy, a saved document opened again) goes on with them. They are no undo entries: an undo takes back marks
+// (photo pixels, as the session holds it), the blur type and the blur strength; and where the marks' history
+// begins. The document keeps them as settings beside the marks, written as they change, so that a session
+// taken up again (a recovered working copy, a saved document opened again) goes on with them. They are no undo entries: an undo takes back marks
 // only, as in the running session. Main thread only.
 
 #include <optional>
@@ -16,6 +16,7 @@ struct StoredSession {
   std::optional<ViewRect> marker;
   std::optional<int> blurType;      // 0-4
   std::optional<int> blurStrength;  // the strength slider's value
+  std::optional<int> undoFloor;     // the document's event index below which the marks' undo does not go
 
   // The strength slider's range.
   static constexpr int kMinStrength = 1;
@@ -28,6 +29,7 @@ struct StoredSession {
   static bool storeMarker(DWD_HANDLE document, const ViewRect& marker);
   static bool storeBlurType(DWD_HANDLE document, int type);
   static bool storeBlurStrength(DWD_HANDLE document, int strength);
+  static bool storeUndoFloor(DWD_HANDLE document, int eventIndex);
   // A new photo starts from the import's defaults.
   static void forget(DWD_HANDLE document);
 };

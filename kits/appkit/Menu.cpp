@@ -19,6 +19,7 @@ Menu::Menu(const std::string& title, Kind kind)
 }
 
 Menu::~Menu() {
+  if (showHandler_) g_signal_handler_disconnect(shell_, showHandler_);
   for (auto& item : items_) {
     item->menu_ = nullptr;
     gtk_container_remove(GTK_CONTAINER(shell_), item->widget());
@@ -72,6 +73,20 @@ void Menu::removeItemAtIndex(int index) {
 }
 
 void Menu::removeItem(const MenuItem* item) { removeItemAtIndex(indexOfItem(item)); }
+
+void Menu::setUpdateHandler(std::function<void(Menu&)> handler) {
+  update_ = std::move(handler);
+  if (showHandler_) return;
+  // The toolkit shows a menu's widget each time the menu pops up.
+  showHandler_ = g_signal_connect(shell_, "show", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                                    static_cast<Menu*>(self)->update();
+                                  }),
+                                  this);
+}
+
+void Menu::update() {
+  if (update_) update_(*this);
+}
 
 std::shared_ptr<Menu> Menu::mainMenu() { return mainMenuSlot(); }
 

@@ -42,6 +42,11 @@ class Menu {
   void removeItemAtIndex(int index);
   void removeItem(const MenuItem* item);
 
+  // Runs each time the menu opens, before it shows (NSMenuDelegate's menuNeedsUpdate:): the place to set its
+  // items' states. update() runs it now.
+  void setUpdateHandler(std::function<void(Menu&)> handler);
+  void update();
+
   // The application's main menu (a menu bar; null until the shell sets one). Main thread.
   static std::shared_ptr<Menu> mainMenu();
   static void setMainMenu(std::shared_ptr<Menu> menu);
@@ -53,6 +58,8 @@ class Menu {
   Kind kind_;
   GtkWidget* shell_;
   std::vector<std::shared_ptr<MenuItem>> items_;
+  std::function<void(Menu&)> update_;
+  unsigned long showHandler_ = 0;
 };
 
 }  // namespace appkit

@@ -20,6 +20,7 @@
 #include "document/DocumentSettings.h"
 #include "editor/ManageFile.h"
 #include "editor/Bridges.h"
+#include "editor/ToolPanel.h"
 #include "engine/foundation/CCFloat.h"
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCArray.h"
@@ -317,10 +318,19 @@ TEST_F(AppStartTest, TheShellsMenuItemsUndoTheDocumentLeaveFullScreenAndAskForAR
   ASSERT_TRUE(item("Window", "Exit Full Screen")->performAction());
   EXPECT_FALSE(view->isFullScreen()) << "leaving full screen is no toggle";
   apptest::runFrames(0.3);
-  // Without a tool panel in the scene the canvas-drag tool's item changes nothing.
+  // Without a tool panel in the scene the canvas-drag tool's item changes nothing; with one it presses the
+  // panel's canvas-drag button, which selects the tool.
   const app::tagDauberyState tool = controller->drawView()->getDauberyState();
   ASSERT_TRUE(item("Window", "Canvas Drag Tool")->performAction());
   EXPECT_EQ(controller->drawView()->getDauberyState(), tool);
+  ToolPanel* tools = ToolPanel::create();
+  tools->setContentSize(stage2d::CCSize(50, 500));
+  controller->mainView()->setToolPanel(tools);
+  controller->mainView()->removeObservers();
+  controller->mainView()->addObservers();
+  ASSERT_TRUE(item("Window", "Canvas Drag Tool")->performAction());
+  EXPECT_EQ(controller->drawView()->getDauberyState(), app::kDauberyStateCanvasZoom);
+  controller->mainView()->setToolPanel(nullptr);
 
   // The rating prompt: "Remind me later" brings it back, "No,thanks" ends it for good.
   appkit::UserDefaults& defaults = appkit::UserDefaults::standard();
@@ -337,6 +347,17 @@ TEST_F(AppStartTest, TheShellsMenuItemsUndoTheDocumentLeaveFullScreenAndAskForAR
   EXPECT_TRUE(defaults.boolForKey(AppController::kNoRateKey));
   controller->rateApp();
   EXPECT_EQ(shownQuestion(), nullptr) << "asked after No,thanks";
+  // "Rate it now" answers it for good as well, and takes the user to the program's page.
+  std::vector<std::string> opened;
+  controller->setAddressOpener([&](const std::string& address) { opened.push_back(address); });
+  defaults.removeKey(AppController::kNoRateKey);
+  controller->rateApp();
+  ASSERT_NE(shownQuestion(), nullptr);
+  press(shownQuestion(), "Rate it now");
+  EXPECT_TRUE(defaults.boolForKey(AppController::kNoRateKey));
+  EXPECT_EQ(opened, std::vector<std::string>{AppController::kStorePage});
+  controller->rateApp();
+  EXPECT_EQ(shownQuestion(), nullptr) << "asked after Rate it now";
 }
 
 TEST_F(AppStartTest, UnsavedWorkIsNeverDroppedWithoutAsking) {

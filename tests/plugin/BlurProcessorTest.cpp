@@ -125,6 +125,60 @@ TEST(BlurProcessor, AStopDuringACommandEndsItWithoutItsSuccessorAndUnknownCodesR
   EXPECT_FALSE(views.stopped);  // a command clears the stop it starts with
 }
 
+// Each code as the command table gives it, without a photo (the steps find nothing to work on, the chain still
+// goes on): the status text it starts with, and the commands that follow it unstopped.
+TEST(BlurProcessor, EachCodeShowsItsStatusAndQueuesItsSuccessorsAsTheCommandTableSays) {
+  const std::string kDetailed = "Detailed processing...";
+  const struct {
+    int code;
+    std::vector<int> ran;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0, {0}, {""}},
+      {1, {1}, {kBusy, ""}},
+      {2, {2, 3}, {kBusy, "", kDetailed, ""}},
+      {3, {3}, {kDetailed, ""}},
+      {4, {4, 6, 7}, {kFine, "", kFine, "", kFine, ""}},
+      {5, {5}, {kBusy, ""}},
+      {6, {6, 7}, {kFine, "", kFine, ""}},
+      {7, {7}, {kFine, ""}},
+      {8, {8, 9, 4, 6, 7}, {kBusy, "", kBusy, "", kFine, "", kFine, "", kFine, ""}},
+      {9, {9, 4, 6, 7}, {kBusy, "", kFine, "", kFine, "", kFine, ""}},
+      {10, {10, 7}, {kBusy, "", kFine, ""}},
+      {11, {11, 7}, {kBusy, "", kFine, ""}},
+      {12, {12}, {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code));
+    StatusLog status;
+    RecordingViews views;
+    FakeSource source;  // blur mode 1
+    BlurProcessor processor(&source, &views);
+    std::mutex mutex;
+    std::vector<int> ran;
+    int ended = 0;
+    processor.setCommandObserver([&](int code, bool started) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (started) ran.push_back(code);
+      else ++ended;
+    });
+    processor.queueCommand(c.code);
+    // The chain has ended once the worker stays idle with every command it started ended.
+    auto done = [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return processor.isEndThreadStatus() && ended == int(ran.size()) && !ran.empty();
+    };
+    for (int quiet = 0; quiet < 3;) {
+      appkit::waitOnMainThread(done);
+      serveMainThread(50ms);
+      quiet = done() ? quiet + 1 : 0;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(status.texts(), c.texts);
+  }
+}
+
 // A stop that comes while the full-size levels (6) run: the step returns early, 7 never follows, "" is posted and
 // the worker goes idle.
 TEST(BlurProcessor, AStopDuringTheFullLevelsEndsThemWithoutTheFullBlur) {
