@@ -122,6 +122,9 @@ void AppController::buildWindow() {
   m_glView = std::make_unique<CIEAGLView>(appkit::Rect(0, 0, layout.viewWidth, layout.viewHeight));
   m_window->setContentView(m_glView.get());
   m_glView->setOpenFileHandler([this](const std::string& path) { return openFile(path); });
+  m_glView->setFrameChangedHandler([this] {
+    if (MainView* main = mainView()) main->viewSizeChanged();
+  });
   m_window->setCloseHandler([this] { requestClose(); });
   setDocumentTitle("Untitled");
 }
