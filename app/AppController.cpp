@@ -356,7 +356,7 @@ void AppController::showHelp() {
     }
     m_helpWindow = std::make_unique<HelpPageWindow>(appkit::Rect(0, 0, 720, 560), page);
   }
-  m_helpWindow->makeKeyAndOrderFront();
+  m_helpWindow->showOver(m_window.get());
 }
 
 void AppController::openFiles(const std::vector<std::string>& files) {
