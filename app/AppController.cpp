@@ -121,6 +121,9 @@ void AppController::buildWindow() {
   m_glView = std::make_unique<CIEAGLView>(appkit::Rect(0, 0, layout.viewWidth, layout.viewHeight));
   m_window->setContentView(m_glView.get());
   m_glView->setOpenFileHandler([this](const std::string& path) { return openFile(path); });
+  m_glView->setFrameChangedHandler([this] {
+    if (MainView* main = mainView()) main->viewSizeChanged();
+  });
   m_window->setCloseHandler([this] { requestClose(); });
   setDocumentTitle("Untitled");
 }
@@ -364,7 +367,7 @@ void AppController::showHelp() {
     }
     m_helpWindow = std::make_unique<HelpPageWindow>(appkit::Rect(0, 0, 720, 560), page);
   }
-  m_helpWindow->makeKeyAndOrderFront();
+  m_helpWindow->showOver(m_window.get());
 }
 
 void AppController::openFiles(const std::vector<std::string>& files) {

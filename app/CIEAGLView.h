@@ -45,6 +45,10 @@ class CIEAGLView : public stage2d::EAGLView {
   bool performDragOperation(const std::vector<std::string>& files);
   bool performFileDrop(const std::vector<std::string>& files) override { return performDragOperation(files); }
 
+  // Called when the engine's frame took a new size (the window was resized or went full screen), before the
+  // frame that shows it.
+  void setFrameChangedHandler(std::function<void()> handler) { m_frameChanged = std::move(handler); }
+
   void refreshTooltipArea(const appkit::Rect& rect, const std::string& text, int key, bool enable);
   appkit::ToolTipAreas& toolTips() { return m_toolTips; }
 
@@ -70,6 +74,11 @@ class CIEAGLView : public stage2d::EAGLView {
   // The view point of an event as the engine's touches take it: y from the top, divided by the zoom.
   stage2d::CCPoint touchPoint(const appkit::Event& e) const;
 
+ protected:
+  void engineFrameChanged() override {
+    if (m_frameChanged) m_frameChanged();
+  }
+
  private:
   void postPressure(const appkit::Event& e);
   void postRightMouse(const appkit::Event& e, const char* name);
@@ -83,6 +92,7 @@ class CIEAGLView : public stage2d::EAGLView {
   std::vector<GdkDevice*> m_pens;  // referenced while their proximity is heard
   appkit::ToolTipAreas m_toolTips;
   std::function<bool(const std::string&)> m_openFile;
+  std::function<void()> m_frameChanged;
   struct KeyedArea {
     int id;
     appkit::Rect rect;

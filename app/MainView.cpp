@@ -59,6 +59,17 @@ bool MainView::init(const DrawView::ContextGuard& guard, WorkingCopyStart start)
   return true;
 }
 
+void MainView::viewSizeChanged() {
+  CCDirector* director = CCDirector::sharedDirector();
+  const CCSize size = director->getVisibleSize();
+  setContentSize(director->getWinSize());
+  if (m_pDrawView) {
+    m_pDrawView->setPosition(director->getVisibleOrigin());
+    m_pDrawView->setContentSize(size);
+  }
+  bridge::addMouseTrackingArea("PropertyBar", 0, size.height - 50, size.width, 50);
+}
+
 MainView::~MainView() {
   removeObservers();
   removeAllChildren();

@@ -60,6 +60,8 @@ class MainView : public stage2d::CCLayer, public CIPanelDelegate, public DrawVie
   ~MainView() override;
 
   DrawView* drawView() const { return m_pDrawView; }
+  // The view's size changed (the director's visible size is the new one): the canvas fills it again.
+  void viewSizeChanged();
 
   // The engine-notification routing. Targets are read at registration: after storing a panel or bar in its
   // slot, register again (removeObservers, then addObservers) for its rows to reach it.

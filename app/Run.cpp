@@ -125,7 +125,12 @@ int run(int argc, char** argv) {
   controller->setTerminateHandler([&application] { application.terminate(); });
   appkit::onTerminationSignal([&application](int) { application.terminate(); });
   application.setActivateHandler([&controller] { controller->raiseWindow(); });
-  application.setOpenFilesHandler([&controller](const std::vector<std::string>& paths) { controller->openFiles(paths); });
+  // A later start shows the window, also one the user hid (without a window manager or a dock, the only way
+  // back), and hands over its files.
+  application.setOpenFilesHandler([&controller](const std::vector<std::string>& paths) {
+    controller->raiseWindow();
+    controller->openFiles(paths);
+  });
   application.setLaunchFiles(files);
   application.run();
 

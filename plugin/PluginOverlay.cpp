@@ -165,9 +165,15 @@ void PluginOverlay::layout() {
   // The scribble view's centre from the main view's centre, y down: the photo is placed and fitted there.
   const double cx = l.scribble.origin.x + l.scribble.size.width / 2;
   const double cy = l.scribble.origin.y + l.scribble.size.height / 2;
+  const bool paneResized = sized && paneSize_.width > 0 &&
+                           (paneSize_.width != l.scribble.size.width || paneSize_.height != l.scribble.size.height);
+  if (sized) paneSize_ = l.scribble.size;
   if (session_) {
     session_->setViewFrame(static_cast<float>(l.scribble.size.width), static_cast<float>(l.scribble.size.height),
                            static_cast<float>(cx - w / 2), static_cast<float>(h / 2 - cy));
+    // A photo shown in a pane that changed its size (the window was resized or went full screen) is fitted to
+    // the new pane, as it was to the first.
+    if (paneResized) session_->marking().onFitToView();
   }
   changeGrabcutViewFrame();
   // The session knows the scribble view's size now: a photo that came before can be fitted into it.

@@ -103,6 +103,7 @@ class PluginOverlay : public PluginViews, public ResultViews {
   HelpWindow* help_ = nullptr;
   unsigned long sizeHandler_ = 0;
   appkit::Size laidOut_;
+  appkit::Size paneSize_;  // the scribble view's size at the last layout
 };
 
 }  // namespace plugin

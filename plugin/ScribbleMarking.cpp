@@ -427,7 +427,12 @@ void ScribbleMarking::onFitToView() {
   int cw = 0, ch = 0;
   DWD_GetCanvasSize(state_.document, &cw, &ch);
   const ViewRect r = fittedViewRect(s, float(cw), float(ch));
-  DWD_MoivingToPos(state_.document, int(r.left), int(r.top), int(r.width), int(r.height));
+  // The photo comes to the middle of its pane also when the pane is not the one it was imported for.
+  int left = 0, top = 0, width = 0, height = 0;
+  DWD_GetBoundRect(state_.document, state_.imageLayer, &left, &top, &width, &height);
+  const ViewPoint shift = fitShift({left + state_.imageWidth * 0.5f, top + state_.imageHeight * 0.5f},
+                                   {state_.viewCentreOffsetX, state_.viewCentreOffsetY}, s);
+  DWD_MoivingToPos(state_.document, int(r.left + shift.x), int(r.top + shift.y), int(r.width), int(r.height));
   DWD_StartRefreshing(state_.document);
   appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
   if (!isLevelTool(state_.paintBlurLevel)) applySliderRadius();

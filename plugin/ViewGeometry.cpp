@@ -53,6 +53,14 @@ ViewRect fittedViewRect(float scale, float displayWidth, float displayHeight) {
   return {-width * 0.5f, -height * 0.5f, width, height};
 }
 
+ViewPoint fitShift(ViewPoint photoCentre, ViewPoint paneOffset, float scale) {
+  if (!(scale > 0.0f)) return {};
+  const float dx = photoCentre.x - paneOffset.x / scale;
+  const float dy = photoCentre.y - paneOffset.y / scale;
+  if (std::fabs(dx) < 1.5f && std::fabs(dy) < 1.5f) return {};
+  return {std::round(dx), std::round(dy)};
+}
+
 float wheelScale(float scale, float deltaY, float minScale) {
   const float s = deltaY / 100.0f + scale;
   return s >= minScale && s > 0.0f ? clampedScale(s) : 0.0f;

@@ -40,6 +40,12 @@ float clampedScale(float scale);
 float fitScale(int w, int h, float fw, float fh);
 ViewRect fittedViewRect(float scale, float displayWidth, float displayHeight);
 
+// How far (canvas units) the fitted view rectangle moves so that the photo, whose centre lies at photoCentre on
+// the canvas, shows in the middle of its pane, whose centre is paneOffset (points, y down) from the view's
+// centre. The import placed the photo there for the pane it had: within that placement's rounding (under one
+// and a half units) nothing moves. Once the pane has another size or place (a resized window), it does.
+ViewPoint fitShift(ViewPoint photoCentre, ViewPoint paneOffset, float scale);
+
 // The scale a wheel step asks for; returns 0 (ignore) when it falls below minScale.
 float wheelScale(float scale, float deltaY, float minScale);
 

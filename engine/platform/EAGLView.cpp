@@ -77,8 +77,25 @@ bool EAGLView::resignFirstResponder() { return true; }
 
 void EAGLView::reshape() {
   lockOpenGLContext();
+  if (updateEngineFrame()) engineFrameChanged();
   director_bridge::drawScene();
   unlockOpenGLContext();
+}
+
+bool EAGLView::updateEngineFrame() {
+  const appkit::Rect b = bounds();
+  const float width = static_cast<float>(b.size.width) / frameZoomFactor_;
+  const float height = static_cast<float>(b.size.height) / frameZoomFactor_;
+  CCEGLView* engineView = CCEGLView::sharedOpenGLView();
+  const CCSize& frame = engineView->getFrameSize();
+  if (width <= 0 || height <= 0 || (frame.width == width && frame.height == height)) return false;
+  const ResolutionPolicy policy = engineView->getResolutionPolicy();
+  engineView->setFrameSize(width, height);
+  // Before the director has the view, the launch sets the design size from the frame itself.
+  if (director_bridge::openGLView() == engineView && policy != kResolutionUnKnown) {
+    engineView->setDesignResolutionSize(width, height, policy);
+  }
+  return true;
 }
 
 void EAGLView::prepareOpenGL() {

@@ -43,8 +43,13 @@ class EAGLView : public appkit::OpenGLView {
   bool resignFirstResponder();
   bool acceptsFirstResponder() const { return true; }
 
-  // Redraws a frame now (after a size change), under the context lock.
+  // After a size change: the engine's frame takes the view's new size (updateEngineFrame), then a frame is
+  // drawn now, under the context lock.
   void reshape() override;
+  // Makes the engine's frame, design size, window size, viewport and projection those of the view's bounds at
+  // its zoom, as the launch made them for its first size, so the scene fills the view and a touch lands where
+  // the pointer is. True when the size changed.
+  bool updateEngineFrame();
   void prepareOpenGL() override;
 
   void mouseDown(const appkit::Event& e) override;
@@ -66,6 +71,10 @@ class EAGLView : public appkit::OpenGLView {
   void flagsChanged(const appkit::Event& e) override;
 
  protected:
+  // The engine's frame has just taken a new size (before the frame that shows it is drawn): what is laid out
+  // for the old size follows here.
+  virtual void engineFrameChanged() {}
+
   enum class TouchPhase { Begin, Move, End, Cancel };
   // The touch conversion: y flipped against the view height, both divided by the zoom factor, then handed
   // to the director's GL view with the event's number as the touch id.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kits/appkit/GLRenderer.h"
 #include "kits/appkit/MainThread.h"
 
 namespace appkit {
@@ -15,6 +16,17 @@ namespace {
 // Static initialisation runs on the thread that loads the program: the main thread.
 std::thread::id g_mainThreadId = std::this_thread::get_id();
 }  // namespace
+
+std::string chooseGdkGL(bool softwareRenderer) {
+  // "legacy": Mesa then hands GtkGLArea a compatibility-profile context (client-side arrays and GL_EXTENSIONS
+  // work). "software-draw-surface": windows are painted with cairo, the GL view's pixels read back into the
+  // paint. Otherwise GDK paints the whole window holding a GL view through GL, uploading every widget's pixels
+  // as a texture on each paint; with Mesa's software renderer that took 70-130 ms a paint, 80 % of it copying,
+  // and every change on screen (the preview after a stroke) waited for it. A real GPU uploads in no time and
+  // would only pay for the read-back. A native window of the GL view's own would confine the uploads to the
+  // view, but its overlay views then drop out of some paints (they flicker).
+  return softwareRenderer ? "legacy,software-draw-surface" : "legacy";
+}
 
 bool isMainThread() { return std::this_thread::get_id() == g_mainThreadId; }
 
@@ -26,14 +38,16 @@ Application& Application::shared() {
 bool Application::initialize(int* argc, char*** argv) {
   if (initialized_) return hasDisplay_;
   g_mainThreadId = std::this_thread::get_id();
-  // "legacy": Mesa then hands GtkGLArea a compatibility-profile context (client-side arrays and GL_EXTENSIONS
-  // work). "software-draw-surface": windows are painted with cairo, the GL view's pixels read back into the
-  // paint. Otherwise GDK paints the whole window holding a GL view through GL, uploading every widget's pixels
-  // as a texture on each paint; with Mesa's software renderer that took 70-130 ms a paint, 80 % of it copying,
-  // and every change on screen (the preview after a stroke) waited for it. A native window of the GL view's
-  // own would confine that to the view, but its overlay views then drop out of some paints (they flicker).
-  setenv("GDK_GL", "legacy,software-draw-surface", 1);
+  // The user's own GDK_GL stands, for this process and the ones it starts. Otherwise ours is set for GDK
+  // alone: GDK reads it once, while starting, and the processes the program starts (the web view's, a
+  // browser) must not inherit a choice made for this one's GL view.
+  const char* userValue = std::getenv("GDK_GL");
+  // Without a display to open there is nothing to draw, and no driver worth loading.
+  const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  gdkGL_ = userValue ? userValue : chooseGdkGL(displayNamed && glRendersInSoftware());
+  if (!userValue) setenv("GDK_GL", gdkGL_.c_str(), 1);
   hasDisplay_ = gtk_init_check(argc, argv) != FALSE;
+  if (!userValue) unsetenv("GDK_GL");
   initialized_ = true;
   return hasDisplay_;
 }

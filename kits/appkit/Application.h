@@ -18,11 +18,14 @@ class Application {
  public:
   static Application& shared();
 
-  // Starts GTK on the calling thread, which becomes the main thread. Sets GDK_GL=legacy first so that the GL
-  // views get a compatibility-profile context. Returns true when a display is available; without one the
-  // program still runs its main loop (log instead of dialogs, no windows).
+  // Starts GTK on the calling thread, which becomes the main thread. GDK starts with the GDK_GL the user set,
+  // or else with chooseGdkGL's for the renderer the GL views will have (GLRenderer.h); that one is not left in the
+  // environment, so processes started later do not inherit it. Returns true when a display is available;
+  // without one the program still runs its main loop (log instead of dialogs, no windows).
   bool initialize(int* argc = nullptr, char*** argv = nullptr);
   bool isInitialized() const { return initialized_; }
+  // The GDK_GL that GDK started with.
+  const std::string& gdkGL() const { return gdkGL_; }
   bool hasDisplay() const { return hasDisplay_; }
 
   // Runs the main loop until terminate(). Files given on the command line are handed to the open-files
@@ -67,6 +70,7 @@ class Application {
   Application() = default;
   bool initialized_ = false;
   bool hasDisplay_ = false;
+  std::string gdkGL_;
   bool running_ = false;
   ::_GMainLoop* loop_ = nullptr;
   std::function<void(const std::vector<std::string>&)> openFiles_;
@@ -76,6 +80,10 @@ class Application {
   int modalCode_ = 0;
   std::function<void()> activate_;
 };
+
+// GDK_GL: "legacy", for the compatibility-profile context the GL views need, and for a software renderer also
+// "software-draw-surface", so windows are painted with cairo.
+std::string chooseGdkGL(bool softwareRenderer);
 
 // True on the thread that runs (or will run) the main loop: the thread that loaded the program, or the one
 // that called Application::initialize.

@@ -109,10 +109,21 @@ void FilePanel::finish(int result) {
   panels.erase(std::remove_if(panels.begin(), panels.end(),
                               [this](auto& w) { auto p = w.lock(); return !p || p.get() == this; }),
                panels.end());
-  // The completion may drop the owner's last reference: keep this panel until the call is over.
-  std::shared_ptr<FilePanel> self = std::move(keepAlive_);
+  // The panel answers from inside the event that chose (the click on Open, Return in the name field, a double
+  // click on a file), which the toolkit goes on delivering to the dialog's widgets after the answer. The
+  // completion may drop the owner's last reference (it often holds the panel itself): the panel, and so the
+  // dialog, stays until that event is over, else the toolkit delivers the rest of it to destroyed widgets.
+  auto* kept = new std::shared_ptr<FilePanel>(std::move(keepAlive_));
   std::function<void(int)> completion = std::move(completion_);
   if (completion) completion(result);
+  completion = nullptr;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        delete static_cast<std::shared_ptr<FilePanel>*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      kept, nullptr);
 }
 
 }  // namespace appkit

@@ -1,6 +1,7 @@
 #pragma once
 // A web view (the stand-in for WebKit's WebView), over WebKitGTK, which the first view loads. Loads pages and
-// tells when a load ended.
+// tells when a load ended. Without WebKitGTK no page can be loaded, but a page given as text (the message a
+// load handler puts in place of a page that failed) is still shown, as its plain text.
 
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@ struct WebKitLibrary;
 class WebView : public View {
  public:
   explicit WebView(const Rect& frame);
+  // A view over the given WebKitGTK calls; null: a view without WebKitGTK.
+  WebView(const Rect& frame, const WebKitLibrary* webKit);
   ~WebView() override;
 
   // What the view shows where the page has not drawn yet (white by default): a page's own background colour
@@ -22,7 +25,8 @@ class WebView : public View {
   void loadURL(const std::string& url);
   // A local file by its path.
   void loadFile(const std::string& path);
-  // A page given as its text (a message in place of a page that could not be loaded).
+  // A page given as its text (a message in place of a page that could not be loaded). Without WebKitGTK its
+  // text shows, paragraphs and headings apart, and the load handler hears of a finished load.
   void loadHTML(const std::string& html);
   // Called on the main thread when a load finished (true) or failed (false). A failed load then shows what the
   // handler loads in its place; without a handler it shows the toolkit's error page.
@@ -30,11 +34,14 @@ class WebView : public View {
   bool isLoading() const;
   std::string title() const;
   std::string url() const;
+  // What the view shows without WebKitGTK ("" with it, or before a page was given as text).
+  std::string plainText() const;
 
  private:
   static void onLoadChanged(void* webView, int event, void* self);
   static int onLoadFailed(void* webView, int event, const char* uri, void* error, void* self);
-  const WebKitLibrary* webKit_;  // null: WebKitGTK is missing, and the view stays empty
+  const WebKitLibrary* webKit_;  // null: WebKitGTK is missing
+  GtkWidget* text_ = nullptr;    // without WebKitGTK: the label that shows a page given as text
   std::function<void(bool)> onLoad_;
   bool failed_ = false;
 };

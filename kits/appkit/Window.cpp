@@ -31,6 +31,7 @@ Window::Window(const Rect& contentRect, unsigned style, const std::string& title
   g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 }
 
 Window::~Window() {
@@ -127,11 +128,41 @@ void Window::center() { gtk_window_set_position(window_, GTK_WIN_POS_CENTER); }
 void Window::setFullScreen(bool on) {
   if (on == fullScreen_) return;
   fullScreen_ = on;
+  // A window of a fixed size tells the window manager its one size, which the manager keeps also in full
+  // screen: full screen would leave the screen's rest black. The window can take any size while full screen.
+  // Leaving, it takes its size back once the manager has put it back (a fixed size set at once would be the
+  // full screen's).
   if (on) {
+    if (!restoreAfterFullScreen_) {
+      resizableBeforeFullScreen_ = gtk_window_get_resizable(window_);
+      gtk_window_get_size(window_, &widthBeforeFullScreen_, &heightBeforeFullScreen_);
+    }
+    restoreAfterFullScreen_ = false;
+    gtk_window_set_resizable(window_, TRUE);
     gtk_window_fullscreen(window_);
   } else {
     gtk_window_unfullscreen(window_);
+    restoreAfterFullScreen_ = true;
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_));
+    // Without a window manager the window never went full screen, and no word of leaving it will come.
+    if (!gdkWindow || !(gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_FULLSCREEN)) restoreSize();
   }
+}
+
+void Window::restoreSize() {
+  if (!restoreAfterFullScreen_) return;
+  restoreAfterFullScreen_ = false;
+  if (widthBeforeFullScreen_ > 0 && heightBeforeFullScreen_ > 0)
+    gtk_window_resize(window_, widthBeforeFullScreen_, heightBeforeFullScreen_);
+  gtk_window_set_resizable(window_, resizableBeforeFullScreen_);
+}
+
+int Window::onWindowState(GtkWidget*, void* ev, void* data) {
+  auto* self = static_cast<Window*>(data);
+  const auto* state = static_cast<GdkEventWindowState*>(ev);
+  if ((state->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) && !(state->new_window_state & GDK_WINDOW_STATE_FULLSCREEN))
+    self->restoreSize();
+  return FALSE;
 }
 
 void Window::keyDown(const Event& event) {

@@ -74,12 +74,19 @@ class Window {
   static int onKeyPress(GtkWidget*, void* event, void* self);
   static int onDelete(GtkWidget*, void* event, void* self);
   static int onFocusOut(GtkWidget*, void* event, void* self);
+  static int onWindowState(GtkWidget*, void* event, void* self);
+  // After full screen: the window's size and resizability as they were before it.
+  void restoreSize();
 
   GtkWindow* window_;
   GtkWidget* box_;  // the window's one child: the menu bar (if any) above the content
   View* content_ = nullptr;
   Menu* menuBar_ = nullptr;
   bool fullScreen_ = false;
+  // What full screen changed, given back when it ends.
+  bool resizableBeforeFullScreen_ = false;
+  int widthBeforeFullScreen_ = 0, heightBeforeFullScreen_ = 0;
+  bool restoreAfterFullScreen_ = false;
   std::function<void()> onClose_;
   std::function<void()> onFocusLost_;
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kits/gl/Renderer.h"
+
 namespace gpufilter {
 namespace {
 
@@ -25,10 +27,7 @@ std::optional<BlurPath> forcedBlurPath() {
   return std::nullopt;
 }
 
-bool namesSoftwareRenderer(const std::string& renderer) {
-  const std::string name = lowerCase(renderer);
-  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
-}
+bool namesSoftwareRenderer(const std::string& renderer) { return glkit::namesSoftwareRenderer(renderer); }
 
 BlurPathChoice chooseBlurPath(std::optional<BlurPath> forced, const RendererFacts& facts) {
   if (forced == BlurPath::Cpu) return {BlurPath::Cpu, "QUELLANE_BLUR_PATH=cpu"};

@@ -216,6 +216,50 @@ TEST_F(ButtonsTest, AWebViewLoadsALocalPage) {
   testsupport::removeTree(dir);
 }
 
+// Without WebKitGTK a page cannot load, but the text a load handler gives in its place shows, and nothing
+// complains on the way (no signal of a web view is looked for on the stand-in).
+TEST_F(ButtonsTest, AWebViewWithoutWebKitShowsTheTextGivenInPlaceOfAFailedPageQuietly) {
+  std::vector<std::string> complaints;
+  const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  auto note = +[](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer data) {
+    static_cast<std::vector<std::string>*>(data)->push_back(std::string(domain ? domain : "") + ": " + message);
+  };
+  const guint handlers[] = {g_log_set_handler("GLib-GObject", levels, note, &complaints),
+                            g_log_set_handler("Gtk", levels, note, &complaints)};
+  {
+    WebView web(Rect(0, 0, 300, 150), nullptr);
+    web.setBackgroundColor(0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0);
+    std::vector<bool> loads;
+    web.setLoadHandler([&](bool ok) {
+      loads.push_back(ok);
+      if (!ok) {
+        web.loadHTML("<html><head><title>t</title></head><body><h1>No page</h1>"
+                     "<p>It is missing &amp; cannot\n   be read.</p></body></html>");
+      }
+    });
+    show(web);
+    web.loadFile("/nonexistent/page.html");
+    EXPECT_EQ(loads, (std::vector<bool>{false, true}));
+    EXPECT_EQ(web.plainText(), "No page\n\nIt is missing & cannot be read.");
+    // Light text on the dark background given.
+    EXPECT_TRUE(testsupport::waitFor("the text on the screen", [&](std::string& seen) {
+      const synth::ScreenShot shot(web.widget());
+      if (!shot.valid()) return false;
+      bool light = false, dark = false;
+      for (int x = 40; x < 140; ++x) {
+        for (int y = 20; y < 50; ++y) {
+          light |= shot.at(x, y)[0] > 180;
+          dark |= shot.at(x, y)[0] >= 0x28 && shot.at(x, y)[0] <= 0x2e;
+        }
+      }
+      seen = std::string(light ? "light" : "no light") + " pixels, " + (dark ? "" : "no ") + "background";
+      return light && dark;
+    }));
+  }
+  for (guint h : handlers) g_log_remove_handler(h == handlers[0] ? "GLib-GObject" : "Gtk", h);
+  EXPECT_EQ(complaints, std::vector<std::string>{});
+}
+
 namespace {
 struct DropView : View {
   explicit DropView(const Rect& r) : View(r) {}

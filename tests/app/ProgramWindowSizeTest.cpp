@@ -1,0 +1,217 @@
+// The program started in this process as main starts it (app::run, a photo as its argument, private folders
+// and D-Bus), its window given other sizes as a user gives them: made larger where no window manager keeps it
+// to its size, then full screen under a window manager (openbox on the test's X server) and back. At every size
+// the photo fills its pane as at the start, and a stroke drawn with the mouse (through the X server) lands
+// under the pointer.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kits/appkit/Application.h"
+#include "tests/app/InProcessProgram.h"
+#include "tests/app/ProgramWidgets.h"
+#include "tests/app/TwoColourPhoto.h"
+#include "tests/app/WorkingCopyQuery.h"
+#include "tests/support/WaitFor.h"
+
+// After OpenCV's headers: Xlib's macros would clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+using namespace programtest;
+using testsupport::kProgramSeconds;
+
+Display* xDisplay() { return gdk_x11_get_default_xdisplay(); }
+
+// How the photo lies in its pane: the gaps between the photo's box and the pane's edges, in pixels.
+struct Placement {
+  int left = -1, right = -1, top = -1, bottom = -1;
+  int paneWidth = 0, paneHeight = 0;
+  // Fitted: touching both edges along one axis, centred along the other.
+  bool fills() const {
+    if (left < 0 || paneWidth <= 0) return false;
+    const bool acrossTheWidth = left <= 2 && right <= 2 && std::abs(top - bottom) <= 2;
+    const bool acrossTheHeight = top <= 2 && bottom <= 2 && std::abs(left - right) <= 2;
+    return acrossTheWidth || acrossTheHeight;
+  }
+  std::string text() const {
+    return "pane " + std::to_string(paneWidth) + "x" + std::to_string(paneHeight) + ", gaps left " +
+           std::to_string(left) + " right " + std::to_string(right) + " top " + std::to_string(top) + " bottom " +
+           std::to_string(bottom);
+  }
+};
+
+class ProgramSession {
+ public:
+  explicit ProgramSession(const std::string& root) : workingCopy_(root + "/cache/quellane/123123.001200.qvdb") {}
+
+  void run() {
+    work();
+    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    if (wm_) {
+      kill(wm_, SIGTERM);
+      g_spawn_close_pid(wm_);
+    }
+  }
+
+ private:
+  void work() {
+    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; },
+                                     kProgramSeconds));
+    ASSERT_TRUE(testsupport::waitFor("the scribble view",
+                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; },
+                                     kProgramSeconds));
+    expectFittedAndMarkedUnderThePointer("at the start");
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // No window manager: the window takes whatever size it is given.
+    const int w = gtk_widget_get_allocated_width(window_), h = gtk_widget_get_allocated_height(window_);
+    XResizeWindow(xDisplay(), gdk_x11_window_get_xid(gtk_widget_get_window(window_)), w + 280, h + 120);
+    XFlush(xDisplay());
+    ASSERT_TRUE(testsupport::waitFor("the larger window", [&] {
+      return gtk_widget_get_allocated_width(window_) == w + 280 && gtk_widget_get_allocated_height(window_) == h + 120;
+    }));
+    expectFittedAndMarkedUnderThePointer("in a larger window");
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // Under a window manager, Window › Full Screen fills the screen, and leaving it gives the size back.
+    startWindowManager();
+    if (::testing::Test::HasFatalFailure()) return;
+    const int before = gtk_widget_get_allocated_width(window_);
+    ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));
+    const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(xDisplay()));
+    ASSERT_TRUE(testsupport::waitFor("the window full screen", [&](std::string& seen) {
+      seen = std::to_string(gtk_widget_get_allocated_width(window_)) + " wide";
+      return gtk_widget_get_allocated_width(window_) == screenWidth;
+    }));
+    expectFittedAndMarkedUnderThePointer("full screen");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(chooseMenuItem("Window", "Exit Full Screen"));
+    ASSERT_TRUE(testsupport::waitFor("the window's size back", [&](std::string& seen) {
+      seen = std::to_string(gtk_widget_get_allocated_width(window_)) + " wide";
+      return gtk_widget_get_allocated_width(window_) == before;
+    }));
+    expectFittedAndMarkedUnderThePointer("back from full screen");
+  }
+
+  Placement placement() {
+    const cv::Mat pixels = pixelsOf(scribble_);
+    const cv::Rect r = photoRectIn(pixels);
+    Placement p;
+    p.paneWidth = pixels.cols;
+    p.paneHeight = pixels.rows;
+    if (r.width < 100) return p;
+    p.left = r.x;
+    p.right = pixels.cols - (r.x + r.width);
+    p.top = r.y;
+    p.bottom = pixels.rows - (r.y + r.height);
+    return p;
+  }
+
+  void expectFittedAndMarkedUnderThePointer(const std::string& when) {
+    Placement last;
+    ASSERT_TRUE(testsupport::waitFor("the photo fitted to its pane " + when, [&](std::string& seen) {
+      const Placement now = placement();
+      seen = now.text();
+      const bool same = now.text() == last.text();
+      last = now;
+      // The same placement twice running: the window has its size and the photo its place.
+      return now.fills() && same;
+    }, kProgramSeconds)) << when;
+    // The segmentation that follows an import or a size change writes the working copy for a while: the mark
+    // is made once it rests.
+    EXPECT_TRUE(testsupport::waitFor("the chain at rest " + when, [&](std::string& seen) {
+      const long long first = lastEvent();
+      runFor(2.0);
+      seen = std::to_string(first) + " events, then " + std::to_string(lastEvent());
+      return first >= 0 && lastEvent() == first;
+    }, kProgramSeconds));
+    // A subject stroke across the photo's blue half, each lower than the last, drawn through the X server;
+    // clear of the marker rectangle's edges (a sixth of the photo in from its sides), which a press would move.
+    const cv::Rect photo = photoRectIn(pixelsOf(scribble_));
+    const int y = photo.y + photo.height * (30 + 15 * marks_) / 100;
+    const int x0 = photo.x + photo.width * 6 / 10, x1 = photo.x + photo.width * 8 / 10;
+    ++marks_;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(scribble_), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(scribble_, &a);
+    if (!gtk_widget_get_has_window(scribble_)) ox += a.x, oy += a.y;
+    Display* d = xDisplay();
+    XTestFakeMotionEvent(d, -1, ox + x0, oy + y, 0);
+    XTestFakeButtonEvent(d, 1, True, 30);
+    for (int i = 1; i <= 12; ++i) XTestFakeMotionEvent(d, -1, ox + x0 + (x1 - x0) * i / 12, oy + y, 20);
+    XTestFakeButtonEvent(d, 1, False, 30);
+    XFlush(d);
+    // The mark: the purple the red mark makes over the blue (not the marker's white), around the stroke.
+    cv::Rect mark;
+    EXPECT_TRUE(testsupport::waitFor("the mark " + when, [&](std::string& seen) {
+      const cv::Mat pixels = pixelsOf(scribble_);
+      const cv::Rect band = cv::Rect(x0 - 60, y - 25, x1 - x0 + 120, 50) & cv::Rect(0, 0, pixels.cols, pixels.rows);
+      cv::Mat purple(pixels.size(), CV_8U, cv::Scalar(0));
+      for (int py = band.y; py < band.y + band.height; ++py)
+        for (int px = band.x; px < band.x + band.width; ++px) {
+          const cv::Vec4b c = pixels.at<cv::Vec4b>(py, px);
+          purple.at<uchar>(py, px) = c[0] > 90 && c[2] > 90 && c[1] < 90 ? 255 : 0;
+        }
+      mark = cv::boundingRect(purple);
+      seen = "mark at " + std::to_string(mark.x) + "," + std::to_string(mark.y) + " " + std::to_string(mark.width) +
+             "x" + std::to_string(mark.height) + " for a stroke " + std::to_string(x0) + ".." + std::to_string(x1) +
+             " at y " + std::to_string(y);
+      // On the pointer's row, ending within the brush's radius past where the pointer was let go, starting
+      // no earlier than that radius before where it was pressed (a stroke's first dabs may come late).
+      const double r = mark.height / 2.0;
+      const int right = mark.x + mark.width;
+      return mark.height > 4 && std::abs((mark.y + r) - y) <= 2 && right >= x1 && right <= x1 + r + 2 &&
+             mark.x >= x0 - r - 2 && mark.width > (x1 - x0) / 2;
+    })) << when;
+  }
+
+  void startWindowManager() {
+    const gchar* argv[] = {"openbox", nullptr};
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &wm_,
+                              &error))
+        << (error ? error->message : "");
+    Display* d = xDisplay();
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    ASSERT_TRUE(testsupport::waitFor("the window manager", [&] {
+      Atom type;
+      int format;
+      unsigned long n = 0, after;
+      unsigned char* data = nullptr;
+      const bool running = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                                              &format, &n, &after, &data) == Success && n == 1;
+      if (data) XFree(data);
+      return running;
+    }));
+  }
+
+  long long lastEvent() const {
+    return apptest::queryInt(workingCopy_, "SELECT COALESCE(max(EventIndex), 0) FROM EventDataInfo");
+  }
+
+  std::string workingCopy_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* scribble_ = nullptr;
+  GPid wm_ = 0;
+  int marks_ = 0;
+};
+
+TEST(ProgramWindowSizeTest, ThePhotoFillsItsPaneAndMarksLandUnderThePointerInALargerWindowAndFullScreen) {
+  InProcessProgram program("program-size-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  ASSERT_TRUE(writeTwoColourPhoto(program.root() + "/photo.png", imageio::EncodeFormat::Png));
+  ProgramSession session(program.root());
+  EXPECT_EQ(program.run(session, {program.root() + "/photo.png"}), 0);
+}
+
+}  // namespace
