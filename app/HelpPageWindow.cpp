@@ -14,6 +14,9 @@ HelpPageWindow::HelpPageWindow(const appkit::Rect& contentRect, const std::strin
       m_contentRect(contentRect),
       m_page(page) {
   m_titleBar = std::make_unique<appkit::TitleBar>(*this, "Quellane Help");
+  // The toolkit copies the strip's own (empty) title into the window's: the window keeps its name for the
+  // desktop's window lists and a window manager's frame.
+  setTitle("Quellane Help");
   setCloseHandler([this] { close(); });
 }
 

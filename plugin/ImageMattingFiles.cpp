@@ -345,13 +345,20 @@ void ImageMattingView::changeFileFormat() {
 
 void ImageMattingView::dealSaveImage(const std::string& path) {
   if (!preview_) return;
-  // The format chosen, not the name's spelling of it (".JPG", ".tif" are the same formats).
+  // A name that spells a format (".JPG", ".tif" are the same formats as ".jpg", ".tiff") is written in it: the
+  // panel settles only on such names for the format chosen, and a name given without the panel must never get
+  // another format's bytes. Any other name takes the format chosen.
+  const size_t dot = path.find_last_of("./");
+  const std::string spelled = dot != std::string::npos && path[dot] == '.' ? lowerCase(path.substr(dot + 1)) : "";
   const std::string chosen = getFileFormat();
-  imageio::EncodeFormat format = imageio::EncodeFormat::Png;
-  for (const SaveFormat& f : saveFormats())
-    if (f.extension == chosen) format = f.encoding;
+  const SaveFormat* format = nullptr;
+  for (const SaveFormat& f : saveFormats()) {
+    if (std::find(f.spellings.begin(), f.spellings.end(), spelled) != f.spellings.end()) format = &f;
+    if (!format && f.extension == chosen) format = &f;
+  }
+  if (!format) format = &saveFormats().front();
   std::string error;
-  if (!preview_->saveImage(path, format, &error) && !error.empty()) {
+  if (!preview_->saveImage(path, format->encoding, &error) && !error.empty()) {
     showAlert("\"" + fileNameOf(path) + "\" could not be saved.", error);
   }
 }
