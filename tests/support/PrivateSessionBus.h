@@ -4,6 +4,7 @@
 
 #include <glib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,12 @@ class PrivateSessionBus {
     const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
     gint out = -1;
     GError* err = nullptr;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                  nullptr, &pid_, nullptr, &out, nullptr, &err)) {
+    // The bus ends with the test even when the test dies, and neither it nor the services it starts hold the
+    // test's error stream: the test's runner reads that stream to its end.
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                                  [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &pid_, nullptr, &out,
+                                  nullptr, &err)) {
       error_ = err ? err->message : "spawn failed";
       if (err) g_error_free(err);
       return;
