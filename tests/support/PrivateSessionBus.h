@@ -20,8 +20,9 @@ class PrivateSessionBus {
     GError* err = nullptr;
     // The bus ends with the test even when the test dies, and neither it nor the services it starts hold the
     // test's error stream: the test's runner reads that stream to its end.
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+    // A child of this process itself (no intermediate one), so that the death signal follows this process.
+    const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL);
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, flags,
                                   [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &pid_, nullptr, &out,
                                   nullptr, &err)) {
       error_ = err ? err->message : "spawn failed";
