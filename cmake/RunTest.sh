@@ -19,6 +19,7 @@ for old in "$tmp"/quellane-test-home.*.*; do
   fi
 done
 log=$(mktemp)
+out=$(mktemp)
 # The user's home is not the test's: each run gets a private one with its XDG folders, removed afterwards (the
 # fonts, GTK's settings, the system folders and the language are pinned by the CTest environment). Nor is the
 # desktop's session: no session bus, portal, Wayland display, display scale or GTK module of the user's, and no
@@ -28,7 +29,7 @@ child=
 xserver=
 # shellcheck disable=SC2317  # called from the traps
 cleanup() {
-  rm -f "$log"
+  rm -f "$log" "$out"
   if [ -n "$xserver" ]; then
     kill -TERM "$xserver" 2>/dev/null
     wait "$xserver" 2>/dev/null
@@ -101,23 +102,30 @@ if [ "${QUELLANE_TEST_X_SERVER:-}" = own ] && [[ " $* " != *" --gtest_list_tests
 fi
 # The test runs in the background so that a signal reaches the traps while it runs (a trap waits for a command
 # in the foreground to end); its standard input stays the script's.
-# Only the error stream is copied aside: the standard output stays the program's own (test discovery reads it).
-exec 3> >(tee "$log" >&2)
-copy=$!
-"$@" 0<&0 2>&3 3>&- &
-child=$!
-exec 3>&-
-wait "$child"
-status=$?
-child=
-wait "$copy"  # the copy is complete before it is read
-if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
-   grep -q "Tracer caught signal" "$log"; then
-  echo "RunTest.sh: the leak checker's tracer faulted; running the test again without the leak scan"
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" 0<&0 &
+# Both streams are copied aside as they pass. GoogleTest's skip mark is passed on in other letters, for CTest
+# takes a test whose output holds it for skipped whatever its exit status: GoogleTest marks the cases of a suite
+# whose set-up failed as skipped while the program fails. The mark is given once the program has succeeded
+# (below). Test discovery reads the list of cases, which holds no such mark.
+run() {
+  exec 3> >(tee "$log" >&2)
+  local copy=$!
+  exec 5> >(tee "$out" | sed -u 's/\[  SKIPPED \]/[  skipped ]/')
+  local copy_out=$!
+  "$@" 0<&0 >&5 2>&3 3>&- 5>&- &
   child=$!
+  exec 3>&- 5>&-
   wait "$child"
   status=$?
   child=
+  wait "$copy" "$copy_out"  # the copies are complete before they are read
+}
+run "$@"
+if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+   grep -q "Tracer caught signal" "$log"; then
+  echo "RunTest.sh: the leak checker's tracer faulted; running the test again without the leak scan"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" run "$@"
+fi
+if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \] ' "$out"; then
+  echo "[  SKIPPED ] (RunTest.sh: the program succeeded and skipped its test)"
 fi
 exit "$status"
