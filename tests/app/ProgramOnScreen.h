@@ -1,10 +1,9 @@
 #pragma once
 // The real program as a child process, seen and worked from outside as a user does: its shown windows on the X
-// server (found by their _NET_WM_PID), keys, typing, clicks and mouse drags through XTEST (which serve the program
-// run in the test's own process as well), and its working copy read with SQLite while it runs.
+// server (found by their _NET_WM_PID), keys and mouse drags through XTEST, and its working copy read with
+// SQLite while it runs.
 
 #include <X11/Xatom.h>
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
@@ -12,7 +11,6 @@
 #include <sys/types.h>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -128,43 +126,6 @@ inline void dragOnScreen(int x0, int y0, int x1, int y1) {
   XTestFakeButtonEvent(d, 1, True, 30);
   for (int i = 1; i <= 20; ++i) XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20, 15);
   XTestFakeButtonEvent(d, 1, False, 30);
-  XFlush(d);
-}
-
-// A click of the left button at a point of the screen, the pointer moved there first, as a user clicks.
-inline void clickOnScreen(int x, int y) {
-  Display* d = xDisplay();
-  XTestFakeMotionEvent(d, -1, x, y, 0);
-  XTestFakeButtonEvent(d, 1, True, 30);
-  XTestFakeButtonEvent(d, 1, False, 60);
-  XFlush(d);
-}
-
-// A key pressed and let go with these modifiers held (none: the key alone).
-inline void chordOnKeyboard(std::initializer_list<KeySym> modifiers, KeySym sym) {
-  Display* d = xDisplay();
-  for (KeySym m : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, m), True, 0);
-  XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), True, 0);
-  XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), False, 0);
-  for (KeySym m : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, m), False, 0);
-  XFlush(d);
-}
-
-// Printable ASCII typed as on a US keyboard (Shift where the key's plain symbol is another), each key let go
-// `gapMs` after it was pressed and the next pressed as long after that. Without a gap the keys arrive at once,
-// as from a quick typist while the program is busy, or from a tool that types.
-inline void typeOnKeyboard(const std::string& text, unsigned long gapMs = 0) {
-  Display* d = xDisplay();
-  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-  for (char ch : text) {
-    const KeySym sym = static_cast<unsigned char>(ch);
-    const KeyCode code = XKeysymToKeycode(d, sym);
-    const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
-    if (shifted) XTestFakeKeyEvent(d, shift, True, gapMs);
-    XTestFakeKeyEvent(d, code, True, gapMs);
-    XTestFakeKeyEvent(d, code, False, gapMs);
-    if (shifted) XTestFakeKeyEvent(d, shift, False, 0);
-  }
   XFlush(d);
 }
 
