@@ -14,6 +14,16 @@ std::vector<std::weak_ptr<FilePanel>>& visiblePanels() {
   static std::vector<std::weak_ptr<FilePanel>> panels;
   return panels;
 }
+
+gboolean keyForUnrealizedFocus(GtkWidget* dialog, GdkEventKey*, void*) {
+  // A key typed into the file list ("/", "~", a letter, Ctrl+L) opens the chooser's location field and gives it
+  // the keyboard at once, but the field gets its window only with the next frame: the keys that come before
+  // it (the rest of a path typed quickly, or while the program is busy, the release of the key itself) would
+  // be dropped with a toolkit complaint. The field gets its window before the key reaches it.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus && !gtk_widget_get_realized(focus) && gtk_widget_get_realized(dialog)) gtk_widget_realize(focus);
+  return FALSE;
+}
 }  // namespace
 
 FilePanel::FilePanel(int action, const char* acceptLabel)
@@ -23,6 +33,8 @@ FilePanel::FilePanel(int action, const char* acceptLabel)
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog_), TRUE);
   g_signal_connect(dialog_, "response", G_CALLBACK(onResponse), this);
+  g_signal_connect(dialog_, "key-press-event", G_CALLBACK(keyForUnrealizedFocus), nullptr);
+  g_signal_connect(dialog_, "key-release-event", G_CALLBACK(keyForUnrealizedFocus), nullptr);
 }
 
 FilePanel::~FilePanel() {
@@ -109,21 +121,10 @@ void FilePanel::finish(int result) {
   panels.erase(std::remove_if(panels.begin(), panels.end(),
                               [this](auto& w) { auto p = w.lock(); return !p || p.get() == this; }),
                panels.end());
-  // The panel answers from inside the event that chose (the click on Open, Return in the name field, a double
-  // click on a file), which the toolkit goes on delivering to the dialog's widgets after the answer. The
-  // completion may drop the owner's last reference (it often holds the panel itself): the panel, and so the
-  // dialog, stays until that event is over, else the toolkit delivers the rest of it to destroyed widgets.
-  auto* kept = new std::shared_ptr<FilePanel>(std::move(keepAlive_));
+  // The completion may drop the owner's last reference: keep this panel until the call is over.
+  std::shared_ptr<FilePanel> self = std::move(keepAlive_);
   std::function<void(int)> completion = std::move(completion_);
   if (completion) completion(result);
-  completion = nullptr;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        delete static_cast<std::shared_ptr<FilePanel>*>(data);
-        return G_SOURCE_REMOVE;
-      },
-      kept, nullptr);
 }
 
 }  // namespace appkit

@@ -90,11 +90,16 @@ inline GtkWidget* shownAlert() {
   return shown.empty() ? nullptr : shown.back();
 }
 
-// Clicks the alert's button with that label; false when there is none.
-inline bool press(GtkWidget* alert, const std::string& label) {
-  GtkWidget* button = find(alert, [&](GtkWidget* c) {
+// The alert's button with that label, or null.
+inline GtkWidget* buttonLabelled(GtkWidget* alert, const std::string& label) {
+  return find(alert, [&](GtkWidget* c) {
     return GTK_IS_BUTTON(c) && gtk_button_get_label(GTK_BUTTON(c)) && label == gtk_button_get_label(GTK_BUTTON(c));
   });
+}
+
+// Clicks the alert's button with that label; false when there is none.
+inline bool press(GtkWidget* alert, const std::string& label) {
+  GtkWidget* button = buttonLabelled(alert, label);
   if (!button) return false;
   gtk_button_clicked(GTK_BUTTON(button));
   return true;

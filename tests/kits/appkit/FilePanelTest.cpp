@@ -12,8 +12,10 @@
 #include "kits/appkit/View.h"
 #include "kits/appkit/SavePanel.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XTestInput.h"
 
 using namespace appkit;
 
@@ -152,6 +154,26 @@ TEST_F(FilePanelTest, OpenPanelAnswersAnExistingFileOfAnyTypeAndNoVanishedOne) {
     EXPECT_EQ(result, kModalResponseOK) << name;
     EXPECT_EQ(panel->path(), path);
   }
+}
+
+// A path typed into the open panel with all its keys at once (a quick typist while the program is busy, or a
+// tool that types): the first key opens the chooser's location field, which takes the rest whole, and Return
+// answers with that file; the toolkit has nothing to complain about.
+TEST_F(FilePanelTest, OpenPanelTakesAPathTypedAtOnceAndAnswersReturn) {
+  const std::string photo = dir + "/photo.png";
+  touch(photo);
+  auto panel = OpenPanel::openPanel();
+  int result = -1;
+  testsupport::CapturedStderr said;
+  panel->beginSheetModalForWindow(nullptr, [&](int r) { result = r; });
+  ASSERT_TRUE(testsupport::waitFor("the panel on screen", [&] { return gtk_widget_get_mapped(panel->dialog()); }));
+  testsupport::giveKeyboardTo(panel->dialog());
+  testsupport::typeOnKeyboard(photo);
+  testsupport::chordOnKeyboard({}, XK_Return);
+  EXPECT_TRUE(testsupport::waitFor("the panel's answer", [&] { return result != -1; }));
+  EXPECT_EQ(result, kModalResponseOK);
+  EXPECT_EQ(panel->path(), photo);
+  EXPECT_EQ(said.text().find("CRITICAL"), std::string::npos) << said.text();
 }
 
 }  // namespace
