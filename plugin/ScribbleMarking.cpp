@@ -101,6 +101,7 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   }
   // Without a brush no stroke is begun: nothing would end it.
   if (!brush_) return;
+  cutRedoAtFloor();
   liftUndoFloorWhileUnmarked();
   redoSteps_ = 0;
   const ViewPoint q = toCanvas(p);
@@ -234,6 +235,7 @@ void ScribbleMarking::setBlurType(int type) {
   if (!ready()) return;
   DWD_HANDLE d = state_.document;
   settleModeLayers();
+  cutRedoAtFloor();
   processor_.stopCutOutImageThread();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
@@ -322,6 +324,7 @@ void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, uns
 void ScribbleMarking::clearScribble() {
   if (!ready()) return;
   settleModeLayers();
+  cutRedoAtFloor();
   processor_.stopCutOutImageThread();
   liftUndoFloorWhileUnmarked();
   redoSteps_ = 0;
@@ -381,6 +384,12 @@ void ScribbleMarking::keepBrushEventsUnderFloor(int indexBefore) {
   // Recorded while marks waited to be redone, the change would have cut them off.
   redoSteps_ = 0;
   if (undoFloor_ >= 0 && indexBefore == undoFloor_) setUndoFloor(now);
+}
+
+void ScribbleMarking::cutRedoAtFloor() {
+  if (redoSteps_ == 0 || undoFloor_ < 0 || eventIndex() != undoFloor_) return;
+  redoSteps_ = 0;
+  if (DWD_SettleShownState(state_.document) == 0) setUndoFloor(eventIndex());
 }
 
 void ScribbleMarking::liftUndoFloorWhileUnmarked() {

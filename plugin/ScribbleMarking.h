@@ -110,6 +110,9 @@ class ScribbleMarking : public ScribbleInput {
   // another size) as a step that undo walks over and takes nothing back with. Recorded where undo stops, it
   // stays under the floor: Undo is no step that changes nothing, and stays disabled at the import.
   void keepBrushEventsUnderFloor(int indexBefore);
+  // An edit where undo stops cuts off the marks waiting to be redone, and the document keeps the brush changes
+  // of the branch it cuts off: the cut is made before the edit, and they go under the floor.
+  void cutRedoAtFloor();
   // Until the user's first mark, what the plug-in itself writes (the mode and blur type a new photo begins
   // with) belongs to the import: the floor follows it.
   void liftUndoFloorWhileUnmarked();

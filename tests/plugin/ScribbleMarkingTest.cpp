@@ -234,6 +234,16 @@ TEST_F(SubjectMarkingTest, BrushChangesAndZoomsAreNoStepOfTheirOwnForUndoOrRedo)
   ASSERT_TRUE(marking.canRedo());
   marking.redo();
   EXPECT_TRUE(StrokeShown());
+
+  // A new mark where undo stopped cuts the redo off; the document keeps the brush changes of the branch cut
+  // off, and they stay under the floor: undone, the new mark leaves nothing to undo.
+  marking.undo();
+  ASSERT_FALSE(StrokeShown());
+  Stroke({{-20, 30}, {0, 30}, {20, 30}});
+  EXPECT_FALSE(marking.canRedo());
+  ASSERT_TRUE(marking.canUndo());
+  marking.undo();
+  EXPECT_FALSE(marking.canUndo()) << "a step of the brush changes kept from the branch cut off";
   serveUntil([&] { return session->processor().isEndThreadStatus(); });
 }
 
