@@ -1,11 +1,11 @@
 // The program started in this process as main starts it (app::run, with a photo as its argument, private
-// folders and D-Bus), worked through its menus as a user works them: Window › Move Canvas in each direction
-// keeps the marker and the preview on the photo; a mark taken back and brought back with Document › Undo and
-// Redo takes the preview with it, and undo stops at the photo's import; zooming, moving the view and fitting the
-// photo to a window of another size (larger, full screen) between the undo and the redo neither take the redo
-// away nor let undo past the import; in blur mode 2 the region outlines stay on the photo through a right-button
-// drag, Move Canvas and the zoom items. Everything is read from the screen
-// against the photo's own pixels.
+// folders and D-Bus), worked through its menus as a user works them: zooming, moving the view and fitting the
+// photo to a window of another size (another size, full screen and back) give Undo no step at the import;
+// Window › Move Canvas in each direction keeps the marker and the preview on the photo; a mark taken back and
+// brought back with Document › Undo and Redo takes the preview with it, and undo stops at the photo's import;
+// the same view changes between the undo and the redo neither take the redo away nor let undo past the import;
+// in blur mode 2 the region outlines stay on the photo through a right-button drag, Move Canvas and the zoom
+// items. Everything is read from the screen against the photo's own pixels.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
