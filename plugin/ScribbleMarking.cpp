@@ -101,6 +101,7 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   }
   // Without a brush no stroke is begun: nothing would end it.
   if (!brush_) return;
+  cutRedoAtFloor();
   liftUndoFloorWhileUnmarked();
   redoSteps_ = 0;
   const ViewPoint q = toCanvas(p);
@@ -145,6 +146,12 @@ void ScribbleMarking::mouseUp(const ScribblePointer&) {
 // ---- brushes ----
 
 void ScribbleMarking::changeBrush(const char* name) {
+  const int before = eventIndex();
+  replaceBrush(name);
+  keepBrushEventsUnderFloor(before);
+}
+
+void ScribbleMarking::replaceBrush(const char* name) {
   if (!state_.document) return;
   if (deferBrush_ && !brush_) {
     pendingBrush_ = name ? name : "";
@@ -173,7 +180,9 @@ void ScribbleMarking::changeBrush(const char* name) {
 void ScribbleMarking::changeBrushRadius(float sliderValue) {
   // The radius is e^v display pixels at every zoom; before a photo there is no scale to divide by.
   if (!state_.document || !brush_ || !(state_.scale > 0.0f)) return;
+  const int before = eventIndex();
   DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic, sliderValue - std::log(state_.scale));
+  keepBrushEventsUnderFloor(before);
 }
 
 void ScribbleMarking::applySliderRadius() {
@@ -226,6 +235,7 @@ void ScribbleMarking::setBlurType(int type) {
   if (!ready()) return;
   DWD_HANDLE d = state_.document;
   settleModeLayers();
+  cutRedoAtFloor();
   processor_.stopCutOutImageThread();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
@@ -314,6 +324,7 @@ void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, uns
 void ScribbleMarking::clearScribble() {
   if (!ready()) return;
   settleModeLayers();
+  cutRedoAtFloor();
   processor_.stopCutOutImageThread();
   liftUndoFloorWhileUnmarked();
   redoSteps_ = 0;
@@ -363,6 +374,22 @@ void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
   // shown (it belongs to other work), is the history now.
   const std::optional<int> kept = StoredSession::read(state_.document).undoFloor;
   undoFloor_ = kept && *kept <= now ? *kept : now;
+}
+
+int ScribbleMarking::eventIndex() const { return state_.document ? DWD_GetEventIndex(state_.document) : -1; }
+
+void ScribbleMarking::keepBrushEventsUnderFloor(int indexBefore) {
+  const int now = eventIndex();
+  if (now == indexBefore) return;  // the document records no brush change between an undo and the next action
+  // Recorded while marks waited to be redone, the change would have cut them off.
+  redoSteps_ = 0;
+  if (undoFloor_ >= 0 && indexBefore == undoFloor_) setUndoFloor(now);
+}
+
+void ScribbleMarking::cutRedoAtFloor() {
+  if (redoSteps_ == 0 || undoFloor_ < 0 || eventIndex() != undoFloor_) return;
+  redoSteps_ = 0;
+  if (DWD_SettleShownState(state_.document) == 0) setUndoFloor(eventIndex());
 }
 
 void ScribbleMarking::liftUndoFloorWhileUnmarked() {

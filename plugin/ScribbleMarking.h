@@ -104,6 +104,15 @@ class ScribbleMarking : public ScribbleInput {
   std::pair<bool, bool> marksLayersShown() const;
   // False when the step was no mark and has been taken back.
   bool redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore);
+  void replaceBrush(const char* name);
+  int eventIndex() const;
+  // The document records a brush change (another brush, the brush's size for a new zoom, a window or pane of
+  // another size) as a step that undo walks over and takes nothing back with. Recorded where undo stops, it
+  // stays under the floor: Undo is no step that changes nothing, and stays disabled at the import.
+  void keepBrushEventsUnderFloor(int indexBefore);
+  // An edit where undo stops cuts off the marks waiting to be redone, and the document keeps the brush changes
+  // of the branch it cuts off: the cut is made before the edit, and they go under the floor.
+  void cutRedoAtFloor();
   // Until the user's first mark, what the plug-in itself writes (the mode and blur type a new photo begins
   // with) belongs to the import: the floor follows it.
   void liftUndoFloorWhileUnmarked();

@@ -1,9 +1,11 @@
 // The program started in this process as main starts it (app::run, with a photo as its argument, private
-// folders and D-Bus), worked through its menus as a user works them: Window › Move Canvas in each direction
-// keeps the marker and the preview on the photo; a mark taken back and brought back with Document › Undo and
-// Redo takes the preview with it, and undo stops at the photo's import; in blur mode 2 the region outlines stay
-// on the photo through a right-button drag, Move Canvas and the zoom items. Everything is read from the screen
-// against the photo's own pixels.
+// folders and D-Bus), worked through its menus as a user works them: zooming, moving the view and fitting the
+// photo to a window of another size (another size, full screen and back) give Undo no step at the import;
+// Window › Move Canvas in each direction keeps the marker and the preview on the photo; a mark taken back and
+// brought back with Document › Undo and Redo takes the preview with it, and undo stops at the photo's import;
+// the same view changes between the undo and the redo neither take the redo away nor let undo past the import;
+// in blur mode 2 the region outlines stay on the photo through a right-button drag, Move Canvas and the zoom
+// items. Everything is read from the screen against the photo's own pixels.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -28,6 +30,8 @@
 // Last: X11's macros clash with names in the headers above.
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+
+#include "tests/app/TestWindowManager.h"
 
 namespace {
 
@@ -114,6 +118,7 @@ class ProgramSession {
   void run() {
     work();
     if (::testing::Test::HasFailure()) keepWindow("program-menus.png");
+    stopWindowManager(&wm_);
     if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
   }
 
@@ -125,9 +130,14 @@ class ProgramSession {
     }, kProgramSeconds));
     ASSERT_TRUE(photoSettled()) << "the photo never showed";
     ASSERT_TRUE(workerIdle());
+    viewChangesLeaveNothingToUndoAtTheImport();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(photoSettled());
     moveCanvasKeepsMarkerAndPreviewOnThePhoto();
     if (::testing::Test::HasFatalFailure()) return;
     undoAndRedoFromTheMenuTakeTheMarkAndThePreviewAlong();
+    if (::testing::Test::HasFatalFailure()) return;
+    viewChangesKeepTheRedo();
     if (::testing::Test::HasFatalFailure()) return;
     outlinesStayOnThePhotoThroughEveryPan();
   }
@@ -169,19 +179,28 @@ class ProgramSession {
   // A photo point where the scribble view shows it now.
   cv::Point2d onScreen(double x, double y) const { return {photo_.x + x * scale(), photo_.y + y * scale()}; }
 
-  // The menu opened as a click on its title opens it (its items take their states then), and the item chosen;
-  // false when the item is disabled.
-  bool choose(const std::string& menu, const std::string& item) {
+  // The menu opened as a click on its title opens it (its items take their states then), `work` done on the
+  // item while it is open, and the menu closed; false when there is no such item.
+  bool withMenuOpen(const std::string& menu, const std::string& item, const std::function<bool(GtkWidget*)>& work) {
     GtkWidget* bar = find(mainWindow(), [](GtkWidget* c) { return GTK_IS_MENU_BAR(c); });
     GtkWidget* top = find(bar, [&](GtkWidget* c) { return GTK_IS_MENU_ITEM(c) && labelOf(c) == menu; });
     if (!top) return false;
     gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), top);
     GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top));
     runUntil([&] { return sub && gtk_widget_get_visible(sub); }, 2);
-    const bool chosen = chooseMenuItem(menu, item);
+    GtkWidget* entry = find(sub, [&](GtkWidget* c) { return GTK_IS_MENU_ITEM(c) && labelOf(c) == item; });
+    const bool done = entry && work(entry);
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
     runFor(0.05);
-    return chosen;
+    return done;
+  }
+  // The item chosen from its opened menu; false when it is disabled.
+  bool choose(const std::string& menu, const std::string& item) {
+    return withMenuOpen(menu, item, [&](GtkWidget*) { return chooseMenuItem(menu, item); });
+  }
+  // Whether the item shows enabled in its opened menu; nothing is chosen.
+  bool enabled(const std::string& menu, const std::string& item) {
+    return withMenuOpen(menu, item, [](GtkWidget* entry) { return gtk_widget_is_sensitive(entry) != 0; });
   }
 
   // The marker's four edges (the white middle of its drawn frame) where the import placed it on the photo: the
@@ -332,6 +351,92 @@ class ProgramSession {
     ASSERT_TRUE(workerIdle());
   }
 
+  // The window's allocated width once it is `width` (or, with width 0, once it differs from `from`).
+  void waitForWindowWidth(const std::string& what, int width) {
+    ASSERT_TRUE(testsupport::waitFor(what, [&](std::string& seen) {
+      seen = std::to_string(gtk_widget_get_allocated_width(window_)) + " wide";
+      return gtk_widget_get_allocated_width(window_) == width;
+    }));
+  }
+
+  struct ViewChange {
+    const char* name;
+    std::function<void()> make;
+  };
+  // The routes that scale or move the view, or fit the photo to a pane of another size, in an order in which each
+  // changes what the one before left (zoomed out, there is room to move). Each waits for its change to show.
+  std::vector<ViewChange> viewChanges() {
+    const auto scales = [this](const char* what, const std::function<void()>& action) {
+      const int before = photoRectIn(pixelsOf(scribble_)).width;
+      action();
+      ASSERT_TRUE(testsupport::waitFor(what, [&] { return std::abs(photoRectIn(pixelsOf(scribble_)).width - before) > 10; }));
+    };
+    return {
+        {"View › Zoom Out", [=] { scales("the zoom out", [&] { EXPECT_TRUE(choose("View", "Zoom Out")); }); }},
+        {"the wheel", [=] { scales("the wheel's zoom", [&] { synth::scroll(scribble_, GDK_SCROLL_SMOOTH, 0, 10, ++time_); }); }},
+        {"Window › Move Canvas", [this] { moveCanvas("Move Canvas Left", 5, {-int(std::lround(50 * scale())), 0}); }},
+        {"View › Zoom to Fit", [=] { scales("the photo fitted", [&] { EXPECT_TRUE(choose("View", "Zoom to Fit")); }); }},
+        {"another window size", [this] {
+           // No window manager yet: the window takes the size it is given.
+           const int w = gtk_widget_get_allocated_width(window_), h = gtk_widget_get_allocated_height(window_);
+           const int grow = grown_ ? -160 : 160;
+           grown_ = !grown_;
+           XResizeWindow(gdk_x11_get_default_xdisplay(), gdk_x11_window_get_xid(gtk_widget_get_window(window_)),
+                         w + grow, h + grow / 2);
+           XFlush(gdk_x11_get_default_xdisplay());
+           waitForWindowWidth("the window's new size", w + grow);
+         }},
+        {"full screen and back", [this] {
+           ASSERT_NO_FATAL_FAILURE(startWindowManager(&wm_));
+           const int w = gtk_widget_get_allocated_width(window_);
+           ASSERT_TRUE(choose("Window", "Full Screen"));
+           ASSERT_NO_FATAL_FAILURE(waitForWindowWidth(
+               "the window full screen", WidthOfScreen(DefaultScreenOfDisplay(gdk_x11_get_default_xdisplay()))));
+           ASSERT_TRUE(photoSettled());
+           ASSERT_TRUE(choose("Window", "Exit Full Screen"));
+           ASSERT_NO_FATAL_FAILURE(waitForWindowWidth("the window's size back", w));
+           stopWindowManager(&wm_);
+         }},
+    };
+  }
+
+  // Before any mark, with the photo just imported: no view change gives Undo a step.
+  void viewChangesLeaveNothingToUndoAtTheImport() {
+    ASSERT_FALSE(enabled("Document", "Undo Document Change")) << "as imported";
+    for (const ViewChange& change : viewChanges()) {
+      SCOPED_TRACE(change.name);
+      ASSERT_NO_FATAL_FAILURE(change.make());
+      ASSERT_TRUE(photoSettled());
+      EXPECT_FALSE(enabled("Document", "Undo Document Change")) << "a step of nothing to undo";
+    }
+    ASSERT_TRUE(workerIdle());
+  }
+
+  // With the only mark undone, a view change neither lets undo below the import nor takes the redo away: Redo
+  // brings the mark back, with its matte.
+  void viewChangesKeepTheRedo() {
+    const cv::Point2d mark(470, 200);
+    ASSERT_TRUE(markShownAt(mark));
+    for (const ViewChange& change : viewChanges()) {
+      SCOPED_TRACE(change.name);
+      ASSERT_TRUE(choose("Document", "Undo Document Change"));
+      ASSERT_TRUE(testsupport::waitFor("the mark gone", [&] { return !markShownAt(mark); }));
+      ASSERT_TRUE(workerIdle());
+      const double undoneGrain = previewGrainAt(mark);
+      ASSERT_NO_FATAL_FAILURE(change.make());
+      ASSERT_TRUE(photoSettled());
+      ASSERT_TRUE(workerIdle());
+      EXPECT_FALSE(enabled("Document", "Undo Document Change")) << "undo reaches below the import";
+      const int made = segmentations();
+      ASSERT_TRUE(choose("Document", "Redo Document Change")) << "the view change took the redo away";
+      EXPECT_TRUE(testsupport::waitFor("the mark back", [&] { return markShownAt(mark); }));
+      ASSERT_TRUE(workerIdle());
+      EXPECT_GT(segmentations(), made) << "no new matte after the redo";
+      EXPECT_GT(previewGrainAt(mark), undoneGrain * 1.5) << "the preview did not take the mark back";
+      EXPECT_FALSE(enabled("Document", "Redo Document Change"));
+    }
+  }
+
   // The yellow outline pixels of the scribble view, as offsets from the photo's top-left corner.
   std::vector<cv::Point> outlines() {
     const cv::Mat px = pixelsOf(scribble_);
@@ -360,6 +465,12 @@ class ProgramSession {
   }
 
   void outlinesStayOnThePhotoThroughEveryPan() {
+    // Zoomed out: the pans below keep the photo clear of the view's edges, whose cut would move its box.
+    const int fitted = photoRectIn(pixelsOf(scribble_)).width;
+    ASSERT_TRUE(choose("View", "Zoom Out"));
+    ASSERT_TRUE(choose("View", "Zoom Out"));
+    ASSERT_TRUE(testsupport::waitFor("the zoom out", [&] { return photoRectIn(pixelsOf(scribble_)).width < fitted - 60; }));
+    ASSERT_TRUE(photoSettled());
     GtkWidget* high = named(window_, "ToolButton102");
     ASSERT_NE(high, nullptr);
     synth::button(high, GDK_BUTTON_PRESS, 1, 5, 5, ++time_);
@@ -427,6 +538,8 @@ class ProgramSession {
   }
 
   std::string root_;
+  GPid wm_ = 0;
+  bool grown_ = false;  // the window is at the larger of its two sizes
   GtkWidget* window_ = nullptr;
   GtkWidget* scribble_ = nullptr;
   GtkWidget* preview_ = nullptr;

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -19,9 +17,9 @@
 #include "tests/support/WaitFor.h"
 
 // After OpenCV's headers: Xlib's macros would clash with its names.
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
+
+#include "tests/app/TestWindowManager.h"
 
 namespace {
 
@@ -55,10 +53,7 @@ class ProgramSession {
   void run() {
     work();
     if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
-    if (wm_) {
-      kill(wm_, SIGTERM);
-      g_spawn_close_pid(wm_);
-    }
+    stopWindowManager(&wm_);
   }
 
  private:
@@ -82,7 +77,7 @@ class ProgramSession {
     if (::testing::Test::HasFatalFailure()) return;
 
     // Under a window manager, Window › Full Screen fills the screen, and leaving it gives the size back.
-    startWindowManager();
+    startWindowManager(&wm_);
     if (::testing::Test::HasFatalFailure()) return;
     const int before = gtk_widget_get_allocated_width(window_);
     ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));
@@ -172,27 +167,6 @@ class ProgramSession {
       return mark.height > 4 && std::abs((mark.y + r) - y) <= 2 && right >= x1 && right <= x1 + r + 2 &&
              mark.x >= x0 - r - 2 && mark.width > (x1 - x0) / 2;
     })) << when;
-  }
-
-  void startWindowManager() {
-    const gchar* argv[] = {"openbox", nullptr};
-    GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &wm_,
-                              &error))
-        << (error ? error->message : "");
-    Display* d = xDisplay();
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    ASSERT_TRUE(testsupport::waitFor("the window manager", [&] {
-      Atom type;
-      int format;
-      unsigned long n = 0, after;
-      unsigned char* data = nullptr;
-      const bool running = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
-                                              &format, &n, &after, &data) == Success && n == 1;
-      if (data) XFree(data);
-      return running;
-    }));
   }
 
   long long lastEvent() const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/ScribbleMarking.h"
@@ -199,6 +200,51 @@ TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt
   marking.clearScribble();
   EXPECT_FALSE(StrokeShown());
   EXPECT_EQ(5, settle());
+}
+
+// Another brush, another brush size and a zoom are recorded by the document, but they are no edit: at the
+// import they leave nothing to undo; over a mark, undo takes them with it; with the mark undone, the redo stays.
+TEST_F(SubjectMarkingTest, BrushChangesAndZoomsAreNoStepOfTheirOwnForUndoOrRedo) {
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
+  plugin::ScribbleMarking& marking = session->marking();
+  plugin::ScribbleState& s = session->state();
+  s.brushSizeSlider = 2.0f;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {{"another brush", [&] { marking.changeBrush("eraser_1.bru"); }},
+                 {"the pen again", [&] { marking.changeBrush("pen_1.bru"); }},
+                 {"the brush size", [&] { marking.changeBrushRadius(2.5f); }},
+                 {"a zoom", [&] { marking.changeCanvasScale(s.scale * 1.5f); }}};
+  EXPECT_FALSE(marking.canUndo()) << "the first brush";
+  for (const auto& c : changes) {
+    c.change();
+    EXPECT_FALSE(marking.canUndo()) << c.name;
+  }
+
+  Stroke({{-20, 10}, {0, 10}, {20, 10}});
+  ASSERT_TRUE(StrokeShown());
+  for (const auto& c : changes) c.change();
+  ASSERT_TRUE(marking.canUndo());
+  marking.undo();
+  EXPECT_FALSE(StrokeShown());
+  EXPECT_FALSE(marking.canUndo()) << "undo stopped above the import";
+  for (const auto& c : changes) c.change();
+  EXPECT_FALSE(marking.canUndo());
+  ASSERT_TRUE(marking.canRedo());
+  marking.redo();
+  EXPECT_TRUE(StrokeShown());
+
+  // A new mark where undo stopped cuts the redo off; the document keeps the brush changes of the branch cut
+  // off, and they stay under the floor: undone, the new mark leaves nothing to undo.
+  marking.undo();
+  ASSERT_FALSE(StrokeShown());
+  Stroke({{-20, 30}, {0, 30}, {20, 30}});
+  EXPECT_FALSE(marking.canRedo());
+  ASSERT_TRUE(marking.canUndo());
+  marking.undo();
+  EXPECT_FALSE(marking.canUndo()) << "a step of the brush changes kept from the branch cut off";
+  serveUntil([&] { return session->processor().isEndThreadStatus(); });
 }
 
 // Blur type 1, applied by the import, on a photo layer at (-500, -400) of 1000 x 800: one level-5 line across
