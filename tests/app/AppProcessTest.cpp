@@ -1,6 +1,7 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
-// on SIGTERM, the hand-over of a second start, the lock without a bus, recovery after SIGKILL and the refusal
-// to start without a display. What the first program shows is read from the screen.
+// on SIGTERM, the hand-over of a second start (which also shows a hidden window), the lock without a bus,
+// recovery after SIGKILL and the refusal to start without a display. What the first program shows is read
+// from the screen.
 // OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
 #include <opencv2/imgcodecs.hpp>
 
@@ -50,13 +51,16 @@ std::array<guchar, 3> screenCentre() {
 }
 
 // A key typed on the X server into the shown window of a process (found by its _NET_WM_PID), as the user
-// types into the window they clicked.
-void typeKeyInto(pid_t pid, KeySym key) {
+// types into the window they clicked; held with a modifier key when one is given.
+void typeKeyInto(pid_t pid, KeySym key, KeySym modifier = NoSymbol) {
   apptest::focusWindowOf(pid);
   Display* d = apptest::xDisplay();
   const KeyCode code = XKeysymToKeycode(d, key);
+  const KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(d, modifier);
+  if (held) XTestFakeKeyEvent(d, held, True, 0);
   XTestFakeKeyEvent(d, code, True, 0);
   XTestFakeKeyEvent(d, code, False, 0);
+  if (held) XTestFakeKeyEvent(d, held, False, 0);
   XFlush(d);
 }
 
@@ -202,6 +206,29 @@ TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigterm
   ASSERT_EQ(bound("nWidth"), 400);
   ASSERT_EQ(bound("nHeight"), 300);
   EXPECT_EQ(imageCells(), cells(left, 400) * cells(top, 300));
+}
+
+// Quellane › Hide unmaps the only window: without a window manager or a dock, starting the program again is the
+// way back. A start without files and one with a photo both show the hidden window, painted.
+TEST_F(AppProcessTest, AHiddenWindowIsShownAgainByASecondStartWithOrWithoutFiles) {
+  auto first = launchShown();
+  const pid_t pid = first->pid();
+  for (const bool withPhoto : {false, true}) {
+    SCOPED_TRACE(withPhoto ? "a second start with a photo" : "a second start without files");
+    typeKeyInto(pid, XK_h, XK_Control_L);
+    ASSERT_TRUE(pollFor([&] { return apptest::shownWindowsOf(pid).empty() || !first->running(); }, 30))
+        << "Quellane › Hide left the window shown";
+    ASSERT_FALSE(apptest::near(screenCentre(), withPhoto ? kRed : kHintPanel, 4)) << "the hidden window still shows";
+    auto second = launch(withPhoto ? std::vector<std::string>{picture()} : std::vector<std::string>{},
+                         withPhoto ? "second-with-photo" : "second");
+    ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start did not hand over";
+    EXPECT_EQ(second->exitCode(), 0) << second->err();
+    EXPECT_TRUE(pollFor([&] {
+      return !apptest::shownWindowsOf(pid).empty() && apptest::near(screenCentre(), withPhoto ? kRed : kHintPanel, 4);
+    }, testsupport::kProgramSeconds)) << "the window did not come back";
+    if (::testing::Test::HasFailure()) saveScreen(withPhoto ? "app-process-unhide-photo.png" : "app-process-unhide.png");
+  }
+  EXPECT_TRUE(first->running()) << first->err();
 }
 
 // As scripts/run starts it: the program in the folder the user works in, the photo named relative to it.
