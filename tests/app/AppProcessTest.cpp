@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -175,6 +176,29 @@ class AppProcessTest : public apptest::ProgramProcessTest {
                     "WHERE l.layerType = 2");
   }
 
+  // Quellane › Hide, then a second start (with a photo or without files): the window was minimised where a
+  // window manager keeps it, else taken off the screen, and comes back painted.
+  void hideThenStartAgain(apptest::ChildProcess& first, bool withPhoto, const std::string& tag) {
+    SCOPED_TRACE(tag);
+    const pid_t pid = first.pid();
+    const bool minimised = apptest::windowManagerRuns();
+    const std::array<guchar, 3> shown = withPhoto ? kRed : screenCentre();
+    typeKeyInto(pid, XK_h, XK_Control_L);
+    auto away = [&] {
+      return minimised ? apptest::windowStatesOf(pid) == std::vector<long>{IconicState}
+                       : apptest::shownWindowsOf(pid).empty();
+    };
+    ASSERT_TRUE(pollFor([&] { return (away() && !apptest::near(screenCentre(), shown, 4)) || !first.running(); }, 30))
+        << "Quellane › Hide left the window " << (apptest::near(screenCentre(), shown, 4) ? "shown" : "")
+        << (away() ? "" : minimised ? " not minimised" : " mapped");
+    auto second = launch(withPhoto ? std::vector<std::string>{picture()} : std::vector<std::string>{}, tag);
+    ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start did not hand over";
+    EXPECT_EQ(second->exitCode(), 0) << second->err();
+    EXPECT_TRUE(pollFor([&] { return apptest::near(screenCentre(), shown, 4); }, testsupport::kProgramSeconds))
+        << "the window did not come back";
+    if (::testing::Test::HasFailure()) saveScreen(("app-process-" + tag + ".png").c_str());
+  }
+
   std::string lockFile;
 };
 
@@ -208,26 +232,22 @@ TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigterm
   EXPECT_EQ(imageCells(), cells(left, 400) * cells(top, 300));
 }
 
-// Quellane › Hide unmaps the only window: without a window manager or a dock, starting the program again is the
-// way back. A start without files and one with a photo both show the hidden window, painted.
+// Quellane › Hide: without a window manager or a dock the only window is taken off the screen, and starting the
+// program again is the way back; under a window manager it is minimised, where the manager's own lists bring it
+// back. A start without files and one with a photo both show the hidden window again, painted.
 TEST_F(AppProcessTest, AHiddenWindowIsShownAgainByASecondStartWithOrWithoutFiles) {
   auto first = launchShown();
-  const pid_t pid = first->pid();
-  for (const bool withPhoto : {false, true}) {
-    SCOPED_TRACE(withPhoto ? "a second start with a photo" : "a second start without files");
-    typeKeyInto(pid, XK_h, XK_Control_L);
-    ASSERT_TRUE(pollFor([&] { return apptest::shownWindowsOf(pid).empty() || !first->running(); }, 30))
-        << "Quellane › Hide left the window shown";
-    ASSERT_FALSE(apptest::near(screenCentre(), withPhoto ? kRed : kHintPanel, 4)) << "the hidden window still shows";
-    auto second = launch(withPhoto ? std::vector<std::string>{picture()} : std::vector<std::string>{},
-                         withPhoto ? "second-with-photo" : "second");
-    ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start did not hand over";
-    EXPECT_EQ(second->exitCode(), 0) << second->err();
-    EXPECT_TRUE(pollFor([&] {
-      return !apptest::shownWindowsOf(pid).empty() && apptest::near(screenCentre(), withPhoto ? kRed : kHintPanel, 4);
-    }, testsupport::kProgramSeconds)) << "the window did not come back";
-    if (::testing::Test::HasFailure()) saveScreen(withPhoto ? "app-process-unhide-photo.png" : "app-process-unhide.png");
-  }
+  hideThenStartAgain(*first, false, "second-without-files");
+  hideThenStartAgain(*first, true, "second-with-a-photo");
+  EXPECT_TRUE(first->running()) << first->err();
+}
+
+TEST_F(AppProcessTest, UnderAWindowManagerHideMinimisesTheWindowAndASecondStartShowsItAgain) {
+  apptest::ChildProcess windowManager;
+  ASSERT_TRUE(windowManager.start("/usr/bin/openbox", {}, env, root + "/openbox"));
+  ASSERT_TRUE(pollFor([] { return apptest::windowManagerRuns(); }, 30)) << "openbox did not start";
+  auto first = launchShown();
+  hideThenStartAgain(*first, false, "second");
   EXPECT_TRUE(first->running()) << first->err();
 }
 
