@@ -344,8 +344,10 @@ void AppController::rateApp() {
 }
 
 void AppController::hideWindow() {
-  // A later start of the program (or the desktop's activation) brings it back.
-  if (m_window) m_window->orderOut();
+  // Where the desktop keeps minimised windows (a window manager's lists, a dock) the window is minimised, and
+  // the desktop's own means bring it back; without one it is taken off the screen. Either way a later start of
+  // the program shows it again.
+  if (m_window && !m_window->miniaturize()) m_window->orderOut();
 }
 
 void AppController::showAbout() {

@@ -30,6 +30,8 @@ class HelpPageWindow : public appkit::Window {
   void keyDown(const appkit::Event& event) override;
 
  private:
+  void placeOver(appkit::Window* parent);
+
   appkit::Rect m_contentRect;
   std::string m_page;
   std::unique_ptr<appkit::TitleBar> m_titleBar;

@@ -30,7 +30,8 @@ Loaded Load() {
     l.error = why ? why : "it cannot be loaded";
   } else {
     WebKitLibrary& c = l.calls;
-    l.ok = Resolve(library, "webkit_web_view_new", c.webViewNew, l.error) &
+    l.ok = Resolve(library, "webkit_web_context_new_ephemeral", c.webContextNewEphemeral, l.error) &
+           Resolve(library, "webkit_web_view_new_with_context", c.webViewNewWithContext, l.error) &
            Resolve(library, "webkit_web_view_set_background_color", c.setBackgroundColor, l.error) &
            Resolve(library, "webkit_web_view_load_uri", c.loadUri, l.error) &
            Resolve(library, "webkit_web_view_stop_loading", c.stopLoading, l.error) &

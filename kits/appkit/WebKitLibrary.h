@@ -11,7 +11,8 @@ namespace appkit {
 
 // The WebKitGTK calls the web view makes; all set, or the library could not be loaded.
 struct WebKitLibrary {
-  GtkWidget* (*webViewNew)() = nullptr;
+  void* (*webContextNewEphemeral)() = nullptr;
+  GtkWidget* (*webViewNewWithContext)(void* context) = nullptr;
   void (*setBackgroundColor)(void* view, const GdkRGBA* colour) = nullptr;
   void (*loadUri)(void* view, const char* uri) = nullptr;
   void (*stopLoading)(void* view) = nullptr;

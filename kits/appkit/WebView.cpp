@@ -13,7 +13,16 @@ namespace {
 
 // WebKitGTK is loaded on first use (WebKitLibrary.h): its calls go through the loaded library. Without it the
 // view is a box holding a label.
-GtkWidget* NewWebView(const WebKitLibrary* webKit) { return webKit ? webKit->webViewNew() : gtk_event_box_new(); }
+GtkWidget* NewWebView(const WebKitLibrary* webKit) {
+  if (!webKit) return gtk_event_box_new();
+  // Each view has a web context of its own, held by the view alone: its web process and its network process
+  // end when the view goes (the shared default context would keep a network process for the program's life).
+  // Ephemeral, as the pages are the program's own and nothing of them need be kept on disk.
+  void* context = webKit->webContextNewEphemeral();
+  GtkWidget* view = webKit->webViewNewWithContext(context);
+  g_object_unref(context);
+  return view;
+}
 
 const char* const kBlockTags[] = {"p", "div", "br", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6", "title"};
 

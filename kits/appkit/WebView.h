@@ -1,7 +1,8 @@
 #pragma once
 // A web view (the stand-in for WebKit's WebView), over WebKitGTK, which the first view loads. Loads pages and
-// tells when a load ended. Without WebKitGTK no page can be loaded, but a page given as text (the message a
-// load handler puts in place of a page that failed) is still shown, as its plain text.
+// tells when a load ended. The web processes behind a view end when it goes. Without WebKitGTK no page can be
+// loaded, but a page given as text (the message a load handler puts in place of a page that failed) is still
+// shown, as its plain text.
 
 #include <functional>
 #include <string>

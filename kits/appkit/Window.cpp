@@ -1,6 +1,9 @@
 #include "kits/appkit/Window.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "kits/appkit/KeyCodes.h"
 #include "kits/appkit/Menu.h"
@@ -91,6 +94,20 @@ void Window::makeKeyAndOrderFront() {
 void Window::orderOut() {
   gtk_widget_hide(GTK_WIDGET(window_));
   gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+}
+
+bool Window::miniaturize() {
+#ifdef GDK_WINDOWING_X11
+  // On X the window manager keeps minimised windows; one that names no hidden state (or no manager at all)
+  // would leave the window shown, or lost.
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+  if (GDK_IS_X11_SCREEN(screen) &&
+      !gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"))) {
+    return false;
+  }
+#endif
+  gtk_window_iconify(window_);
+  return true;
 }
 
 bool Window::isVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }

@@ -49,6 +49,9 @@ class Window {
   // the program is ending).
   void orderOut();
   bool isVisible() const;
+  // Minimises the window where the desktop can bring it back (a window manager that keeps minimised windows
+  // in its lists, a compositor); false, the window left as it was, where nothing would show it again.
+  bool miniaturize();
 
   // Frame of the whole window (content plus decorations) and of its content, bottom-left screen coordinates.
   Rect frame() const;

@@ -1,6 +1,7 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
-// on SIGTERM, the hand-over of a second start, the lock without a bus, recovery after SIGKILL and the refusal
-// to start without a display. What the first program shows is read from the screen.
+// on SIGTERM, the hand-over of a second start (which also shows a hidden window), the lock without a bus,
+// recovery after SIGKILL and the refusal to start without a display. What the first program shows is read
+// from the screen.
 // OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
 #include <opencv2/imgcodecs.hpp>
 
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -50,13 +52,16 @@ std::array<guchar, 3> screenCentre() {
 }
 
 // A key typed on the X server into the shown window of a process (found by its _NET_WM_PID), as the user
-// types into the window they clicked.
-void typeKeyInto(pid_t pid, KeySym key) {
+// types into the window they clicked; held with a modifier key when one is given.
+void typeKeyInto(pid_t pid, KeySym key, KeySym modifier = NoSymbol) {
   apptest::focusWindowOf(pid);
   Display* d = apptest::xDisplay();
   const KeyCode code = XKeysymToKeycode(d, key);
+  const KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(d, modifier);
+  if (held) XTestFakeKeyEvent(d, held, True, 0);
   XTestFakeKeyEvent(d, code, True, 0);
   XTestFakeKeyEvent(d, code, False, 0);
+  if (held) XTestFakeKeyEvent(d, held, False, 0);
   XFlush(d);
 }
 
@@ -171,6 +176,29 @@ class AppProcessTest : public apptest::ProgramProcessTest {
                     "WHERE l.layerType = 2");
   }
 
+  // Quellane › Hide, then a second start (with a photo or without files): the window was minimised where a
+  // window manager keeps it, else taken off the screen, and comes back painted.
+  void hideThenStartAgain(apptest::ChildProcess& first, bool withPhoto, const std::string& tag) {
+    SCOPED_TRACE(tag);
+    const pid_t pid = first.pid();
+    const bool minimised = apptest::windowManagerRuns();
+    const std::array<guchar, 3> shown = withPhoto ? kRed : screenCentre();
+    typeKeyInto(pid, XK_h, XK_Control_L);
+    auto away = [&] {
+      return minimised ? apptest::windowStatesOf(pid) == std::vector<long>{IconicState}
+                       : apptest::shownWindowsOf(pid).empty();
+    };
+    ASSERT_TRUE(pollFor([&] { return (away() && !apptest::near(screenCentre(), shown, 4)) || !first.running(); }, 30))
+        << "Quellane › Hide left the window " << (apptest::near(screenCentre(), shown, 4) ? "shown" : "")
+        << (away() ? "" : minimised ? " not minimised" : " mapped");
+    auto second = launch(withPhoto ? std::vector<std::string>{picture()} : std::vector<std::string>{}, tag);
+    ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start did not hand over";
+    EXPECT_EQ(second->exitCode(), 0) << second->err();
+    EXPECT_TRUE(pollFor([&] { return apptest::near(screenCentre(), shown, 4); }, testsupport::kProgramSeconds))
+        << "the window did not come back";
+    if (::testing::Test::HasFailure()) saveScreen(("app-process-" + tag + ".png").c_str());
+  }
+
   std::string lockFile;
 };
 
@@ -202,6 +230,25 @@ TEST_F(AppProcessTest, ASecondStartHandsItsPhotoToTheFirstWhichShowsItAndSigterm
   ASSERT_EQ(bound("nWidth"), 400);
   ASSERT_EQ(bound("nHeight"), 300);
   EXPECT_EQ(imageCells(), cells(left, 400) * cells(top, 300));
+}
+
+// Quellane › Hide: without a window manager or a dock the only window is taken off the screen, and starting the
+// program again is the way back; under a window manager it is minimised, where the manager's own lists bring it
+// back. A start without files and one with a photo both show the hidden window again, painted.
+TEST_F(AppProcessTest, AHiddenWindowIsShownAgainByASecondStartWithOrWithoutFiles) {
+  auto first = launchShown();
+  hideThenStartAgain(*first, false, "second-without-files");
+  hideThenStartAgain(*first, true, "second-with-a-photo");
+  EXPECT_TRUE(first->running()) << first->err();
+}
+
+TEST_F(AppProcessTest, UnderAWindowManagerHideMinimisesTheWindowAndASecondStartShowsItAgain) {
+  apptest::ChildProcess windowManager;
+  ASSERT_TRUE(windowManager.start("/usr/bin/openbox", {}, env, root + "/openbox"));
+  ASSERT_TRUE(pollFor([] { return apptest::windowManagerRuns(); }, 30)) << "openbox did not start";
+  auto first = launchShown();
+  hideThenStartAgain(*first, false, "second");
+  EXPECT_TRUE(first->running()) << first->err();
 }
 
 // As scripts/run starts it: the program in the folder the user works in, the photo named relative to it.

@@ -37,35 +37,70 @@ class SettledPlace {
   gint64 since_ = 0;
 };
 
-// The shown top-level windows of a process. A window of it may go between the listing and the look at it (a
-// panel closing): the X errors that brings are ignored.
-inline std::vector<Window> shownWindowsOf(pid_t pid) {
+// One integer-list property of a window (CARDINAL, or the type given); empty when the window has none.
+inline std::vector<long> propertyOf(Window w, const char* name, Atom type = XA_CARDINAL) {
+  Display* d = xDisplay();
+  std::vector<long> values;
+  const Atom atom = XInternAtom(d, name, True);
+  Atom got;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (atom != None && XGetWindowProperty(d, w, atom, 0, 16, False, type, &got, &format, &n, &after, &data) == Success &&
+      data && format == 32)
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+  if (data) XFree(data);
+  return values;
+}
+
+// The top-level windows of a process (found by their _NET_WM_PID), in stacking order: children of the root,
+// or, under a window manager, of the frames it put them in. A window of it may go between the listing and the
+// look at it (a panel closing): the X errors that brings are ignored.
+inline std::vector<Window> windowsOf(pid_t pid, bool shownOnly) {
   Display* d = xDisplay();
   GdkDisplay* gdk = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gdk);
-  std::vector<Window> shown;
-  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-  Window rootWin, parent, *children = nullptr;
-  unsigned count = 0;
-  if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootWin, &parent, &children, &count)) {
+  std::vector<Window> found;
+  std::function<void(Window, int)> look = [&](Window w, int depth) {
+    Window rootWin, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &rootWin, &parent, &children, &count)) return;
     for (unsigned i = 0; i < count; ++i) {
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char* data = nullptr;
+      const std::vector<long> owner = propertyOf(children[i], "_NET_WM_PID");
       XWindowAttributes attrs;
-      if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
-                             &data) == Success &&
-          data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-          XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable)
-        shown.push_back(children[i]);
-      if (data) XFree(data);
+      if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) {
+        if (!shownOnly || (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable))
+          found.push_back(children[i]);
+      } else if (depth < 2) {
+        look(children[i], depth + 1);
+      }
     }
-  }
-  if (children) XFree(children);
+    if (children) XFree(children);
+  };
+  look(DefaultRootWindow(d), 0);
   XSync(d, False);
   gdk_x11_display_error_trap_pop_ignored(gdk);
-  return shown;
+  return found;
+}
+
+// The shown top-level windows of a process.
+inline std::vector<Window> shownWindowsOf(pid_t pid) { return windowsOf(pid, true); }
+
+// The WM_STATE (NormalState, IconicState...) of each top-level window of a process that a window manager
+// manages.
+inline std::vector<long> windowStatesOf(pid_t pid) {
+  std::vector<long> states;
+  const Atom wmState = XInternAtom(xDisplay(), "WM_STATE", False);
+  for (Window w : windowsOf(pid, false)) {
+    const std::vector<long> state = propertyOf(w, "WM_STATE", wmState);
+    if (!state.empty()) states.push_back(state[0]);
+  }
+  return states;
+}
+
+// Whether a window manager runs on the display (it names its check window on the root).
+inline bool windowManagerRuns() {
+  return !propertyOf(DefaultRootWindow(xDisplay()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
 }
 
 // The keyboard goes to the top-most shown window of the process, as to the window the user clicked.

@@ -1,15 +1,19 @@
 // The program started in this process as main starts it (app::run, private folders and D-Bus), given a file
 // it does not open, then worked through its menus: Edit › Import Image… while the background-blur plug-in
 // listens for photos, results saved under names typed with and without an extension over files already there, damaged document files
-// dropped on the window, and Help on a machine without a web browser. Every widget is found as a user finds it: by its name, its label or its kind.
+// dropped on the window, Help on a machine without a web browser and the plug-in's tutorial, neither leaving a
+// web process behind. Every widget is found as a user finds it: by its name, its label or its kind.
 #include <gtest/gtest.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -68,6 +72,59 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
+// The web processes (WebKit's) this process started that still run, as "name pid".
+std::vector<std::string> webProcessesLeft() {
+  std::vector<std::string> left;
+  const long self = static_cast<long>(getpid());
+  for (const std::string& pid : filesIn("/proc")) {
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents(("/proc/" + pid + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const char* open = std::strchr(stat, '(');
+    const char* close = std::strrchr(stat, ')');
+    char state = 0;
+    long parent = 0;
+    if (open && close && close > open && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self) {
+      const std::string name(open + 1, close);
+      if (name.rfind("WebKit", 0) == 0) left.push_back(name + " " + pid);
+    }
+    g_free(stat);
+  }
+  return left;
+}
+
+// A toplevel's place and size on the screen, with its frame.
+GdkRectangle frameOf(GtkWidget* toplevel) {
+  GdkRectangle r{0, 0, 0, 0};
+  if (GdkWindow* w = gtk_widget_get_window(toplevel)) gdk_window_get_frame_extents(w, &r);
+  return r;
+}
+
+// The close button the toolkit puts on a window's own title strip.
+GtkWidget* closeButtonOf(GtkWidget* toplevel) {
+  GtkWidget* strip = gtk_window_get_titlebar(GTK_WINDOW(toplevel));
+  return strip ? find(strip, [](GtkWidget* w) {
+    return GTK_IS_BUTTON(w) && gtk_widget_is_visible(w) &&
+           gtk_style_context_has_class(gtk_widget_get_style_context(w), "close");
+  }) : nullptr;
+}
+
+// A left click at the middle of a widget through the X server, as the user clicks.
+void clickOnScreen(GtkWidget* widget) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  int wx = 0, wy = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(widget, top, a.width / 2, a.height / 2, &wx, &wy);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  synth::xtestMoveTo(ox + wx, oy + wy);
+  runFor(0.05);
+  synth::xtestLeftButton(true);
+  runFor(0.05);
+  synth::xtestLeftButton(false);
+}
+
 // Answers each question about replacing a file (the panel's own or the toolkit's) with Replace and keeps its
 // headline, while it lives.
 class ReplaceAnswerer {
@@ -117,6 +174,7 @@ class ProgramSession {
     eachSaveWritesTheFileNamedAndAsksBeforeReplacingOne();
     aDamagedDocumentIsRefusedBeforeAnyQuestion();
     helpShowsTheBundledPageInTheProgramsOwnWindow();
+    theTutorialLeavesNoWebProcessOnceClosed();
   }
 
   std::string workingCopy() const { return root_ + "/cache/quellane/123123.001200.qvdb"; }
@@ -306,32 +364,97 @@ class ProgramSession {
     EXPECT_EQ(title(), "Untitled");
   }
 
-  // Help › Quellane Help: the bundled page in a window of the program's own, closed by Escape.
+  // Help › Quellane Help: the bundled page in a window of the program's own, centred over the main window,
+  // closed by the close button of its own title strip (no window manager draws one here), then shown again
+  // and closed by Escape. No web process stays after either close.
   void helpShowsTheBundledPageInTheProgramsOwnWindow() {
     GAppInfo* browser = g_app_info_get_default_for_uri_scheme("https");
     std::printf("a web browser: %s\n", browser ? g_app_info_get_name(browser) : "none");
     if (browser) g_object_unref(browser);
-    ASSERT_TRUE(chooseMenuItem("Help", "Quellane Help"));
-    GtkWidget* help = nullptr;
-    GtkWidget* page = nullptr;
-    ASSERT_TRUE(testsupport::waitFor("the help window", [&] {
-      for (GtkWidget* w : shownToplevels(GTK_TYPE_WINDOW))
-        if (w != window_ && (page = named(w, "HelpPageView"))) help = w;
-      return help != nullptr;
+    for (const bool byEscape : {false, true}) {
+      SCOPED_TRACE(byEscape ? "closed by Escape" : "closed by its close button");
+      ASSERT_TRUE(chooseMenuItem("Help", "Quellane Help"));
+      GtkWidget* help = nullptr;
+      GtkWidget* page = nullptr;
+      ASSERT_TRUE(testsupport::waitFor("the help window", [&] {
+        for (GtkWidget* w : shownToplevels(GTK_TYPE_WINDOW))
+          if (w != window_ && (page = named(w, "HelpPageView")) && gtk_widget_get_mapped(page)) help = w;
+        return help != nullptr;
+      }, testsupport::kProgramSeconds));
+      EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(help)), std::string("Quellane Help"));
+      ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page));
+      WebKitWebView* web = WEBKIT_WEB_VIEW(page);
+      g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer*>(&page));
+      EXPECT_TRUE(testsupport::waitFor("the bundled page loaded", [&](std::string& seen) {
+        const char* t = webkit_web_view_get_title(web);
+        const char* uri = webkit_web_view_get_uri(web);
+        seen = std::string("title \"") + (t ? t : "") + "\", " + (uri ? uri : "no page");
+        return !webkit_web_view_is_loading(web) && t && std::string(t) == "Quellane Help" && uri &&
+               g_str_has_prefix(uri, "file://") && g_str_has_suffix(uri, "/quellane-help.html");
+      }, testsupport::kProgramSeconds));
+      EXPECT_EQ(shownAlert(), nullptr);
+      const GdkRectangle parent = frameOf(window_), shown = frameOf(help);
+      EXPECT_TRUE(gdk_rectangle_intersect(&parent, &shown, nullptr) &&
+                  std::abs((shown.x + shown.width / 2) - (parent.x + parent.width / 2)) <= 4 &&
+                  std::abs((shown.y + shown.height / 2) - (parent.y + parent.height / 2)) <= 4)
+          << "help at " << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << ", main window at "
+          << parent.x << "," << parent.y << " " << parent.width << "x" << parent.height;
+      if (byEscape) {
+        synth::typeKey(help, GDK_KEY_Escape, 2000);
+      } else {
+        GtkWidget* close = closeButtonOf(help);
+        ASSERT_NE(close, nullptr) << "the help window has no close button of its own";
+        clickOnScreen(close);
+      }
+      EXPECT_TRUE(testsupport::waitFor("the help closed", [&] { return !gtk_widget_get_visible(help); }));
+      EXPECT_TRUE(testsupport::waitFor("the closed help's web view gone", [&] { return page == nullptr; }));
+      expectNoWebProcessLeft();
+    }
+  }
+
+  // The plug-in's Tutorial button: the tutorial's page on screen over the photo, closed by its Close button; no
+  // web process stays.
+  void theTutorialLeavesNoWebProcessOnceClosed() {
+    GtkWidget* button = named(window_, "TutorialButton");
+    ASSERT_NE(button, nullptr);
+    // The tutorial runs modally: the button's click returns when it has closed, so it is closed from a timer.
+    struct Watch {
+      bool shown = false;
+      gint64 clicked = 0;
+    } watch;
+    const guint source = g_timeout_add(50, [](gpointer data) -> gboolean {
+      auto* w = static_cast<Watch*>(data);
+      for (GtkWidget* top : shownToplevels(GTK_TYPE_WINDOW)) {
+        GtkWidget* page = named(top, "HelpWebView");
+        GtkWidget* close = named(top, "HelpCloseButton");
+        if (!page || !close || !gtk_widget_get_mapped(page) || webkit_web_view_is_loading(WEBKIT_WEB_VIEW(page)))
+          continue;
+        w->shown = true;
+        if (g_get_monotonic_time() - w->clicked > G_USEC_PER_SEC) {
+          w->clicked = g_get_monotonic_time();
+          clickOnScreen(close);
+        }
+      }
+      return G_SOURCE_CONTINUE;
+    }, &watch);
+    clickOnScreen(button);
+    EXPECT_TRUE(testsupport::waitFor("the tutorial shown, then closed", [&] {
+      if (!watch.shown) return false;
+      for (GtkWidget* top : shownToplevels(GTK_TYPE_WINDOW))
+        if (named(top, "HelpWebView")) return false;
+      return true;
     }, testsupport::kProgramSeconds));
-    EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(help)), std::string("Quellane Help"));
-    ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page));
-    WebKitWebView* web = WEBKIT_WEB_VIEW(page);
-    EXPECT_TRUE(testsupport::waitFor("the bundled page loaded", [&](std::string& seen) {
-      const char* t = webkit_web_view_get_title(web);
-      const char* uri = webkit_web_view_get_uri(web);
-      seen = std::string("title \"") + (t ? t : "") + "\", " + (uri ? uri : "no page");
-      return !webkit_web_view_is_loading(web) && t && std::string(t) == "Quellane Help" && uri &&
-             g_str_has_prefix(uri, "file://") && g_str_has_suffix(uri, "/quellane-help.html");
-    }, testsupport::kProgramSeconds));
-    EXPECT_EQ(shownAlert(), nullptr);
-    synth::typeKey(help, GDK_KEY_Escape, 2000);
-    EXPECT_TRUE(testsupport::waitFor("Escape closes the help", [&] { return !gtk_widget_get_visible(help); }));
+    g_source_remove(source);
+    expectNoWebProcessLeft();
+  }
+
+  // Gone within 5 s of the close: the processes behind a web view end with it.
+  static void expectNoWebProcessLeft() {
+    EXPECT_TRUE(testsupport::waitFor("no web process left", [](std::string& seen) {
+      const std::vector<std::string> left = webProcessesLeft();
+      for (const std::string& p : left) seen += p + " ";
+      return left.empty();
+    }, 5));
   }
 
   std::string root_;
