@@ -4,8 +4,8 @@
 // object (the worker's objects have run before a user's second mark):
 //   total_ms   the whole scribble front end (marks, OneCut, trimap, matting, cut-out, trimap picture)
 //   marks_ms   the marker rectangle and the marks into the label mask
-//   graph_ms   building the OneCut graph (pair, bin and terminal edges)
-//   flow_ms    its maximum flow and the labels read back
+//   cut_ms     the OneCut segmentation (its graph built, the flow, the labels read back)
+//   whole_ms   the same cut on the whole graph (every pixel a node, fixed ones too), for comparison
 //   matte_ms   the trimap loaded and matted, with the full-size cut-out handed to the display callback
 //   picture_ms the full-size trimap picture handed to the trimap callback
 // Run it on two cores (taskset) as the goals are set for; OpenCV and the matting use the cores they are given.
@@ -70,9 +70,9 @@ void BM_PreviewSegmentation(benchmark::State& state) {
   matting::getBinPerPixel(bins, image, 64, usedBins);
   matting::getEdgeVariance(image, 1, variance);
   const int pixels = image.rows * image.cols;
-  matting::OneCutGraph graph(pixels + usedBins, pixels * 12);
+  matting::OneCutGraph graph(pixels + usedBins, pixels * 12), whole(pixels + usedBins, pixels * 12);
 
-  std::vector<double> total, marking, building, flowing, matting, picturing;
+  std::vector<double> total, marking, cutting, wholeCutting, matting, picturing;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
     segment();
@@ -87,16 +87,18 @@ void BM_PreviewSegmentation(benchmark::State& state) {
     cv::Mat labels = low.labelMask().clone();
 
     t0 = Clock::now();
-    graph.reset();
-    graph.add_node(pixels + usedBins);
-    matting::addSmoothnessAndL1SeparationTerm(&graph, image, labels, bins, rect, usedBins, variance, 20.0f, 1.0f, 1);
-    matting::addWeights(&graph, image, labels);
-    building.push_back(msSince(t0));
+    matting::oneCut(image, labels, bins, usedBins, variance, rect, 20.0f, 1.0f, 1, graph);
+    cutting.push_back(msSince(t0));
+    labels = low.labelMask().clone();
     t0 = Clock::now();
-    graph.maxflow();
+    whole.reset();
+    whole.add_node(pixels + usedBins);
+    matting::addSmoothnessAndL1SeparationTerm(&whole, image, labels, bins, rect, usedBins, variance, 20.0f, 1.0f, 1);
+    matting::addWeights(&whole, image, labels);
+    whole.maxflow();
     for (int i = 0; i < pixels; ++i)
-      labels.data[i] = graph.what_segment(i, matting::OneCutGraph::SOURCE) == matting::OneCutGraph::SOURCE;
-    flowing.push_back(msSince(t0));
+      labels.data[i] = whole.what_segment(i, matting::OneCutGraph::SOURCE) == matting::OneCutGraph::SOURCE;
+    wholeCutting.push_back(msSince(t0));
 
     cv::Mat binary = low.binaryMask().clone();
     t0 = Clock::now();
@@ -110,8 +112,8 @@ void BM_PreviewSegmentation(benchmark::State& state) {
   }
   state.counters["total_ms"] = median(total);
   state.counters["marks_ms"] = median(marking);
-  state.counters["graph_ms"] = median(building);
-  state.counters["flow_ms"] = median(flowing);
+  state.counters["cut_ms"] = median(cutting);
+  state.counters["whole_ms"] = median(wholeCutting);
   state.counters["matte_ms"] = median(matting);
   state.counters["picture_ms"] = median(picturing);
   state.counters["bins"] = usedBins;
