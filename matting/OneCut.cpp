@@ -96,11 +96,16 @@ int getl1penalty(const cv::Mat& binPerPixel, const cv::Mat& mask, int usedBins) 
   return penalty;
 }
 
-int addSmoothnessAndL1SeparationTerm(OneCutGraph* graph, const cv::Mat& image, const cv::Mat& mask,
-                                     const cv::Mat& binPerPixel, cv::Rect rect, int usedBins, float edgeVariance,
-                                     float smoothWeight, float l1Weight, int radius) {
-  // A flat photo has variance 0; a photo of one row has none at all (not a number). Neither can weigh edges.
-  if (!(edgeVariance > 0.0f)) return -1;
+namespace {
+
+// The pair and bin edges in the order the graph gets them: for each pixel, rows then columns, its pairs with the
+// neighbours above and to the right (within the radius), then its bin. edge(p, q, w) for each; false (and no
+// edge) when the variance cannot weigh them: a flat photo has variance 0, a photo of one row none at all (not a
+// number).
+template <typename Edge>
+bool forEachEdge(const cv::Mat& image, const cv::Mat& mask, const cv::Mat& binPerPixel, cv::Rect rect, int usedBins,
+                 float edgeVariance, float smoothWeight, float l1Weight, int radius, Edge&& edge) {
+  if (!(edgeVariance > 0.0f)) return false;
   const int penalty = getl1penalty(binPerPixel, mask, usedBins);
   const int weightL1 = penalty > 0
       ? static_cast<int>(static_cast<float>(rect.width * rect.height) / static_cast<float>(penalty) * l1Weight)
@@ -120,15 +125,23 @@ int addSmoothnessAndL1SeparationTerm(OneCutGraph* graph, const cv::Mat& image, c
           const float d2 = static_cast<float>(colourDistance2(colour, pixelAt(image, r + dy, c + dx)));
           const int w = static_cast<int>(std::exp(-d2 / (2.0f * edgeVariance)) * smoothWeight /
                                          std::sqrt(static_cast<float>(dx * dx + dy * dy)));
-          const int q = (r + dy) * image.cols + c + dx;
-          graph->add_edge(p, q, w, w);
+          edge(p, (r + dy) * image.cols + c + dx, w);
         }
       }
-      graph->add_edge(p, pixels + static_cast<int>(bins[c]), weightL1, weightL1);
+      edge(p, pixels + static_cast<int>(bins[c]), weightL1);
     }
   }
-  (void)mask;
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int addSmoothnessAndL1SeparationTerm(OneCutGraph* graph, const cv::Mat& image, const cv::Mat& mask,
+                                     const cv::Mat& binPerPixel, cv::Rect rect, int usedBins, float edgeVariance,
+                                     float smoothWeight, float l1Weight, int radius) {
+  const bool weighed = forEachEdge(image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight, l1Weight,
+                                   radius, [graph](int p, int q, int w) { graph->add_edge(p, q, w, w); });
+  return weighed ? 0 : -1;
 }
 
 int addWeights(OneCutGraph* graph, const cv::Mat& image, const cv::Mat& mask) {
@@ -209,36 +222,13 @@ void buildMergedGraph(OneCutGraph& graph, const cv::Mat& image, const cv::Mat& m
   MergedTerminals merged{std::vector<long long>(static_cast<size_t>(nodes), 0),
                          std::vector<long long>(static_cast<size_t>(nodes), 0)};
   // The pair and bin edges as the whole graph has them (none for a flat photo).
-  if (edgeVariance > 0.0f) {
-    const int penalty = getl1penalty(binPerPixel, mask, usedBins);
-    const int weightL1 = penalty > 0
-        ? static_cast<int>(static_cast<float>(rect.width * rect.height) / static_cast<float>(penalty) * l1Weight)
-        : 0;
-    for (int r = 0; r < image.rows; ++r) {
-      const float* bins = binPerPixel.ptr<float>(r);
-      const uchar* labels = mask.ptr<uchar>(r);
-      for (int c = 0; c < image.cols; ++c) {
-        const int p = r * image.cols + c;
-        const Fixed pSide = fixedBy(labels[c]);
-        const uchar* colour = pixelAt(image, r, c);
-        for (int dy = -radius; dy <= radius; ++dy) {
-          if (r + dy < 0 || r + dy >= image.rows) continue;
-          for (int dx = 0; dx <= radius; ++dx) {
-            if (c + dx >= image.cols) continue;
-            if (dx == 0 && dy >= 0) continue;
-            if (dx * dx + dy * dy > radius * radius) continue;
-            const Fixed qSide = fixedBy(mask.ptr<uchar>(r + dy)[c + dx]);
-            if (pSide != Fixed::No && qSide != Fixed::No) continue;
-            const float d2 = static_cast<float>(colourDistance2(colour, pixelAt(image, r + dy, c + dx)));
-            const int w = static_cast<int>(std::exp(-d2 / (2.0f * edgeVariance)) * smoothWeight /
-                                           std::sqrt(static_cast<float>(dx * dx + dy * dy)));
-            merged.addEdge(graph, p, pSide, (r + dy) * image.cols + c + dx, qSide, w);
-          }
-        }
-        merged.addEdge(graph, p, pSide, pixels + static_cast<int>(bins[c]), Fixed::No, weightL1);
-      }
-    }
-  }
+  forEachEdge(image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight, l1Weight, radius,
+              [&](int p, int q, int w) {
+                const auto sideOf = [&](int node) {
+                  return node < pixels ? fixedBy(mask.ptr<uchar>(node / image.cols)[node % image.cols]) : Fixed::No;
+                };
+                merged.addEdge(graph, p, sideOf(p), q, sideOf(q), w);
+              });
   // A probable label's own tie to the source.
   for (int r = 0; r < image.rows; ++r) {
     const uchar* labels = mask.ptr<uchar>(r);
