@@ -1,5 +1,6 @@
 #include "matting/OneCut.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -95,11 +96,16 @@ int getl1penalty(const cv::Mat& binPerPixel, const cv::Mat& mask, int usedBins) 
   return penalty;
 }
 
-int addSmoothnessAndL1SeparationTerm(OneCutGraph* graph, const cv::Mat& image, const cv::Mat& mask,
-                                     const cv::Mat& binPerPixel, cv::Rect rect, int usedBins, float edgeVariance,
-                                     float smoothWeight, float l1Weight, int radius) {
-  // A flat photo has variance 0; a photo of one row has none at all (not a number). Neither can weigh edges.
-  if (!(edgeVariance > 0.0f)) return -1;
+namespace {
+
+// The pair and bin edges in the order the graph gets them: for each pixel, rows then columns, its pairs with the
+// neighbours above and to the right (within the radius), then its bin. edge(p, q, w) for each; false (and no
+// edge) when the variance cannot weigh them: a flat photo has variance 0, a photo of one row none at all (not a
+// number).
+template <typename Edge>
+bool forEachEdge(const cv::Mat& image, const cv::Mat& mask, const cv::Mat& binPerPixel, cv::Rect rect, int usedBins,
+                 float edgeVariance, float smoothWeight, float l1Weight, int radius, Edge&& edge) {
+  if (!(edgeVariance > 0.0f)) return false;
   const int penalty = getl1penalty(binPerPixel, mask, usedBins);
   const int weightL1 = penalty > 0
       ? static_cast<int>(static_cast<float>(rect.width * rect.height) / static_cast<float>(penalty) * l1Weight)
@@ -119,15 +125,23 @@ int addSmoothnessAndL1SeparationTerm(OneCutGraph* graph, const cv::Mat& image, c
           const float d2 = static_cast<float>(colourDistance2(colour, pixelAt(image, r + dy, c + dx)));
           const int w = static_cast<int>(std::exp(-d2 / (2.0f * edgeVariance)) * smoothWeight /
                                          std::sqrt(static_cast<float>(dx * dx + dy * dy)));
-          const int q = (r + dy) * image.cols + c + dx;
-          graph->add_edge(p, q, w, w);
+          edge(p, (r + dy) * image.cols + c + dx, w);
         }
       }
-      graph->add_edge(p, pixels + static_cast<int>(bins[c]), weightL1, weightL1);
+      edge(p, pixels + static_cast<int>(bins[c]), weightL1);
     }
   }
-  (void)mask;
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int addSmoothnessAndL1SeparationTerm(OneCutGraph* graph, const cv::Mat& image, const cv::Mat& mask,
+                                     const cv::Mat& binPerPixel, cv::Rect rect, int usedBins, float edgeVariance,
+                                     float smoothWeight, float l1Weight, int radius) {
+  const bool weighed = forEachEdge(image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight, l1Weight,
+                                   radius, [graph](int p, int q, int w) { graph->add_edge(p, q, w, w); });
+  return weighed ? 0 : -1;
 }
 
 int addWeights(OneCutGraph* graph, const cv::Mat& image, const cv::Mat& mask) {
@@ -172,20 +186,80 @@ void checkInputs(const cv::Mat& image, const cv::Mat& mask, const cv::Mat& binPe
     badArgument("binPerPixel must be CV_32FC1 of the image's size", "oneCut", __LINE__);
 }
 
+// The pixels the marks and the rectangle fix: a background label ties a pixel to the sink and a subject label to
+// the source with a capacity no cut can afford, so those pixels never change side. The cut is built with them
+// merged into their terminal: an edge from a free node to a fixed pixel becomes part of the free node's terminal
+// capacity on that side, and edges between two fixed pixels drop out. The minimum cuts of that smaller graph are
+// exactly those of the whole one, and every maximum flow leaves the same nodes able to reach the sink, so the
+// labels read back (the sink's side, everything else the subject) are the same pixel for pixel. Most of the photo
+// lies outside the rectangle, and the colour bins lose most of their edges: the flow has far less to search.
+enum class Fixed : unsigned char { No, ToSource, ToSink };
+
+inline Fixed fixedBy(uchar label) {
+  return label == cv::GC_BGD ? Fixed::ToSink : label == cv::GC_FGD ? Fixed::ToSource : Fixed::No;
+}
+
+// Terminal capacities gathered for the free nodes (64-bit: a colour bin can gather thousands of edges).
+struct MergedTerminals {
+  std::vector<long long> source, sink;
+
+  void addEdge(OneCutGraph& graph, int p, Fixed pSide, int q, Fixed qSide, int capacity) {
+    if (pSide == Fixed::No && qSide == Fixed::No)
+      graph.add_edge(p, q, capacity, capacity);
+    else if (pSide == Fixed::No)
+      (qSide == Fixed::ToSource ? source : sink)[static_cast<size_t>(p)] += capacity;
+    else if (qSide == Fixed::No)
+      (pSide == Fixed::ToSource ? source : sink)[static_cast<size_t>(q)] += capacity;
+  }
+};
+
+void buildMergedGraph(OneCutGraph& graph, const cv::Mat& image, const cv::Mat& mask, const cv::Mat& binPerPixel,
+                      cv::Rect rect, int usedBins, float edgeVariance, float smoothWeight, float l1Weight,
+                      int radius) {
+  const int pixels = image.rows * image.cols;
+  const int nodes = pixels + usedBins;
+  graph.add_node(nodes);
+  MergedTerminals merged{std::vector<long long>(static_cast<size_t>(nodes), 0),
+                         std::vector<long long>(static_cast<size_t>(nodes), 0)};
+  // The pair and bin edges as the whole graph has them (none for a flat photo).
+  forEachEdge(image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight, l1Weight, radius,
+              [&](int p, int q, int w) {
+                const auto sideOf = [&](int node) {
+                  return node < pixels ? fixedBy(mask.ptr<uchar>(node / image.cols)[node % image.cols]) : Fixed::No;
+                };
+                merged.addEdge(graph, p, sideOf(p), q, sideOf(q), w);
+              });
+  // A probable label's own tie to the source.
+  for (int r = 0; r < image.rows; ++r) {
+    const uchar* labels = mask.ptr<uchar>(r);
+    for (int c = 0; c < image.cols; ++c)
+      if (fixedBy(labels[c]) == Fixed::No) merged.source[static_cast<size_t>(r * image.cols + c)] += 1;
+  }
+  // Opposite capacities cancel (the flow straight through the node counts for nothing here); what is left beyond
+  // the largest int could never be used up, as no cut of the photo costs that much.
+  for (int node = 0; node < nodes; ++node) {
+    const long long net = merged.source[static_cast<size_t>(node)] - merged.sink[static_cast<size_t>(node)];
+    const int capacity = static_cast<int>(std::min<long long>(net < 0 ? -net : net, INT_MAX));
+    if (net > 0)
+      graph.add_tweights(node, capacity, 0);
+    else if (net < 0)
+      graph.add_tweights(node, 0, capacity);
+  }
+}
+
 void cutOn(OneCutGraph& graph, const cv::Mat& image, cv::Mat& mask, const cv::Mat& binPerPixel, int usedBins,
            float edgeVariance, cv::Rect rect, float smoothWeight, float l1Weight, int radius) {
-  const int pixels = image.rows * image.cols;
-  graph.add_node(pixels + usedBins);
-  addSmoothnessAndL1SeparationTerm(&graph, image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight,
-                                   l1Weight, radius);
-  addWeights(&graph, image, mask);
+  buildMergedGraph(graph, image, mask, binPerPixel, rect, usedBins, edgeVariance, smoothWeight, l1Weight, radius);
   graph.maxflow();
 
   for (int r = 0; r < image.rows; ++r) {
     uchar* labels = mask.ptr<uchar>(r);
     const int first = r * image.cols;
-    for (int c = 0; c < image.cols; ++c)
-      labels[c] = graph.what_segment(first + c, OneCutGraph::SOURCE) == OneCutGraph::SOURCE;
+    for (int c = 0; c < image.cols; ++c) {
+      const Fixed side = fixedBy(labels[c]);
+      labels[c] = side == Fixed::No ? graph.what_segment(first + c, OneCutGraph::SOURCE) == OneCutGraph::SOURCE
+                                    : side == Fixed::ToSource;
+    }
   }
 }
 

@@ -13,6 +13,9 @@ using OneCutGraph = Graph<int, int, int>;
 
 // mask: 8UC1 GrabCut labels on input (0 GC_BGD, 1 GC_FGD, 2 GC_PR_BGD, 3 GC_PR_FGD); 0 (background) or
 // 1 (subject) on output. Throws cv::Exception on an empty image or a bad mask. Clears g_bStopOneCut first.
+// The labels are those of the graph that addSmoothnessAndL1SeparationTerm and addWeights build, cut by its
+// maximum flow (a node of neither tree on the subject's side); the flow itself runs on a smaller equivalent graph
+// (OneCut.cpp), so a stopped cut leaves the partial labels of that graph's flow.
 void oneCut(cv::InputArray image, cv::InputOutputArray mask, cv::Mat binPerPixel, int usedBins, float edgeVariance,
             cv::Rect rect, float smoothWeight, float l1Weight, int radius);
 

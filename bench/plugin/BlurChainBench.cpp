@@ -13,8 +13,9 @@
 //   levels_ms    the full-size levels have ended                                       command 6
 //   full_ms      the full-size background has been handed to the preview               command 7
 // beside the same matting, level and blur calls timed alone on the same inputs right after each chain
-// (*_alone_ms; on matting objects kept from chain to chain and already used once, as the worker keeps its own,
-// so that they count the same work), and the plug-in's own share of each chain (wake-ups, captures, hand-offs, the preview's
+// (*_alone_ms; on one thread kept from chain to chain, with matting objects and a level map kept and already
+// used once, as the worker keeps its own, and each blur pass after an untimed one on that thread, so that they
+// count the same work), and the plug-in's own share of each chain (wake-ups, captures, hand-offs, the preview's
 // scaling and the main thread's subject sharpen): overhead_preview_pct and overhead_full_pct; gaps_ms is the
 // time between the chain's commands, capture_ms one capture of the marks. On the last chain's inputs, the
 // background pass alone at the fast (736 x 490) and full sizes on the GPU, on the CPU, in the CPU reference of
@@ -32,6 +33,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,6 +278,47 @@ class BlurChainFixture : public docbench::HeadlessDisplayFixture {
   std::unique_ptr<plugin::ScribbleSession> session;
 };
 
+// The thread the alone timings run on, kept from chain to chain as the worker is: its GL context, its pages and
+// OpenCV's pool stay warm, as the worker's do, so that a call alone counts the same work as inside the chain.
+class AloneThread {
+ public:
+  AloneThread() : thread_([this] { loop(); }) {}
+  ~AloneThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      exit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  // Runs task on the thread and waits for it.
+  void run(std::function<void()> task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    task_ = std::move(task);
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return !task_; });
+  }
+
+ private:
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return exit_ || task_; });
+      if (exit_) break;
+      task_();
+      task_ = nullptr;
+      wake_.notify_all();
+    }
+    lock.unlock();
+    gpufilter::FilterContext::releaseForThisThread();
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::function<void()> task_;
+  bool exit_ = false;
+  std::thread thread_;
+};
+
 // One background pass's inputs as the preview hands them to the GPU: photo and matte at the pass's size.
 struct PassInputs {
   cv::Mat photo, radius, matte;
@@ -332,8 +376,38 @@ struct AloneTimes {
 struct AloneMatting {
   matting::SharedMatting low{[](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {}};
   matting::SharedMatting full{[](const cv::Mat&) {}, [](std::vector<unsigned char>, int, int) {}};
+  std::atomic<bool> stop{false};
+  plugin::BlurLevelMap map{stop};  // kept as the worker keeps its own
   bool used = false;
+  AloneThread thread;
 };
+
+// The time of one call on the alone thread, after an untimed call on the same inputs when warm is set (a step
+// whose first call on new objects makes their buffers, which the chain's steps no longer do).
+double timedOnThread(AloneThread& thread, const std::function<void()>& call, bool warm) {
+  double ms = 0;
+  thread.run([&] {
+    if (warm) call();
+    const Clock::time_point t0 = Clock::now();
+    call();
+    ms = msBetween(t0, Clock::now());
+  });
+  return ms;
+}
+
+// One background pass on the alone thread, after an untimed one (on the GPU the first pass of a thread makes
+// its context and program).
+double passOnThread(AloneThread& thread, const PassInputs& in, bool onGpu) {
+  std::atomic<bool> stop{false};
+  return timedOnThread(
+      thread,
+      [&] {
+        const cv::Mat out = onGpu ? gpufilter::blurBackgroundOnGpu(in.photo, in.radius, in.matte, stop)
+                                  : gpufilter::blurBackgroundOnCpu(in.photo, in.radius, in.matte, &stop);
+        if (out.empty()) std::abort();
+      },
+      true);
+}
 
 AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<unsigned char>& photo,
                      const cv::Mat& photoTopFirst, const cv::Mat& fastMatte, const cv::Mat& fullMatte,
@@ -366,28 +440,19 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
     low.changeGrabCutScibbleBuffer(int(in.markerX), int(in.markerY), int(in.markerWidth), int(in.markerHeight),
                                    mask.data(), w, h, 2);
   };
-  if (!objects.used) segment();
-  auto t0 = Clock::now();
-  segment();
-  auto t1 = Clock::now();
-  t.seg = msBetween(t0, t1);
+  AloneThread& thread = objects.thread;
+  t.seg = timedOnThread(thread, segment, !objects.used);
 
-  plugin::BlurLevelMap map(stop);
+  plugin::BlurLevelMap& map = objects.map;
   const plugin::WatershedInput step{in.levelLayer->data(), w, h, s.smallWidth, s.smallHeight};
-  t0 = Clock::now();
-  plugin::runWatershedStep(low, step, true, map, stop);
-  t1 = Clock::now();
-  t.low = msBetween(t0, t1);
+  t.low = timedOnThread(thread, [&] { plugin::runWatershedStep(low, step, true, map, stop); }, false);
 
   const int fw = w / kBlurStrength, fh = h / kBlurStrength;
   fastPass.radius.create(fh, fw, CV_8UC1);
-  t0 = Clock::now();
-  map.smallRadiusMap(fastPass.radius.data, fw, fh);
-  t1 = Clock::now();
-  t.smallRadii = msBetween(t0, t1);
+  t.smallRadii = timedOnThread(thread, [&] { map.smallRadiusMap(fastPass.radius.data, fw, fh); }, false);
   fastPass.photo = atSize(photoTopFirst, fw, fh);
   fastPass.matte = atSize(fastMatte, fw, fh);
-  t.blurFast = passMs(fastPass, 1, onGpu);
+  t.blurFast = passOnThread(thread, fastPass, onGpu);
 
   std::vector<unsigned char> trimap(size_t(w) * h);
   for (size_t i = 0; i < trimap.size(); ++i) {
@@ -398,26 +463,17 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
     full.loadTrimap(trimap.data(), w, h, 1);
     full.solveAlpha();
   };
-  if (!objects.used) solve();
+  t.matte = timedOnThread(thread, solve, !objects.used);
   objects.used = true;
-  t0 = Clock::now();
-  solve();
-  t1 = Clock::now();
-  t.matte = msBetween(t0, t1);
 
-  t0 = Clock::now();
-  plugin::runWatershedStep(full, step, false, map, stop);
-  t1 = Clock::now();
-  t.levels = msBetween(t0, t1);
+  t.levels = timedOnThread(thread, [&] { plugin::runWatershedStep(full, step, false, map, stop); }, false);
 
   fullPass.radius.create(h, w, CV_8UC1);
-  t0 = Clock::now();
-  map.fullRadiusMap(kBlurStrength, fullPass.radius.data, w, h);
-  t1 = Clock::now();
-  t.fullRadii = msBetween(t0, t1);
+  t.fullRadii =
+      timedOnThread(thread, [&] { map.fullRadiusMap(kBlurStrength, fullPass.radius.data, w, h); }, false);
   fullPass.photo = photoTopFirst;
   fullPass.matte = fullMatte;
-  t.blurFull = passMs(fullPass, 1, onGpu);
+  t.blurFull = passOnThread(thread, fullPass, onGpu);
   return t;
 }
 

@@ -218,6 +218,51 @@ TEST(OneCut, GraphKeptFromCallToCallCutsAsAFreshOne) {
   }
 }
 
+// The cut as the whole graph gives it: every pixel a node with its pair, bin and terminal edges, one flow, the
+// labels read back with the source as default.
+cv::Mat wholeGraphCut(const cv::Mat& image, const cv::Mat& labels, const Prepared& p, cv::Rect rect) {
+  const int pixels = image.rows * image.cols;
+  OneCutGraph graph(pixels + p.usedBins, pixels * 12);
+  graph.add_node(pixels + p.usedBins);
+  addSmoothnessAndL1SeparationTerm(&graph, image, labels, p.bins, rect, p.usedBins, p.variance, 20.0f, 1.0f, 1);
+  addWeights(&graph, image, labels);
+  graph.maxflow();
+  cv::Mat cut(labels.size(), CV_8UC1);
+  for (int i = 0; i < pixels; ++i) cut.data[i] = graph.what_segment(i, OneCutGraph::SOURCE) == OneCutGraph::SOURCE;
+  return cut;
+}
+
+TEST(OneCut, CutEqualsTheWholeGraphsCutPixelForPixel) {
+  // Photos with many colour bins and marks on both sides, a rectangle short of the whole photo, marks touching
+  // each other and the border, and few bins shared by both sides (a large bin weight).
+  struct Case {
+    cv::Size size;
+    unsigned seed;
+    cv::Rect rect;  // empty: the front end's rectangle short of the last row and column
+  } cases[] = {{{160, 120}, 1, {}},
+               {{160, 120}, 2, {30, 20, 100, 80}},
+               {{90, 140}, 3, {10, 10, 60, 100}},
+               {{120, 90}, 4, {}},
+               {{64, 48}, 5, {0, 0, 64, 48}}};
+  for (const Case& c : cases) {
+    CutInput in = noisyCut(c.size, c.seed);
+    if (!c.rect.empty()) {
+      in.rect = c.rect & cv::Rect(0, 0, c.size.width, c.size.height);
+      cv::Mat outside(c.size, CV_8UC1, cv::Scalar(1));
+      outside(in.rect).setTo(0);
+      in.mask.setTo(cv::GC_BGD, outside & (in.mask == cv::GC_PR_FGD));
+    }
+    cv::line(in.mask, {0, c.size.height - 1}, {c.size.width / 3, c.size.height / 2}, cv::Scalar(cv::GC_FGD), 2);
+    cv::line(in.mask, {c.size.width / 3, c.size.height / 2 + 1}, {c.size.width / 2, 0}, cv::Scalar(cv::GC_BGD), 2);
+    const Prepared p = prepare(in.image);
+    const cv::Mat expected = wholeGraphCut(in.image, in.mask, p, in.rect);
+    cv::Mat mask = in.mask.clone();
+    oneCut(in.image, mask, p.bins, p.usedBins, p.variance, in.rect, 20.0f, 1.0f, 1);
+    EXPECT_EQ(cv::countNonZero(mask != expected), 0) << c.size << " seed " << c.seed;
+    EXPECT_GT(cv::countNonZero(expected), 50) << c.size << " seed " << c.seed;
+  }
+}
+
 TEST(OneCut, BinsAreNumberedInOrderOfFirstAppearance) {
   cv::Mat image(1, 3, CV_8UC3);
   image.at<cv::Vec3b>(0, 0) = {255, 255, 255};
