@@ -167,7 +167,8 @@ void ScribbleMarking::changeBrush(const char* name) {
 void ScribbleMarking::changeBrushRadius(float sliderValue) {
   // The radius is e^v display pixels at every zoom; before a photo there is no scale to divide by.
   if (!state_.document || !brush_ || !(state_.scale > 0.0f)) return;
-  DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic, sliderValue - std::log(state_.scale));
+  DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic,
+                    brushRadiusLogarithmic(sliderValue, state_.scale));
 }
 
 void ScribbleMarking::applySliderRadius() {

@@ -80,9 +80,14 @@ float wheelScale(float scale, float deltaY, float minScale) {
   return s >= minScale && s > 0.0f ? clampedScale(s) : 0.0f;
 }
 
+float brushRadiusLogarithmic(float sliderValue, float scale) {
+  return std::max(sliderValue - std::log(scale), 0.0f);
+}
+
 float eraserCursorDiameter(float scale, float sliderValue) {
   if (!(scale > 0.0f)) return 20.0f;
-  const float exponent = static_cast<float>((sliderValue - std::log(static_cast<double>(scale))) / 0.85);
+  const float exponent =
+      static_cast<float>(std::max(sliderValue - std::log(static_cast<double>(scale)), 0.0) / 0.85);
   return 2.0f * scale * std::exp(exponent);
 }
 

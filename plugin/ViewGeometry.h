@@ -58,6 +58,11 @@ ViewPoint fitShift(ViewPoint photoCentre, ViewPoint paneOffset, float scale);
 // The scale a wheel step asks for; returns 0 (ignore) when it falls below minScale.
 float wheelScale(float scale, float deltaY, float minScale);
 
+// The brush's radius (natural logarithm of canvas units) for the brush-size slider value v at this scale: e^v
+// display pixels, but never under one canvas unit. Strokes are painted at whole points, a pixel's corner, and a
+// dab narrower than that reaches no pixel's middle: at a tiny photo's zoom it would paint nothing.
+float brushRadiusLogarithmic(float sliderValue, float scale);
+
 // The eraser cursor's circle diameter for the brush-size slider value v at this scale.
 float eraserCursorDiameter(float scale, float sliderValue);
 

@@ -218,7 +218,8 @@ TEST(ProgramWindowSizeTest, ThePhotoFillsItsPaneAndMarksLandUnderThePointerInALa
 }
 
 // Tiny photos, opened one after another with File › Open…: each is shown at the largest zoom, whole (all of its
-// pixels, each as large as the others) and in the middle of its pane, not wherever whole canvas units fall.
+// pixels, each as large as the others) and in the middle of its pane, not wherever whole canvas units fall; a
+// stroke marks the photo's pixels under the pointer.
 class TinyPhotoSession {
  public:
   explicit TinyPhotoSession(std::string root) : root_(std::move(root)) {}
@@ -270,7 +271,36 @@ class TinyPhotoSession {
                left > 0 && top > 0 && right > 0 && bottom > 0 && std::abs(left - right) <= 4 &&
                std::abs(top - bottom) <= 4;
       }, kProgramSeconds)) << name;
+      if (i + 1 == photos.size()) expectAStrokeOnThePixelsUnderThePointer(side);
     }
+  }
+
+  // A subject stroke over the last photo's blue half (8 x 8), along its sixth row from a quarter into its sixth
+  // pixel to a quarter into its seventh: both pixels are marked (red over the blue), the row three above is not.
+  void expectAStrokeOnThePixelsUnderThePointer(int side) {
+    const cv::Rect photo = strongPhotoPixels(pixelsOf(scribble_));
+    const auto at = [&](double px, double py) { return cv::Point(photo.x + int(px * side), photo.y + int(py * side)); };
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(scribble_), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(scribble_, &a);
+    if (!gtk_widget_get_has_window(scribble_)) ox += a.x, oy += a.y;
+    const cv::Point from = at(5.25, 5.25), to = at(6.25, 5.25);
+    Display* d = xDisplay();
+    XTestFakeMotionEvent(d, -1, ox + from.x, oy + from.y, 0);
+    XTestFakeButtonEvent(d, 1, True, 30);
+    for (int k = 1; k <= 8; ++k) XTestFakeMotionEvent(d, -1, ox + from.x + (to.x - from.x) * k / 8, oy + from.y, 20);
+    XTestFakeButtonEvent(d, 1, False, 30);
+    XFlush(d);
+    const auto marked = [](const cv::Mat& pixels, cv::Point p) { return pixels.at<cv::Vec4b>(p.y, p.x)[0] > 120; };
+    EXPECT_TRUE(testsupport::waitFor("the mark on the pixels under the pointer", [&](std::string& seen) {
+      const cv::Mat pixels = pixelsOf(scribble_);
+      const bool pressed = marked(pixels, at(5.5, 5.5)), released = marked(pixels, at(6.5, 5.5));
+      const bool above = marked(pixels, at(5.5, 2.5));
+      seen = std::string("pressed pixel ") + (pressed ? "marked" : "not marked") + ", released pixel " +
+             (released ? "marked" : "not marked") + ", three rows above " + (above ? "marked" : "not marked");
+      return pressed && released && !above;
+    }, kProgramSeconds));
   }
 
   // The box of the photo's pure red and blue (not the marker's light blue or white, nor the pane's grey).
@@ -311,7 +341,7 @@ TEST(ProgramWindowSizeTest, TinyPhotosAreShownWholeInTheMiddleOfTheirPane) {
   InProcessProgram program("program-tiny-XXXXXX");
   ASSERT_EQ(program.busError(), "");
   TinyPhotoSession session(program.root());
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{8, 8}, {3, 5}, {16, 9}, {7, 2}}) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{3, 5}, {16, 9}, {7, 2}, {8, 8}}) {
     const std::string path = program.root() + "/tiny" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     ASSERT_TRUE(writeTinyPhoto(path, w, h));
     session.photos.push_back({w, h, path});

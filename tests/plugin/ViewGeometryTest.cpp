@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,12 @@ TEST(ViewGeometry, FitWheelAndEraserCursor) {
   EXPECT_FLOAT_EQ(plugin::wheelScale(31.9f, 100, 0.5f), 32.0f);
 
   EXPECT_NEAR(plugin::eraserCursorDiameter(1.0f, 2.0f), 21.0f, 0.05f);
+
+  // The brush keeps its size on screen, e^v display pixels, until that is less than a canvas unit.
+  EXPECT_NEAR(plugin::brushRadiusLogarithmic(2.5f, 0.5f), 2.5f - std::log(0.5f), 1e-5f);
+  EXPECT_NEAR(plugin::brushRadiusLogarithmic(2.5f, 4.0f), 2.5f - std::log(4.0f), 1e-5f);
+  EXPECT_FLOAT_EQ(plugin::brushRadiusLogarithmic(2.5f, 32.0f), 0.0f);  // a tiny photo: one unit
+  EXPECT_NEAR(plugin::eraserCursorDiameter(32.0f, 2.5f), 64.0f, 0.01f);
 }
 
 // A tiny photo is shown at a scale where one canvas unit is many display pixels. Fitted into a pane that lies
