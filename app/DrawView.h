@@ -291,7 +291,7 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void announceBackground(bool always);
   void refreshLayerCache();
   // Every move and scale of the document's view passes here: the plug-in's views over the canvas follow it.
-  void applyViewRect(int left, int top, int width, int height);
+  void applyViewRect(double left, double top, double width, double height);
   // The running plug-in's marks, when it holds a photo.
   bool pluginMarks(plugin::MarkHistory* history) const;
   void afterUndoOrRedo();

@@ -161,8 +161,8 @@ OpenResult DrawView::importImage(const char* path, bool fromBundle) {
 
 // ---- navigation ----
 
-void DrawView::applyViewRect(int left, int top, int width, int height) {
-  DWD_MoivingToPos(m_hDocument, left, top, width, height);
+void DrawView::applyViewRect(double left, double top, double width, double height) {
+  DWD_MoveToViewRect(m_hDocument, left, top, width, height);
   // The plug-in's marker, preview and outlines are placed from the view rectangle: they follow the photo, as
   // after a right-button drag.
   appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
@@ -223,8 +223,9 @@ APP_PAN_STEP(canvasZoomDown, 0, -10)
 #undef APP_PAN_STEP
 
 void DrawView::storeViewRect() {
-  int l = 0, t = 0, w = 0, h = 0;
-  DWD_GetPos(m_hDocument, &l, &t, &w, &h);
+  // As the document holds it: a view the plug-in placed between whole units stays where it is when dragged.
+  double l = 0, t = 0, w = 0, h = 0;
+  DWD_GetViewRect(m_hDocument, &l, &t, &w, &h);
   m_viewRect[0] = static_cast<float>(l);
   m_viewRect[1] = static_cast<float>(t);
   m_viewRect[2] = static_cast<float>(w);
@@ -252,8 +253,10 @@ void DrawView::dragCanvas(CCObject* touches, int phase) {
   }
   const float dx = (p.x - m_dragStart.x) * m_viewRect[2] / 2048.0f;
   const float dy = (p.y - m_dragStart.y) * m_viewRect[3] / 2048.0f;
-  applyViewRect(static_cast<int>(m_viewRect[0] - dx), static_cast<int>(m_viewRect[1] - dy),
-                static_cast<int>(m_viewRect[2]), static_cast<int>(m_viewRect[3]));
+  // Whole units where the view was whole (the drawing program's own views); fractions kept where it was not.
+  const auto keep = [](float before, float after) { return before == std::trunc(before) ? std::trunc(after) : after; };
+  applyViewRect(keep(m_viewRect[0], m_viewRect[0] - dx), keep(m_viewRect[1], m_viewRect[1] - dy), m_viewRect[2],
+                m_viewRect[3]);
   if (phase == 2) {
     m_dragging = false;
     DWD_StartRefreshing(m_hDocument);

@@ -149,17 +149,15 @@ int CDisplayTexture::UpdateTextureToFBOInRect(CTexture2D* texture, float x, floa
   return 0;
 }
 
-QVAffineTransform CDisplayTexture::GetViewTransform(DW_RECT view) const {
-  const float width = static_cast<float>(view.width);
-  const float height = static_cast<float>(view.height);
-  return QVAffineTransformMake(static_cast<float>(m_nValidWidth) / width, 0, 0,
-                               -static_cast<float>(m_nValidHeight) / height,
-                               -static_cast<float>(m_nValidWidth * view.left) / width,
-                               static_cast<float>(m_nValidHeight * view.top) / height +
-                                   static_cast<float>(m_nValidHeight));
+QVAffineTransform CDisplayTexture::GetViewTransform(const DW_VIEW_RECT& view) const {
+  const double width = view.width, height = view.height;
+  return QVAffineTransformMake(static_cast<float>(m_nValidWidth / width), 0, 0,
+                               static_cast<float>(-m_nValidHeight / height),
+                               static_cast<float>(-m_nValidWidth * view.left / width),
+                               static_cast<float>(m_nValidHeight * view.top / height + m_nValidHeight));
 }
 
-void CDisplayTexture::DrawTransformController(qvpoint* corners, DW_RECT view) {
+void CDisplayTexture::DrawTransformController(qvpoint* corners, const DW_VIEW_RECT& view) {
   if (!m_pRenderTexture) return;
   const QVAffineTransform toSurface = GetViewTransform(view);
   stage2d::CCPoint points[4];

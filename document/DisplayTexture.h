@@ -69,14 +69,14 @@ class CDisplayTexture {
                                bool blend);
 
   // The outline of a transform frame: the corners, in canvas coordinates of `view`, mapped onto this surface.
-  void DrawTransformController(qvpoint* corners, DW_RECT view);
+  void DrawTransformController(qvpoint* corners, const DW_VIEW_RECT& view);
   // The view transform: canvas coordinates inside `view` to this surface's pixels (y up).
-  QVAffineTransform GetViewTransform(DW_RECT view) const;
+  QVAffineTransform GetViewTransform(const DW_VIEW_RECT& view) const;
 
   // Draws a text layer's text (UTF-8) with `format` into this surface, which shows the canvas rectangle `view`,
   // and sets bounds to the canvas rectangle the drawn glyphs cover. 0, or -1 (nothing drawn, bounds kept) for
   // empty text, a missing font or a surface without a frame buffer. The first flag has no effect.
-  int UpdateTextToFBO(const std::string& text, DRAWING_TEXT_FORMAT* format, DW_RECT view, CRenderFont* font,
+  int UpdateTextToFBO(const std::string& text, DRAWING_TEXT_FORMAT* format, const DW_VIEW_RECT& view, CRenderFont* font,
                       DW_RECT& bounds, bool, bool showBezier);
   // Reads `rect` (GL coordinates: y from the bottom), or the whole valid area when null, as RGBA rows bottom
   // first into buffer (width x height x 4 bytes). Without a frame buffer the buffer is zeroed. 0, or -1 then.

@@ -55,7 +55,7 @@ void RenderOne(CContextFont* font, TEXT_RENDER_CONTEXT& context, const std::wstr
 
 }  // namespace
 
-int CDisplayTexture::UpdateTextToFBO(const std::string& text, DRAWING_TEXT_FORMAT* format, DW_RECT view,
+int CDisplayTexture::UpdateTextToFBO(const std::string& text, DRAWING_TEXT_FORMAT* format, const DW_VIEW_RECT& view,
                                      CRenderFont* font, DW_RECT& bounds, bool, bool showBezier) {
   if (text.empty() || !format || !m_pRenderTexture || view.width <= 0 || view.height <= 0) return -1;
   m_pRenderTexture->begin();

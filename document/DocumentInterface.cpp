@@ -271,6 +271,24 @@ int DWD_MoivingToPos(DWD_HANDLE h, int left, int top, int width, int height) {
   return c ? c->MoivingToPos(DW_RECT{left, top, width, height}) : -1;
 }
 
+int DWD_GetViewRect(DWD_HANDLE h, double* left, double* top, double* width, double* height) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  const DW_VIEW_RECT r = c->GetViewRect();
+  if (left) *left = r.left;
+  if (top) *top = r.top;
+  if (width) *width = r.width;
+  if (height) *height = r.height;
+  return 0;
+}
+
+int DWD_MoveToViewRect(DWD_HANDLE h, double left, double top, double width, double height) {
+  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) || !std::isfinite(height)) return -1;
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->MoivingToPos(DW_VIEW_RECT{left, top, width, height}) : -1;
+}
+
 int DWD_ConvertLogicalToView(DWD_HANDLE h, qvpoint* point) {
   CPaintCanvas* c = CanvasOf(h);
   return c ? c->ConvertLogicalToView(point) : -1;

@@ -69,6 +69,10 @@ int DWD_RefreshFrameBuffer(DWD_HANDLE h);
 // ---- view ----
 int DWD_GetPos(DWD_HANDLE h, int* left, int* top, int* width, int* height);
 int DWD_MoivingToPos(DWD_HANDLE h, int left, int top, int width, int height);
+// The view rectangle in fractions of a canvas unit, for a view that must lie closer than a unit: at a large zoom
+// a unit spans many display pixels. DWD_GetPos gives the same rectangle to the nearest whole unit.
+int DWD_GetViewRect(DWD_HANDLE h, double* left, double* top, double* width, double* height);
+int DWD_MoveToViewRect(DWD_HANDLE h, double left, double top, double width, double height);
 int DWD_ConvertLogicalToView(DWD_HANDLE h, qvpoint* point);
 int DWD_ConvertViewToLogical(DWD_HANDLE h, qvpoint* point);
 void DWD_SetTransformContorllerPoints(DWD_HANDLE h, int show, qvpoint* corners, qvpoint* point, int selected);

@@ -2,6 +2,7 @@
 // Value types that cross the document library: rectangles and points of the flat interface, the row of the
 // layer table, and the keys by which cells are addressed (cell coordinates are pixel / 64, rounded down).
 
+#include <cmath>
 #include <cstddef>
 
 struct DW_RECT {
@@ -9,6 +10,32 @@ struct DW_RECT {
   int top;
   int width;
   int height;
+};
+
+// The document's view rectangle, in canvas units. Fractional: at a large zoom a canvas unit spans many display
+// pixels, and a view held to whole units could only move in steps that large. Doubles, so that whole values
+// anywhere on the canvas (up to +-2^30) stay exact.
+struct DW_VIEW_RECT {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+
+  DW_VIEW_RECT() = default;
+  DW_VIEW_RECT(double l, double t, double w, double h) : left(l), top(t), width(w), height(h) {}
+  DW_VIEW_RECT(const DW_RECT& r) : left(r.left), top(r.top), width(r.width), height(r.height) {}  // NOLINT: exact
+
+  // The nearest whole rectangle: the same rectangle for one given in whole units.
+  DW_RECT Whole() const {
+    return DW_RECT{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+                   static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+  }
+  // The smallest whole rectangle that holds this one: every cell it touches.
+  DW_RECT Enclosing() const {
+    const double l = std::floor(left), t = std::floor(top);
+    return DW_RECT{static_cast<int>(l), static_cast<int>(t), static_cast<int>(std::ceil(left + width) - l),
+                   static_cast<int>(std::ceil(top + height) - t)};
+  }
 };
 
 struct qvpoint {

@@ -26,7 +26,7 @@ bool PictureSizeAllowed(int width, int height) {
 
 }  // namespace
 
-CImageLayer::CImageLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,
+CImageLayer::CImageLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify,
                          void* context, int stroke)
     : CPaintLayer(row, view, database, notify, context, stroke) {
   if (m_rectLimit.width != 0 && m_rectLimit.height != 0) RefreshImageFromCellsData(m_image, false);
@@ -39,7 +39,7 @@ DW_RECT CImageLayer::GetBoundRect() {
   return DW_RECT{m_rectLimit.left + m_nOffsetX, m_rectLimit.top + m_nOffsetY, m_rectLimit.width, m_rectLimit.height};
 }
 
-int CImageLayer::SetViewPos(DW_RECT view) { return CVirtualLayer::SetViewPos(view); }
+int CImageLayer::SetViewPos(DW_VIEW_RECT view) { return CVirtualLayer::SetViewPos(view); }
 
 int CImageLayer::SetVisible(bool visible) {
   CVirtualLayer::SetVisible(visible);
@@ -57,14 +57,14 @@ int CImageLayer::StartRefresh(bool flag) { return CVirtualLayer::StartRefresh(fl
 
 int CImageLayer::UpdateInfoToTexture(CDisplayTexture* target, bool) {
   if (m_nRefreshStatus == LAYER_REFRESHED) return LAYER_ALREADY_REFRESHED;
-  const DW_RECT& v = m_rectView;
+  const DW_VIEW_RECT& v = m_rectView;
   const DW_RECT& l = m_rectLimit;
   if (target && bVisible() && m_image.GetTexture() && v.width > 0 && v.height > 0) {
-    const long long vw = target->GetValidWidth(), vh = target->GetValidHeight();
-    const float X = static_cast<float>(vw * (static_cast<long long>(m_nOffsetX) + l.left - v.left)) / v.width;
-    const float Y = static_cast<float>(vh * (static_cast<long long>(m_nOffsetY) + l.top - v.top)) / v.height;
-    const float W = static_cast<float>(vw * l.width) / v.width;
-    const float H = static_cast<float>(vh * l.height) / v.height;
+    const double vw = target->GetValidWidth(), vh = target->GetValidHeight();
+    const float X = static_cast<float>(vw * (static_cast<double>(m_nOffsetX) + l.left - v.left) / v.width);
+    const float Y = static_cast<float>(vh * (static_cast<double>(m_nOffsetY) + l.top - v.top) / v.height);
+    const float W = static_cast<float>(vw * l.width / v.width);
+    const float H = static_cast<float>(vh * l.height / v.height);
     // The filter and the opacity act as the picture is drawn, as they do for a paint layer's cells: the canvas
     // draws it straight into its position texture, without a pass through a scratch texture.
     CTexture2D* picture = m_image.GetTexture();

@@ -9,12 +9,12 @@
 
 class CImageLayer : public CPaintLayer {
  public:
-  CImageLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
+  CImageLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
               int stroke);
   ~CImageLayer() override;
 
   DW_RECT GetBoundRect() override;
-  int SetViewPos(DW_RECT view) override;
+  int SetViewPos(DW_VIEW_RECT view) override;
   int SetVisible(bool visible) override;
   int SetNeedRefresh() override;
   int StartRefresh(bool flag) override;

@@ -188,8 +188,10 @@ class CPaintCanvas {
   int WaitRefreshedOnly();
   int WaitRefreshed(CDisplayTexture* target);
   int RefreshFrameBuffer();
-  int MoivingToPos(DW_RECT rect);
+  int MoivingToPos(DW_VIEW_RECT rect);
+  // The view rectangle to the nearest whole unit; GetViewRect gives it as it was asked for.
   DW_RECT GetPos();
+  DW_VIEW_RECT GetViewRect();
   void Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3);
   // The older display: the textures at full size centred in (x, y, w, h), y from the top; -1 without an
   // active layer.
@@ -199,7 +201,7 @@ class CPaintCanvas {
   int GetRefreshStatus() const { return m_nRefreshStatus; }
   // The time a frame spends drawing arrived cells while a refresh progresses (at least one cell per frame).
   void SetRefreshFrameBudget(std::chrono::microseconds budget) { m_refreshFrameBudget = budget; }
-  DW_RECT GetShownRect() const { return m_rectShown; }
+  DW_VIEW_RECT GetShownRect() const { return m_rectShown; }
 
   // ---- view ----
   QVAffineTransform TransformConvertLogicalToView(bool noOffset);
@@ -337,8 +339,8 @@ class CPaintCanvas {
   bool m_bCompositeStale = false;
   int m_nCanvasWidth = 0;
   int m_nCanvasHeight = 0;
-  DW_RECT m_rectShown{};
-  DW_RECT m_rectView{};
+  DW_VIEW_RECT m_rectShown{};
+  DW_VIEW_RECT m_rectView{};
   CanvasNotifyCallback m_pfnNotify = nullptr;
   std::thread::id m_ownerThread;
 

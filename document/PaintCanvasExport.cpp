@@ -47,7 +47,7 @@ void CopyRowsFlipped(const std::vector<unsigned char>& work, int displayWidth, i
 int CPaintCanvas::ExportToImageBuf(unsigned char* rgba, int tileX, int tileY, int* width, int* height, int tileWidth,
                                    int tileHeight) {
   if (!m_bOpen || !rgba || !width || !height || tileWidth < kCellSide || tileHeight < kCellSide) return -1;
-  const DW_RECT kept = m_rectView;
+  const DW_VIEW_RECT kept = m_rectView;
   const DW_RECT b = GetBoundRect(-1);
   const int cx0 = b.left / kCellSide + (tileX * tileWidth) / kCellSide - 1;
   const int cy0 = b.top / kCellSide + (tileY * tileHeight) / kCellSide - 1;
@@ -77,7 +77,7 @@ int CPaintCanvas::ExportAllToImageBuf(unsigned char* rgba, int* width, int* heig
   if (!m_bOpen || !rgba || !width || !height) return -1;
   // A square whose side is a multiple of the display size.
   if (*width <= 0 || *width % m_nCanvasWidth != 0 || *height % m_nCanvasHeight != 0 || *width != *height) return -1;
-  const DW_RECT kept = m_rectView;
+  const DW_VIEW_RECT kept = m_rectView;
   const DW_RECT b = GetBoundRect(-1);
   const int cl = b.left / kCellSide - 1, ct = b.top / kCellSide - 1;
   const int cols = (b.left + b.width) / kCellSide + 1 - cl;
@@ -126,7 +126,7 @@ int CPaintCanvas::ExportAllToImageBuf(unsigned char* rgba, int width, int height
   // The pixels are read straight from the display: it must be the size of the output.
   if (!m_bOpen || !rgba || width != kSide || height != kSide || m_nCanvasWidth != kSide || m_nCanvasHeight != kSide)
     return -1;
-  const DW_RECT kept = m_rectView;
+  const DW_VIEW_RECT kept = m_rectView;
   const DW_RECT b = GetBoundRect(-1);
   int cl = b.left / kCellSide - 1, ct = b.top / kCellSide - 1;
   int cr = (b.left + b.width) / kCellSide + 1, cb = (b.top + b.height) / kCellSide + 1;

@@ -221,7 +221,9 @@ int CPaintCanvas::RefreshFrameBuffer() {
   return 0;
 }
 
-DW_RECT CPaintCanvas::GetPos() {
+DW_RECT CPaintCanvas::GetPos() { return GetViewRect().Whole(); }
+
+DW_VIEW_RECT CPaintCanvas::GetViewRect() {
   std::shared_lock<std::shared_mutex> stack(m_layersLock);
   return m_rectView;
 }
@@ -232,8 +234,8 @@ void CPaintCanvas::ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffin
   if (!layer) return;
   int px = 0, py = 0;
   if (layer->GetPreviewMovingOffset(px, py) == 0 && m_rectShown.width > 0 && m_rectShown.height > 0) {
-    *dx = px * m_nCanvasWidth / m_rectShown.width;
-    *dy = py * m_nCanvasHeight / m_rectShown.height;
+    *dx = static_cast<int>(px * m_nCanvasWidth / m_rectShown.width);
+    *dy = static_cast<int>(py * m_nCanvasHeight / m_rectShown.height);
   }
   QVAffineTransform m;
   if (layer->GetPreviewMovingTransform(m) == 0) {
@@ -260,7 +262,7 @@ void CPaintCanvas::SnapshotToComposite() {
   m_bBelowDrawn = false;  // it holds the old composite until the refresh clears it
 }
 
-int CPaintCanvas::MoivingToPos(DW_RECT rect) {
+int CPaintCanvas::MoivingToPos(DW_VIEW_RECT rect) {
   if (!m_bOpen || rect.width <= 0 || rect.height <= 0) return -1;
   if (m_nRefreshStatus == CANVAS_REFRESHED) SnapshotToComposite();
   const int before = m_nRefreshStatus;
@@ -272,7 +274,7 @@ int CPaintCanvas::MoivingToPos(DW_RECT rect) {
     m_rectView = rect;
   }
   for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetViewPos(rect);
-  if (m_pMovingBackgroundTexture) m_pMovingBackgroundTexture->SetRectMovingTo(rect);
+  if (m_pMovingBackgroundTexture) m_pMovingBackgroundTexture->SetRectMovingTo(rect.Whole());
   return 0;
 }
 
@@ -314,15 +316,15 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
 }
 
 bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed) {
-  const DW_RECT& R = m_rectShown;
-  const DW_RECT& V = m_rectView;
+  const DW_VIEW_RECT& R = m_rectShown;
+  const DW_VIEW_RECT& V = m_rectView;
   if (V.width <= 0 || V.height <= 0) return false;
-  const long long W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
+  const double W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
   // The shown rectangle scaled by the zoom and shifted by the pan to where it lies in the requested view.
-  const long long width = R.width * W / V.width;
-  const long long height = R.height * H / V.height;
-  const long long offsetX = (R.left + R.width / 2 - V.left - V.width / 2) * W / V.width;
-  const long long offsetY = (R.top + R.height / 2 - V.top - V.height / 2) * H / V.height;
+  const long long width = std::llround(R.width * W / V.width);
+  const long long height = std::llround(R.height * H / V.height);
+  const long long offsetX = std::llround((R.left + R.width / 2 - V.left - V.width / 2) * W / V.width);
+  const long long offsetY = std::llround((R.top + R.height / 2 - V.top - V.height / 2) * H / V.height);
   *placed = DW_RECT{static_cast<int>(offsetX + x - width / 2 + w / 2), static_cast<int>(offsetY + y - height / 2 + h / 2),
                     static_cast<int>(width), static_cast<int>(height)};
   return true;
@@ -351,18 +353,19 @@ int CPaintCanvas::Display(int x, int y, int w, int h) {
 }
 
 void CPaintCanvas::GetPosCellCenter(int& cx, int& cy) {
-  cx = (m_rectView.left + m_rectView.width / 2) / kCellSide;
-  cy = (m_rectView.top + m_rectView.height / 2) / kCellSide;
+  const DW_RECT view = m_rectView.Whole();
+  cx = (view.left + view.width / 2) / kCellSide;
+  cy = (view.top + view.height / 2) / kCellSide;
 }
 
 // ---- view ----
 
 QVAffineTransform CPaintCanvas::TransformConvertLogicalToView(bool noOffset) {
-  const DW_RECT& R = m_rectShown;
-  const float W = static_cast<float>(m_nCanvasWidth), H = static_cast<float>(m_nCanvasHeight);
-  QVAffineTransform m = QVAffineTransformMake(
-      W / R.width, 0, 0, -H / R.height, -static_cast<float>(static_cast<long long>(m_nCanvasWidth) * R.left) / R.width,
-      static_cast<float>(static_cast<long long>(R.top) * m_nCanvasHeight) / R.height + H);
+  const DW_VIEW_RECT& R = m_rectShown;
+  const double W = m_nCanvasWidth, H = m_nCanvasHeight;
+  QVAffineTransform m = QVAffineTransformMake(static_cast<float>(W / R.width), 0, 0, static_cast<float>(-H / R.height),
+                                              static_cast<float>(-W * R.left / R.width),
+                                              static_cast<float>(R.top * H / R.height + H));
   if (noOffset) return m;
   const qvpoint offset = CTexture2D::ScreenViewToCanvasView(m_nCanvasWidth, m_nCanvasHeight);
   return QVAffineTransformConcat(m, QVAffineTransformMake(1, 0, 0, 1, offset.x, offset.y));

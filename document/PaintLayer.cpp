@@ -19,7 +19,7 @@ constexpr int kCacheCapacity = 256;
 constexpr float kIdleInterval = 5.0f;
 }  // namespace
 
-CPaintLayer::CPaintLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,
+CPaintLayer::CPaintLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify,
                          void* context, int stroke)
     : CVirtualLayer(row, view, database, notify, context, stroke), m_nStrokeID(stroke) {
   m_pBrushCanvas = DW_CreateCanvas();
@@ -96,10 +96,11 @@ void CPaintLayer::PaintAtStroke(int stroke) {
   if (m_pCache->GetCurrentStroke() != stroke) m_pCache->SetCacheForPainting(stroke);
 }
 
-int CPaintLayer::SetViewPos(DW_RECT view) {
+int CPaintLayer::SetViewPos(DW_VIEW_RECT view) {
   m_rectRefreshView = view;
   SetNeedRefresh();
-  m_pCache->SetCacheCenter((view.left + view.width / 2) / kCellSide, (view.top + view.height / 2) / kCellSide);
+  const DW_RECT whole = view.Whole();
+  m_pCache->SetCacheCenter((whole.left + whole.width / 2) / kCellSide, (whole.top + whole.height / 2) / kCellSide);
   return 0;
 }
 
@@ -341,7 +342,7 @@ bool CPaintLayer::StepToStroke(CDisplayTexture* target, int stroke) {
 
 // ---- cells ----
 
-const DW_RECT& CPaintLayer::PlacingRect() const {
+const DW_VIEW_RECT& CPaintLayer::PlacingRect() const {
   return m_nRefreshStatus == LAYER_REFRESHED ? m_rectView : m_rectRefreshView;
 }
 
@@ -354,15 +355,15 @@ int CPaintLayer::UpdateCell(CDisplayTexture* target, int x, int y, unsigned char
   m_pCellTexture->UpdateData(m_scratch.data(), kCellSide, kCellSide);
   m_pCellTexture->SetImageFilter(FirstImageFilter(), static_cast<float>(m_nAlpha) / 255.0f);
   // Without a target there is no geometry to place the cell by: the thumbnail waits for the next refresh.
-  const DW_RECT& rect = PlacingRect();
+  const DW_VIEW_RECT& rect = PlacingRect();
   if (target && rect.width > 0 && rect.height > 0) {
-    const long long px = static_cast<long long>(x) * kCellSide - rect.left + m_nOffsetX;
-    const long long py = static_cast<long long>(y) * kCellSide - rect.top + m_nOffsetY;
-    const long long vw = target->GetValidWidth(), vh = target->GetValidHeight();
-    const float X = static_cast<float>(vw * px) / rect.width;
-    const float Y = static_cast<float>(vh * py) / rect.height;
-    const float W = static_cast<float>(vw * kCellSide) / rect.width;
-    const float H = static_cast<float>(vh * kCellSide) / rect.height;
+    const double px = static_cast<double>(x) * kCellSide - rect.left + m_nOffsetX;
+    const double py = static_cast<double>(y) * kCellSide - rect.top + m_nOffsetY;
+    const double vw = target->GetValidWidth(), vh = target->GetValidHeight();
+    const float X = static_cast<float>(vw * px / rect.width);
+    const float Y = static_cast<float>(vh * py / rect.height);
+    const float W = static_cast<float>(vw * kCellSide / rect.width);
+    const float H = static_cast<float>(vh * kCellSide / rect.height);
     const float kW = static_cast<float>(target->GetWidth()) * (1.0f / 256);
     const float kH = static_cast<float>(target->GetHeight()) * (1.0f / 256);
     m_pThumbnail->UpdateTextureToFBOInRect(m_pCellTexture.get(), X / kW, Y / kH, W / kW, H / kH, 1.0f, 1.0f, blend);
@@ -408,8 +409,8 @@ int CPaintLayer::SaveCellInfo(int x, int y) {
   return 0;
 }
 
-void CPaintLayer::ConvertRectToCellRect(DW_RECT& rect, DW_RECT& cells) {
-  cells = ::ConvertRectToCellRect(rect, m_nOffsetX, m_nOffsetY);
+void CPaintLayer::ConvertRectToCellRect(const DW_VIEW_RECT& rect, DW_RECT& cells) {
+  cells = ::ConvertRectToCellRect(rect.Enclosing(), m_nOffsetX, m_nOffsetY);
 }
 
 int CPaintLayer::Copy(CDisplayTexture*, int layer, int stroke) {

@@ -27,13 +27,13 @@ class CTexture2D;
 
 class CPaintLayer : public CVirtualLayer {
  public:
-  CPaintLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
+  CPaintLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
               int stroke);
   ~CPaintLayer() override;
 
   DW_RECT GetBoundRect() override;
   int Clear(CDisplayTexture* target, int stroke) override;
-  int SetViewPos(DW_RECT view) override;
+  int SetViewPos(DW_VIEW_RECT view) override;
   int SetActive(bool active) override;
   int SetNeedRefresh() override;
   int StartRefresh(bool flag) override;
@@ -73,7 +73,7 @@ class CPaintLayer : public CVirtualLayer {
   unsigned char* GetCellBuffer(int x, int y, int flag);
   int UpdateCellToDisplay(CDisplayTexture* target, int x, int y, bool blend);
   int SaveCellInfo(int x, int y);
-  void ConvertRectToCellRect(DW_RECT& rect, DW_RECT& cells);
+  void ConvertRectToCellRect(const DW_VIEW_RECT& rect, DW_RECT& cells);
   int Copy(CDisplayTexture* target, int layer, int stroke);
   void EnableCache(bool) {}
   // A copy of cell (x, y) as the layer shows it now (zeros where it has none), taken under the pixel lock.
@@ -111,7 +111,7 @@ class CPaintLayer : public CVirtualLayer {
   int DrawArrived(CDisplayTexture* target, RefreshFrameBudget* budget);
   // Drops entries taken but not drawn (the refresh they belong to is over).
   void DropTaken();
-  const DW_RECT& PlacingRect() const;
+  const DW_VIEW_RECT& PlacingRect() const;
   // The stored picture of cell (x, y) before the current stroke (zeros when none).
   void ReadCellBeforeStroke(int x, int y, unsigned char* before);
   // One stroke point under a mask; see StrokeTo.

@@ -23,7 +23,7 @@ bool AnyByteSet(const unsigned char* cell) {
 
 }  // namespace
 
-CSelectionLayer::CSelectionLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,
+CSelectionLayer::CSelectionLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify,
                                  void* context, int stroke)
     : CPaintLayer(row, view, database, notify, context, stroke) {}
 

@@ -13,7 +13,7 @@
 
 class CSelectionLayer : public CPaintLayer {
  public:
-  CSelectionLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
+  CSelectionLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
                   int stroke);
 
   // True when the mask has no effect: no selection, or hidden.

@@ -40,7 +40,7 @@ void CTextLayer::InitTextFormat(DRAWING_TEXT_FORMAT* format) {
   format->TextStyleIndex = 0;
 }
 
-CTextLayer::CTextLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,
+CTextLayer::CTextLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify,
                        void* context, int stroke)
     : CVirtualLayer(row, view, database, notify, context, stroke) {
   InitTextFormat(&m_drawingTextFormat);
@@ -170,7 +170,7 @@ DRAWING_TEXT_FORMAT CTextLayer::PlacedFormat() const {
   return format;
 }
 
-bool CTextLayer::Render(CDisplayTexture* target, DW_RECT view, DW_RECT& bounds, bool guide) {
+bool CTextLayer::Render(CDisplayTexture* target, const DW_VIEW_RECT& view, DW_RECT& bounds, bool guide) {
   if (!target || !m_pRenderFont || m_strText.empty()) return false;
   DRAWING_TEXT_FORMAT format = PlacedFormat();
   return target->UpdateTextToFBO(m_strText, &format, view, m_pRenderFont.get(), bounds, false, guide) == 0;

@@ -14,7 +14,7 @@
 
 class CTextLayer : public CVirtualLayer {
  public:
-  CTextLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
+  CTextLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
              int stroke);
   ~CTextLayer() override;
 
@@ -55,7 +55,7 @@ class CTextLayer : public CVirtualLayer {
   void SetTextRect(const DW_RECT& rect);
   // Draws the text laid out for `view` into target, with the path when `guide`, and stores the drawn box in
   // `bounds`.
-  bool Render(CDisplayTexture* target, DW_RECT view, DW_RECT& bounds, bool guide);
+  bool Render(CDisplayTexture* target, const DW_VIEW_RECT& view, DW_RECT& bounds, bool guide);
 
   DRAWING_TEXT_FORMAT m_drawingTextFormat;
   DRAWING_TEXT_FORMAT m_lastSavedTextFormat;

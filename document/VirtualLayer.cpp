@@ -25,7 +25,7 @@ void SetFilterValues(CImageFilter& filter, const _structAlgorithmItem& item) {
 }
 }  // namespace
 
-CVirtualLayer::CVirtualLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify,
+CVirtualLayer::CVirtualLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify,
                              void* context, int)
     : m_pDatabase(database),
       m_nLayerID(row->layerID),
@@ -73,9 +73,9 @@ bool CVirtualLayer::SetRecord(bool record) {
   return m_bRecord;
 }
 
-DW_RECT CVirtualLayer::GetViewPos() { return m_rectView; }
+DW_VIEW_RECT CVirtualLayer::GetViewPos() { return m_rectView; }
 
-int CVirtualLayer::SetViewPos(DW_RECT view) {
+int CVirtualLayer::SetViewPos(DW_VIEW_RECT view) {
   m_rectView = view;
   m_rectRefreshView = view;
   SetNeedRefresh();

@@ -40,7 +40,7 @@ struct RefreshFrameBudget {
 
 class CVirtualLayer {
  public:
-  CVirtualLayer(qv_layer_info* row, DW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
+  CVirtualLayer(qv_layer_info* row, DW_VIEW_RECT view, CDatabase* database, LayerNotifyCallback notify, void* context,
                 int unused);
   virtual ~CVirtualLayer();
   CVirtualLayer(const CVirtualLayer&) = delete;
@@ -49,8 +49,8 @@ class CVirtualLayer {
   virtual DW_RECT GetBoundRect() = 0;
   virtual bool SetRecord(bool record);
   virtual int Clear(CDisplayTexture* target, int stroke) = 0;
-  virtual DW_RECT GetViewPos();
-  virtual int SetViewPos(DW_RECT view);
+  virtual DW_VIEW_RECT GetViewPos();
+  virtual int SetViewPos(DW_VIEW_RECT view);
   virtual int GetLayerID();
   virtual int SetActive(bool active);
   virtual bool bActived();
@@ -135,8 +135,8 @@ class CVirtualLayer {
   DW_RECT m_rectLimit;
   bool m_bRecord = true;
   std::unique_ptr<CDisplayTexture> m_pThumbnail;
-  DW_RECT m_rectView;         // the view the drawn content is laid out for
-  DW_RECT m_rectRefreshView;  // the view the next or running refresh fills
+  DW_VIEW_RECT m_rectView;         // the view the drawn content is laid out for
+  DW_VIEW_RECT m_rectRefreshView;  // the view the next or running refresh fills
   const LayerNotifyCallback m_notify;
   void* const m_pNotifyContext;
   std::atomic<int> m_nRefreshStatus{LAYER_REFRESHED};

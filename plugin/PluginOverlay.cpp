@@ -184,12 +184,11 @@ appkit::Rect PluginOverlay::imageRectInView() const {
   if (!session_) return appkit::Rect();
   const ScribbleState& s = session_->state();
   if (!s.document || !(s.scale > 0.0f) || s.imageLayer < 0) return appkit::Rect();
-  int l = 0, t = 0, bw = 0, bh = 0, vl = 0, vt = 0, vw = 0, vh = 0, cw = 0, ch = 0;
+  int l = 0, t = 0, bw = 0, bh = 0, cw = 0, ch = 0;
   DWD_GetBoundRect(s.document, s.imageLayer, &l, &t, &bw, &bh);
-  DWD_GetPos(s.document, &vl, &vt, &vw, &vh);
   DWD_GetCanvasSize(s.document, &cw, &ch);
   const appkit::Rect content = overlay_.contentView().bounds();
-  const ViewRect view{static_cast<float>(vl), static_cast<float>(vt), static_cast<float>(vw), static_cast<float>(vh)};
+  const ViewRect view = documentView(s.document);
   const ViewPoint w = canvasToWindow({static_cast<float>(l), static_cast<float>(t)}, view, static_cast<float>(cw),
                                      static_cast<float>(content.size.width), static_cast<float>(content.size.height));
   const appkit::Point p = scribble_.convertPointFromView(appkit::Point{w.x, w.y}, &overlay_.contentView());
@@ -202,12 +201,11 @@ void PluginOverlay::changeGrabcutViewFrame() {
   const ScribbleState& s = session_->state();
   if (!s.document || !(s.scale > 0.0f) || s.imageLayer < 0) return;
   changeShowImageRect();
-  int l = 0, t = 0, bw = 0, bh = 0, vl = 0, vt = 0, vw = 0, vh = 0, cw = 0, ch = 0;
+  int l = 0, t = 0, bw = 0, bh = 0, cw = 0, ch = 0;
   DWD_GetBoundRect(s.document, s.imageLayer, &l, &t, &bw, &bh);
-  DWD_GetPos(s.document, &vl, &vt, &vw, &vh);
   DWD_GetCanvasSize(s.document, &cw, &ch);
   const appkit::Rect content = overlay_.contentView().bounds();
-  const ViewRect view{static_cast<float>(vl), static_cast<float>(vt), static_cast<float>(vw), static_cast<float>(vh)};
+  const ViewRect view = documentView(s.document);
   const ViewRect& r = s.markerInImage;
   const ViewPoint w = canvasToWindow({l + r.left, t + r.top}, view, static_cast<float>(cw),
                                      static_cast<float>(content.size.width), static_cast<float>(content.size.height));

@@ -22,12 +22,6 @@ constexpr double kPresetDelaySeconds = 0.3;  // the levels and blur follow a pre
 
 bool isLevelTool(int tool) { return tool >= 2 && tool <= 7; }
 
-ViewRect documentView(DWD_HANDLE document) {
-  int l = 0, t = 0, w = 0, h = 0;
-  DWD_GetPos(document, &l, &t, &w, &h);
-  return {float(l), float(t), float(w), float(h)};
-}
-
 // One line of a preset: end points as fractions of the photo layer's rectangle.
 struct PresetLine {
   double a1, b1, a2, b2;
@@ -181,7 +175,8 @@ void ScribbleMarking::changeBrushRadius(float sliderValue) {
   // The radius is e^v display pixels at every zoom; before a photo there is no scale to divide by.
   if (!state_.document || !brush_ || !(state_.scale > 0.0f)) return;
   const int before = eventIndex();
-  DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic, sliderValue - std::log(state_.scale));
+  DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic,
+                    brushRadiusLogarithmic(sliderValue, state_.scale));
   keepBrushEventsUnderFloor(before);
 }
 
@@ -437,9 +432,8 @@ void ScribbleMarking::changeCanvasScale(float scale) {
   int cw = 0, ch = 0;
   DWD_GetCanvasSize(state_.document, &cw, &ch);
   const ViewRect view = documentView(state_.document);
-  const ViewPoint centre{std::trunc(view.left + view.width * 0.5f), std::trunc(view.top + view.height * 0.5f)};
-  const ViewRect r = zoomedViewRect(view, centre, state_.scale, scale, float(cw), float(ch));
-  DWD_MoivingToPos(state_.document, int(r.left), int(r.top), int(r.width), int(r.height));
+  const ViewPoint centre{view.left + view.width * 0.5f, view.top + view.height * 0.5f};
+  moveDocumentView(state_.document, zoomedViewRect(view, centre, state_.scale, scale, float(cw), float(ch)));
   DWD_StartRefreshing(state_.document);
   state_.scale = clampedScale(scale);
   appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
@@ -459,7 +453,7 @@ void ScribbleMarking::onFitToView() {
   DWD_GetBoundRect(state_.document, state_.imageLayer, &left, &top, &width, &height);
   const ViewPoint shift = fitShift({left + state_.imageWidth * 0.5f, top + state_.imageHeight * 0.5f},
                                    {state_.viewCentreOffsetX, state_.viewCentreOffsetY}, s);
-  DWD_MoivingToPos(state_.document, int(r.left + shift.x), int(r.top + shift.y), int(r.width), int(r.height));
+  moveDocumentView(state_.document, {r.left + shift.x, r.top + shift.y, r.width, r.height});
   DWD_StartRefreshing(state_.document);
   appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
   if (!isLevelTool(state_.paintBlurLevel)) applySliderRadius();

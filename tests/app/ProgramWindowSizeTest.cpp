@@ -2,12 +2,15 @@
 // and D-Bus), its window given other sizes as a user gives them: made larger where no window manager keeps it
 // to its size, then full screen under a window manager (openbox on the test's X server) and back. At every size
 // the photo fills its pane as at the start, and a stroke drawn with the mouse (through the X server) lands
-// under the pointer.
+// under the pointer. Tiny photos, shown at the largest zoom, lie whole in the middle of their pane.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kits/appkit/Application.h"
 #include "tests/app/InProcessProgram.h"
@@ -186,6 +189,138 @@ TEST(ProgramWindowSizeTest, ThePhotoFillsItsPaneAndMarksLandUnderThePointerInALa
   ASSERT_TRUE(writeTwoColourPhoto(program.root() + "/photo.png", imageio::EncodeFormat::Png));
   ProgramSession session(program.root());
   EXPECT_EQ(program.run(session, {program.root() + "/photo.png"}), 0);
+}
+
+// Tiny photos, opened one after another with File › Open…: each is shown at the largest zoom, whole (all of its
+// pixels, each as large as the others) and in the middle of its pane, not wherever whole canvas units fall; a
+// stroke marks the photo's pixels under the pointer.
+class TinyPhotoSession {
+ public:
+  explicit TinyPhotoSession(std::string root) : root_(std::move(root)) {}
+
+  struct Tiny {
+    int width, height;
+    std::string path;
+  };
+  std::vector<Tiny> photos;
+
+  void run() {
+    work();
+    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+  }
+
+ private:
+  void work() {
+    GtkWidget* window = nullptr;
+    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window = mainWindow()) != nullptr; },
+                                     kProgramSeconds));
+    ASSERT_TRUE(testsupport::waitFor("the scribble view",
+                                     [&] { return (scribble_ = named(window, "ScribbleView")) != nullptr; },
+                                     kProgramSeconds));
+    for (size_t i = 0; i < photos.size(); ++i) {
+      const Tiny& t = photos[i];
+      const std::string name = std::to_string(t.width) + "x" + std::to_string(t.height);
+      if (i > 0) {
+        ASSERT_TRUE(chooseMenuItem("File", "Open..."));
+        GtkWidget* panel = nullptr;
+        ASSERT_TRUE(testsupport::waitFor("the open panel", [&] { return (panel = shownFileChooser()) != nullptr; }));
+        typeIntoOpenDialog(panel, t.path);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      // The photo at the largest zoom (32 display pixels a photo pixel): its box that size and centred.
+      const int side = 32;
+      std::string last;
+      EXPECT_TRUE(testsupport::waitFor(name + " whole in the middle of its pane", [&](std::string& seen) {
+        const cv::Mat pixels = pixelsOf(scribble_);
+        const cv::Rect r = strongPhotoPixels(pixels);
+        const int left = r.x, right = pixels.cols - (r.x + r.width);
+        const int top = r.y, bottom = pixels.rows - (r.y + r.height);
+        seen = "pane " + std::to_string(pixels.cols) + "x" + std::to_string(pixels.rows) + ", photo " +
+               std::to_string(r.width) + "x" + std::to_string(r.height) + ", gaps left " + std::to_string(left) +
+               " right " + std::to_string(right) + " top " + std::to_string(top) + " bottom " + std::to_string(bottom);
+        // The same twice running: the photo has its place.
+        const bool same = seen == last;
+        last = seen;
+        return same && std::abs(r.width - t.width * side) <= 2 && std::abs(r.height - t.height * side) <= 2 &&
+               left > 0 && top > 0 && right > 0 && bottom > 0 && std::abs(left - right) <= 4 &&
+               std::abs(top - bottom) <= 4;
+      }, kProgramSeconds)) << name;
+      if (i + 1 == photos.size()) expectAStrokeOnThePixelsUnderThePointer(side);
+    }
+  }
+
+  // A subject stroke over the last photo's blue half (8 x 8), along its sixth row from a quarter into its sixth
+  // pixel to a quarter into its seventh: both pixels are marked (red over the blue), the row three above is not.
+  void expectAStrokeOnThePixelsUnderThePointer(int side) {
+    const cv::Rect photo = strongPhotoPixels(pixelsOf(scribble_));
+    const auto at = [&](double px, double py) { return cv::Point(photo.x + int(px * side), photo.y + int(py * side)); };
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(scribble_), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(scribble_, &a);
+    if (!gtk_widget_get_has_window(scribble_)) ox += a.x, oy += a.y;
+    const cv::Point from = at(5.25, 5.25), to = at(6.25, 5.25);
+    Display* d = xDisplay();
+    XTestFakeMotionEvent(d, -1, ox + from.x, oy + from.y, 0);
+    XTestFakeButtonEvent(d, 1, True, 30);
+    for (int k = 1; k <= 8; ++k) XTestFakeMotionEvent(d, -1, ox + from.x + (to.x - from.x) * k / 8, oy + from.y, 20);
+    XTestFakeButtonEvent(d, 1, False, 30);
+    XFlush(d);
+    const auto marked = [](const cv::Mat& pixels, cv::Point p) { return pixels.at<cv::Vec4b>(p.y, p.x)[0] > 120; };
+    EXPECT_TRUE(testsupport::waitFor("the mark on the pixels under the pointer", [&](std::string& seen) {
+      const cv::Mat pixels = pixelsOf(scribble_);
+      const bool pressed = marked(pixels, at(5.5, 5.5)), released = marked(pixels, at(6.5, 5.5));
+      const bool above = marked(pixels, at(5.5, 2.5));
+      seen = std::string("pressed pixel ") + (pressed ? "marked" : "not marked") + ", released pixel " +
+             (released ? "marked" : "not marked") + ", three rows above " + (above ? "marked" : "not marked");
+      return pressed && released && !above;
+    }, kProgramSeconds));
+  }
+
+  // The box of the photo's pure red and blue (not the marker's light blue or white, nor the pane's grey).
+  static cv::Rect strongPhotoPixels(const cv::Mat& rgba) {
+    cv::Mat mask(rgba.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < rgba.rows; ++y)
+      for (int x = 0; x < rgba.cols; ++x) {
+        const cv::Vec4b p = rgba.at<cv::Vec4b>(y, x);
+        const bool red = p[0] > 150 && p[1] < 90 && p[2] < 90, blue = p[2] > 150 && p[0] < 90 && p[1] < 90;
+        mask.at<uchar>(y, x) = red || blue ? 255 : 0;
+      }
+    return cv::boundingRect(mask);
+  }
+
+  std::string root_;
+  GtkWidget* scribble_ = nullptr;
+};
+
+// A photo of w x h pixels, its left half (rounded up) red, the rest blue.
+bool writeTinyPhoto(const std::string& path, int w, int h) {
+  imageio::Bitmap b;
+  b.width = w;
+  b.height = h;
+  b.rgba.resize(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &b.rgba[(size_t(y) * w + x) * 4];
+      const bool red = x < (w + 1) / 2;
+      p[0] = red ? 210 : 30, p[1] = 40, p[2] = red ? 30 : 210, p[3] = 255;
+    }
+  std::vector<uint8_t> bytes;
+  if (!imageio::encodeImage(b, imageio::EncodeFormat::Png, bytes)) return false;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  return true;
+}
+
+TEST(ProgramWindowSizeTest, TinyPhotosAreShownWholeInTheMiddleOfTheirPane) {
+  InProcessProgram program("program-tiny-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  TinyPhotoSession session(program.root());
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{3, 5}, {16, 9}, {7, 2}, {8, 8}}) {
+    const std::string path = program.root() + "/tiny" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    ASSERT_TRUE(writeTinyPhoto(path, w, h));
+    session.photos.push_back({w, h, path});
+  }
+  EXPECT_EQ(program.run(session, {session.photos.front().path}), 0);
 }
 
 }  // namespace

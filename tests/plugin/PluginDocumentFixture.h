@@ -167,9 +167,7 @@ class PluginDocumentTest : public doctest::DocumentGLTest {
 
   // The window point (content 800 x 600, origin bottom left) that shows canvas point (x, y).
   plugin::ScribblePointer At(float x, float y) {
-    int l = 0, t = 0, w = 0, hh = 0;
-    DWD_GetPos(h, &l, &t, &w, &hh);
-    const plugin::ViewRect view{float(l), float(t), float(w), float(hh)};
+    const plugin::ViewRect view = plugin::documentView(h);
     const plugin::ViewPoint p = plugin::canvasToWindow({x, y}, view, kDisplayWidth, kDisplayWidth, kDisplayHeight);
     return {p.x, p.y, float(kDisplayWidth), float(kDisplayHeight)};
   }
