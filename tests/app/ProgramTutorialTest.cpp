@@ -60,11 +60,12 @@ class TutorialSession {
       return G_SOURCE_CONTINUE;
     }, this);
     EXPECT_TRUE(testsupport::waitFor("the tutorial's web view", [&] {
-      photoSeen_ = photoSeen_ || photoOnScreen();
       return webViewMade_ && !appkit::Application::shared().isRunningModal();
     }, testsupport::kProgramSeconds));
     g_source_remove(closer);
-    EXPECT_TRUE(photoSeen_) << "the photo never showed; last look: " << g_lastLook;
+    // A photo that came late is told apart from one that never came.
+    EXPECT_TRUE(testsupport::waitFor("the photo", [] { return photoOnScreen(); }, testsupport::kProgramSeconds))
+        << "last look: " << g_lastLook;
     EXPECT_TRUE(photoAtWebView_) << "the tutorial's web view was made before the photo showed";
     appkit::Application::shared().terminate();
   }
@@ -77,13 +78,12 @@ class TutorialSession {
         std::string(gtk_widget_get_name(widget)) == "HelpWebView") {
       self->webViewMade_ = true;
       self->photoAtWebView_ = photoOnScreen();
-      self->photoSeen_ = self->photoSeen_ || self->photoAtWebView_;
     }
     return TRUE;
   }
 
   gulong hook_ = 0;
-  bool webViewMade_ = false, photoAtWebView_ = false, photoSeen_ = false;
+  bool webViewMade_ = false, photoAtWebView_ = false;
 };
 
 TEST(ProgramTutorialTest, AFirstStartWithAPhotoShowsThePhotoBeforeTheTutorialsWebViewIsMade) {
