@@ -59,8 +59,7 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
     return;
   }
 
-  for (auto* texture : {&m_pActiveTexture, &m_pAboveTexture, &m_pBelowTexture, &m_pScratchTexture,
-                        &m_pCompositeTexture}) {
+  for (auto* texture : {&m_pActiveTexture, &m_pAboveTexture, &m_pBelowTexture, &m_pCompositeTexture}) {
     *texture = std::make_unique<CDisplayTexture>(displayWidth, displayHeight);
     if (!(*texture)->IsValid()) {
       m_strOpenError = "the display textures cannot be made";
@@ -103,6 +102,12 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
 }
 
 CPaintCanvas::~CPaintCanvas() { CloseCanvas(); }
+
+CDisplayTexture* CPaintCanvas::Scratch() {
+  // Made as the construction makes the others: transparent.
+  if (!m_pScratchTexture) m_pScratchTexture = std::make_unique<CDisplayTexture>(m_nCanvasWidth, m_nCanvasHeight);
+  return m_pScratchTexture.get();
+}
 
 void CPaintCanvas::CloseCanvas() {
   if (m_bOpen && m_pDatabase) {

@@ -335,6 +335,10 @@ class CPaintCanvas {
   std::unique_ptr<CMovingBackgroundTexture> m_pMovingBackgroundTexture;
   std::unique_ptr<CDisplayTexture> m_pActiveTexture, m_pAboveTexture, m_pBelowTexture, m_pScratchTexture,
       m_pCompositeTexture;
+  // The scratch texture is made when first drawn into: only selection and text layers and strokes during a
+  // refresh use it, so a start showing a photo never does, and a 2048 x 2048 render target costs a software GL
+  // tens of milliseconds. Until made it is empty, and drawing it would show nothing.
+  CDisplayTexture* Scratch();
   bool m_bBelowDrawn = false, m_bAboveDrawn = false;
   bool m_bCompositeStale = false;
   int m_nCanvasWidth = 0;

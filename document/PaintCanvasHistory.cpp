@@ -144,9 +144,9 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
   CPaintLayer* paint = static_cast<CPaintLayer*>(layer);
   paint->SetMask(GetSelectionMask());
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
-    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
-    paint->StrokeTo(m_pScratchTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
-    CopyOnto(m_pCompositeTexture.get(), m_pScratchTexture.get());
+    Scratch()->ClearFBO(0, 0, 0, 0);
+    paint->StrokeTo(Scratch(), brush, colour, x, y, pressure, timeInterval, changed);
+    CopyOnto(m_pCompositeTexture.get(), Scratch());
   } else {
     paint->StrokeTo(m_pActiveTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
   }

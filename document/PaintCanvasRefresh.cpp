@@ -103,14 +103,14 @@ int CPaintCanvas::ContinueRefresh() {
     // leaves its filter to the copy is drawn into the scratch texture first.
     const bool direct = layer->DrawsCellsWithTheirFilter();
     if (!direct && !scratchClean) {
-      m_pScratchTexture->ClearFBO(0, 0, 0, 0);
+      Scratch()->ClearFBO(0, 0, 0, 0);
       scratchClean = true;
     }
     const int drawnBefore = budget.drawn;
-    const int r = layer->UpdateInfoToTextureWithin(direct ? target : m_pScratchTexture.get(), budget);
+    const int r = layer->UpdateInfoToTextureWithin(direct ? target : Scratch(), budget);
     if (budget.drawn != drawnBefore) {
       if (!direct) {
-        CopyOnto(target, m_pScratchTexture.get());
+        CopyOnto(target, Scratch());
         scratchClean = false;
       }
       if (target == m_pBelowTexture.get()) m_bBelowDrawn = true;
@@ -209,9 +209,9 @@ int CPaintCanvas::WaitRefreshed(CDisplayTexture* target) {
     if (!layer->bVisible() || layer->GetLayerType() == QV_LAYER_SELECTION) continue;
     layer->SetNeedRefresh();
     layer->StartRefresh(true);
-    m_pScratchTexture->ClearFBO(0, 0, 0, 0);
-    layer->WaitForRefreshed(m_pScratchTexture.get());
-    CopyOnto(target, m_pScratchTexture.get());
+    Scratch()->ClearFBO(0, 0, 0, 0);
+    layer->WaitForRefreshed(Scratch());
+    CopyOnto(target, Scratch());
   }
   return 0;
 }
@@ -348,7 +348,7 @@ int CPaintCanvas::Display(int x, int y, int w, int h) {
     m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
                               static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1, nullptr);
   }
-  m_pScratchTexture->Draw(left, top, fw, fh, 0, 1, 0, 1, nullptr);
+  if (m_pScratchTexture) m_pScratchTexture->Draw(left, top, fw, fh, 0, 1, 0, 1, nullptr);
   return 0;
 }
 

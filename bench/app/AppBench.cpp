@@ -1,6 +1,7 @@
 // The program's own figures, under Xvfb in a Release build:
-// - start-up: from exec of the real binary with a 1472 x 981 photo as argument to the first frame whose pixels
-//   show the photo on screen (median of 5 runs after a warm-up run);
+// - start-up: from exec of the real binary with a 1472 x 981 photo as argument to its window mapped and to the
+//   first frame whose pixels show the photo on screen (medians of 5 runs after a warm-up run), beside eog
+//   opening the same photo (see BM_StartUpToThePhotoOnScreen);
 // - frame time: one tick of the frame timer (CCDirectorCaller::timerFired) up to glFinish, in process over the
 //   photo and the plug-in's layers, idle and while a 200-point stroke is painted one point per frame
 //   (median and 95th percentile in the counters); beside it the whole window frame, from the tick to the end
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,15 +46,17 @@ bool writePhoto(const std::string& path) {
   });
 }
 
-// Whether the photo's flat patch shows on screen. The plug-in lays the photo out beside its preview, so the
-// patch is looked for over the whole screen until it is first seen (the leftmost sighting: the scribble view
-// shows the photo before the preview does); later frames and starts watch that spot, so that watching costs
-// the program being measured next to nothing.
-bool screenShowsPhoto() {
-  static int spotX = -1, spotY = -1;
-  if (spotX >= 0) {
-    const appbench::ScreenShot spot(spotX, spotY, 1, 1);
-    return spot.ok() && appbench::near(spot.at(0, 0), kMark, 16);
+// Where a program shows the photo's flat patch: looked for over the whole screen until it is first seen (the
+// leftmost sighting: the plug-in's scribble view shows the photo before its preview does); later frames and
+// starts watch that spot, so that watching costs the program being measured next to nothing.
+struct PhotoSpot {
+  int x = -1, y = -1;
+};
+
+bool screenShowsPhoto(PhotoSpot& spot) {
+  if (spot.x >= 0) {
+    const appbench::ScreenShot shot(spot.x, spot.y, 1, 1);
+    return shot.ok() && appbench::near(shot.at(0, 0), kMark, 16);
   }
   const appbench::ScreenShot screen;
   if (!screen.ok()) return false;
@@ -62,51 +66,97 @@ bool screenShowsPhoto() {
     return appbench::near(screen.at(x, y), kMark, 16);
   };
   // A spot whose neighbours 8 pixels away are marked too lies inside the patch, not on an edge's blend.
-  for (int x = 8; x < w - 8 && spotX < 0; x += 4) {
+  for (int x = 8; x < w - 8 && spot.x < 0; x += 4) {
     for (int y = 8; y < h - 8; y += 4) {
       if (marked(x, y) && marked(x - 8, y) && marked(x + 8, y) && marked(x, y - 8) && marked(x, y + 8)) {
-        spotX = x + 8, spotY = y + 8;
+        spot.x = x + 8, spot.y = y + 8;
         break;
       }
     }
   }
-  return spotX >= 0;
+  return spot.x >= 0;
 }
 
-// One start of the real program with the photo: seconds until its pixels show on screen; < 0 on a failure.
-double startOnce() {
+PhotoSpot g_programSpot;  // the in-process benchmarks watch the program's spot too
+bool screenShowsPhoto() { return screenShowsPhoto(g_programSpot); }
+
+// A program that opens the photo from its command line, started from exec.
+struct Viewer {
+  std::vector<std::string> command;  // without the photo; empty: Quellane itself
+  PhotoSpot spot;
+};
+
+struct StartTimes {
+  double mappedSeconds = -1;  // exec -> the first top-level window mapped
+  double photoSeconds = -1;   // exec -> the photo's pixels on screen
+};
+
+// One start of a program with the photo: how long until its window was mapped and until the photo showed;
+// negative times on a failure. The screen and the X server's events are polled every 2 ms.
+StartTimes startOnce(Viewer& viewer, appbench::MapWatch& maps) {
+  StartTimes times;
+  maps.reset();
   const Clock::time_point start = Clock::now();
-  const pid_t pid = appbench::startProgram(g_photo);
-  if (pid < 0) return -1;
-  const appbench::Shown shown = appbench::waitUntilShown(pid, screenShowsPhoto, 60, 0.002);
-  if (shown == appbench::Shown::ProgramEnded) return -1;
-  const double seconds =
-      shown == appbench::Shown::Yes ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
-  appbench::stopProgram(pid);
+  std::vector<std::string> command = viewer.command;
+  command.push_back(g_photo);
+  const pid_t pid = viewer.command.empty() ? appbench::startProgram(g_photo) : appbench::startCommand(command);
+  if (pid < 0) return times;
+  const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const appbench::Shown shown = appbench::waitUntilShown(pid, [&] {
+    if (times.mappedSeconds < 0 && maps.mapped()) times.mappedSeconds = seconds();
+    return screenShowsPhoto(viewer.spot);
+  }, 60, 0.002);
+  if (shown == appbench::Shown::Yes) times.photoSeconds = seconds();
+  if (shown == appbench::Shown::Yes && times.mappedSeconds < 0) times.mappedSeconds = times.photoSeconds;
+  if (shown != appbench::Shown::ProgramEnded) appbench::stopProgram(pid);
   // The next start must not see this one's last frame.
-  while (screenShowsPhoto()) g_usleep(10000);
-  return seconds;
+  while (screenShowsPhoto(viewer.spot)) g_usleep(10000);
+  return times;
 }
 
-void BM_StartUpToThePhotoOnScreen(benchmark::State& state) {
-  // The first start warms the file caches and the GL shader cache; the five after it are measured.
-  static const bool warmed = startOnce() >= 0;
-  if (!warmed) return state.SkipWithError("the program did not show the photo");
-  for (auto _ : state) {
-    const double s = startOnce();
-    if (s < 0) {
-      state.SkipWithError("the program did not show the photo");
-      break;
-    }
-    state.SetIterationTime(s);
-  }
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
-BENCHMARK(BM_StartUpToThePhotoOnScreen)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+
+// Quellane's start beside an image viewer a Linux user has, eog (GNOME's Eye of GNOME), opening the same photo
+// in the same run: five starts of each, taken in turns after a warm-up start of each that fills the file
+// caches and the GL shader cache. Times are medians in milliseconds; the ratios are Quellane's over eog's.
+// eog is not part of the set-up: install it by hand (apt-get install -y eog). The figures mean what the issue
+// asks when the bench, its X server and the programs share two cores, quiet or beside busy loops:
+//   taskset -c 6,7 Xvfb :N -screen 0 1600x1000x24 &
+//   DISPLAY=:N taskset -c 6,7 app_bench --benchmark_filter=StartUp [--busy_loops=4]
+void BM_StartUpToThePhotoOnScreen(benchmark::State& state) {
+  appbench::MapWatch maps;
+  if (!maps.ok()) return state.SkipWithError("no X display");
+  Viewer quellane, eog{{"eog", "--new-instance"}, {}};
+  gchar* eogPath = g_find_program_in_path("eog");
+  const bool withEog = eogPath != nullptr;
+  g_free(eogPath);
+  if (startOnce(quellane, maps).photoSeconds < 0) return state.SkipWithError("the program did not show the photo");
+  if (withEog && startOnce(eog, maps).photoSeconds < 0) return state.SkipWithError("eog did not show the photo");
+  std::vector<double> mapped, photo, eogMapped, eogPhoto;
+  for (auto _ : state) {
+    for (int i = 0; i < 5; ++i) {
+      const StartTimes q = startOnce(quellane, maps);
+      if (q.photoSeconds < 0) return state.SkipWithError("the program did not show the photo");
+      mapped.push_back(q.mappedSeconds * 1000), photo.push_back(q.photoSeconds * 1000);
+      if (!withEog) continue;
+      const StartTimes e = startOnce(eog, maps);
+      if (e.photoSeconds < 0) return state.SkipWithError("eog did not show the photo");
+      eogMapped.push_back(e.mappedSeconds * 1000), eogPhoto.push_back(e.photoSeconds * 1000);
+    }
+    state.SetIterationTime(median(photo) / 1000);
+  }
+  state.counters["mapped_ms"] = median(mapped);
+  state.counters["photo_ms"] = median(photo);
+  if (!withEog) return state.SetLabel("eog is not installed: no comparison");
+  state.counters["eog_mapped_ms"] = median(eogMapped);
+  state.counters["eog_photo_ms"] = median(eogPhoto);
+  state.counters["mapped_ratio"] = median(mapped) / median(eogMapped);
+  state.counters["photo_ratio"] = median(photo) / median(eogPhoto);
+}
+BENCHMARK(BM_StartUpToThePhotoOnScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The program in this process, showing the photo. Its own frame timer is stopped: frames run by hand, one at a
 // time, each followed by the window's paint that shows it.
@@ -302,12 +352,23 @@ BENCHMARK(BM_FrameWhilePaintingAStroke)->Iterations(1)->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --busy_loops=N: N busy loops beside everything the bench runs (load at twice the cores: N = 4 on 2 cores).
+  int busy = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--busy_loops=", 13) != 0) continue;
+    busy = std::atoi(argv[i] + 13);
+    for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   g_root = apptest::usePrivateFolders("app-bench-XXXXXX");
   // Each start is the only one: no bus, so no hand-over to an earlier one.
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + g_root + "/no-bus").c_str(), 1);
   g_photo = g_root + "/photo.png";
   if (!appkit::Application::shared().initialize() || !writePhoto(g_photo)) return 1;
   benchmark::Initialize(&argc, argv);
+  appbench::BusyLoops load(busy);
+  if (busy > 0) benchmark::AddCustomContext("busy_loops", std::to_string(busy));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   testsupport::removeTree(g_root);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -61,12 +62,73 @@ void forEachWidget(GtkWidget* top, const std::function<void(GtkWidget*)>& visit)
 }
 
 pid_t startProgram(const std::string& photo) {
+  // APP_BENCH_PROGRAM: another build of the program beside this one's (a copy of an earlier one in the same
+  // folder, so that it finds the same resources), to set figures before and after a change side by side.
+  const char* other = std::getenv("APP_BENCH_PROGRAM");
+  const char* program = other && *other ? other : QUELLANE_PROGRAM;
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(QUELLANE_PROGRAM, QUELLANE_PROGRAM, photo.c_str(), static_cast<char*>(nullptr));
+    execl(program, program, photo.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
+}
+
+pid_t startCommand(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Its complaints (no session bus, no accessibility bus) are not the bench's output.
+    freopen("/dev/null", "w", stderr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+MapWatch::MapWatch() : display_(XOpenDisplay(nullptr)) {
+  if (!display_) return;
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+MapWatch::~MapWatch() {
+  if (display_) XCloseDisplay(display_);
+}
+
+void MapWatch::reset() {
+  if (!display_) return;
+  XSync(display_, False);
+  XEvent event;
+  while (XPending(display_)) XNextEvent(display_, &event);
+  mapped_ = false;
+}
+
+bool MapWatch::mapped() {
+  if (!display_ || mapped_) return mapped_;
+  XEvent event;
+  while (XPending(display_)) {
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify && !event.xmap.override_redirect) mapped_ = true;
+  }
+  return mapped_;
+}
+
+BusyLoops::BusyLoops(int count) {
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (volatile unsigned long n = 0;; n = n + 1) {
+      }
+    }
+    if (pid > 0) pids_.push_back(pid);
+  }
+}
+
+BusyLoops::~BusyLoops() {
+  for (const pid_t pid : pids_) stopProgram(pid);
 }
 
 void stopProgram(pid_t pid) {

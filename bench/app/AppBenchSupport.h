@@ -9,6 +9,9 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
+
+struct _XDisplay;
 
 namespace appbench {
 
@@ -50,8 +53,43 @@ class ScreenShot {
 // Calls visit for top and every widget below it (internal children included), parents before children.
 void forEachWidget(GtkWidget* top, const std::function<void(GtkWidget*)>& visit);
 
-// The real program (QUELLANE_PROGRAM) started with the photo as its argument; < 0 when fork failed.
+// The real program (QUELLANE_PROGRAM, or APP_BENCH_PROGRAM when set) started with the photo as its argument;
+// < 0 when fork failed.
 pid_t startProgram(const std::string& photo);
+// Any program, found on PATH, with its arguments; < 0 when fork failed (a program that cannot be run ends at
+// once with 127).
+pid_t startCommand(const std::vector<std::string>& argv);
+
+// Whether a window of a running program was mapped on the screen: every top-level window that is mapped
+// from the moment this watch exists on (menus, tooltips and other override-redirect windows aside).
+class MapWatch {
+ public:
+  MapWatch();
+  ~MapWatch();
+  MapWatch(const MapWatch&) = delete;
+  MapWatch& operator=(const MapWatch&) = delete;
+  bool ok() const { return display_ != nullptr; }
+  // Forgets the windows mapped so far.
+  void reset();
+  // Whether a top-level window has been mapped since the last reset.
+  bool mapped();
+
+ private:
+  ::_XDisplay* display_ = nullptr;
+  bool mapped_ = false;
+};
+
+// Busy loops, one process each, on the cores this process may use; they end with this object.
+class BusyLoops {
+ public:
+  explicit BusyLoops(int count);
+  ~BusyLoops();
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
 
 // Ends the program and reaps it.
 void stopProgram(pid_t pid);

@@ -1,0 +1,104 @@
+// The program run in this process through its real start-up with a photo on its command line and the tutorial
+// left on, as a user's first start is: the photo reaches the screen before the tutorial's web view is made
+// (the web view, and the library behind it, would hold up the photo's first frame).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "kits/appkit/Application.h"
+#include "kits/appkit/UserDefaults.h"
+#include "kits/imageio/ImageEncoder.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/InProcessProgram.h"
+#include "tests/app/ProgramWidgets.h"
+#include "tests/app/TwoColourPhoto.h"
+#include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+using namespace programtest;
+
+// Whether the main window's pixels show the two-colour photo: a patch of each of its colours.
+std::string g_lastLook;
+bool photoOnScreen() {
+  GtkWidget* window = mainWindow();
+  if (!window) return false;
+  synth::ScreenShot shot(window);
+  if (!shot.valid()) return false;
+  int red = 0, blue = 0;
+  for (int y = 0; y < shot.height(); y += 2) {
+    for (int x = 0; x < shot.width(); x += 2) {
+      const auto p = shot.at(x, y);
+      red += apptest::near(p, {210, 40, 30}, 24);
+      blue += apptest::near(p, {30, 40, 210}, 24);
+    }
+  }
+  g_lastLook = "red " + std::to_string(red) + ", blue " + std::to_string(blue) + " of " +
+               std::to_string(shot.width()) + " x " + std::to_string(shot.height());
+  return red > 400 && blue > 400;  // each colour over at least 40 x 40 pixels
+}
+
+class TutorialSession {
+ public:
+  TutorialSession() {
+    // The widget class makes its signals when first used; the hook must be in place before the program starts.
+    g_type_class_ref(GTK_TYPE_WIDGET);
+    // The moment the web view is made: it is put into the tutorial's window before anything is drawn again.
+    hook_ = g_signal_add_emission_hook(g_signal_lookup("parent-set", GTK_TYPE_WIDGET), 0, &TutorialSession::parentSet,
+                                       this, nullptr);
+  }
+  ~TutorialSession() { g_signal_remove_emission_hook(g_signal_lookup("parent-set", GTK_TYPE_WIDGET), hook_); }
+
+  void run() {
+    // The tutorial runs modally once made: this session's wait goes on under it, and ends it once seen.
+    const guint closer = g_timeout_add(50, [](gpointer s) -> gboolean {
+      auto* self = static_cast<TutorialSession*>(s);
+      if (self->webViewMade_ && appkit::Application::shared().isRunningModal()) appkit::Application::shared().stopModal();
+      return G_SOURCE_CONTINUE;
+    }, this);
+    EXPECT_TRUE(testsupport::waitFor("the tutorial's web view", [&] {
+      return webViewMade_ && !appkit::Application::shared().isRunningModal();
+    }, testsupport::kProgramSeconds));
+    g_source_remove(closer);
+    // A photo that came late is told apart from one that never came.
+    EXPECT_TRUE(testsupport::waitFor("the photo", [] { return photoOnScreen(); }, testsupport::kProgramSeconds))
+        << "last look: " << g_lastLook;
+    EXPECT_TRUE(photoAtWebView_) << "the tutorial's web view was made before the photo showed";
+    appkit::Application::shared().terminate();
+  }
+
+ private:
+  static gboolean parentSet(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
+    auto* self = static_cast<TutorialSession*>(data);
+    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+    if (!self->webViewMade_ && gtk_widget_get_parent(widget) &&
+        std::string(gtk_widget_get_name(widget)) == "HelpWebView") {
+      self->webViewMade_ = true;
+      self->photoAtWebView_ = photoOnScreen();
+    }
+    return TRUE;
+  }
+
+  gulong hook_ = 0;
+  bool webViewMade_ = false, photoAtWebView_ = false;
+};
+
+TEST(ProgramTutorialTest, AFirstStartWithAPhotoShowsThePhotoBeforeTheTutorialsWebViewIsMade) {
+  InProcessProgram program("tutorial-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  {
+    appkit::UserDefaults defaults(program.root() + "/config/quellane/defaults.ini");
+    defaults.setBool("hideHelpWindow", false);
+    defaults.synchronize();
+  }
+  const std::string photo = program.root() + "/photo.png";
+  ASSERT_TRUE(writeTwoColourPhoto(photo, imageio::EncodeFormat::Png));
+  TutorialSession session;
+  EXPECT_EQ(program.run(session, {photo}), 0);
+  testsupport::removeTree(program.root());
+}
+
+}  // namespace
