@@ -165,10 +165,11 @@ class ImageMattingView : public appkit::View {
   void installMenus();
   void removeMenus();
   // The work after an import waits for the window to paint the photo: for frames to stop coming (its cells
-  // come over a few) for longer than one frame of the canvas, and at most as long as a hidden window would
-  // keep it waiting.
+  // come over a few) for longer than one frame of the canvas. A window hidden before the wait does not wait;
+  // one hidden during it would keep the work waiting until the limit, which is long enough for the first
+  // frames of a busy machine's software GL (they took more than a second, and the tutorial came first).
   static constexpr double kPhotoSettleSeconds = 0.05;
-  static constexpr double kPhotoShownWaitSeconds = 1.0;
+  static constexpr double kPhotoShownWaitSeconds = 10.0;
   void startImport(const std::string& path);
   // The status line and panels of an import under way.
   void showImporting();
