@@ -69,12 +69,14 @@ void Application::run() {
   g_main_loop_unref(loop_);
   loop_ = nullptr;
   running_ = false;
+  terminating_ = false;
 }
 
 void Application::terminate() {
   // A modal window open at the end must not keep the program alive: its run ends too.
   for (GMainLoop* modal : modalLoops_) g_main_loop_quit(modal);
   if (loop_) g_main_loop_quit(loop_);
+  if (running_) terminating_ = true;
 }
 
 bool Application::runUntil(const std::function<bool()>& done, double timeoutSeconds) {

@@ -72,6 +72,9 @@ class Application {
   bool hasDisplay_ = false;
   std::string gdkGL_;
   bool running_ = false;
+  // Set by terminate() while the main loop runs: a modal run the loop's current work starts afterwards (the
+  // tutorial made right after a termination signal) must not keep the program alive.
+  bool terminating_ = false;
   ::_GMainLoop* loop_ = nullptr;
   std::function<void(const std::vector<std::string>&)> openFiles_;
   std::vector<std::string> launchFiles_;

@@ -7,6 +7,7 @@
 namespace appkit {
 
 int Application::runModalForWindow(Window& window, bool showNow) {
+  if (terminating_) return 0;  // the program is ending: nothing would end this run
   GtkWindow* w = window.gtkWindow();
   Window* main = Window::mainWindow();
   if (main && main != &window) gtk_window_set_transient_for(w, main->gtkWindow());

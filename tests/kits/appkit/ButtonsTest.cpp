@@ -157,6 +157,27 @@ TEST_F(ButtonsTest, AModalRunKeepsMainThreadTasksGoingUntilStopped) {
   EXPECT_EQ(Window::mainWindow(), window.get());
 }
 
+// A termination that comes while the main loop's work is about to run a window modally (a signal just before
+// the tutorial is made) ends the program all the same.
+TEST_F(ButtonsTest, AModalRunStartedAfterTheProgramWasToldToEndDoesNotKeepItAlive) {
+  Window dialog(Rect(350, 350, 200, 100), kWindowTitled | kWindowClosable, "late");
+  bool kept = false;
+  runOnMainThread(
+      [&] {
+        Application::shared().terminate();
+        auto guard = Timer::schedule(5, false, [&](Timer&) {
+          kept = true;
+          Application::shared().stopModal(1);
+        });
+        Application::shared().runModalForWindow(dialog);
+        guard->invalidate();
+      },
+      false);
+  Application::shared().run();
+  EXPECT_FALSE(kept) << "the modal run kept the ended program alive";
+  EXPECT_FALSE(Application::shared().isRunningModal());
+}
+
 // A window run modally before it is shown (a page that loads first) already holds the input; the toolkit is
 // not asked to grab for a window it has not made.
 TEST_F(ButtonsTest, AModalRunOfAWindowShownLaterHoldsTheInputFromTheStartWithoutAComplaint) {
