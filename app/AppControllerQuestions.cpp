@@ -55,10 +55,17 @@ void AppController::observeQuestions() {
         auto proceed = n.value<std::function<void()>>("proceed");
         if (proceed) whenChangesAreSafe(std::move(proceed), n.value<std::function<void()>>("beforeAsking"));
       });
+  // Another photo in the document makes new work: it keeps no earlier document's name, so Save asks.
+  appkit::NotificationCenter::defaultCenter().addObserver(
+      this, plugin::ImageMattingView::kPhotoReplacedDocument, nullptr, [this](const appkit::Notification&) {
+        if (DrawView* view = drawView()) view->forgetDocumentName();
+        setDocumentTitle("Untitled");
+      });
 }
 
 void AppController::forgetQuestions() {
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kAskBeforeReplacingMarks);
+  appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kPhotoReplacedDocument);
 }
 
 void AppController::requestClose() { requestTerminate(); }

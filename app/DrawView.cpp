@@ -365,6 +365,12 @@ void DrawView::setDocumentPath(const std::string& path) {
   writeRecord();
 }
 
+void DrawView::forgetDocumentName() {
+  m_documentPath.clear();
+  m_savePath.clear();
+  writeRecord();
+}
+
 void DrawView::markSavedTo(const std::string& path) {
   m_savePath = path;
   m_documentPath = path;

@@ -153,6 +153,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // after a quit or a crash gets it back with the work.
   const std::string& documentPath() const { return m_documentPath; }
   void setDocumentPath(const std::string& path);
+  // The work no longer is the document it carried the name of (another photo replaced its photo): it carries
+  // no name and no save path, so the next Save asks where to go instead of writing over that document.
+  void forgetDocumentName();
   const std::string& replayEditPath() const { return m_replayEditPath; }
 
   // ---- the canvas background (DrawViewBackground.cpp) ----

@@ -219,6 +219,7 @@ void ImageMattingView::dealOpenImage(const std::string& path) {
     photoArrived();
     return;
   }
+  appkit::NotificationCenter::defaultCenter().post(kPhotoReplacedDocument, this);
   // The photo shows first: the tools of blur mode 1, the first segmentation and the preview's blur (slow work
   // on the main thread and beside it) follow once the window has painted it. Only the last import's do.
   setHintsVisible(false);

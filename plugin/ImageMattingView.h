@@ -91,6 +91,9 @@ class ImageMattingView : public appkit::View {
   // the std::function<void()> under "beforeAsking", which takes that document's work up, so the question is
   // asked over the work it is about. Without an observer the photo comes in at once.
   static constexpr const char* kAskBeforeReplacingMarks = "askBeforeReplacingMarks";
+  // Posted once a photo the user opened has replaced the document's photo: the work is new, and no longer
+  // the document it was saved to or opened from.
+  static constexpr const char* kPhotoReplacedDocument = "photoReplacedDocument";
 
   void onOpen();
   void openImage(const std::vector<std::string>& paths);
