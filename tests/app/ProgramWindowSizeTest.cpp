@@ -293,31 +293,13 @@ class TinyPhotoSession {
   GtkWidget* scribble_ = nullptr;
 };
 
-// A photo of w x h pixels, its left half (rounded up) red, the rest blue.
-bool writeTinyPhoto(const std::string& path, int w, int h) {
-  imageio::Bitmap b;
-  b.width = w;
-  b.height = h;
-  b.rgba.resize(size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &b.rgba[(size_t(y) * w + x) * 4];
-      const bool red = x < (w + 1) / 2;
-      p[0] = red ? 210 : 30, p[1] = 40, p[2] = red ? 30 : 210, p[3] = 255;
-    }
-  std::vector<uint8_t> bytes;
-  if (!imageio::encodeImage(b, imageio::EncodeFormat::Png, bytes)) return false;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-  return true;
-}
-
 TEST(ProgramWindowSizeTest, TinyPhotosAreShownWholeInTheMiddleOfTheirPane) {
   InProcessProgram program("program-tiny-XXXXXX");
   ASSERT_EQ(program.busError(), "");
   TinyPhotoSession session(program.root());
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{3, 5}, {16, 9}, {7, 2}, {8, 8}}) {
     const std::string path = program.root() + "/tiny" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-    ASSERT_TRUE(writeTinyPhoto(path, w, h));
+    ASSERT_TRUE(writeTwoColourPhoto(path, imageio::EncodeFormat::Png, true, w, h));
     session.photos.push_back({w, h, path});
   }
   EXPECT_EQ(program.run(session, {session.photos.front().path}), 0);

@@ -13,21 +13,27 @@ namespace programtest {
 
 constexpr int kPhotoWidth = 600, kPhotoHeight = 400;
 
-inline bool writeTwoColourPhoto(const std::string& path, imageio::EncodeFormat format, bool redFirst = true) {
+// Of any size: the red side is the left half, rounded up (a one-pixel-wide photo is red).
+inline bool writeTwoColourPhoto(const std::string& path, imageio::EncodeFormat format, bool redFirst, int width,
+                                int height) {
   imageio::Bitmap b;
-  b.width = kPhotoWidth;
-  b.height = kPhotoHeight;
-  b.rgba.resize(size_t(kPhotoWidth) * kPhotoHeight * 4);
-  for (int y = 0; y < kPhotoHeight; ++y)
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      uint8_t* p = &b.rgba[(size_t(y) * kPhotoWidth + x) * 4];
-      const bool red = (x < kPhotoWidth / 2) == redFirst;
+  b.width = width;
+  b.height = height;
+  b.rgba.resize(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &b.rgba[(size_t(y) * width + x) * 4];
+      const bool red = (x < (width + 1) / 2) == redFirst;
       p[0] = red ? 210 : 30, p[1] = 40, p[2] = red ? 30 : 210, p[3] = 255;
     }
   std::vector<uint8_t> bytes;
   if (!imageio::encodeImage(b, format, bytes)) return false;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
   return true;
+}
+
+inline bool writeTwoColourPhoto(const std::string& path, imageio::EncodeFormat format, bool redFirst = true) {
+  return writeTwoColourPhoto(path, format, redFirst, kPhotoWidth, kPhotoHeight);
 }
 
 }  // namespace programtest
