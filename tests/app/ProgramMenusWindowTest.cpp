@@ -274,6 +274,15 @@ class ProgramSession {
   }
 
   // A left-button stroke through photo points on the scribble view.
+  // A left click on the shown tool button of that name; false when there is none.
+  bool clickTool(const char* name) {
+    GtkWidget* button = named(window_, name);
+    if (!button) return false;
+    synth::button(button, GDK_BUTTON_PRESS, 1, 5, 5, ++time_);
+    synth::button(button, GDK_BUTTON_RELEASE, 1, 5, 5, ++time_, GDK_BUTTON1_MASK);
+    return true;
+  }
+
   void stroke(const std::vector<cv::Point2d>& points) {
     auto at = [&](const cv::Point2d& p) { return onScreen(p.x, p.y); };
     synth::button(scribble_, GDK_BUTTON_PRESS, 1, at(points.front()).x, at(points.front()).y, ++time_);
@@ -471,17 +480,11 @@ class ProgramSession {
     ASSERT_TRUE(choose("View", "Zoom Out"));
     ASSERT_TRUE(testsupport::waitFor("the zoom out", [&] { return photoRectIn(pixelsOf(scribble_)).width < fitted - 60; }));
     ASSERT_TRUE(photoSettled());
-    GtkWidget* high = named(window_, "ToolButton102");
-    ASSERT_NE(high, nullptr);
-    synth::button(high, GDK_BUTTON_PRESS, 1, 5, 5, ++time_);
-    synth::button(high, GDK_BUTTON_RELEASE, 1, 5, 5, ++time_, GDK_BUTTON1_MASK);
+    ASSERT_TRUE(clickTool("ToolButton102"));
     runFor(0.3);
     ASSERT_TRUE(workerIdle());
     // In-focus marks down the ground on the left: a region of their own beside the blur type's.
-    GtkWidget* inFocus = named(window_, "ToolButton301");
-    ASSERT_NE(inFocus, nullptr);
-    synth::button(inFocus, GDK_BUTTON_PRESS, 1, 5, 5, ++time_);
-    synth::button(inFocus, GDK_BUTTON_RELEASE, 1, 5, 5, ++time_, GDK_BUTTON1_MASK);
+    ASSERT_TRUE(clickTool("ToolButton301"));
     runFor(0.2);
     stroke({{90, 60}, {95, 200}, {90, 340}});
     runFor(0.3);
