@@ -13,9 +13,14 @@
 // stroke's marks from the release on; the first stroke's are printed always.
 // /photo:0 is the drawn disc; /photo:1-3 are real photographs (the astronaut, the cat, the coffee cup of
 // bench/matting/RealPhotos.h) at the same width with the marks a user would draw, each stroke once; their flat
-// patch, by which the photo is found on screen, lies in the top-left corner, on the ground.
+// patch, by which the photo is found on screen, lies in the top-left corner, on the ground. /photo:4, when one
+// is given, is a camera photograph opened from its own file at its own size, as a user opens it, with its marks
+// (QUELLANE_BENCH_PHOTO and QUELLANE_BENCH_MARKS, see bench/plugin/CameraPhoto.h); it has no patch and is found
+// on screen as the rectangle of the photo's shape that is not the canvas's colour.
+// photo_shown_ms: the program's launch -> the photo on screen (in this process: no exec, no dynamic loading).
 // OpenCV before X11, whose macros (COUNT, None) clash with its names.
 #include "bench/matting/RealPhotos.h"
+#include "bench/plugin/CameraPhoto.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,6 +50,7 @@
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Trace.h"
+#include "plugin/CanvasColour.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -56,8 +62,9 @@ constexpr int kWidth = 1472, kHeight = 979;
 const std::array<guchar, 3> kPatch{240, 120, 20};  // a flat patch in the photo, to find it on screen
 constexpr int kPatchSide = 160;
 constexpr int kRealPatchSide = 64;  // a real photo's, in its top-left corner
+constexpr int kCameraPhoto = 4;     // the /photo argument of the camera photograph
 
-// The photo on screen: its size and where its patch lies in it.
+// The photo on screen: its size and where its patch lies in it (a side of 0: it has none).
 struct ShownPhoto {
   int width = kWidth, height = kHeight;
   int patchX = (kWidth - kPatchSide) / 2, patchY = (kHeight - kPatchSide) / 2, patchSide = kPatchSide;
@@ -121,11 +128,31 @@ bool writeRealPhoto(const std::string& path, int which, ShownPhoto& shown,
   return ok;
 }
 
+// The box of the pixels in area that are not the canvas's colour, when it has the photo's shape; empty when
+// the photo is not seen.
+GdkRectangle unpatchedPhotoOnScreen(const appbench::ScreenShot& shot, const GdkRectangle& area,
+                                    const ShownPhoto& photoShown) {
+  const appbench::Rgb canvas{guchar(plugin::kCanvasColour.red), guchar(plugin::kCanvasColour.green),
+                             guchar(plugin::kCanvasColour.blue)};
+  int x0 = area.width, y0 = area.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      if (appbench::near(shot.at(x, y), canvas, 2)) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (w < 64 || h < 64) return {0, 0, 0, 0};
+  // Fitted, the photo keeps its shape to a pixel.
+  if (std::abs(w - double(h) * photoShown.width / photoShown.height) > 3) return {0, 0, 0, 0};
+  return {area.x + x0, area.y + y0, w, h};
+}
+
 // The photo's rectangle on screen inside area, from the flat patch's box; empty when it is not seen.
 GdkRectangle photoOnScreen(const GdkRectangle& area, const ShownPhoto& photoShown) {
   GdkRectangle photo{0, 0, 0, 0};
   const appbench::ScreenShot shot(area.x, area.y, area.width, area.height);
   if (!shot.ok()) return photo;
+  if (photoShown.patchSide == 0) return unpatchedPhotoOnScreen(shot, area, photoShown);
   int x0 = area.width, y0 = area.height, x1 = -1, y1 = -1;
   for (int y = 0; y < area.height; ++y)
     for (int x = 0; x < area.width; ++x) {
@@ -279,22 +306,30 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
   const int which = int(state.range(0));
   ShownPhoto photoShown;
   std::vector<mattingbench::ScribbleLine> realLines;
-  if (!(which == 0 ? writePhoto(photo) : writeRealPhoto(photo, which, photoShown, realLines)))
+  std::string opened = photo;
+  if (which == kCameraPhoto) {
+    const plugin_bench::CameraPhoto& camera = plugin_bench::cameraPhoto();
+    opened = camera.path;
+    photoShown = ShownPhoto{camera.width, camera.height, 0, 0, 0};
+    realLines = camera.lines;
+  } else if (!(which == 0 ? writePhoto(photo) : writeRealPhoto(photo, which, photoShown, realLines))) {
     return state.SkipWithError("cannot write the photo");
+  }
   appkit::traceTo(trace.c_str());
   struct TraceOff {
     ~TraceOff() { appkit::traceTo(nullptr); }
   } traceOff;  // on every way out, skips included
+  const Clock::time_point launched = Clock::now();
   app::AppController controller;
   std::string error;
   if (!controller.launch(app::WorkingCopyStart::Fresh, &error)) return state.SkipWithError(error.c_str());
-  controller.openFiles({photo});
+  controller.openFiles({opened});
   GtkWidget* window = GTK_WIDGET(controller.window()->gtkWindow());
   GtkWidget *scribble = nullptr, *preview = nullptr, *subjectTool = nullptr, *groundTool = nullptr;
   GdkRectangle shown{0, 0, 0, 0};
   const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < until) {
-    apptest::runFrames(0.1);
+    apptest::runFrames(0.05);
     scribble = named(window, "ScribbleView");
     preview = named(window, "ShowImageView");
     subjectTool = named(window, "ToolButton201");
@@ -302,6 +337,7 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
     if (scribble && preview && subjectTool && groundTool && (shown = photoOnScreen(onScreen(scribble), photoShown)).width > 0)
       break;
   }
+  const double photoShownMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
   // The import's own blur chain ends before the first stroke.
   while (Clock::now() < until && firstMark(readTrace(trace), "end 7", 0) < 0) apptest::runFrames(0.1);
   apptest::runFrames(1.0);
@@ -416,7 +452,13 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
   state.counters["first_after_handed_ms"] = signedMedian(firstAfter);
   state.counters["last_after_full_ms"] = signedMedian(lastAfter);
   state.counters["strokes"] = double(results.size());
+  state.counters["photo_shown_ms"] = photoShownMs;
 }
-BENCHMARK(BM_PreviewOnScreenAfterAStroke)->ArgName("photo")->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The photos the strokes are drawn on: the camera photograph's only when one is given.
+void photoArguments(benchmark::internal::Benchmark* b) {
+  b->DenseRange(0, 3);
+  if (!plugin_bench::cameraPhoto().path.empty()) b->Arg(kCameraPhoto);
+}
+BENCHMARK(BM_PreviewOnScreenAfterAStroke)->ArgName("photo")->Apply(photoArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

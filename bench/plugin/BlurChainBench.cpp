@@ -4,8 +4,10 @@
 // and its scribbles are painted through the scribble widget's handlers. The preview is a widget: run under a
 // display (xvfb-run). The chain runs once with the background blur forced onto the GPU (/path:0) and once onto
 // the CPU (/path:1), in one run, on the matting benchmarks' scene (/photo:0) and on real photographs with the
-// marks a user would draw (/photo:1 the astronaut, 2 the cat, 3 the coffee cup; bench/matting/RealPhotos.h). Each figure is counted from the mouse-up of the last stroke (the mean of the
-// iterations; *_median_ms the median):
+// marks a user would draw (/photo:1 the astronaut, 2 the cat, 3 the coffee cup; bench/matting/RealPhotos.h), and,
+// when one is given, on a camera photograph opened from its own file (/photo:4; QUELLANE_BENCH_PHOTO, see
+// CameraPhoto.h). Each figure is counted from the mouse-up of the last stroke (the mean of the iterations;
+// *_median_ms the median):
 //   seg_ms       the low-resolution segmentation has ended (its matte handed over)      command 5
 //   low_ms       the low-resolution levels have ended                                  command 8
 //   preview_ms   the fast-pass background has been handed to the preview               command 9
@@ -24,7 +26,7 @@
 // the subject filter a new matte gets on the main thread.
 // BM_SaveFormat saves the composed result in each format (ms, and the file's size in kB).
 // BM_Import3000x2000 times importing a 3000 x 2000 JPEG (header, one decode at the shrunk size, PNG copy,
-// layers, matting objects, fit).
+// layers, matting objects, fit); BM_ImportCameraPhoto the same for the camera photograph, when one is given.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -51,6 +53,7 @@
 #include "bench/kits/DiscBankBlur.h"
 #include "bench/matting/MattingScene.h"
 #include "bench/matting/RealPhotos.h"
+#include "bench/plugin/CameraPhoto.h"
 #include "brush/BrushEngine.h"
 #include "document/DocumentInterface.h"
 #include "kits/appkit/Application.h"
@@ -72,6 +75,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kCameraPhoto = 4;  // the /photo argument of the camera photograph
 constexpr int kBlurStrength = 2;  // the preview's strength after an import
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
@@ -255,8 +259,16 @@ class BlurChainFixture : public docbench::HeadlessDisplayFixture {
     }
   }
 
-  // The photo a chain runs on (the scene, or a real photograph at the scene's width) and its marks.
+  // The photo a chain runs on (the scene, or a real photograph at the scene's width, or the camera photograph's
+  // own file) and its marks.
   std::string writePhoto(int which, std::vector<mattingbench::ScribbleLine>& lines) {
+    if (which == kCameraPhoto) {
+      const plugin_bench::CameraPhoto& camera = plugin_bench::cameraPhoto();
+      lines = camera.lines;
+      photoWidth = camera.width;
+      photoHeight = camera.height;
+      return camera.path;
+    }
     cv::Mat bgr;
     if (which == 0) {
       bgr = mattingbench::scene().bgr;
@@ -477,6 +489,13 @@ AloneTimes timeAlone(const plugin::ScribbleSession& session, const std::vector<u
   return t;
 }
 
+// The photos the chain runs on: the camera photograph's only when one is given.
+std::vector<int64_t> photoArguments() {
+  std::vector<int64_t> photos = {0, 1, 2, 3};
+  if (!plugin_bench::cameraPhoto().path.empty()) photos.push_back(kCameraPhoto);
+  return photos;
+}
+
 BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
   const bool onGpu = state.range(0) == 0;
   setenv("QUELLANE_BLUR_PATH", onGpu ? "gpu" : "cpu", 1);  // the worker is idle until the import below
@@ -609,27 +628,39 @@ BENCHMARK_DEFINE_F(BlurChainFixture, BM_BlurChain)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(BlurChainFixture, BM_BlurChain)
     ->ArgNames({"path", "photo"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1}, photoArguments()})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+void importEach(benchmark::State& state, BlurChainFixture& chain, const std::string& file) {
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    if (chain.session->importImage(file) != 0) std::abort();
+    state.SetIterationTime(msBetween(t0, Clock::now()) / 1000.0);
+    chain.timeline.clear();
+    serveTimers([&] { return chain.timeline.ended(11) && chain.timeline.ended(7); });
+  }
+}
+
 BENCHMARK_DEFINE_F(BlurChainFixture, BM_Import3000x2000)(benchmark::State& state) {
   cv::Mat large;
   cv::resize(mattingbench::scene().bgr, large, cv::Size(3000, 2000), 0, 0, cv::INTER_LINEAR);
-  const std::string file = writeJpeg(folder->path() + "/large.jpg", large);
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    if (session->importImage(file) != 0) std::abort();
-    state.SetIterationTime(msBetween(t0, Clock::now()) / 1000.0);
-    timeline.clear();
-    serveTimers([&] { return timeline.ended(11) && timeline.ended(7); });
-  }
+  importEach(state, *this, writeJpeg(folder->path() + "/large.jpg", large));
 }
 BENCHMARK_REGISTER_F(BlurChainFixture, BM_Import3000x2000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+BENCHMARK_DEFINE_F(BlurChainFixture, BM_ImportCameraPhoto)(benchmark::State& state) {
+  if (plugin_bench::cameraPhoto().path.empty()) return state.SkipWithError("no QUELLANE_BENCH_PHOTO given");
+  importEach(state, *this, plugin_bench::cameraPhoto().path);
+}
+BENCHMARK_REGISTER_F(BlurChainFixture, BM_ImportCameraPhoto)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Two cores, as on the smallest machine the goals are set for.
 const bool kTwoCores = [] {
