@@ -12,7 +12,9 @@
 //   QUELLANE_BENCH_PHOTO=/tmp/lw/usr/share/backgrounds/Dragonfly_by_Bolly.jpg
 //   QUELLANE_BENCH_MARKS="s 0.50 0.38 0.64 0.41; b 0.05 0.08 0.06 0.90; b 0.95 0.10 0.93 0.90;
 //                         s 0.66 0.50 0.70 0.90; b 0.15 0.05 0.85 0.06; b 0.10 0.95 0.60 0.94"
-// (the dragonfly's wings and the stem it sits on are the subject).
+// (the dragonfly's wings and the stem it sits on are the subject). It is a progressive JPEG, as photos passed on
+// through the web often are: its decode takes about five times a baseline JPEG's of the same size (libjpeg keeps
+// every coefficient of a progressive file), so import figures should say which kind they ran on.
 
 #include <cstdio>
 #include <cstdlib>
