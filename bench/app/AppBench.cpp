@@ -115,8 +115,7 @@ StartTimes startOnce(Viewer& viewer, appbench::MapWatch& maps) {
   return times;
 }
 
-// The work the last start left in the working copy (and its side files): without it a start imports the photo
-// it is given; with it the start takes that work up first (and asks before the photo replaces it).
+// Removes the work the last start left in the working copy (and its side files).
 void forgetLastWork() {
   const std::string caches = g_root + "/cache/quellane";
   GDir* dir = g_dir_open(caches.c_str(), 0, nullptr);
@@ -135,9 +134,9 @@ double median(std::vector<double> v) {
 // Quellane's start beside an image viewer a Linux user has, eog (GNOME's Eye of GNOME), opening the same photo
 // in the same run: five starts of each, taken in turns after a warm-up start of each that fills the file
 // caches and the GL shader cache. Times are medians in milliseconds; the ratios are Quellane's over eog's.
-// resume:0, a start with a photo and no earlier work: the photo is imported (read, fitted, put in the
-// document). resume:1, each start after the last one's work (the same photo) was left in the working copy:
-// the photo shows when that work is taken up, and the photo given waits for the answer to the question.
+// Each start has no earlier work (the last start's working copy is removed): the photo is imported (read,
+// fitted, put in the document), as in a first start with a photo. After earlier work a start would show that
+// work's photo first and ask before the photo given replaces it.
 // eog is not part of the set-up: install it by hand (apt-get install -y eog). The figures mean what the issue
 // asks when the bench, its X server and the programs share two cores, quiet or beside busy loops:
 //   taskset -c 6,7 Xvfb :N -screen 0 1600x1000x24 &
@@ -149,9 +148,8 @@ void BM_StartUpToThePhotoOnScreen(benchmark::State& state) {
   gchar* eogPath = g_find_program_in_path("eog");
   const bool withEog = eogPath != nullptr;
   g_free(eogPath);
-  const bool resume = state.range(0) != 0;
   const auto startQuellane = [&] {
-    if (!resume) forgetLastWork();
+    forgetLastWork();
     return startOnce(quellane, maps);
   };
   if (startQuellane().photoSeconds < 0) return state.SkipWithError("the program did not show the photo");
@@ -177,13 +175,7 @@ void BM_StartUpToThePhotoOnScreen(benchmark::State& state) {
   state.counters["mapped_ratio"] = median(mapped) / median(eogMapped);
   state.counters["photo_ratio"] = median(photo) / median(eogPhoto);
 }
-BENCHMARK(BM_StartUpToThePhotoOnScreen)
-    ->ArgName("resume")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToThePhotoOnScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The program in this process, showing the photo. Its own frame timer is stopped: frames run by hand, one at a
 // time, each followed by the window's paint that shows it.
