@@ -48,8 +48,8 @@ CDisplayTexture::CDisplayTexture(int width, int height) : m_nValidWidth(width), 
     renderTexture->release();
     return;
   }
+  // Made transparent: a clear here would write its 16 MB once more.
   m_pRenderTexture = renderTexture;
-  m_pRenderTexture->clear(0, 0, 0, 0);
   m_pDefaultFilter = static_cast<CImageFilter*>(CQVContextInfo::GetCQVContextInfo()->GetObject(OBJECT_OPACITY_FILTER));
   SetImageFilter(m_pDefaultFilter, 1.0f);
 }

@@ -59,15 +59,12 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
     return;
   }
 
-  for (auto* texture : {&m_pActiveTexture, &m_pAboveTexture, &m_pBelowTexture, &m_pCompositeTexture}) {
-    *texture = std::make_unique<CDisplayTexture>(displayWidth, displayHeight);
-    if (!(*texture)->IsValid()) {
-      m_strOpenError = "the display textures cannot be made";
-      std::printf("%s\n", m_strOpenError.c_str());
-      CloseCanvas();
-      return;
-    }
-    (*texture)->ClearFBO(0, 0, 0, 0);
+  // The others are made on first use; GL makes a texture transparent.
+  if (!Made(m_pActiveTexture)->IsValid()) {
+    m_strOpenError = "the display textures cannot be made";
+    std::printf("%s\n", m_strOpenError.c_str());
+    CloseCanvas();
+    return;
   }
 
   m_nCurStroke = std::max(m_nCurStroke, loggedStroke);
@@ -103,11 +100,22 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
 
 CPaintCanvas::~CPaintCanvas() { CloseCanvas(); }
 
-CDisplayTexture* CPaintCanvas::Scratch() {
-  // Made as the construction makes the others: transparent.
-  if (!m_pScratchTexture) m_pScratchTexture = std::make_unique<CDisplayTexture>(m_nCanvasWidth, m_nCanvasHeight);
-  return m_pScratchTexture.get();
+CDisplayTexture* CPaintCanvas::Made(std::unique_ptr<CDisplayTexture>& slot) {
+  if (!slot) slot = std::make_unique<CDisplayTexture>(m_nCanvasWidth, m_nCanvasHeight);
+  return slot.get();
 }
+
+void CPaintCanvas::ClearIfMade(const std::unique_ptr<CDisplayTexture>& slot) {
+  if (slot) slot->ClearFBO(0, 0, 0, 0);
+}
+
+CDisplayTexture* CPaintCanvas::Scratch() { return Made(m_pScratchTexture); }
+
+CDisplayTexture* CPaintCanvas::Below() { return Made(m_pBelowTexture); }
+
+CDisplayTexture* CPaintCanvas::Above() { return Made(m_pAboveTexture); }
+
+CDisplayTexture* CPaintCanvas::Composite() { return Made(m_pCompositeTexture); }
 
 void CPaintCanvas::CloseCanvas() {
   if (m_bOpen && m_pDatabase) {

@@ -261,10 +261,11 @@ class CPaintCanvas {
   int RecordEvent(void* record);
 
   // Display textures and layers, for the interface's tests and the playback canvas.
+  // A texture not made yet is made (empty) when asked for.
   CDisplayTexture* GetActiveTexture() { return m_pActiveTexture.get(); }
   CDisplayTexture* GetCompositeTexture();
-  CDisplayTexture* GetBelowTexture() { return m_pBelowTexture.get(); }
-  CDisplayTexture* GetAboveTexture() { return m_pAboveTexture.get(); }
+  CDisplayTexture* GetBelowTexture() { return Below(); }
+  CDisplayTexture* GetAboveTexture() { return Above(); }
   CVirtualLayer* GetLayerFromLayerID(int layerId);
 
   static int MyNotifyRefreshCB(int layerId, int a, int b, void* canvas);
@@ -335,10 +336,19 @@ class CPaintCanvas {
   std::unique_ptr<CMovingBackgroundTexture> m_pMovingBackgroundTexture;
   std::unique_ptr<CDisplayTexture> m_pActiveTexture, m_pAboveTexture, m_pBelowTexture, m_pScratchTexture,
       m_pCompositeTexture;
-  // The scratch texture is made when first drawn into: only selection and text layers and strokes during a
-  // refresh use it, so a start showing a photo never does, and a 2048 x 2048 render target costs a software GL
-  // tens of milliseconds. Until made it is empty, and drawing it would show nothing.
+  // Only the active texture is made with the canvas; the others when first drawn into or read: a 2048 x 2048
+  // render target costs a software GL tens of milliseconds (its 16 MB touched for the first time), and a start
+  // showing a photo needs no scratch (only selection and text layers and strokes during a refresh use it) and
+  // no above texture (its layer is the top one). Until made a texture is empty: clearing it changes nothing and
+  // drawing it would show nothing, so both are left out.
   CDisplayTexture* Scratch();
+  CDisplayTexture* Below();
+  CDisplayTexture* Above();
+  CDisplayTexture* Composite();
+  // The texture in slot, made (transparent, as GL makes it) when there is none yet.
+  CDisplayTexture* Made(std::unique_ptr<CDisplayTexture>& slot);
+  // Clears the texture in slot, when it was made.
+  static void ClearIfMade(const std::unique_ptr<CDisplayTexture>& slot);
   bool m_bBelowDrawn = false, m_bAboveDrawn = false;
   bool m_bCompositeStale = false;
   int m_nCanvasWidth = 0;

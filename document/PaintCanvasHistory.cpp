@@ -146,7 +146,7 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
     Scratch()->ClearFBO(0, 0, 0, 0);
     paint->StrokeTo(Scratch(), brush, colour, x, y, pressure, timeInterval, changed);
-    CopyOnto(m_pCompositeTexture.get(), Scratch());
+    CopyOnto(Composite(), Scratch());
   } else {
     paint->StrokeTo(m_pActiveTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
   }

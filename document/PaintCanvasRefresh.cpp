@@ -58,8 +58,8 @@ int CPaintCanvas::StartRefreshing(bool activeOnly) {
     if (m_nRefreshStatus == CANVAS_REFRESHING || m_nRefreshStatus == CANVAS_ACTIVE_DONE) CancelRefreshing();
     m_nRefreshStatus = CANVAS_REFRESHING;
     m_pActiveTexture->ClearFBO(0, 0, 0, 0);
-    m_pAboveTexture->ClearFBO(0, 0, 0, 0);
-    m_pBelowTexture->ClearFBO(0, 0, 0, 0);
+    ClearIfMade(m_pAboveTexture);
+    ClearIfMade(m_pBelowTexture);
     m_bBelowDrawn = m_bAboveDrawn = false;
     for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetNeedRefresh();
     m_nLastLayer = -1;
@@ -98,7 +98,7 @@ int CPaintCanvas::ContinueRefresh() {
   bool scratchClean = false;
   for (int i = 0; i < count; ++i) {
     CVirtualLayer* layer = m_vectorPaintLayer[i];
-    CDisplayTexture* target = i < a ? m_pBelowTexture.get() : i > a ? m_pAboveTexture.get() : m_pActiveTexture.get();
+    CDisplayTexture* target = i < a ? Below() : i > a ? Above() : m_pActiveTexture.get();
     // Cells carry their layer's filter and opacity: they go straight into the position texture. A layer that
     // leaves its filter to the copy is drawn into the scratch texture first.
     const bool direct = layer->DrawsCellsWithTheirFilter();
@@ -113,8 +113,8 @@ int CPaintCanvas::ContinueRefresh() {
         CopyOnto(target, Scratch());
         scratchClean = false;
       }
-      if (target == m_pBelowTexture.get()) m_bBelowDrawn = true;
-      if (target == m_pAboveTexture.get()) m_bAboveDrawn = true;
+      if (i < a) m_bBelowDrawn = true;
+      if (i > a) m_bAboveDrawn = true;
     }
     if (i == a && r == LAYER_REFRESH_COMPLETED) m_nRefreshStatus = CANVAS_ACTIVE_DONE;
     if (r == LAYER_REFRESH_COMPLETED) {
@@ -141,6 +141,7 @@ int CPaintCanvas::ContinueRefresh() {
 }
 
 bool CPaintCanvas::Drawn(CDisplayTexture* part) const {
+  if (!part) return false;
   if (part == m_pBelowTexture.get()) return m_bBelowDrawn;
   if (part == m_pAboveTexture.get()) return m_bAboveDrawn;
   return true;
@@ -156,17 +157,17 @@ void CPaintCanvas::CompleteRefresh() {
 }
 
 void CPaintCanvas::EnsureComposite() {
-  if (!m_bCompositeStale || !m_pCompositeTexture) return;
+  if (!m_bCompositeStale || !m_pActiveTexture) return;
   m_bCompositeStale = false;
-  m_pCompositeTexture->ClearFBO(0, 0, 0, 0);
+  ClearIfMade(m_pCompositeTexture);
   for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
-    if (Drawn(part)) CopyOnto(m_pCompositeTexture.get(), part);
+    if (Drawn(part)) CopyOnto(Composite(), part);
   }
 }
 
 CDisplayTexture* CPaintCanvas::GetCompositeTexture() {
   EnsureComposite();
-  return m_pCompositeTexture.get();
+  return Composite();
 }
 
 int CPaintCanvas::CancelRefreshing() {
@@ -250,14 +251,14 @@ void CPaintCanvas::SnapshotToComposite() {
   // The view moves: every position texture is cleared and drawn again. The below texture, which already holds
   // the lower layers, becomes the snapshot: the layers above are copied onto it and it trades places with the
   // composite. That saves clearing the composite and one full copy in the frame that follows the pan.
-  if (!m_bBelowDrawn) m_pBelowTexture->ClearFBO(0, 0, 0, 0);
+  if (!m_bBelowDrawn) ClearIfMade(m_pBelowTexture);
   int dx = 0, dy = 0;
   bool hasTransform = false;
   QVAffineTransform t{};
   ActivePreview(GetRealActiveLayer(), &dx, &dy, &t, &hasTransform);
-  CopyOnto(m_pBelowTexture.get(), m_pActiveTexture.get(), static_cast<float>(dx), static_cast<float>(dy),
+  CopyOnto(Below(), m_pActiveTexture.get(), static_cast<float>(dx), static_cast<float>(dy),
            hasTransform ? &t : nullptr);
-  if (m_bAboveDrawn) CopyOnto(m_pBelowTexture.get(), m_pAboveTexture.get());
+  if (m_bAboveDrawn) CopyOnto(Below(), m_pAboveTexture.get());
   std::swap(m_pBelowTexture, m_pCompositeTexture);
   m_bBelowDrawn = false;  // it holds the old composite until the refresh clears it
 }
@@ -310,8 +311,12 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
   DW_RECT placed;
   if (!SnapshotPlacement(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), &placed))
     return;
-  m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
-                            static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1, nullptr);
+  // A composite never made was never composed: the snapshot is empty.
+  if (m_pCompositeTexture) {
+    m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
+                              static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1,
+                              nullptr);
+  }
   m_TempSignManager.Show(TransformConvertLogicalToView(false));
 }
 
@@ -344,7 +349,7 @@ int CPaintCanvas::Display(int x, int y, int w, int h) {
     return 0;
   }
   DW_RECT placed;
-  if (SnapshotPlacement(x, y, w, h, &placed)) {
+  if (m_pCompositeTexture && SnapshotPlacement(x, y, w, h, &placed)) {
     m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
                               static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 1, 0, 1, nullptr);
   }

@@ -97,6 +97,8 @@ void ImageMattingView::showImporting() {
 
 void ImageMattingView::startImport(const std::string& path) {
   showImporting();
+  // The photo is decoded beside the frames painted meanwhile (at a start, the window's first).
+  if (scribble_) scribble_->readAhead(path);
   ++importsPending_;
   std::weak_ptr<ImageMattingView*> alive = alive_;
   timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {

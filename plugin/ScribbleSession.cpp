@@ -85,7 +85,9 @@ int ScribbleSession::importImage(const std::string& path) {
   if (!state_.document) return -1;
   ImportedPhoto photo;
   std::string error;
-  if (!readPhotoForImport(path, folder_, photo, error)) {
+  bool read = false;
+  if (!readAhead_.take(path, photo, error, read)) read = readPhotoForImport(path, folder_, photo, error);
+  if (!read) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: %s\n", path.c_str(), error.c_str());
     return -1;
   }

@@ -9,6 +9,7 @@
 
 #include "plugin/BlurProcessor.h"
 #include "plugin/DocumentCommandSource.h"
+#include "plugin/PhotoReadAhead.h"
 #include "plugin/ScribbleMarking.h"
 #include "plugin/ScribbleState.h"
 
@@ -32,6 +33,9 @@ class ScribbleSession {
   // layer, the photo, the level marks and the subject marks (both at alpha 200), the view fits the photo, and
   // blur type 1 is applied a moment later.
   int importImage(const std::string& path);
+  // Starts reading the photo at path on a thread while the window paints: the next importImage of that path
+  // takes the photo read instead of reading the file again.
+  void readAhead(const std::string& path) { readAhead_.start(path, folder_); }
   // Takes up again the session whose import made the document's layer stack (a hidden bottom layer, the
   // photo, the level marks and the subject marks at alpha 200): the photo from its layer into the matting
   // objects and the views, the marks as they are, the marker rectangle, the blur type and the strength as the
@@ -72,6 +76,7 @@ class ScribbleSession {
   std::unique_ptr<BlurProcessor> processor_;
   std::unique_ptr<ScribbleMarking> marking_;
   std::shared_ptr<appkit::Timer> presetTimer_;
+  PhotoReadAhead readAhead_;
 };
 
 }  // namespace plugin

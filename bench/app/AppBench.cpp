@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -114,6 +115,17 @@ StartTimes startOnce(Viewer& viewer, appbench::MapWatch& maps) {
   return times;
 }
 
+// Removes the work the last start left in the working copy (and its side files).
+void forgetLastWork() {
+  const std::string caches = g_root + "/cache/quellane";
+  GDir* dir = g_dir_open(caches.c_str(), 0, nullptr);
+  if (!dir) return;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (std::strncmp(name, "123123.001200.qvdb", 18) == 0) std::remove((caches + "/" + name).c_str());
+  }
+  g_dir_close(dir);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -122,6 +134,9 @@ double median(std::vector<double> v) {
 // Quellane's start beside an image viewer a Linux user has, eog (GNOME's Eye of GNOME), opening the same photo
 // in the same run: five starts of each, taken in turns after a warm-up start of each that fills the file
 // caches and the GL shader cache. Times are medians in milliseconds; the ratios are Quellane's over eog's.
+// Each start has no earlier work (the last start's working copy is removed): the photo is imported (read,
+// fitted, put in the document), as in a first start with a photo. After earlier work a start would show that
+// work's photo first and ask before the photo given replaces it.
 // eog is not part of the set-up: install it by hand (apt-get install -y eog). The figures mean what the issue
 // asks when the bench, its X server and the programs share two cores, quiet or beside busy loops:
 //   taskset -c 6,7 Xvfb :N -screen 0 1600x1000x24 &
@@ -133,12 +148,16 @@ void BM_StartUpToThePhotoOnScreen(benchmark::State& state) {
   gchar* eogPath = g_find_program_in_path("eog");
   const bool withEog = eogPath != nullptr;
   g_free(eogPath);
-  if (startOnce(quellane, maps).photoSeconds < 0) return state.SkipWithError("the program did not show the photo");
+  const auto startQuellane = [&] {
+    forgetLastWork();
+    return startOnce(quellane, maps);
+  };
+  if (startQuellane().photoSeconds < 0) return state.SkipWithError("the program did not show the photo");
   if (withEog && startOnce(eog, maps).photoSeconds < 0) return state.SkipWithError("eog did not show the photo");
   std::vector<double> mapped, photo, eogMapped, eogPhoto;
   for (auto _ : state) {
     for (int i = 0; i < 5; ++i) {
-      const StartTimes q = startOnce(quellane, maps);
+      const StartTimes q = startQuellane();
       if (q.photoSeconds < 0) return state.SkipWithError("the program did not show the photo");
       mapped.push_back(q.mappedSeconds * 1000), photo.push_back(q.photoSeconds * 1000);
       if (!withEog) continue;

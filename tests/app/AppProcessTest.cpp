@@ -77,6 +77,19 @@ std::vector<std::string> librariesLoaded(pid_t pid, const std::vector<std::strin
   return found;
 }
 
+// The value of a variable in a process's environment ("" when unset).
+std::string environmentOf(pid_t pid, const std::string& name) {
+  gchar* data = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(("/proc/" + std::to_string(pid) + "/environ").c_str(), &data, &size, nullptr)) return "?";
+  std::string value;
+  for (gsize at = 0; at < size; at += std::strlen(data + at) + 1) {
+    if (std::strncmp(data + at, (name + "=").c_str(), name.size() + 1) == 0) value = data + at + name.size() + 1;
+  }
+  g_free(data);
+  return value;
+}
+
 // The whole screen into the temporary folder, to look at after a failure.
 void saveScreen(const char* name) {
   GdkWindow* root = gdk_get_default_root_window();
@@ -270,6 +283,8 @@ TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThe
   EXPECT_EQ(librariesLoaded(program->pid(), {"libwebkit2gtk", "libjavascriptcoregtk", "libopencv_imgcodecs",
                                              "libraw_r.so"}),
             std::vector<std::string>{});
+  // The process started itself again with glibc's large blocks in huge pages (the software GL's textures).
+  EXPECT_EQ(environmentOf(program->pid(), "GLIBC_TUNABLES"), "glibc.malloc.hugetlb=1");
 }
 
 TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesTheWorkingCopyAlone) {

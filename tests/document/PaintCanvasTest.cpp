@@ -24,6 +24,7 @@
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
+using doctest::DifferingBytes;
 using doctest::Near;
 using rendertest::RGBA;
 using rendertest::kClear;
@@ -311,6 +312,33 @@ TEST_F(PaintCanvasTest, RefreshFillsTheThreePositionTexturesAndNotifiesOnce) {
   EXPECT_EQ(0, at(Canvas()->GetActiveTexture(), 100).a);
   EXPECT_GT(at(Canvas()->GetAboveTexture(), 100).b, 200);
   EXPECT_GT(at(Canvas()->GetCompositeTexture(), -100).a, 200);
+}
+
+// The position textures are made when first needed: a canvas whose active layer is the top one has no above
+// texture, and one is made when a layer comes to lie above the active one. What the view shows and what an
+// export holds are the same whichever layer is active.
+TEST_F(PaintCanvasTest, TexturesMadeWhenFirstNeededShowAndExportTheSameWhicheverLayerIsActive) {
+  Open();
+  const int bottom = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, -100, 30);
+  DWD_Layer_Add(h, 1);
+  Stroke(0xFF0000u, -200, 100, 30);
+  Refreshed();
+  const std::vector<uint8_t> topActive = Picture();
+  ASSERT_GT(AtDocument(-150, -100).r, 200);
+  ASSERT_GT(AtDocument(-150, 100).b, 200);
+  std::vector<unsigned char> exported(512 * 512 * 4), exportedAgain(512 * 512 * 4);
+  int w = 512, hh = 512;
+  ASSERT_EQ(0, DWD_ExportAllToImageBuf(h, exported.data(), &w, &hh));
+
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, bottom));
+  Refreshed();
+  EXPECT_EQ(0, DifferingBytes(Picture(), topActive, 2));
+  EXPECT_GT(AtDocument(-150, 100).b, 200) << "the layer above the active one shows";
+  int w2 = 512, h2 = 512;
+  ASSERT_EQ(0, DWD_ExportAllToImageBuf(h, exportedAgain.data(), &w2, &h2));
+  EXPECT_EQ(hh, h2);
+  EXPECT_EQ(0, DifferingBytes(exportedAgain, exported));
 }
 
 TEST_F(PaintCanvasTest, APanShowsTheSnapshotShiftedUntilTheRefreshCompletes) {

@@ -179,4 +179,27 @@ TEST_F(PhotoImportTest, FilesThatCannotBeImportedLeaveThePreviousPhotoAsItWas) {
   EXPECT_NE(std::string::npos, error.find("megapixels")) << error;
 }
 
+// A photo read ahead (while the window paints) is what the import of its own path takes; the import of another
+// path reads that one, and a file that cannot be read is refused as without the read ahead.
+TEST_F(PhotoImportTest, APhotoReadAheadIsTakenOnlyByTheImportOfItsOwnPath) {
+  StartSession();
+  const std::string wide = WriteGradient("wide.png", 300, 200, imageio::EncodeFormat::Png);
+  const std::string tall = WriteGradient("tall.png", 200, 300, imageio::EncodeFormat::Png);
+  const std::string bad = photos->File("notes.png");
+  WriteBytes(bad, std::vector<uint8_t>(500, 'x'));
+  struct Case {
+    std::string readAhead, imported;
+    int result, width, height;
+  };
+  const Case cases[] = {{wide, tall, 0, 200, 300}, {wide, wide, 0, 300, 200}, {bad, bad, -1, 300, 200}};
+  for (const Case& c : cases) {
+    session->readAhead(c.readAhead);
+    EXPECT_EQ(c.result, c.result == 0 ? ImportAndSettle(c.imported) : session->importImage(c.imported)) << c.imported;
+    EXPECT_EQ(std::vector<int>({c.width, c.height}),
+              std::vector<int>({session->state().imageWidth, session->state().imageHeight}))
+        << c.imported;
+  }
+  EXPECT_EQ(wide, session->state().imagePath);
+}
+
 }  // namespace
