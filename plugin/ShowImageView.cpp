@@ -214,7 +214,6 @@ void ShowImageView::setImage(SharedImage subject) {
   }
   // Until the new subject is filtered, the one filtered before stays: the screen goes from one sharpened subject
   // to the next. Any filtering under way is for an outdated subject.
-  if (!cgShowImage_) cgShowImage_ = subject;
   filterSerial_++;
   subjectFilter_->startOver(filterSerial_, subject);
   // Not inline: the worker may be waiting on the main thread for this very call.
@@ -225,7 +224,7 @@ void ShowImageView::setImage(SharedImage subject) {
       },
       false);
   // The program is ending: no filter will follow, and nothing may wait for one.
-  if (!queued) shownFilterSerial_ = filterSerial_;
+  if (!queued) subjectCaughtUp(filterSerial_);
 }
 
 void ShowImageView::setBGImage(SharedImage photo) {
@@ -234,10 +233,12 @@ void ShowImageView::setBGImage(SharedImage photo) {
     std::lock_guard<std::mutex> lock(imagesMutex_);
     showBgImage_ = photo;
   }
-  cgShowBgImage_ = photo;
+  // A new photo shows with its own subject filtered, never under the previous photo's subject.
   if (isFiltering()) {
-    std::lock_guard<std::mutex> lock(imagesMutex_);
-    if (showImage_) cgShowImage_ = showImage_;
+    photoPending_ = true;
+    pendingBackground_ = photo;
+  } else {
+    cgShowBgImage_ = photo;
   }
 }
 
@@ -245,6 +246,10 @@ void ShowImageView::setBgCGImage(SharedImage background, std::uint64_t generatio
   if (!background || background->empty()) return;
   // A background of a stopped command belongs to marks that have changed since.
   if (generation != stopGeneration_.load() || stop_.load()) return;
+  if (photoPending_) {
+    pendingBackground_ = std::move(background);
+    return;
+  }
   cgShowBgImage_ = std::move(background);
   refresh();
 }
@@ -300,7 +305,7 @@ bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& level
         auto self = alive.lock();
         if (!self) return;
         (*self)->setBgCGImage(result, generation);
-        handed = (*self)->cgShowBgImage_ == result;
+        handed = (*self)->cgShowBgImage_ == result || (*self)->pendingBackground_ == result;
         if (handed) appkit::traceMark(fast ? "fast-background-handed" : "full-background-handed");
       },
       true);
@@ -445,8 +450,8 @@ void ShowImageView::onForegroundFilter() {
     // The subject as it is, at once; whatever the filter thread is still making is outdated.
     filterSerial_++;
     subjectFilter_->startOver(filterSerial_, subject);
-    shownFilterSerial_ = filterSerial_;
     if (subject) cgShowImage_ = subject;
+    subjectCaughtUp(filterSerial_);
     refresh();
   } else {
     const int row = k - 1;
@@ -514,11 +519,20 @@ void ShowImageView::onForegroundFilterSlider() {
 void ShowImageView::takeFilteredSubject(std::uint64_t serial, SharedImage shown) {
   // A subject or a setting superseded while it was being filtered.
   if (serial != filterSerial_) return;
-  shownFilterSerial_ = serial;
-  if (!shown || shown->empty()) return;
-  cgShowImage_ = std::move(shown);
-  appkit::traceMark("subject-filtered");
+  if (shown && !shown->empty()) {
+    cgShowImage_ = std::move(shown);
+    appkit::traceMark("subject-filtered");
+  }
+  subjectCaughtUp(serial);
   refresh();
+}
+
+void ShowImageView::subjectCaughtUp(std::uint64_t serial) {
+  shownFilterSerial_ = serial;
+  if (!photoPending_) return;
+  photoPending_ = false;
+  cgShowBgImage_ = std::move(pendingBackground_);
+  pendingBackground_.reset();
 }
 
 void ShowImageView::waitForSubjectFilter() {

@@ -87,10 +87,11 @@ class ShowImageView : public appkit::View {
 
   // ---- images (main thread) ----
   // A new subject; the subject filter starts over (asked for on the next main-loop pass). The subject shown
-  // stays until the new one has been filtered (the very first is shown as it is meanwhile). Null is ignored.
+  // stays until the new one has been filtered. Null is ignored.
   void setImage(SharedImage subject);
-  // The background source (the photo); it is also shown until the first blur. A new photo's subject shows
-  // unfiltered until its filter is done, never the previous photo's. Null is ignored.
+  // The background source (the photo); it is also shown until the first blur. While a subject is being
+  // filtered (a new photo's), the photo and the blurs that follow it are shown only with that subject. Null is
+  // ignored.
   void setBGImage(SharedImage photo);
   // A blurred background of the pass with this stop generation; dropped when a stop came since.
   void setBgCGImage(SharedImage background, std::uint64_t generation);
@@ -152,6 +153,8 @@ class ShowImageView : public appkit::View {
   void dealFilterForegroundImage();
   // A subject the filter thread has rendered for the request with this serial.
   void takeFilteredSubject(std::uint64_t serial, SharedImage shown);
+  // The subject asked for with this serial is shown: so is a photo that waited for it.
+  void subjectCaughtUp(std::uint64_t serial);
   static int onDraw(GtkWidget*, void* cr, void* self);
   // The backing panel with the two images over it, at the view's size in device pixels.
   cairo_surface_t* drawPreview(int width, int height, int scale);
@@ -186,6 +189,9 @@ class ShowImageView : public appkit::View {
   // The serial of the newest request to the filter thread and of the one whose subject is shown.
   std::uint64_t filterSerial_ = 0;
   std::uint64_t shownFilterSerial_ = 0;
+  // A new photo, or its newest blur, held until its subject is filtered.
+  bool photoPending_ = false;
+  SharedImage pendingBackground_;
 
   ScribbleSide* scribble_ = nullptr;
   int blurTypeTag_ = 0;  // the pressed blur-type button (0: none)

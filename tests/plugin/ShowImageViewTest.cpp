@@ -207,6 +207,22 @@ TEST_F(ShowImageViewTest, AFilteredSubjectSupersededWhileItWasMadeIsNeverShown) 
   }
 }
 
+// A new photo never shows under the previous photo's subject, nor unfiltered: the preview keeps the previous
+// pair until the new subject is filtered, and a blur of the new photo that comes meanwhile waits with it.
+TEST_F(ShowImageViewTest, ANewPhotoShowsOnlyOnceItsSubjectIsFiltered) {
+  importPhoto(texturedPhoto(96, 64));
+  const SharedImage subject = view->shownSubject(), background = view->shownBackground();
+  const SharedImage next = share(texturedPhoto(96, 64, 9)), blurred = share(texturedPhoto(96, 64, 10));
+  view->setImage(next);
+  view->setBGImage(next);
+  view->setBgCGImage(blurred, view->stopGeneration());
+  EXPECT_TRUE(view->shownSubject() == subject && view->shownBackground() == background);
+  view->waitForSubjectFilter();
+  EXPECT_TRUE(view->shownBackground() == blurred);
+  EXPECT_GT(highFrequencyEnergy(*view->shownSubject(), cv::Rect(0, 0, 96, 64)),
+            1.2 * highFrequencyEnergy(*next, cv::Rect(0, 0, 96, 64)));
+}
+
 TEST_F(ShowImageViewTest, FlatSubjectStaysFlatUnderSharpen) {
   cv::Mat flat(40, 30, CV_8UC4, cv::Scalar(90, 120, 150, 255));
   importPhoto(flat);
