@@ -127,6 +127,9 @@ std::shared_ptr<const cv::Mat> SubjectFilter::picture(int width, int height) con
     width = start_->width();
     height = start_->height();
   }
+  // Drawn at its own size into a clear bitmap, the image gives its own pixels back: they are shown as they are
+  // (the image never changes).
+  if (width == start_->width() && height == start_->height()) return {start_, &start_->pixels()};
   auto shown = std::make_shared<cv::Mat>(cv::Mat::zeros(height, width, CV_8UC4));
   const coreimage::CIRect all{0, 0, double(width), double(height)};
   RenderCIImage(shown->data, width, height, shown->step, *start_, all, all);

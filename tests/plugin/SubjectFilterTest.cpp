@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -102,6 +103,30 @@ TEST(SubjectFilter, RequestsTakenAloneOrTogetherGiveThePictureOfTheFiltersRunInO
       EXPECT_EQ(cv::norm(*shown, c.shown, cv::NORM_INF), 0.0);
     }
   }
+}
+
+// The subject shown is the filter's output drawn at the image's size into a clear bitmap, as the preview drew it
+// itself, on a matte with soft edges too.
+TEST(SubjectFilter, ShowsTheFiltersOutputAsDrawnAtTheImagesSize) {
+  cv::Mat subject = texturedPhoto(70, 50);
+  for (int y = 0; y < subject.rows; ++y)
+    for (int x = 0; x < subject.cols; ++x) {
+      cv::Vec4b& p = subject.at<cv::Vec4b>(y, x);
+      const int alpha = std::clamp((x - 10) * 12, 0, 255);
+      for (int c = 0; c < 3; ++c) p[c] = uchar(p[c] * alpha / 255);
+      p[3] = uchar(alpha);
+    }
+  Pictures pictures;
+  SubjectFilter filter(pictures.sink());
+  filter.startOver(1, share(subject));
+  filter.apply(2, share(subject), 0, 70, 50);
+  const std::shared_ptr<const cv::Mat> shown = pictures.waitFor(2);
+  ASSERT_NE(shown, nullptr);
+  auto handle = CreateFilterForImage(coreimage::CIImage::withPremultipliedRGBA(subject.data, 70, 50, subject.step), 0, 0);
+  cv::Mat drawn = cv::Mat::zeros(50, 70, CV_8UC4);
+  const coreimage::CIRect all{0, 0, 70, 50};
+  ASSERT_TRUE(RenderCIImage(drawn.data, 70, 50, drawn.step, *handle->output, all, all));
+  EXPECT_EQ(cv::norm(*shown, drawn, cv::NORM_INF), 0.0);
 }
 
 }  // namespace
