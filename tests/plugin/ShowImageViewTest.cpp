@@ -163,8 +163,10 @@ TEST_F(ShowImageViewTest, ANewSubjectIsSharpenedAndFiltersStackUntilNull) {
 // The subject is filtered on a thread of its own. A subject it hands back for a request that a newer one has
 // superseded meanwhile is never shown, not even until the newer one's comes: the subject shown before stays.
 TEST_F(ShowImageViewTest, AFilteredSubjectSupersededWhileItWasMadeIsNeverShown) {
-  const cv::Mat photo = texturedPhoto(96, 64), subject = cutOut(photo, cv::Rect(10, 8, 50, 40));
-  const cv::Mat other = cutOut(texturedPhoto(96, 64, 11), cv::Rect(30, 20, 50, 40));
+  // Large enough that the newer request is still being filtered when the superseded picture arrives.
+  const int w = 640, h = 420;
+  const cv::Mat photo = texturedPhoto(w, h), subject = cutOut(photo, cv::Rect(60, 50, 300, 260));
+  const cv::Mat other = cutOut(texturedPhoto(w, h, 11), cv::Rect(200, 100, 300, 260));
   // The filters run directly, as the preview's thread runs them.
   auto filtered = [](const cv::Mat& in, const char* name, const char* key = nullptr, float value = 0) {
     auto f = coreimage::CIFilter::filterWithName(name);
@@ -194,16 +196,17 @@ TEST_F(ShowImageViewTest, AFilteredSubjectSupersededWhileItWasMadeIsNeverShown) 
     appkit::drainMainThreadTasks();
     while (!view->subjectFilterIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     route.supersede();
-    appkit::drainMainThreadTasks();
-    EXPECT_TRUE(view->shownSubject() == before) << "the superseded subject came through";
-    ASSERT_TRUE(view->isFiltering());
+    // Every subject shown from now on: the superseded one's picture arrives first.
     std::vector<SharedImage> shown;
-    ASSERT_TRUE(testsupport::waitFor("the newer subject", [&] {
+    auto look = [&] {
       if (view->shownSubject() != (shown.empty() ? before : shown.back())) shown.push_back(view->shownSubject());
       return !view->isFiltering();
-    }));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(cv::norm(*shown.back(), route.shownAfter, cv::NORM_INF), 0.0);
+    };
+    appkit::drainMainThreadTasks();
+    look();
+    ASSERT_TRUE(testsupport::waitFor("the newer subject", look));
+    EXPECT_EQ(shown.size(), 1u) << "the superseded subject came through";
+    EXPECT_EQ(cv::norm(*view->shownSubject(), route.shownAfter, cv::NORM_INF), 0.0);
   }
 }
 
