@@ -31,13 +31,14 @@ const AUNI_VARIABLE* floatParameter(int row, int p, int flag) {
   return v.type == 1 && (v.flags & flag) ? &v : nullptr;
 }
 
-// The parameter a live handle may touch: p in range and a float parameter.
-const AUNI_VARIABLE* handleParameter(const ImageFilterHandle* h, int p) {
-  if (!h || !h->output || !h->filter) return nullptr;
-  const auto& params = table()[static_cast<size_t>(h->row)].vectorParam;
+// The parameter a filter of the row may take: p in range and a float parameter.
+const AUNI_VARIABLE* rowParameter(int row, int p) {
+  const auto& params = table()[static_cast<size_t>(row)].vectorParam;
   if (p < 0 || p >= static_cast<int>(params.size()) || params[static_cast<size_t>(p)].type != 1) return nullptr;
   return &params[static_cast<size_t>(p)];
 }
+
+bool isLive(const ImageFilterHandle* h) { return h && h->output && h->filter; }
 
 [[noreturn]] void stopProgram(const char* function, const char* expression) {
   fprintf(stderr, "Assertion failed: (%s), function %s, file plugin/ImageFilterInfo.cpp.\n", expression, function);
@@ -94,23 +95,38 @@ std::unique_ptr<ImageFilterHandle> CreateFilterForImage(std::shared_ptr<const co
   return handle;
 }
 
-void ModifyImageFilterParm(ImageFilterHandle* handle, int p, float value) {
-  const AUNI_VARIABLE* v = handleParameter(handle, p);
+std::unique_ptr<coreimage::CIFilter> CreateFilterParameters(int row) {
+  if (row < 0 || row >= GetFiltersCount()) return nullptr;
+  auto filter = coreimage::CIFilter::filterWithName(table()[static_cast<size_t>(row)].filterName);
+  if (filter) filter->setDefaults();
+  return filter;
+}
+
+void SetFilterParm(coreimage::CIFilter& filter, int row, int p, float value) {
+  const AUNI_VARIABLE* v = rowParameter(row, p);
   // The table's range is what the filter can take in bounded time; a value that is no number is refused.
   if (!v || !std::isfinite(value)) return;
   float held = value;
   if (v->flags & 4) held = std::max(held, static_cast<float>(v->minimum));
   if (v->flags & 2) held = std::min(held, static_cast<float>(v->maximum));
-  handle->filter->setValue(v->key, held);
+  filter.setValue(v->key, held);
+}
+
+float FilterParm(const coreimage::CIFilter& filter, int row, int p) {
+  const AUNI_VARIABLE* v = rowParameter(row, p);
+  return v ? filter.value(v->key) : 0.0f;
+}
+
+void ModifyImageFilterParm(ImageFilterHandle* handle, int p, float value) {
+  if (isLive(handle)) SetFilterParm(*handle->filter, handle->row, p, value);
 }
 
 float GetImageFilterParm(const ImageFilterHandle* handle, int p) {
-  const AUNI_VARIABLE* v = handleParameter(handle, p);
-  return v ? handle->filter->value(v->key) : 0.0f;
+  return isLive(handle) ? FilterParm(*handle->filter, handle->row, p) : 0.0f;
 }
 
 std::shared_ptr<coreimage::CIImage> GetOutImage(ImageFilterHandle* handle) {
-  if (!handle || !handle->output || !handle->filter) return nullptr;
+  if (!isLive(handle)) return nullptr;
   handle->output = handle->filter->outputImage();
   return handle->output;
 }

@@ -74,6 +74,14 @@ float GetImageFilterParm(const ImageFilterHandle* handle, int p);
 // Takes the filter's output again (after a parameter change) and returns it; null for a null handle or one
 // without output.
 std::shared_ptr<coreimage::CIImage> GetOutImage(ImageFilterHandle* handle);
+// The live filter's parameters apart from its image: a filter of the row at its own defaults, without input. The
+// controls read and set it on the main thread while the filter with the image works on a thread of its own;
+// both take the same values, so they agree. Null for an unknown row's filter.
+std::unique_ptr<coreimage::CIFilter> CreateFilterParameters(int row);
+// Parameter p of a filter of the row, under ModifyImageFilterParm's and GetImageFilterParm's rules (p in range and
+// a float parameter, held to the table's range, finite values only).
+void SetFilterParm(coreimage::CIFilter& filter, int row, int p, float value);
+float FilterParm(const coreimage::CIFilter& filter, int row, int p);
 // Draws the image's from-rectangle into the in-rectangle of the bitmap (premultiplied RGBA, rows top first).
 bool RenderCIImage(uint8_t* pixels, int width, int height, size_t stride, const coreimage::CIImage& image,
                    const coreimage::CIRect& in, const coreimage::CIRect& from);

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kBarGrey = 18;
 
-std::shared_ptr<const coreimage::CIImage> ciImageOf(const SharedImage& image) {
-  if (!image || image->empty()) return nullptr;
-  return coreimage::CIImage::withPremultipliedRGBA(image->data, image->cols, image->rows, image->step);
-}
-
 }  // namespace
 
 // The two shown images' pictures (the part of each that shows, at its size on screen) and the preview as last
@@ -67,11 +62,20 @@ ShowImageView::ShowImageView()
       filterParaPopBtn_(appkit::Rect(202, 5, 110, 26)),
       filterSlider_(appkit::Rect(318, 6, 140, 24)),
       surfaces_(std::make_unique<SurfaceCache>()) {
+  std::weak_ptr<ShowImageView*> alive = alive_;
+  subjectFilter_ = std::make_unique<SubjectFilter>([alive](std::uint64_t serial, SharedImage shown) {
+    appkit::runOnMainThread(
+        [alive, serial, shown] {
+          if (auto self = alive.lock()) (*self)->takeFilteredSubject(serial, shown);
+        },
+        false);
+  });
   g_signal_connect(widget(), "draw", G_CALLBACK(onDraw), this);
   initView();
 }
 
 ShowImageView::~ShowImageView() {
+  subjectFilter_.reset();
   g_signal_handlers_disconnect_by_data(widget(), this);
   removeFromSuperview();
   controls_.removeFromSuperview();
@@ -208,15 +212,19 @@ void ShowImageView::setImage(SharedImage subject) {
     std::lock_guard<std::mutex> lock(imagesMutex_);
     showImage_ = subject;
   }
-  cgShowImage_ = subject;
-  filterImage_ = ciImageOf(subject);
+  // Until the new subject is filtered, the one filtered before stays: the screen goes from one sharpened subject
+  // to the next. Any filtering under way is for an outdated subject.
+  filterSerial_++;
+  subjectFilter_->startOver(filterSerial_, subject);
   // Not inline: the worker may be waiting on the main thread for this very call.
   std::weak_ptr<ShowImageView*> alive = alive_;
-  appkit::runOnMainThread(
+  const bool queued = appkit::runOnMainThread(
       [alive] {
         if (auto self = alive.lock()) (*self)->refreshFilterUI();
       },
       false);
+  // The program is ending: no filter will follow, and nothing may wait for one.
+  if (!queued) subjectCaughtUp(filterSerial_);
 }
 
 void ShowImageView::setBGImage(SharedImage photo) {
@@ -225,13 +233,23 @@ void ShowImageView::setBGImage(SharedImage photo) {
     std::lock_guard<std::mutex> lock(imagesMutex_);
     showBgImage_ = photo;
   }
-  cgShowBgImage_ = photo;
+  // A new photo shows with its own subject filtered, never under the previous photo's subject.
+  if (isFiltering()) {
+    photoPending_ = true;
+    pendingBackground_ = photo;
+  } else {
+    cgShowBgImage_ = photo;
+  }
 }
 
 void ShowImageView::setBgCGImage(SharedImage background, std::uint64_t generation) {
   if (!background || background->empty()) return;
   // A background of a stopped command belongs to marks that have changed since.
   if (generation != stopGeneration_.load() || stop_.load()) return;
+  if (photoPending_) {
+    pendingBackground_ = std::move(background);
+    return;
+  }
   cgShowBgImage_ = std::move(background);
   refresh();
 }
@@ -287,7 +305,7 @@ bool ShowImageView::dealBlurBackgroundImage(bool fast, const BlurLevelMap& level
         auto self = alive.lock();
         if (!self) return;
         (*self)->setBgCGImage(result, generation);
-        handed = (*self)->cgShowBgImage_ == result;
+        handed = (*self)->cgShowBgImage_ == result || (*self)->pendingBackground_ == result;
         if (handed) appkit::traceMark(fast ? "fast-background-handed" : "full-background-handed");
       },
       true);
@@ -328,7 +346,8 @@ cv::Mat ShowImageView::matteAtSize(const cv::Mat& subject, int w, int h) {
 
 // ---- output ----
 
-bool ShowImageView::composedImage(imageio::Bitmap& out) const {
+bool ShowImageView::composedImage(imageio::Bitmap& out) {
+  waitForSubjectFilter();
   if (!hasImages() || !cgShowImage_ || !cgShowBgImage_) return false;
   appkit::Size size = imageSize();
   int W = static_cast<int>(size.width), H = static_cast<int>(size.height);
@@ -365,11 +384,11 @@ bool ShowImageView::composedImage(imageio::Bitmap& out) const {
   return true;
 }
 
-bool ShowImageView::saveImage(const std::string& path, std::string* error) const {
+bool ShowImageView::saveImage(const std::string& path, std::string* error) {
   return saveImage(path, imageio::encodeFormatForPath(path), error);
 }
 
-bool ShowImageView::saveImage(const std::string& path, imageio::EncodeFormat format, std::string* error) const {
+bool ShowImageView::saveImage(const std::string& path, imageio::EncodeFormat format, std::string* error) {
   if (error) error->clear();
   imageio::Bitmap picture;
   if (!composedImage(picture)) return false;
@@ -378,7 +397,7 @@ bool ShowImageView::saveImage(const std::string& path, imageio::EncodeFormat for
   return fileio::writeFileAtomically(path, data.data(), data.size(), error);
 }
 
-bool ShowImageView::copyToClipboard() const {
+bool ShowImageView::copyToClipboard() {
   imageio::Bitmap picture;
   if (!composedImage(picture)) return false;
   appkit::Pasteboard& board = appkit::Pasteboard::general();
@@ -428,8 +447,11 @@ void ShowImageView::onForegroundFilter() {
     filterParaPopBtn_.removeAllItems();
     filterParaPopBtn_.setEnabled(false);
     filterSlider_.setEnabled(false);
-    filterImage_ = ciImageOf(subject);
+    // The subject as it is, at once; whatever the filter thread is still making is outdated.
+    filterSerial_++;
+    subjectFilter_->startOver(filterSerial_, subject);
     if (subject) cgShowImage_ = subject;
+    subjectCaughtUp(filterSerial_);
     refresh();
   } else {
     const int row = k - 1;
@@ -458,12 +480,14 @@ void ShowImageView::dealFilterForegroundImage() {
     subject = showImage_;
   }
   if (!subject) return;
-  filterHandle_.reset();
-  if (!filterImage_) filterImage_ = ciImageOf(subject);
-  // From the image shown last: filters chosen one after another stack.
-  filterHandle_ = CreateFilterForImage(filterImage_, filterPopBtn_.indexOfSelectedItem() - 1, filterSlider_.floatValue());
-  filterImage_ = filterHandle_ ? std::shared_ptr<const coreimage::CIImage>(filterHandle_->output) : ciImageOf(subject);
-  if (filterImage_) showFiltered(*filterImage_);
+  // The new filter starts from its own defaults; the filter thread makes it on the image shown last, so filters
+  // chosen one after another stack.
+  liveFilterRow_ = filterPopBtn_.indexOfSelectedItem() - 1;
+  liveFilterParameters_ = CreateFilterParameters(liveFilterRow_);
+  const appkit::Size size = imageSize();
+  filterSerial_++;
+  subjectFilter_->apply(filterSerial_, subject, liveFilterRow_, static_cast<int>(size.width),
+                        static_cast<int>(size.height));
 }
 
 void ShowImageView::onForegroundFilterPara() {
@@ -475,35 +499,44 @@ void ShowImageView::onForegroundFilterPara() {
   if (lo < hi) {
     filterSlider_.setMinValue(lo);
     filterSlider_.setMaxValue(hi);
-    filterSlider_.setDoubleValue(GetImageFilterParm(filterHandle_.get(), p));
+    filterSlider_.setDoubleValue(liveFilterParameters_ ? FilterParm(*liveFilterParameters_, liveFilterRow_, p) : 0.0f);
   } else {
     filterSlider_.setEnabled(false);
   }
 }
 
 void ShowImageView::onForegroundFilterSlider() {
-  if (!filterHandle_) return;
-  ModifyImageFilterParm(filterHandle_.get(), filterParaPopBtn_.indexOfSelectedItem(), filterSlider_.floatValue());
-  auto out = GetOutImage(filterHandle_.get());
-  if (!out) return;
+  if (!liveFilterParameters_) return;
+  const int p = filterParaPopBtn_.indexOfSelectedItem();
+  const float value = filterSlider_.floatValue();
+  SetFilterParm(*liveFilterParameters_, liveFilterRow_, p, value);
   // The filter's input stays the image it was made on: the slider does not stack.
-  filterImage_ = out;
-  showFiltered(*out);
+  const appkit::Size size = imageSize();
+  filterSerial_++;
+  subjectFilter_->modify(filterSerial_, p, value, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
-void ShowImageView::showFiltered(const coreimage::CIImage& image) {
-  appkit::Size size = imageSize();
-  int W = static_cast<int>(size.width), H = static_cast<int>(size.height);
-  if (W <= 0 || H <= 0) {
-    W = image.width();
-    H = image.height();
+void ShowImageView::takeFilteredSubject(std::uint64_t serial, SharedImage shown) {
+  // A subject or a setting superseded while it was being filtered.
+  if (serial != filterSerial_) return;
+  if (shown && !shown->empty()) {
+    cgShowImage_ = std::move(shown);
+    appkit::traceMark("subject-filtered");
   }
-  auto shown = std::make_shared<cv::Mat>(cv::Mat::zeros(H, W, CV_8UC4));
-  const coreimage::CIRect all{0, 0, double(W), double(H)};
-  RenderCIImage(shown->data, W, H, shown->step, image, all, all);
-  cgShowImage_ = std::move(shown);
-  appkit::traceMark("subject-filtered");
+  subjectCaughtUp(serial);
   refresh();
+}
+
+void ShowImageView::subjectCaughtUp(std::uint64_t serial) {
+  shownFilterSerial_ = serial;
+  if (!photoPending_) return;
+  photoPending_ = false;
+  cgShowBgImage_ = std::move(pendingBackground_);
+  pendingBackground_.reset();
+}
+
+void ShowImageView::waitForSubjectFilter() {
+  if (isFiltering()) appkit::waitOnMainThread([this] { return !isFiltering(); });
 }
 
 // ---- drawing and events ----

@@ -8,7 +8,9 @@
 //
 // Images are premultiplied RGBA, rows top first (CV_8UC4), shared and never changed once handed over.
 // Threads: everything runs on the main thread except dealBlurBackgroundImage (the worker) and stopThread
-// (either). The owner joins the worker before the view goes.
+// (either). The owner joins the worker before the view goes. The subject filter works on a thread of its own
+// (SubjectFilter); the main thread keeps the controls and swaps in each filtered subject it hands back, unless a
+// newer subject or filter setting has been asked for since.
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/BackingView.h"
 #include "plugin/ImageFilterInfo.h"
+#include "plugin/SubjectFilter.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -83,9 +86,12 @@ class ShowImageView : public appkit::View {
   appkit::View& controlsView() { return controls_; }
 
   // ---- images (main thread) ----
-  // A new subject; the subject filter starts over (applied on the next main-loop pass). Null is ignored.
+  // A new subject; the subject filter starts over (asked for on the next main-loop pass). The subject shown
+  // stays until the new one has been filtered. Null is ignored.
   void setImage(SharedImage subject);
-  // The background source (the photo); it is also shown until the first blur. Null is ignored.
+  // The background source (the photo); it is also shown until the first blur. While a subject is being
+  // filtered (a new photo's), the photo and the blurs that follow it are shown only with that subject. Null is
+  // ignored.
   void setBGImage(SharedImage photo);
   // A blurred background of the pass with this stop generation; dropped when a stop came since.
   void setBgCGImage(SharedImage background, std::uint64_t generation);
@@ -105,14 +111,15 @@ class ShowImageView : public appkit::View {
   bool dealBlurBackgroundImage(bool fast, const BlurLevelMap& levels);
 
   // ---- output (main thread) ----
-  // The background under the subject at the image size, premultiplied; false before both images exist.
-  bool composedImage(imageio::Bitmap& out) const;
+  // The background under the subject at the image size, premultiplied; false before both images exist. The
+  // subject is the one filtered with the last setting: a filter still at work is waited for.
+  bool composedImage(imageio::Bitmap& out);
   // Encodes by the path's extension and writes atomically; false with the cause (the old file stays).
   // False with an empty cause when there is nothing to save.
-  bool saveImage(const std::string& path, std::string* error = nullptr) const;
+  bool saveImage(const std::string& path, std::string* error = nullptr);
   // The same in the format given, whatever the path's extension.
-  bool saveImage(const std::string& path, imageio::EncodeFormat format, std::string* error = nullptr) const;
-  bool copyToClipboard() const;
+  bool saveImage(const std::string& path, imageio::EncodeFormat format, std::string* error = nullptr);
+  bool copyToClipboard();
 
   // ---- subject filters (main thread) ----
   appkit::PopUpButton& filterPopUp() { return filterPopBtn_; }
@@ -120,6 +127,12 @@ class ShowImageView : public appkit::View {
   appkit::Slider& filterSlider() { return filterSlider_; }
   appkit::Slider& blurMetricsSlider() { return blurMetricsSlider_; }
   int currentFilterIndex() const { return currentFilterIndex_; }
+  // Whether a filtered subject asked for has not been swapped in yet.
+  bool isFiltering() const { return shownFilterSerial_ != filterSerial_; }
+  // Runs main-thread tasks until the subject asked for last is the one shown.
+  void waitForSubjectFilter();
+  // Whether the filter thread has nothing left to do (its last subject may still be on its way here).
+  bool subjectFilterIdle() const { return subjectFilter_->isIdle(); }
   void refreshFilterUI();
   void setForegroundFilter(int index);
   void setForegroundFilterPara(int index);
@@ -138,8 +151,10 @@ class ShowImageView : public appkit::View {
   // Valid until the next pass: its pixels are the view's scratch (worker).
   cv::Mat matteAtSize(const cv::Mat& subject, int w, int h);
   void dealFilterForegroundImage();
-  void showFiltered(const coreimage::CIImage& image);
-  static SharedImage matOf(const coreimage::CIImage& image);
+  // A subject the filter thread has rendered for the request with this serial.
+  void takeFilteredSubject(std::uint64_t serial, SharedImage shown);
+  // The subject asked for with this serial is shown: so is a photo that waited for it.
+  void subjectCaughtUp(std::uint64_t serial);
   static int onDraw(GtkWidget*, void* cr, void* self);
   // The backing panel with the two images over it, at the view's size in device pixels.
   cairo_surface_t* drawPreview(int width, int height, int scale);
@@ -167,8 +182,16 @@ class ShowImageView : public appkit::View {
   bool paintTraced_ = false;
   int cutAlgorithm_ = 0;
   int currentFilterIndex_ = -1;
-  std::unique_ptr<ImageFilterHandle> filterHandle_;
-  std::shared_ptr<const coreimage::CIImage> filterImage_;  // where the next filter starts
+  // The live filter's row and parameters as the controls show them (its image is the filter thread's); null
+  // before the first filter.
+  int liveFilterRow_ = 0;
+  std::unique_ptr<coreimage::CIFilter> liveFilterParameters_;
+  // The serial of the newest request to the filter thread and of the one whose subject is shown.
+  std::uint64_t filterSerial_ = 0;
+  std::uint64_t shownFilterSerial_ = 0;
+  // A new photo, or its newest blur, held until its subject is filtered.
+  bool photoPending_ = false;
+  SharedImage pendingBackground_;
 
   ScribbleSide* scribble_ = nullptr;
   int blurTypeTag_ = 0;  // the pressed blur-type button (0: none)
@@ -191,6 +214,7 @@ class ShowImageView : public appkit::View {
   // Toolkit pictures of the two shown images and of the preview as drawn, made again only when they change.
   struct SurfaceCache;
   std::unique_ptr<SurfaceCache> surfaces_;
+  std::unique_ptr<SubjectFilter> subjectFilter_;  // its thread; ended first in the destructor
 };
 
 }  // namespace plugin

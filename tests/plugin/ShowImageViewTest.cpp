@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <chrono>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -77,13 +79,15 @@ class ShowImageViewTest : public testing::Test {
     });
   }
 
-  // The photo as both images, as an import gives it; the filter starts on the next main-loop pass.
+  // The photo as both images, as an import gives it; the filter is asked for on the next main-loop pass and
+  // made on its own thread.
   void importPhoto(const cv::Mat& photo, int metrics = 2) {
     view->setImageSize(photo.cols, photo.rows);
     view->setBlurMetrics(metrics);
     view->setImage(share(photo));
     view->setBGImage(share(photo));
     appkit::drainMainThreadTasks();
+    view->waitForSubjectFilter();
   }
 
   // A level map of the photo's working size with level 5 everywhere (no marks).
@@ -133,6 +137,7 @@ TEST_F(ShowImageViewTest, ANewSubjectIsSharpenedAndFiltersStackUntilNull) {
 
   // Unsharp mask after sharpen works on the sharpened subject.
   view->setForegroundFilter(2);
+  view->waitForSubjectFilter();
   auto unsharp = coreimage::CIFilter::filterWithName("CIUnsharpMask");
   unsharp->setInputImage(coreimage::CIImage::withPremultipliedRGBA(sharpened->data, 96, 64, sharpened->step));
   const cv::Mat stacked = unsharp->outputImage()->pixels();
@@ -141,8 +146,10 @@ TEST_F(ShowImageViewTest, ANewSubjectIsSharpenedAndFiltersStackUntilNull) {
 
   // The slider changes the live filter without stacking: its default again gives the same picture.
   view->setForegroundFilterSlider(8.0f);
+  view->waitForSubjectFilter();
   EXPECT_GT(cv::norm(*view->shownSubject(), stacked, cv::NORM_INF), 1.0);
   view->setForegroundFilterSlider(2.5f);
+  view->waitForSubjectFilter();
   EXPECT_LE(cv::norm(*view->shownSubject(), stacked, cv::NORM_INF), 1.0);
   view->setForegroundFilterPara(1);
   EXPECT_EQ(view->filterSlider().maxValue(), 2.0);
@@ -151,6 +158,72 @@ TEST_F(ShowImageViewTest, ANewSubjectIsSharpenedAndFiltersStackUntilNull) {
   view->setForegroundFilter(0);
   EXPECT_EQ(cv::norm(*view->shownSubject(), photo, cv::NORM_INF), 0.0) << "Null restores the subject exactly";
   EXPECT_FALSE(view->filterSlider().isEnabled());
+}
+
+// The subject is filtered on a thread of its own. A subject it hands back for a request that a newer one has
+// superseded meanwhile is never shown, not even until the newer one's comes: the subject shown before stays.
+TEST_F(ShowImageViewTest, AFilteredSubjectSupersededWhileItWasMadeIsNeverShown) {
+  // Large enough that the newer request is still being filtered when the superseded picture arrives.
+  const int w = 640, h = 420;
+  const cv::Mat photo = texturedPhoto(w, h), subject = cutOut(photo, cv::Rect(60, 50, 300, 260));
+  const cv::Mat other = cutOut(texturedPhoto(w, h, 11), cv::Rect(200, 100, 300, 260));
+  // The filters run directly, as the preview's thread runs them.
+  auto filtered = [](const cv::Mat& in, const char* name, const char* key = nullptr, float value = 0) {
+    auto f = coreimage::CIFilter::filterWithName(name);
+    f->setInputImage(coreimage::CIImage::withPremultipliedRGBA(in.data, in.cols, in.rows, in.step));
+    if (key) f->setValue(key, value);
+    return f->outputImage()->pixels().clone();
+  };
+  const cv::Mat sharpened = filtered(subject, "CISharpenLuminance");
+  struct Route {
+    const char* name;
+    std::function<void()> supersede;
+    cv::Mat shownAfter;
+  } routes[] = {
+      {"a new subject", [&] { view->setImage(share(other)); }, filtered(other, "CISharpenLuminance")},
+      {"another filter", [&] { view->setForegroundFilter(2); }, filtered(sharpened, "CIUnsharpMask")},
+      {"the slider", [&] { view->setForegroundFilterSlider(4.5f); },
+       filtered(subject, "CISharpenLuminance", "inputSharpness", 4.5f)},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    replaceView();
+    importPhoto(photo);
+    const SharedImage before = view->shownSubject();
+    // A new subject, sharpened on the filter thread; its picture is on its way to the main thread when the
+    // user supersedes it.
+    view->setImage(share(subject));
+    appkit::drainMainThreadTasks();
+    while (!view->subjectFilterIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    route.supersede();
+    // Every subject shown from now on: the superseded one's picture arrives first.
+    std::vector<SharedImage> shown;
+    auto look = [&] {
+      if (view->shownSubject() != (shown.empty() ? before : shown.back())) shown.push_back(view->shownSubject());
+      return !view->isFiltering();
+    };
+    appkit::drainMainThreadTasks();
+    look();
+    ASSERT_TRUE(testsupport::waitFor("the newer subject", look));
+    EXPECT_EQ(shown.size(), 1u) << "the superseded subject came through";
+    EXPECT_EQ(cv::norm(*view->shownSubject(), route.shownAfter, cv::NORM_INF), 0.0);
+  }
+}
+
+// A new photo never shows under the previous photo's subject, nor unfiltered: the preview keeps the previous
+// pair until the new subject is filtered, and a blur of the new photo that comes meanwhile waits with it.
+TEST_F(ShowImageViewTest, ANewPhotoShowsOnlyOnceItsSubjectIsFiltered) {
+  importPhoto(texturedPhoto(96, 64));
+  const SharedImage subject = view->shownSubject(), background = view->shownBackground();
+  const SharedImage next = share(texturedPhoto(96, 64, 9)), blurred = share(texturedPhoto(96, 64, 10));
+  view->setImage(next);
+  view->setBGImage(next);
+  view->setBgCGImage(blurred, view->stopGeneration());
+  EXPECT_TRUE(view->shownSubject() == subject && view->shownBackground() == background);
+  view->waitForSubjectFilter();
+  EXPECT_TRUE(view->shownBackground() == blurred);
+  EXPECT_GT(highFrequencyEnergy(*view->shownSubject(), cv::Rect(0, 0, 96, 64)),
+            1.2 * highFrequencyEnergy(*next, cv::Rect(0, 0, 96, 64)));
 }
 
 TEST_F(ShowImageViewTest, FlatSubjectStaysFlatUnderSharpen) {
