@@ -81,25 +81,24 @@ float GetFilterParamDefault(int row, int p) {
   return v ? static_cast<float>(v->defaultValue) : 0.0f;
 }
 
-std::unique_ptr<ImageFilterHandle> CreateFilterForImage(std::shared_ptr<const coreimage::CIImage> image, int row,
-                                                        float /*value*/) {
-  if (!image || row < 0 || row >= GetFiltersCount()) return nullptr;
-  auto filter = coreimage::CIFilter::filterWithName(table()[static_cast<size_t>(row)].filterName);
-  if (!filter) return nullptr;
-  filter->setInputImage(std::move(image));
-  filter->setDefaults();
-  auto handle = std::make_unique<ImageFilterHandle>();
-  handle->output = filter->outputImage();
-  handle->filter = std::move(filter);
-  handle->row = row;
-  return handle;
-}
-
 std::unique_ptr<coreimage::CIFilter> CreateFilterParameters(int row) {
   if (row < 0 || row >= GetFiltersCount()) return nullptr;
   auto filter = coreimage::CIFilter::filterWithName(table()[static_cast<size_t>(row)].filterName);
   if (filter) filter->setDefaults();
   return filter;
+}
+
+std::unique_ptr<ImageFilterHandle> CreateFilterForImage(std::shared_ptr<const coreimage::CIImage> image, int row,
+                                                        float /*value*/) {
+  if (!image) return nullptr;
+  auto filter = CreateFilterParameters(row);
+  if (!filter) return nullptr;
+  filter->setInputImage(std::move(image));
+  auto handle = std::make_unique<ImageFilterHandle>();
+  handle->output = filter->outputImage();
+  handle->filter = std::move(filter);
+  handle->row = row;
+  return handle;
 }
 
 void SetFilterParm(coreimage::CIFilter& filter, int row, int p, float value) {
