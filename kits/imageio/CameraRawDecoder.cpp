@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <libraw/libraw.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,7 +24,7 @@ struct LibRaw {
   decltype(&::libraw_open_buffer) openBuffer = nullptr;
   decltype(&::libraw_open_file) openFile = nullptr;
   decltype(&::libraw_set_dataerror_handler) setDataErrorHandler = nullptr;
-  decltype(&::libraw_adjust_sizes_info_only) adjustSizesInfoOnly = nullptr;
+  decltype(&::libraw_get_decoder_info) decoderInfo = nullptr;
   decltype(&::libraw_unpack) unpack = nullptr;
   decltype(&::libraw_dcraw_process) process = nullptr;
   decltype(&::libraw_dcraw_make_mem_image) makeMemImage = nullptr;
@@ -51,7 +52,7 @@ LibRaw load() {
   const bool complete = find(library, "libraw_init", l.init) && find(library, "libraw_open_buffer", l.openBuffer) &&
                         find(library, "libraw_open_file", l.openFile) &&
                         find(library, "libraw_set_dataerror_handler", l.setDataErrorHandler) &&
-                        find(library, "libraw_adjust_sizes_info_only", l.adjustSizesInfoOnly) &&
+                        find(library, "libraw_get_decoder_info", l.decoderInfo) &&
                         find(library, "libraw_unpack", l.unpack) && find(library, "libraw_dcraw_process", l.process) &&
                         find(library, "libraw_dcraw_make_mem_image", l.makeMemImage) &&
                         find(library, "libraw_dcraw_clear_mem", l.clearMem) && find(library, "libraw_close", l.close) &&
@@ -81,6 +82,9 @@ class Decoder {
     l_.setDataErrorHandler(raw_, &Decoder::dataError, this);
     libraw_output_params_t& p = raw_->params;
     p.use_camera_wb = 1;  // the white balance the photo was taken with
+    // The exposure it was taken with: LibRaw would otherwise brighten every photo until about 1 % of it is
+    // white, so a dim or grey scene opens brighter than it was shot.
+    p.no_auto_bright = 1;
     p.output_color = 1;   // sRGB primaries
     p.output_bps = 8;
     p.gamm[0] = 1 / 2.4;  // and sRGB's tone curve
@@ -93,17 +97,17 @@ class Decoder {
   Decoder& operator=(const Decoder&) = delete;
 
   libraw_data_t* raw() const { return raw_; }
-  // Opens the photo with open(raw()); false with the cause.
+  // Opens the photo with open(raw()); NotRaw or Failed with the cause.
   template <typename Open>
-  bool open(Open open, std::string& error) {
+  CameraRawAnswer open(Open open, std::string& error) {
     if (raw_ == nullptr) {
       error = "not enough memory";
-      return false;
+      return CameraRawAnswer::Failed;
     }
     const int code = open(raw_);
-    if (code == LIBRAW_SUCCESS) return true;
+    if (code == LIBRAW_SUCCESS) return CameraRawAnswer::Done;
     error = why(code);
-    return false;
+    return code == LIBRAW_FILE_UNSUPPORTED ? CameraRawAnswer::NotRaw : CameraRawAnswer::Failed;
   }
   bool dataEndedEarly() const { return dataErrors_ > 0; }
   std::string why(int code) const { return std::string("camera raw photo: ") + l_.strerror(code); }
@@ -123,73 +127,117 @@ const LibRaw* loaded(std::string& error) {
   return nullptr;
 }
 
-// The upright output size of an opened file.
-bool openedSize(const LibRaw& l, Decoder& d, uint64_t fileBytes, int& width, int& height, std::string& error) {
+// What decoding an opened file takes: its upright output size and the memory the decode needs in all.
+struct RawPlan {
+  int width = 0, height = 0;
+  unsigned long long bytes = 0;
+};
+
+// LibRaw's working buffers beside the pictures (the demosaicing's tiles on each thread, the histogram).
+constexpr unsigned long long kRawWorkingBytes = 64ULL << 20;
+
+// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as unpacked (two bytes a pixel
+// for a colour-filter mosaic, four samples of two bytes a pixel otherwise), the four-sample working
+// picture, its copy stretched to square pixels where the camera's are not (a DNG's DefaultScale), the 8-bit
+// output and the RGBA result; and the file's bytes, which the decode holds.
+bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& error) {
   const libraw_image_sizes_t& s = d.raw()->sizes;
-  // The sensor's whole area is allocated before anything else: it is held to the same limit as a picture.
   if (!acceptImageSize(s.raw_width, s.raw_height, fileBytes, error)) return false;
-  const int code = l.adjustSizesInfoOnly(d.raw());
-  if (code != LIBRAW_SUCCESS) {
-    error = d.why(code);
+  if (!acceptImageSize(s.width, s.height, fileBytes, error)) return false;
+  // The stretch as LibRaw makes it: the short side of the pixels is lengthened, rounded to the nearest.
+  const double aspect = s.pixel_aspect;
+  if (!(aspect > 0) || !std::isfinite(aspect)) {
+    error = "camera raw photo: damaged pixel shape";
     return false;
   }
-  if (!acceptImageSize(s.iwidth, s.iheight, fileBytes, error)) return false;
-  width = s.iwidth;
-  height = s.iheight;
+  double w = s.width, h = s.height;
+  if (aspect < 1) h = std::floor(h / aspect + 0.5);
+  if (aspect > 1) w = std::floor(w * aspect + 0.5);
+  if (!acceptImageSize(w < 1e9 ? (long long)w : 1000000000LL, h < 1e9 ? (long long)h : 1000000000LL, 0, error)) {
+    return false;
+  }
+  libraw_decoder_info_t info{};
+  l.decoderInfo(d.raw(), &info);
+  const bool mosaic = d.raw()->idata.filters != 0 && (info.decoder_flags & LIBRAW_DECODER_FLATDATA) != 0;
+  const unsigned long long sample = mosaic ? 2 : 8;
+  const unsigned long long sensor = (unsigned long long)s.raw_width * (s.raw_height + 8) * sample;
+  const unsigned long long stored = (unsigned long long)s.width * s.height;
+  const unsigned long long shown = (unsigned long long)w * (unsigned long long)h;
+  const unsigned long long bytes =
+      fileBytes + sensor + 8 * stored + (shown != stored ? 8 * shown : 0) + (3 + 4) * shown + kRawWorkingBytes;
+  if (bytes > kMaxDecodeBytes) {
+    error = std::string(kNeedsTooMuchMemory) + " (" + std::to_string((long long)w) + "x" +
+            std::to_string((long long)h) + " pixels)";
+    return false;
+  }
+  const bool turned = (s.flip & 4) != 0;
+  plan.width = int(turned ? h : w);
+  plan.height = int(turned ? w : h);
+  plan.bytes = bytes;
   return true;
 }
 
 }  // namespace
 
-bool cameraRawSize(const std::string& path, uint64_t fileBytes, int& width, int& height, std::string& error) {
+CameraRawAnswer cameraRawSize(int fd, uint64_t fileBytes, int& width, int& height, std::string& error) {
   const LibRaw* l = loaded(error);
-  if (l == nullptr) return false;
+  if (l == nullptr) return CameraRawAnswer::Failed;
   Decoder d(*l);
-  if (!d.open([&](libraw_data_t* raw) { return l->openFile(raw, path.c_str()); }, error)) return false;
-  return openedSize(*l, d, fileBytes, width, height, error);
+  // LibRaw opens files by name only: it is given the descriptor's own name, which is the file already open
+  // (a regular file, so nothing blocks) whatever the photo's path names by now.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const CameraRawAnswer opened = d.open([&](libraw_data_t* raw) { return l->openFile(raw, self.c_str()); }, error);
+  if (opened != CameraRawAnswer::Done) return opened;
+  RawPlan plan;
+  if (!planRaw(*l, d, fileBytes, plan, error)) return CameraRawAnswer::Failed;
+  width = plan.width;
+  height = plan.height;
+  return CameraRawAnswer::Done;
 }
 
-bool decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, std::string& error) {
+CameraRawAnswer decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, std::string& error) {
   const LibRaw* l = loaded(error);
-  if (l == nullptr) return false;
+  if (l == nullptr) return CameraRawAnswer::Failed;
   Decoder d(*l);
   // LibRaw only reads the buffer; its interface takes it as writable.
-  if (!d.open([&](libraw_data_t* raw) { return l->openBuffer(raw, const_cast<uint8_t*>(data), size); }, error)) {
-    return false;
-  }
-  // The limit is checked on the header's size before the sensor's data is allocated.
-  const libraw_image_sizes_t& s = d.raw()->sizes;
-  if (!acceptImageSize(s.raw_width, s.raw_height, size, error) || !acceptImageSize(s.width, s.height, size, error)) {
-    return false;
-  }
+  const CameraRawAnswer opened = d.open(
+      [&](libraw_data_t* raw) { return l->openBuffer(raw, const_cast<uint8_t*>(data), size); }, error);
+  if (opened != CameraRawAnswer::Done) return opened;
+  // Planned from the header before the sensor's data is allocated.
+  RawPlan plan;
+  if (!planRaw(*l, d, size, plan, error)) return CameraRawAnswer::Failed;
   int code = l->unpack(d.raw());
   if (code == LIBRAW_SUCCESS && !d.dataEndedEarly()) code = l->process(d.raw());
   if (d.dataEndedEarly()) {
     error = "image data is incomplete";
-    return false;
+    return CameraRawAnswer::Failed;
   }
   if (code != LIBRAW_SUCCESS) {
     error = d.why(code);
-    return false;
+    return CameraRawAnswer::Failed;
   }
   std::unique_ptr<libraw_processed_image_t, decltype(l->clearMem)> image(l->makeMemImage(d.raw(), &code),
                                                                          l->clearMem);
   if (!image) {
     error = d.why(code);
-    return false;
+    return CameraRawAnswer::Failed;
   }
   if (image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != 8) {
     error = "camera raw photo: unexpected output";
-    return false;
+    return CameraRawAnswer::Failed;
   }
   const int width = image->width, height = image->height;
-  if (!acceptImageSize(width, height, 0, error)) return false;
+  // The size told from the header is the size given: everything after is sized from it.
+  if (width != plan.width || height != plan.height) {
+    error = "camera raw photo: the picture does not have the size its header gives";
+    return CameraRawAnswer::Failed;
+  }
   Bitmap decoded;
   try {
     decoded.rgba.resize(size_t(width) * size_t(height) * 4);
   } catch (const std::bad_alloc&) {
     error = "not enough memory";
-    return false;
+    return CameraRawAnswer::Failed;
   }
   const uint8_t* rgb = image->data;
   uint8_t* rgba = decoded.rgba.data();
@@ -202,7 +250,7 @@ bool decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, std::string&
   decoded.width = width;
   decoded.height = height;
   out = std::move(decoded);
-  return true;
+  return CameraRawAnswer::Done;
 }
 
 }  // namespace imageio

@@ -1,7 +1,7 @@
 #pragma once
-// Camera raw photos through LibRaw: white balance as shot, sRGB, 8 bits, the camera's orientation applied.
-// LibRaw is loaded the first time a raw photo is read, so a start with any other picture never loads it. Any
-// thread: each call works on a LibRaw object of its own.
+// Camera raw photos through LibRaw: the exposure, white balance and orientation as the camera took them, in
+// sRGB at 8 bits. LibRaw is loaded the first time a raw photo is read, so a start with any other picture never
+// loads it. Any thread: each call works on a LibRaw object of its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +11,17 @@
 
 namespace imageio {
 
-// The upright size the decoder gives, from the file's header (nothing is decoded). False with the cause when
-// LibRaw cannot be loaded or does not read the file, or the size is refused.
-bool cameraRawSize(const std::string& path, uint64_t fileBytes, int& width, int& height, std::string& error);
+// How a raw read ended: NotRaw when LibRaw reads no camera's photo in the file (another decoder may), Failed
+// for a raw photo that cannot be read (damaged, too large, no LibRaw).
+enum class CameraRawAnswer { Done, NotRaw, Failed };
 
-// Decodes a whole raw file held in memory into opaque RGBA. A file whose data ends early is a failure.
-bool decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, std::string& error);
+// The upright size the decoder gives, from the header of the file open at fd (read through that descriptor,
+// never by a name that could meet another file); nothing is decoded. Refused, with the cause, as the decode
+// would refuse it: the picture's size, and the memory its decode would need (kMaxDecodeBytes).
+CameraRawAnswer cameraRawSize(int fd, uint64_t fileBytes, int& width, int& height, std::string& error);
+
+// Decodes a whole raw file held in memory into opaque RGBA. A file whose data ends early is a failure, and so
+// is one whose decode would need more than kMaxDecodeBytes, refused before any of its pixels are allocated.
+CameraRawAnswer decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, std::string& error);
 
 }  // namespace imageio

@@ -1,22 +1,17 @@
 #include "kits/imageio/ImageDecoder.h"
 
-#include "kits/fileio/RegularFile.h"
 #include "kits/imageio/ByteSource.h"
 #include "kits/imageio/CameraRawDecoder.h"
 #include "kits/imageio/DecodeSupport.h"
 #include "kits/imageio/ImageFormat.h"
 #include "kits/imageio/ImageHeader.h"
 #include "kits/imageio/OpenCvDecoder.h"
+#include "kits/imageio/PictureFile.h"
 #include "kits/imageio/PixbufDecoder.h"
 #include "kits/imageio/WebpDecoder.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <algorithm>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace imageio {
 namespace {
@@ -31,60 +26,39 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// An open regular file (a named pipe or a device given as a path is refused without blocking).
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path) {
-    fd_ = fileio::openRegularFile(path.c_str());
-    if (fd_ < 0) {
-      error_ =
-          errno == EINVAL ? path + " is not a regular file" : "cannot open " + path + ": " + std::strerror(errno);
-      return;
-    }
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-      error_ = "cannot open " + path + ": " + std::strerror(errno);
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    size_ = uint64_t(st.st_size);
-  }
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-  int fd() const { return fd_; }
-  uint64_t size() const { return size_; }
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-  std::string error_;
+// The format told by the leading bytes and, for a TIFF, its first directory. orTiff: a camera's TIFF that the
+// camera raw decoder may read; when it reads no raw photo in it, it is an ordinary TIFF.
+struct Sniffed {
+  ImageFormat format = ImageFormat::Unknown;
+  bool orTiff = false;
 };
 
-ImageFormat sniff(const ByteSource& src) {
+Sniffed sniff(const ByteSource& src) {
   uint8_t head[kSniffBytes];
   size_t n = size_t(std::min<uint64_t>(src.size(), kSniffBytes));
-  if (!src.read(0, head, n)) return ImageFormat::Unknown;
+  if (!src.read(0, head, n)) return {};
   const ImageFormat format = sniffImageFormat(head, n);
-  return format == ImageFormat::Tiff && tiffHoldsCameraRaw(src) ? ImageFormat::CameraRaw : format;
+  if (format != ImageFormat::Tiff) return {format, false};
+  switch (tiffContent(src)) {
+    case TiffContent::CameraRaw: return {ImageFormat::CameraRaw, false};
+    case TiffContent::PerhapsCameraRaw: return {ImageFormat::CameraRaw, true};
+    case TiffContent::Picture: break;
+  }
+  return {ImageFormat::Tiff, false};
 }
 
-// Decodes to the target size (0 x 0: the picture's own size).
-bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, int width, int height,
-                 std::string* error) {
-  if (data == nullptr || size == 0) return fail(error, "no image data");
+bool decodeAs(ImageFormat format, const uint8_t* data, size_t size, Bitmap& decoded, int width, int height,
+              std::string& why) {
   const MemoryByteSource src(data, size);
-  const ImageFormat format = sniff(src);
-  if (format == ImageFormat::Unknown) return fail(error, "unrecognised image format");
-  if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) return fail(error, "damaged BMP header");
+  if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) {
+    why = "damaged BMP header";
+    return false;
+  }
   // The JPEG decoder fills the rows of a file cut short with grey and calls it a success.
-  if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) return fail(error, "image data is incomplete");
+  if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) {
+    why = "image data is incomplete";
+    return false;
+  }
   DecodeTarget target;
   target.width = width;
   target.height = height;
@@ -93,17 +67,28 @@ bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha,
     TiffHeader header;
     target.turned = readTiffHeader(src, 0, src.size(), header) && orientationSwapsSides(header.orientation);
   }
+  if (format == ImageFormat::Webp) return decodeWebp(data, size, decoded, why);
+  if (pixbufLoaderName(format) == nullptr) return decodeWithOpenCv(data, size, format, decoded, why);
+  return decodeWithPixbuf(data, size, format, decoded, why, target);
+}
+
+// Decodes to the target size (0 x 0: the picture's own size).
+bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, int width, int height,
+                 std::string* error) {
+  if (data == nullptr || size == 0) return fail(error, "no image data");
+  const Sniffed sniffed = sniff(MemoryByteSource(data, size));
+  if (sniffed.format == ImageFormat::Unknown) return fail(error, "unrecognised image format");
   Bitmap decoded;
   std::string why;
   bool ok = false;
-  if (format == ImageFormat::Webp) {
-    ok = decodeWebp(data, size, decoded, why);
-  } else if (format == ImageFormat::CameraRaw) {
-    ok = decodeCameraRaw(data, size, decoded, why);
-  } else if (pixbufLoaderName(format) == nullptr) {
-    ok = decodeWithOpenCv(data, size, format, decoded, why);  // gdk-pixbuf has no loader for it
+  if (sniffed.format == ImageFormat::CameraRaw) {
+    const CameraRawAnswer answer = decodeCameraRaw(data, size, decoded, why);
+    ok = answer == CameraRawAnswer::Done;
+    if (answer == CameraRawAnswer::NotRaw && sniffed.orTiff) {
+      ok = decodeAs(ImageFormat::Tiff, data, size, decoded, width, height, why);
+    }
   } else {
-    ok = decodeWithPixbuf(data, size, format, decoded, why, target);
+    ok = decodeAs(sniffed.format, data, size, decoded, width, height, why);
   }
   if (ok && width > 0) ok = scaleBitmap(decoded, width, height, why);
   if (!ok) return fail(error, why);
@@ -112,95 +97,117 @@ bool decodeBytes(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha,
   return true;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
-  OpenFile file(path);
-  if (!file.ok()) return fail(error, file.error());
-  FileByteSource src(file.fd(), file.size());
-  if (sniff(src) == ImageFormat::Unknown) return fail(error, path + ": unrecognised image format");
-  if (file.size() > kMaxEncodedBytes) return fail(error, path + ": file is too large to open");
-  try {
-    bytes.resize(size_t(file.size()));
-  } catch (const std::bad_alloc&) {
-    return fail(error, path + ": not enough memory to read the file");
+bool tiffSize(const ByteSource& src, int& w, int& h, int& orientation, std::string& why) {
+  // The TIFF loader only reports a size once it has the whole file; the first directory says it at once.
+  TiffHeader header;
+  if (!readTiffHeader(src, 0, src.size(), header)) {
+    why = "damaged TIFF header";
+    return false;
   }
-  if (!src.read(0, bytes.data(), bytes.size())) return fail(error, path + ": cannot read the file");
+  if (!acceptImageSize(header.width, header.height, src.size(), why)) return false;
+  w = header.width;
+  h = header.height;
+  orientation = header.orientation;
   return true;
 }
 
-bool decodeFileBytes(const std::string& path, Bitmap& out, AlphaMode alpha, int width, int height,
-                     std::string* error) {
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes, error)) return false;
-  std::string why;
-  if (!decodeBytes(bytes.data(), bytes.size(), out, alpha, width, height, &why)) {
-    return fail(error, path + ": " + why);
+bool storedSize(int fd, const ByteSource& src, int& w, int& h, int& orientation, std::string& why) {
+  const Sniffed sniffed = sniff(src);
+  switch (sniffed.format) {
+    case ImageFormat::Unknown:
+      why = "unrecognised image format";
+      return false;
+    case ImageFormat::Webp:
+      return webpSize(src, w, h, why);
+    case ImageFormat::Tiff:
+      return tiffSize(src, w, h, orientation, why);
+    case ImageFormat::Jp2:
+    case ImageFormat::Exr:
+      return openCvStoredSize(src, sniffed.format, w, h, why);
+    case ImageFormat::CameraRaw: {
+      const CameraRawAnswer answer = cameraRawSize(fd, src.size(), w, h, why);
+      if (answer == CameraRawAnswer::NotRaw && sniffed.orTiff) return tiffSize(src, w, h, orientation, why);
+      return answer == CameraRawAnswer::Done;
+    }
+    case ImageFormat::Pnm:
+      if (!readPnmHeader(src, w, h)) {
+        why = "damaged PNM header";
+        return false;
+      }
+      return acceptImageSize(w, h, src.size(), why);
+    default:
+      if (sniffed.format == ImageFormat::Bmp && !plausibleBmpHeader(src)) {
+        why = "damaged BMP header";
+        return false;
+      }
+      if (!pixbufStoredSize(src, sniffed.format, w, h, why)) return false;
+      if (sniffed.format == ImageFormat::Jpeg) orientation = jpegExifOrientation(src);
+      return true;
   }
-  return true;
 }
 
 }  // namespace
+
+bool PictureFile::decodeBytes(int width, int height, Bitmap& out, AlphaMode alpha, std::string* error) const {
+  if (!isOpen()) return fail(error, error_);
+  if (size_ == 0) return fail(error, path_ + ": the file is empty");
+  FileByteSource src(fd_, size_);
+  if (sniff(src).format == ImageFormat::Unknown) return fail(error, path_ + ": unrecognised image format");
+  if (size_ > kMaxEncodedBytes) return fail(error, path_ + ": file is too large to open");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(size_));
+  } catch (const std::bad_alloc&) {
+    return fail(error, path_ + ": not enough memory to read the file");
+  }
+  if (!src.read(0, bytes.data(), bytes.size())) return fail(error, path_ + ": cannot read the file");
+  std::string why;
+  if (!imageio::decodeBytes(bytes.data(), bytes.size(), out, alpha, width, height, &why)) {
+    return fail(error, path_ + ": " + why);
+  }
+  return true;
+}
+
+bool PictureFile::decode(Bitmap& out, AlphaMode alpha, std::string* error) const {
+  return decodeBytes(0, 0, out, alpha, error);
+}
+
+bool PictureFile::decodeToSize(int width, int height, Bitmap& out, AlphaMode alpha, std::string* error) const {
+  std::string why;
+  if (width < 1 || height < 1 || !acceptImageSize(width, height, 0, why)) {
+    return fail(error, path_ + ": cannot decode to " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  return decodeBytes(width, height, out, alpha, error);
+}
+
+bool PictureFile::readSize(int& width, int& height, std::string* error) const {
+  if (!isOpen()) return fail(error, error_);
+  if (size_ == 0) return fail(error, path_ + ": the file is empty");
+  FileByteSource src(fd_, size_);
+  int w = 0, h = 0, orientation = 1;
+  std::string why;
+  if (!storedSize(fd_, src, w, h, orientation, why)) return fail(error, path_ + ": " + why);
+  if (orientationSwapsSides(orientation)) std::swap(w, h);
+  width = w;
+  height = h;
+  return true;
+}
 
 bool decodeMemory(const uint8_t* data, size_t size, Bitmap& out, AlphaMode alpha, std::string* error) {
   return decodeBytes(data, size, out, alpha, 0, 0, error);
 }
 
 bool decodeFile(const std::string& path, Bitmap& out, AlphaMode alpha, std::string* error) {
-  return decodeFileBytes(path, out, alpha, 0, 0, error);
+  return PictureFile(path).decode(out, alpha, error);
 }
 
 bool decodeFileToSize(const std::string& path, int width, int height, Bitmap& out, AlphaMode alpha,
                       std::string* error) {
-  std::string why;
-  if (width < 1 || height < 1 || !acceptImageSize(width, height, 0, why)) {
-    return fail(error, path + ": cannot decode to " + std::to_string(width) + " x " + std::to_string(height));
-  }
-  return decodeFileBytes(path, out, alpha, width, height, error);
+  return PictureFile(path).decodeToSize(width, height, out, alpha, error);
 }
 
 bool readImageSize(const std::string& path, int& width, int& height, std::string* error) {
-  OpenFile file(path);
-  if (!file.ok()) return fail(error, file.error());
-  FileByteSource src(file.fd(), file.size());
-  const ImageFormat format = sniff(src);
-  int w = 0, h = 0, orientation = 1;
-  std::string why;
-  switch (format) {
-    case ImageFormat::Unknown:
-      return fail(error, path + ": unrecognised image format");
-    case ImageFormat::Webp:
-      if (!webpSize(src, w, h, why)) return fail(error, path + ": " + why);
-      break;
-    case ImageFormat::Tiff: {
-      // The TIFF loader only reports a size once it has the whole file; the first directory says it at once.
-      TiffHeader header;
-      if (!readTiffHeader(src, 0, src.size(), header)) return fail(error, path + ": damaged TIFF header");
-      if (!acceptImageSize(header.width, header.height, src.size(), why)) return fail(error, path + ": " + why);
-      w = header.width;
-      h = header.height;
-      orientation = header.orientation;
-      break;
-    }
-    case ImageFormat::Jp2:
-    case ImageFormat::Exr:
-      if (!openCvStoredSize(src, format, w, h, why)) return fail(error, path + ": " + why);
-      break;
-    case ImageFormat::CameraRaw:
-      if (!cameraRawSize(path, src.size(), w, h, why)) return fail(error, path + ": " + why);
-      break;
-    case ImageFormat::Pnm:
-      if (!readPnmHeader(src, w, h)) return fail(error, path + ": damaged PNM header");
-      if (!acceptImageSize(w, h, src.size(), why)) return fail(error, path + ": " + why);
-      break;
-    default:
-      if (format == ImageFormat::Bmp && !plausibleBmpHeader(src)) return fail(error, path + ": damaged BMP header");
-      if (!pixbufStoredSize(src, format, w, h, why)) return fail(error, path + ": " + why);
-      if (format == ImageFormat::Jpeg) orientation = jpegExifOrientation(src);
-      break;
-  }
-  if (orientationSwapsSides(orientation)) std::swap(w, h);
-  width = w;
-  height = h;
-  return true;
+  return PictureFile(path).readSize(width, height, error);
 }
 
 }  // namespace imageio

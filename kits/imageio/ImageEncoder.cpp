@@ -4,6 +4,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <cctype>
 #include <new>
 
 namespace imageio {
@@ -104,16 +106,31 @@ bool encodeWithPixbuf(const Bitmap& bitmap, EncodeFormat format, int pngCompress
 
 }  // namespace
 
+const std::vector<SaveFormat>& saveFormats() {
+  static const std::vector<SaveFormat> formats{{"png", {"png"}, EncodeFormat::Png},
+                                               {"jpg", {"jpg", "jpeg", "jpe"}, EncodeFormat::Jpeg},
+                                               {"bmp", {"bmp"}, EncodeFormat::Bmp},
+                                               {"tiff", {"tiff", "tif"}, EncodeFormat::Tiff},
+                                               {"gif", {"gif"}, EncodeFormat::Gif}};
+  return formats;
+}
+
+const SaveFormat* saveFormatForExtension(const std::string& extension) {
+  std::string lower = extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const SaveFormat& f : saveFormats()) {
+    if (std::find(f.spellings.begin(), f.spellings.end(), lower) != f.spellings.end()) return &f;
+  }
+  return nullptr;
+}
+
 EncodeFormat encodeFormatForPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return EncodeFormat::Png;
-  const std::string ext = path.substr(dot + 1);
-  if (ext == "jpg") return EncodeFormat::Jpeg;
-  if (ext == "bmp") return EncodeFormat::Bmp;
-  if (ext == "tiff") return EncodeFormat::Tiff;
-  if (ext == "gif") return EncodeFormat::Gif;
-  return EncodeFormat::Png;
+  const SaveFormat* format = saveFormatForExtension(path.substr(dot + 1));
+  return format != nullptr ? format->encoding : EncodeFormat::Png;
 }
 
 bool encodeImage(const Bitmap& bitmap, EncodeFormat format, std::vector<uint8_t>& out, std::string* error) {

@@ -15,8 +15,20 @@ enum class EncodeFormat { Png, Jpeg, Bmp, Tiff, Gif };
 // Quality of the JPEG encoder (0-100).
 constexpr int kJpegQuality = 90;
 
-// The format a save picks from the file name's extension, compared exactly in lower case: "png", "jpg",
-// "bmp", "tiff", "gif"; anything else (including "JPG") is PNG.
+// The formats a picture is saved in, in the order a save offers them: the extension a name is given, every
+// spelling of it that a name may carry (compared in any case), and the encoding. The one table of them.
+struct SaveFormat {
+  std::string extension;
+  std::vector<std::string> spellings;
+  EncodeFormat encoding;
+};
+const std::vector<SaveFormat>& saveFormats();
+
+// The format an extension (without its dot) spells, in any case ("JPEG", "Tif"); null when it spells none.
+const SaveFormat* saveFormatForExtension(const std::string& extension);
+
+// The format a save picks from the file name's extension, as saveFormatForExtension reads it; a name without
+// one of those extensions is PNG.
 EncodeFormat encodeFormatForPath(const std::string& path);
 
 // Encodes bitmap (premultiplied or not, as it says) into out. PNG, TIFF and GIF keep transparency (GIF as

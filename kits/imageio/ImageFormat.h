@@ -9,7 +9,7 @@ namespace imageio {
 
 // Jp2 is JPEG 2000, as a JP2 file or a bare codestream; Exr is OpenEXR. CameraRaw is a camera's raw photo:
 // the leading bytes tell only Panasonic's and Leica's; the TIFF-based ones (DNG, Sony's ARW) are sniffed as
-// Tiff and told apart by their first directory (tiffHoldsCameraRaw).
+// Tiff and told apart by their first directory (tiffContent).
 enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tiff, Gif, Pnm, Webp, Jp2, Exr, CameraRaw };
 
 ImageFormat sniffImageFormat(const uint8_t* data, size_t size);

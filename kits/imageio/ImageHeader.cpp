@@ -262,7 +262,8 @@ class ByteCursor {
   uint8_t buffer_[4096];
 };
 
-// The PNM decoder's (gdk-pixbuf's) white space: not the vertical tab.
+// The PNM decoder's (gdk-pixbuf's) white space between its numbers: not the vertical tab, which is read only as
+// part of a number (see readPnmHeader).
 bool pnmSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 }  // namespace
@@ -272,6 +273,9 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
   // fails: white space and comments ('#' to the end of the line, however long) may stand before each number
   // and a comment right after one; the largest sample value, where the format has one, is 1 to 65535; and in
   // the raw formats (P4, P5, P6) the last number is followed by exactly one white space byte, then the pixels.
+  // The decoder takes each number as the text up to the next white space or comment and reads it as C's
+  // strtol does, all of it: vertical tabs may lead it (the only white space strtol skips that can be inside
+  // such a text), then a plus sign, then the digits.
   ByteCursor in(src);
   if (in.peek() != 'P') return false;
   in.next();
@@ -289,6 +293,8 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
         in.next();
       }
     }
+    while (in.peek() == '\v') in.next();
+    if (in.peek() == '+') in.next();
     if (!std::isdigit(in.peek())) return false;
     long long v = 0;
     for (int c = in.peek(); std::isdigit(c); c = in.peek()) {
@@ -311,34 +317,33 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
 
 namespace imageio {
 
-bool tiffHoldsCameraRaw(const ByteSource& src) {
+TiffContent tiffContent(const ByteSource& src) {
   constexpr uint16_t kTagPhotometric = 0x0106, kTagMake = 0x010f, kTagSubDirectories = 0x014a;
   constexpr uint16_t kTagDngVersion = 0xc612, kTagDngPrivateData = 0xc634;
   constexpr int64_t kColourFilterArray = 32803, kLinearRaw = 34892;
   TiffReader reader(src, 0, src.size());
   uint32_t directory = 0;
   uint8_t countBytes[2];
-  if (!reader.begin(directory) || !reader.bytes(directory, countBytes, 2)) return false;
+  if (!reader.begin(directory) || !reader.bytes(directory, countBytes, 2)) return TiffContent::Picture;
   const unsigned count = reader.u16(countBytes);
-  if (count > kMaxDirectoryEntries) return false;
+  if (count > kMaxDirectoryEntries) return TiffContent::Picture;
   bool make = false, subDirectories = false;
   for (unsigned i = 0; i < count; ++i) {
     uint8_t entry[12];
-    if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return false;
+    if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return TiffContent::Picture;
     const uint16_t tag = reader.u16(entry);
     int64_t value = 0;
     // A DNG says so; Sony keeps its raw data's keys in the DNG private-data tag; raw sensor data in the first
-    // directory is raw whoever wrote it; a camera's TIFF with further images under the first is a raw file
-    // whose first image is only its preview (Sony's ARW, Nikon's NEF, Pentax's PEF).
-    if (tag == kTagDngVersion || tag == kTagDngPrivateData) return true;
+    // directory is raw whoever wrote it.
+    if (tag == kTagDngVersion || tag == kTagDngPrivateData) return TiffContent::CameraRaw;
     if (tag == kTagPhotometric && reader.integer(entry, value) &&
         (value == kColourFilterArray || value == kLinearRaw)) {
-      return true;
+      return TiffContent::CameraRaw;
     }
     make = make || tag == kTagMake;
     subDirectories = subDirectories || tag == kTagSubDirectories;
   }
-  return make && subDirectories;
+  return make && subDirectories ? TiffContent::PerhapsCameraRaw : TiffContent::Picture;
 }
 
 }  // namespace imageio

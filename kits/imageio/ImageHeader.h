@@ -23,9 +23,13 @@ struct TiffHeader {
 // structure is damaged or the decoder would refuse the size tags.
 bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffHeader& out);
 
-// True when the TIFF file's first directory shows a camera's raw photo (DNG, Sony's ARW and the like), which
-// only the camera raw decoder reads: a TIFF decoder would show its small preview or nothing.
-bool tiffHoldsCameraRaw(const ByteSource& src);
+// What the TIFF file's first directory shows. CameraRaw: a camera's raw photo by its own tags (a DNG, Sony's
+// private data, raw sensor samples), which only the camera raw decoder reads: a TIFF decoder would show its
+// small preview or nothing. PerhapsCameraRaw: a camera's name with further images under the first, as raw
+// files (Sony's ARW, Nikon's NEF) and also ordinary TIFFs from scanners and cameras are written; it is raw
+// when the camera raw decoder reads it, else a TIFF.
+enum class TiffContent { Picture, CameraRaw, PerhapsCameraRaw };
+TiffContent tiffContent(const ByteSource& src);
 
 // A BMP file header whose structure sizes are sane: gdk-pixbuf's BMP module would otherwise buffer whatever
 // size a damaged info header claims (gigabytes from a few bytes).

@@ -1,14 +1,24 @@
 // Camera raw photos: a DNG the test makes itself, under the names a camera gives its raw files, decodes upright
-// with the white balance as shot in sRGB, the size query agreeing; damaged raw files are refused.
+// at the exposure and with the white balance as shot in sRGB, the size query agreeing; damaged raw files are
+// refused, and so are those whose decode would need more memory than a decode may take, before it is taken.
+// A camera maker's ordinary TIFF is no raw photo. A photo's file is read through the descriptor opened first.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "ImageFixtures.h"
 #include "kits/imageio/ImageDecoder.h"
+#include "kits/imageio/PictureFile.h"
 #include "tests/support/RawPhoto.h"
 
 using namespace imageio;
@@ -112,5 +122,224 @@ TEST(CameraRaw, DamagedRawFilesAreRefusedAndLeaveTheOutputAlone) {
     EXPECT_FALSE(decodeFileToSize(path, 8, 6, bitmap, AlphaMode::Straight, &error));
     int width = 0, height = 0;
     EXPECT_EQ(readImageSize(path, width, height, &error), c.sizeReadable) << error;
+  }
+}
+
+namespace {
+
+using Colour = std::array<uint8_t, 3>;
+
+std::vector<uint8_t> photoOf(int width, int height, const std::function<Colour(int, int)>& colour) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Colour c = colour(x, y);
+      rgb.insert(rgb.end(), c.begin(), c.end());
+    }
+  }
+  return rgb;
+}
+
+}  // namespace
+
+// Photos with no white in them come out as they were taken, never brightened until part of them is white.
+TEST(CameraRaw, APhotoWithoutHighlightsOpensAtTheExposureItWasShot) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::function<Colour(int, int)> colour;
+  };
+  const Case cases[] = {
+      {"grey-128.arw", [](int, int) { return Colour{128, 128, 128}; }},
+      {"grey-64.arw", [](int, int) { return Colour{64, 64, 64}; }},
+      {"skin.raw", [](int, int) { return Colour{190, 140, 110}; }},
+      {"dark-ramp.arw",
+       [](int x, int) {
+         const uint8_t v = uint8_t(x * 128 / (kWidth - 1));
+         return Colour{v, v, v};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name, testsupport::minimalDng(photoOf(kWidth, kHeight, c.colour), kWidth, kHeight, 1));
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+    ASSERT_EQ(b.width, kWidth);
+    ASSERT_EQ(b.height, kHeight);
+    // Away from the border, where the demosaicing has no neighbours on one side.
+    int worst = 0;
+    for (int y = 2; y < kHeight - 2; ++y) {
+      for (int x = 2; x < kWidth - 2; ++x) {
+        const Colour want = c.colour(x, y);
+        const uint8_t* px = b.rgba.data() + (size_t(y) * kWidth + x) * 4;
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int(px[k]) - int(want[k])));
+      }
+    }
+    EXPECT_LE(worst, 3);
+  }
+}
+
+// A scanner's or a camera's ordinary TIFF that names its maker and lists a reduced copy of itself opens as the
+// same TIFF without those tags: the camera raw decoder reads no raw photo in it.
+TEST(CameraRaw, ATiffWithAMakerAndAReducedCopyOpensAsTheTiffItIs) {
+  TempDir dir;
+  const Picture picture = halvesPicture(12, 8);
+  const std::string plain = dir.write("plain.tif", encodeTiffWithMakeAndReducedCopy(picture, 65000));
+  const Bytes tagged = encodeTiffWithMakeAndReducedCopy(picture);
+  const std::string scan = dir.write("scan.tif", tagged);
+  Bitmap expected;
+  std::string error;
+  ASSERT_TRUE(decodeFile(plain, expected, AlphaMode::Straight, &error)) << error;
+  ASSERT_EQ(expected.width, 12);
+  ASSERT_EQ(expected.rgba, picture.rgba);
+  int width = 0, height = 0;
+  ASSERT_TRUE(readImageSize(scan, width, height, &error)) << error;
+  EXPECT_EQ(width, 12);
+  EXPECT_EQ(height, 8);
+  Bitmap fromFile, fromMemory, half;
+  ASSERT_TRUE(decodeFile(scan, fromFile, AlphaMode::Straight, &error)) << error;
+  EXPECT_EQ(fromFile.rgba, expected.rgba);
+  ASSERT_TRUE(decodeMemory(tagged.data(), tagged.size(), fromMemory, AlphaMode::Straight, &error)) << error;
+  EXPECT_EQ(fromMemory.rgba, expected.rgba);
+  ASSERT_TRUE(decodeFileToSize(scan, 6, 4, half, AlphaMode::Straight, &error)) << error;
+  EXPECT_EQ(half.width, 6);
+}
+
+namespace {
+
+volatile sig_atomic_t alarmRang = 0;
+void onAlarm(int) { alarmRang = 1; }
+
+// Runs `run` with an alarm set: a read that blocks is interrupted (no restart) and the alarm is seen to ring.
+template <class Run>
+bool finishedBeforeTheAlarm(Run&& run) {
+  struct sigaction action {}, previous {};
+  action.sa_handler = onAlarm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGALRM, &action, &previous);
+  alarmRang = 0;
+  alarm(3);
+  run();
+  alarm(0);
+  sigaction(SIGALRM, &previous, nullptr);
+  return alarmRang == 0;
+}
+
+}  // namespace
+
+// The file opened for a photo is the one read for its size and its pixels: a named pipe put in its place
+// afterwards is never opened, so nothing waits for a writer that never comes.
+TEST(PictureFile, APipeSwappedInAfterTheOpenIsNeverRead) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"photo.arw", testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 6), kWidth, kHeight},
+      {"scan.tif", encodeTiffWithMakeAndReducedCopy(halvesPicture(12, 8)), 12, 8},
+      {"picture.png", encodeWithPixbuf("png", halvesPicture(10, 6), false), 10, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name, c.bytes);
+    const PictureFile file(path);
+    ASSERT_TRUE(file.isOpen()) << file.error();
+    const std::string pipe = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(std::rename(pipe.c_str(), path.c_str()), 0);
+    int width = 0, height = 0;
+    bool sized = false, decoded = false;
+    Bitmap b;
+    std::string error;
+    EXPECT_TRUE(finishedBeforeTheAlarm([&] {
+      sized = file.readSize(width, height, &error);
+      decoded = sized && file.decode(b, AlphaMode::Straight, &error);
+    }));
+    EXPECT_TRUE(sized) << error;
+    EXPECT_TRUE(decoded) << error;
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(b.width, c.width);
+    // The pipe itself, given by its path, is refused at once.
+    EXPECT_TRUE(finishedBeforeTheAlarm([&] { EXPECT_FALSE(readImageSize(path, width, height)); }));
+  }
+}
+
+// A raw photo is planned in the memory one decode may take, at the size it is shown (its pixels stretched
+// square): one that would need more is refused by the size query and the decode alike, from its header,
+// before anything near its size is allocated.
+TEST(CameraRaw, ARawPhotoThatWouldNeedTooMuchMemoryIsRefusedBeforeItIsAllocated) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    int width, height;
+    testsupport::DngLayout layout;
+  };
+  const Case cases[] = {
+      {"linear-100mp.arw", 10000, 10000, {3, {1, 1}}},
+      {"mosaic-268mp.arw", 16384, 16384, {1, {1, 1}}},
+      {"stretched.arw", 8000, 7000, {1, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = testsupport::dngClaiming(c.width, c.height, c.layout);
+    const std::string path = dir.write(c.name, bytes);
+    std::string sizeError, fileError, memoryError;
+    bool sized = true, decoded = true, decodedMemory = true;
+    int w = 0, h = 0;
+    Bitmap b;
+    const std::optional<size_t> largest = largestAllocationDuring([&] {
+      sized = readImageSize(path, w, h, &sizeError);
+      decoded = decodeFile(path, b, AlphaMode::Straight, &fileError);
+      decodedMemory = decodeMemory(bytes.data(), bytes.size(), b, AlphaMode::Straight, &memoryError);
+    });
+    EXPECT_FALSE(sized);
+    EXPECT_FALSE(decoded);
+    EXPECT_FALSE(decodedMemory);
+    for (const std::string* e : {&sizeError, &fileError, &memoryError}) EXPECT_TRUE(needsTooMuchMemory(*e)) << *e;
+    if (largest) {
+      EXPECT_LT(*largest, kSmallAllocation);
+    }
+  }
+  // The stretched photo's square-pixelled twin fits: it is its stretch that does not.
+  int w = 0, h = 0;
+  std::string error;
+  EXPECT_TRUE(readImageSize(dir.write("square.arw", testsupport::dngClaiming(8000, 7000, {})), w, h, &error)) << error;
+  EXPECT_EQ(w, 8000);
+  EXPECT_EQ(h, 7000);
+}
+
+// A camera whose pixels are not square: the photo is told and decoded at its stretched size.
+TEST(CameraRaw, APhotoOfOblongPixelsIsToldAndDecodedAtItsStretchedSize) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    testsupport::DngLayout layout;
+    int width, height;
+  };
+  const Case cases[] = {{"taller.arw", {1, {1, 2}}, 32, 48}, {"wider.arw", {1, {2, 1}}, 64, 24},
+                        {"linear-taller.arw", {3, {1, 2}}, 32, 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(
+        c.name, testsupport::minimalDng(photoOf(32, 24, [](int, int) { return Colour{120, 100, 90}; }), 32, 24, 1,
+                                        c.layout));
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    Bitmap b;
+    ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+    EXPECT_EQ(b.width, c.width);
+    EXPECT_EQ(b.height, c.height);
+    const uint8_t* middle = b.rgba.data() + (size_t(b.height / 2) * b.width + b.width / 2) * 4;
+    EXPECT_NEAR(middle[0], 120, 3);
+    EXPECT_NEAR(middle[1], 100, 3);
+    EXPECT_NEAR(middle[2], 90, 3);
   }
 }

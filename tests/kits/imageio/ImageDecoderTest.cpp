@@ -346,6 +346,17 @@ TEST(ImageDecoder, PnmSizeQueryAndDecoderAgreeOnCommentsAndSpaces) {
       {"comment after the largest value of a raw grey map", "P5\n2 1\n255#c\n\x01\x02", 0, 0},
       {"comment after the height of a raw bitmap", "P4\n8 1#c\n\x01", 0, 0},
       {"vertical tab between numbers", "P2\n2\v1\n255\n0 255\n", 0, 0},
+      // The decoder reads each number as strtol does: vertical tabs may lead it, and a plus sign, but it must end
+      // at white space of its own (a vertical tab is none).
+      {"vertical tab after the magic number", "P5\v1 1 255\n\x80", 1, 1},
+      {"vertical tabs before a number after a comment", "P2\n#c\n\v\v2 1\n255\n0 255\n", 2, 1},
+      {"space then vertical tab before a number", "P2\n2 \v1\n255\n0 255\n", 2, 1},
+      {"plus sign before the numbers", "P5\n+2 +1 +255\n\x01\x02", 2, 1},
+      {"vertical tab before a comment", "P2\v#c\n2 1\n255\n0 255\n", 0, 0},
+      {"vertical tab then a space before a number", "P2\n\v 2 1\n255\n0 255\n", 0, 0},
+      {"plus sign alone", "P2\n+ 2 1\n255\n0 255\n", 0, 0},
+      {"minus sign", "P2\n-2 1\n255\n0 255\n", 0, 0},
+      {"vertical tab after the largest value of a raw grey map", "P5\n2 1\n255\v\x01\x02", 0, 0},
       {"largest value 0", "P2\n2 1\n0\n0 0\n", 0, 0},
       {"largest value 65536", "P2\n2 1\n65536\n0 255\n", 0, 0},
       {"header ends in a comment", "P2\n2 1#c", 0, 0},

@@ -218,12 +218,13 @@ TEST(ImageEncoder, RefusesAnEmptyOrInconsistentBitmap) {
   EXPECT_EQ(out, std::vector<uint8_t>{9});
 }
 
-TEST(ImageEncoder, FormatFollowsTheLowerCaseExtension) {
+TEST(ImageEncoder, FormatFollowsEverySpellingOfTheExtensionInAnyCase) {
   const std::pair<const char*, EncodeFormat> cases[] = {
-      {"/a/b.png", EncodeFormat::Png},   {"/a/b.jpg", EncodeFormat::Jpeg}, {"/a/b.bmp", EncodeFormat::Bmp},
-      {"/a/b.tiff", EncodeFormat::Tiff}, {"/a/b.gif", EncodeFormat::Gif},  {"/a/b.JPG", EncodeFormat::Png},
-      {"/a/b.jpeg", EncodeFormat::Png},  {"/a/b.tif", EncodeFormat::Png},  {"/a.gif/b", EncodeFormat::Png},
-      {"b", EncodeFormat::Png},
+      {"/a/b.png", EncodeFormat::Png},   {"/a/b.jpg", EncodeFormat::Jpeg},  {"/a/b.bmp", EncodeFormat::Bmp},
+      {"/a/b.tiff", EncodeFormat::Tiff}, {"/a/b.gif", EncodeFormat::Gif},   {"/a/b.JPG", EncodeFormat::Jpeg},
+      {"/a/b.jpeg", EncodeFormat::Jpeg}, {"/a/x.Jpe", EncodeFormat::Jpeg},  {"/a/b.tif", EncodeFormat::Tiff},
+      {"/a/b.TIFF", EncodeFormat::Tiff}, {"/a/b.GIF", EncodeFormat::Gif},   {"/a.gif/b", EncodeFormat::Png},
+      {"b", EncodeFormat::Png},          {"/a/b.webp", EncodeFormat::Png},  {"/a/b.", EncodeFormat::Png},
   };
   for (const auto& c : cases) EXPECT_EQ(encodeFormatForPath(c.first), c.second) << c.first;
 }

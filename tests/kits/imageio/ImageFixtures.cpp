@@ -218,6 +218,64 @@ Bytes encodeTiff(const Picture& picture, int orientation) {
   return tiffWith(uint32_t(picture.width), uint32_t(picture.height), orientation, rgb);
 }
 
+Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirectoriesTag) {
+  auto rgbOf = [](const Picture& p) {
+    Bytes rgb;
+    for (size_t i = 0; i < p.rgba.size(); i += 4) rgb.insert(rgb.end(), &p.rgba[i], &p.rgba[i] + 3);
+    return rgb;
+  };
+  Picture half;
+  half.width = std::max(1, picture.width / 2);
+  half.height = std::max(1, picture.height / 2);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const uint8_t* px = picture.at(x * 2, y * 2);
+      half.rgba.insert(half.rgba.end(), px, px + 4);
+    }
+  }
+  const Bytes full = rgbOf(picture), reduced = rgbOf(half);
+  const char make[] = "Quellane";  // with its terminating zero: 9 bytes, padded to 10
+  // Header; first directory (11 entries); its values (bits, make, strip); the reduced copy's directory (10
+  // entries); its values (bits, strip).
+  const uint32_t dir0 = 8, values0 = dir0 + 2 + 11 * 12 + 4;
+  const uint32_t bits0 = values0, make0 = bits0 + 6, strip0 = make0 + 10;
+  const uint32_t dir1 = strip0 + uint32_t(full.size()) + (full.size() % 2);
+  const uint32_t bits1 = dir1 + 2 + 10 * 12 + 4, strip1 = bits1 + 6;
+  auto directory = [&](Bytes& b, const std::vector<TiffEntry>& entries) {
+    put16le(b, unsigned(entries.size()));
+    for (const auto& e : entries) {
+      put16le(b, e.tag);
+      put16le(b, e.type);
+      put32le(b, e.count);
+      if (e.type == 3 && e.count == 1) {
+        put16le(b, e.value);
+        put16le(b, 0);
+      } else {
+        put32le(b, e.value);
+      }
+    }
+    put32le(b, 0);
+  };
+  Bytes b;
+  append(b, "II*\0", 4);
+  put32le(b, dir0);
+  directory(b, {{256, 4, 1, uint32_t(picture.width)}, {257, 4, 1, uint32_t(picture.height)}, {258, 3, 3, bits0},
+                {259, 3, 1, 1}, {262, 3, 1, 2}, {271, 2, 9, make0}, {273, 4, 1, strip0}, {277, 3, 1, 3},
+                {278, 4, 1, uint32_t(picture.height)}, {279, 4, 1, uint32_t(full.size())},
+                {subDirectoriesTag, 4, 1, dir1}});
+  for (int i = 0; i < 3; ++i) put16le(b, 8);
+  append(b, make, 9);
+  b.push_back(0);
+  b.insert(b.end(), full.begin(), full.end());
+  if (full.size() % 2) b.push_back(0);
+  directory(b, {{254, 4, 1, 1}, {256, 4, 1, uint32_t(half.width)}, {257, 4, 1, uint32_t(half.height)},
+                {258, 3, 3, bits1}, {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, strip1}, {277, 3, 1, 3},
+                {278, 4, 1, uint32_t(half.height)}, {279, 4, 1, uint32_t(reduced.size())}});
+  for (int i = 0; i < 3; ++i) put16le(b, 8);
+  b.insert(b.end(), reduced.begin(), reduced.end());
+  return b;
+}
+
 Bytes encodeTiffWithAlpha(const Picture& picture, bool associated) {
   Bytes rgba = picture.rgba;
   if (associated) {

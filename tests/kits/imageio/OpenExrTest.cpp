@@ -3,6 +3,7 @@
 // writing the photo to the temporary folder.
 #include "kits/imageio/ImageDecoder.h"
 
+#include "AllocationWatch.h"
 #include "ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,35 +21,7 @@
 using namespace imageio;
 using namespace imageio_test;
 
-// The sanitizers' allocation hooks: every allocation of the process is seen, OpenCV's and OpenEXR's included.
-// Absent from a build without a sanitizer, where the largest allocation goes unchecked.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                        void (*)(const volatile void*)) __attribute__((weak));
-
 namespace {
-
-std::atomic<size_t> largestAllocation{0};
-
-void noteAllocation(const volatile void*, size_t size) {
-  size_t seen = largestAllocation.load(std::memory_order_relaxed);
-  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-  }
-}
-void noteFree(const volatile void*) {}
-
-// The largest single allocation made while `run` runs; nothing when allocations cannot be watched.
-template <class Run>
-std::optional<size_t> largestAllocationDuring(Run&& run) {
-  static const bool watching =
-      __sanitizer_install_malloc_and_free_hooks != nullptr &&
-      __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree) != 0;
-  largestAllocation = 0;
-  run();
-  if (!watching) return std::nullopt;
-  return largestAllocation.load();
-}
-
-constexpr size_t kSmallAllocation = size_t(64) << 20;
 
 std::vector<ExrAttribute> replaced(std::vector<ExrAttribute> attributes, const ExrAttribute& by) {
   for (ExrAttribute& a : attributes) {
