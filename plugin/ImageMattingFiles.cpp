@@ -13,6 +13,7 @@
 #include "kits/appkit/Window.h"
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/imageio/ImageEncoder.h"
+#include "plugin/FileName.h"
 #include "plugin/ImageMattingView.h"
 #include "plugin/PhotoFileCheck.h"
 #include "plugin/ScribbleSide.h"
@@ -38,29 +39,6 @@ std::string withoutExtension(const std::string& path) {
   return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot > (slash == std::string::npos ? 0 : slash + 1)
              ? path.substr(0, dot)
              : path;
-}
-
-std::string fileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The format pop-up's items in order: the extension each gives a name, the spellings of it a typed name may
-// carry (any case), and the encoding.
-struct SaveFormat {
-  std::string extension;
-  std::vector<std::string> spellings;
-  imageio::EncodeFormat encoding;
-};
-
-const std::vector<SaveFormat>& saveFormats() {
-  static const std::vector<SaveFormat> formats{
-      {"png", {"png"}, imageio::EncodeFormat::Png},
-      {"jpg", {"jpg", "jpeg", "jpe"}, imageio::EncodeFormat::Jpeg},
-      {"bmp", {"bmp"}, imageio::EncodeFormat::Bmp},
-      {"tiff", {"tiff", "tif"}, imageio::EncodeFormat::Tiff},
-      {"gif", {"gif"}, imageio::EncodeFormat::Gif}};
-  return formats;
 }
 
 }  // namespace
@@ -153,14 +131,16 @@ void ImageMattingView::openImage(const std::vector<std::string>& paths) {
   const std::string& path = paths.front();
   // A refused file is said to be refused, with its cause: a file manager or a desktop entry may offer any
   // file. It is judged before anything is asked about the work it would replace.
-  if (auto refused = checkFileToOpen(path)) return showAlert(refused->message, refused->info);
+  // The file is opened once here, without blocking: what is judged is one file, whatever the path names later.
+  const PhotoToOpen photo(path);
+  if (auto refused = photo.fileRefusal()) return showAlert(refused->message, refused->info);
   if (!isAcceptedImagePath(path)) {
     showAlert("\"" + fileNameOf(path) + "\" cannot be opened.",
               "Photos in PNG, JPEG, BMP, TIFF, PBM, PGM, PPM, OpenEXR, JPEG 2000 or camera raw (RAW, ARW) files "
               "can be opened.");
     return;
   }
-  if (auto refused = checkPhotoHeader(path)) return showAlert(refused->message, refused->info);
+  if (auto refused = photo.headerRefusal()) return showAlert(refused->message, refused->info);
   importUnlessMarksWouldBeLost(path);
 }
 
@@ -210,13 +190,14 @@ void ImageMattingView::dealOpenImage(const std::string& path) {
   const int answer = scribble_->importImage(path);
   dealRefreshInfoStatus("");
   if (answer == -1) {
+    const PhotoRefusal refused = damagedPictureRefusal(path, scribble_->importError());
     // The plug-in stays as it was before the open: the previous photo with its marks, or the start panels. A
     // photo the document holds that was not taken up because this one was coming is taken up now.
     if (!photoLoaded()) resumeSession();
     const bool loaded = photoLoaded();
     setHintsVisible(!loaded);
     zoomLabel_.setHidden(!loaded);
-    showAlert("Attention", "The picture is likely to be damaged, please import the correct picture.");
+    showAlert(refused.message, refused.info);
     // What waited for the photo comes after the alert that says why none came.
     photoArrived();
     return;
@@ -326,16 +307,13 @@ std::string ImageMattingView::getFileFormat() const {
 }
 
 bool ImageMattingView::selectFormatForExtension(const std::string& ext) {
-  const auto& formats = saveFormats();
-  for (size_t i = 0; i < formats.size(); ++i) {
-    const auto& spellings = formats[i].spellings;
-    if (std::find(spellings.begin(), spellings.end(), ext) == spellings.end()) continue;
-    formatPopUp_.selectItemAtIndex(static_cast<int>(i));
-    // The panel's filter follows; the name stays as typed.
-    if (savePanel_) savePanel_->setAllowedFileTypes({getFileFormat()});
-    return true;
-  }
-  return false;
+  // The pop-up's items are the formats in the table's order.
+  const imageio::SaveFormat* format = imageio::saveFormatForExtension(ext);
+  if (!format) return false;
+  formatPopUp_.selectItemAtIndex(static_cast<int>(format - imageio::saveFormats().data()));
+  // The panel's filter follows; the name stays as typed.
+  if (savePanel_) savePanel_->setAllowedFileTypes({getFileFormat()});
+  return true;
 }
 
 void ImageMattingView::changeFileFormat() {
@@ -352,14 +330,10 @@ void ImageMattingView::dealSaveImage(const std::string& path) {
   // panel settles only on such names for the format chosen, and a name given without the panel must never get
   // another format's bytes. Any other name takes the format chosen.
   const size_t dot = path.find_last_of("./");
-  const std::string spelled = dot != std::string::npos && path[dot] == '.' ? lowerCase(path.substr(dot + 1)) : "";
-  const std::string chosen = getFileFormat();
-  const SaveFormat* format = nullptr;
-  for (const SaveFormat& f : saveFormats()) {
-    if (std::find(f.spellings.begin(), f.spellings.end(), spelled) != f.spellings.end()) format = &f;
-    if (!format && f.extension == chosen) format = &f;
-  }
-  if (!format) format = &saveFormats().front();
+  const imageio::SaveFormat* format =
+      dot != std::string::npos && path[dot] == '.' ? imageio::saveFormatForExtension(path.substr(dot + 1)) : nullptr;
+  if (!format) format = imageio::saveFormatForExtension(getFileFormat());
+  if (!format) format = &imageio::saveFormats().front();
   std::string error;
   if (!preview_->saveImage(path, format->encoding, &error) && !error.empty()) {
     showAlert("\"" + fileNameOf(path) + "\" could not be saved.", error);

@@ -1,10 +1,13 @@
 #pragma once
 // Why a file given to open is no photo to import, told before anything is asked or changed: a name that is
 // no file, a folder, a file the program may not read, a picture larger than it takes, a header that names
-// no picture. The pixels are not decoded: a file that passes may still fail to import.
+// no picture. The file is opened once, without blocking, and both judgements read that one descriptor. The
+// pixels are not decoded: a file that passes may still fail to import.
 
 #include <optional>
 #include <string>
+
+#include "kits/imageio/PictureFile.h"
 
 namespace plugin {
 
@@ -13,9 +16,21 @@ struct PhotoRefusal {
   std::string info;     // its informative text
 };
 
-// The file itself: it exists, is a file and may be read.
-std::optional<PhotoRefusal> checkFileToOpen(const std::string& path);
-// Its header: a picture the decoder knows, of a size the plug-in takes.
-std::optional<PhotoRefusal> checkPhotoHeader(const std::string& path);
+class PhotoToOpen {
+ public:
+  explicit PhotoToOpen(const std::string& path) : file_(path) {}
+
+  // The file itself: it exists, is a file and may be read.
+  std::optional<PhotoRefusal> fileRefusal() const;
+  // Its header: a picture the decoder knows, of a size the plug-in takes.
+  std::optional<PhotoRefusal> headerRefusal() const;
+
+ private:
+  imageio::PictureFile file_;
+};
+
+// The alert for a picture that cannot be imported: the Part's words, then the file's name and the cause
+// (the decoder's words, with or without the path in front).
+PhotoRefusal damagedPictureRefusal(const std::string& path, const std::string& cause);
 
 }  // namespace plugin

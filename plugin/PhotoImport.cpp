@@ -6,6 +6,8 @@
 #include "kits/fileio/AtomicWrite.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "kits/imageio/ImageEncoder.h"
+#include "kits/imageio/PictureFile.h"
+#include "plugin/FileName.h"
 
 namespace plugin {
 
@@ -23,18 +25,11 @@ bool shrinkToPhotoSide(int& width, int& height) {
   return true;
 }
 
-namespace {
-
-std::string fileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 bool readPhotoForImport(const std::string& path, const std::string& folder, ImportedPhoto& out, std::string& error) {
+  // Opened once: the size and the pixels come from the same file, whatever the path names meanwhile.
+  const imageio::PictureFile file(path);
   int width = 0, height = 0;
-  if (!imageio::readImageSize(path, width, height, &error)) return false;
+  if (!file.readSize(width, height, &error)) return false;
   if (width <= 0 || height <= 0) {
     error = "the picture has no pixels";
     return false;
@@ -49,8 +44,8 @@ bool readPhotoForImport(const std::string& path, const std::string& folder, Impo
   photo.shrunk = shrinkToPhotoSide(width, height);
   imageio::Bitmap bitmap;
   const bool decoded =
-      photo.shrunk ? imageio::decodeFileToSize(path, width, height, bitmap, imageio::AlphaMode::Premultiplied, &error)
-                   : imageio::decodeFile(path, bitmap, imageio::AlphaMode::Premultiplied, &error);
+      photo.shrunk ? file.decodeToSize(width, height, bitmap, imageio::AlphaMode::Premultiplied, &error)
+                   : file.decode(bitmap, imageio::AlphaMode::Premultiplied, &error);
   if (!decoded) return false;
   // The header and the pixels must agree: everything after is sized from the header's answer.
   if (bitmap.width != width || bitmap.height != height ||

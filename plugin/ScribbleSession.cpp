@@ -82,6 +82,7 @@ int ScribbleSession::importImage(const std::string& path) {
   // The running command is left alone until the new photo is sure to come in (commitPhoto waits for it): the
   // photo is loaded into matting objects of its own, and a refused file leaves the previous work as it was,
   // its chain included.
+  importError_.clear();
   if (!state_.document) return -1;
   ImportedPhoto photo;
   std::string error;
@@ -89,6 +90,7 @@ int ScribbleSession::importImage(const std::string& path) {
   if (!readAhead_.take(path, photo, error, read)) read = readPhotoForImport(path, folder_, photo, error);
   if (!read) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: %s\n", path.c_str(), error.c_str());
+    importError_ = error;
     return -1;
   }
   // The shrunk copy's PNG encoding, the slowest step of a large photo's import, reads only the decoded pixels:
@@ -119,12 +121,14 @@ int ScribbleSession::importImage(const std::string& path) {
   if (!buildLayers(photo.bottomFirst, photo.width, photo.height, scale, ids)) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: the document cannot add its layers\n",
                  path.c_str());
+    importError_ = "the document cannot add its layers";
     return -1;
   }
   if (encoder.joinable()) encoder.join();
   if (!encoded || !writeShrunkCopy(photo, png, copyError)) {
     std::fprintf(stderr, "background blur: the shrunk copy of \"%s\" cannot be written: %s\n", path.c_str(),
                  copyError.c_str());
+    importError_ = "its shrunk copy cannot be written: " + copyError;
     for (int i = 2; i >= 0; --i) DWD_Layer_Delete(state_.document, ids[i], false);
     if (active >= 0) DWD_Layer_SetActive(state_.document, active);
     return -1;

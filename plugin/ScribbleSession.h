@@ -33,6 +33,8 @@ class ScribbleSession {
   // layer, the photo, the level marks and the subject marks (both at alpha 200), the view fits the photo, and
   // blur type 1 is applied a moment later.
   int importImage(const std::string& path);
+  // Why the last importImage answered -1.
+  const std::string& importError() const { return importError_; }
   // Starts reading the photo at path on a thread while the window paints: the next importImage of that path
   // takes the photo read instead of reading the file again.
   void readAhead(const std::string& path) { readAhead_.start(path, folder_); }
@@ -77,6 +79,7 @@ class ScribbleSession {
   std::unique_ptr<ScribbleMarking> marking_;
   std::shared_ptr<appkit::Timer> presetTimer_;
   PhotoReadAhead readAhead_;
+  std::string importError_;
 };
 
 }  // namespace plugin

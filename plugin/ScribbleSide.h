@@ -18,6 +18,8 @@ class ScribbleSide {
   virtual std::string getImageFilePath() const = 0;
   // -1 when the file cannot be imported.
   virtual int importImage(const std::string& path) = 0;
+  // Why the last importImage answered -1, in the decoder's words (empty when it is not known).
+  virtual std::string importError() const { return std::string(); }
   // The photo at path is about to be imported: it may be read ahead (the default does nothing).
   virtual void readAhead(const std::string&) {}
   // Takes up the session whose photo the open document already holds; -1 when it holds none.

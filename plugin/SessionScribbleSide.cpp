@@ -7,6 +7,7 @@ namespace plugin {
 float SessionScribbleSide::getCanvasScale() const { return session_.state().scale; }
 std::string SessionScribbleSide::getImageFilePath() const { return session_.getImageFilePath(); }
 int SessionScribbleSide::importImage(const std::string& path) { return session_.importImage(path); }
+std::string SessionScribbleSide::importError() const { return session_.importError(); }
 void SessionScribbleSide::readAhead(const std::string& path) { session_.readAhead(path); }
 int SessionScribbleSide::resumeFromDocument() { return session_.resumeFromDocument(); }
 bool SessionScribbleSide::hasUserMarks() const { return session_.state().userMarks; }

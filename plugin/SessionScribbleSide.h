@@ -17,6 +17,7 @@ class SessionScribbleSide : public ScribbleSide {
   float getCanvasScale() const override;
   std::string getImageFilePath() const override;
   int importImage(const std::string& path) override;
+  std::string importError() const override;
   void readAhead(const std::string& path) override;
   int resumeFromDocument() override;
   bool hasUserMarks() const override;

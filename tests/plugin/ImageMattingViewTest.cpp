@@ -43,17 +43,23 @@ struct FakeScribble : ScribbleSide {
   bool idle = true;
   bool marked = false;
   int importAnswer = 0;
+  std::string imported;
   int mode = 0, status = 0, level = 0, type = 1;
   std::vector<std::string> calls;
   float getCanvasScale() const override { return scale; }
   std::string getImageFilePath() const override { return path; }
   int importImage(const std::string& p) override {
     calls.push_back("import " + p);
+    imported = p;
     if (importAnswer == 0) {
       path = p;
       scale = 1;
     }
     return importAnswer;
+  }
+  // The decoder's words, the path in front.
+  std::string importError() const override {
+    return importAnswer == 0 ? "" : imported + ": image data is incomplete";
   }
   int resumeAnswer = -1;
   int typesSet = 0;
@@ -217,8 +223,9 @@ TEST_F(ImageMattingViewTest, OpensTheFirstDroppedPhotoAndReportsADamagedOne) {
   // A damaged photo over the loaded one: the loaded one stays, with the tools and the zoom.
   scribble.importAnswer = -1;
   matting->openImage({upper});
-  EXPECT_EQ(takeAlertsWhenShown(), std::vector<std::string>{
-                              "Attention|The picture is likely to be damaged, please import the correct picture."});
+  EXPECT_EQ(takeAlertsWhenShown(),
+            std::vector<std::string>{"Attention|The picture is likely to be damaged, please import the correct picture.\n"
+                                     "\"photo.JPG\": image data is incomplete."});
   EXPECT_EQ(trimaps, 1);
   EXPECT_FALSE(matting->hintsVisible());
   EXPECT_FALSE(matting->zoomLabel().isHidden());
