@@ -361,9 +361,13 @@ TEST_F(ShowImageViewTest, SavesEveryFormatAndAFailedSaveKeepsTheOldFile) {
     EXPECT_LE((m[0] + m[1] + m[2]) / 3, 12.0);
   }
   {
-    // "JPG" is no extension the encoder knows in upper case: PNG data.
-    ASSERT_TRUE(view->saveImage(dir + "/upper.JPG"));
-    EXPECT_EQ(testsupport::readFile(dir + "/upper.JPG").substr(1, 3), "PNG");
+    // Every spelling of an extension, in any case, gives its format; a name that spells none is PNG.
+    const std::pair<const char*, std::string> spelled[] = {
+        {"upper.JPG", "\xFF\xD8\xFF"}, {"long.jpeg", "\xFF\xD8\xFF"}, {"short.TIF", "II*"}, {"other.xyz", "\x89PN"}};
+    for (const auto& [name, magic] : spelled) {
+      ASSERT_TRUE(view->saveImage(dir + "/" + name));
+      EXPECT_EQ(testsupport::readFile(dir + "/" + name).substr(0, 3), magic.substr(0, 3)) << name;
+    }
   }
   // A folder that is a file: nothing can be written there, whatever the user's rights.
   const std::string old = testsupport::readFile(dir + "/out.png");
