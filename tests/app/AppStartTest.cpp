@@ -808,7 +808,7 @@ TEST_F(AppStartTest, AnOlderRecordGivesNoNames) {
   });
   controller->saveButtonPressed();
   EXPECT_EQ(panels, 1) << "a Save wrote without asking";
-  EXPECT_EQ(testsupport::readFile(path("older.qvdb")), saved);
+  EXPECT_TRUE(testsupport::readFile(path("older.qvdb")) == saved) << "the named document was written over";
 }
 
 TEST_F(AppStartTest, WorkIsRecoveredAfterAnUncleanEndAndDroppedAfterAnOrderlyOne) {
