@@ -495,7 +495,7 @@ bool CDatabase::PutRecoveryFileAside(const std::string& place, AsideReason reaso
                m_strFileName.c_str(), detail.c_str(), moved ? (": kept as " + aside).c_str() : ": left in place");
 
   // The user's words: what the file holds, why it was not added, where it is and what can be done with it.
-  const std::string found = "Quellane found strokes that an earlier session could not write into " + m_strFileName;
+  const std::string found = "Quellane found strokes that an earlier session could not write into this document";
   std::string notice;
   switch (reason) {
     case AsideReason::kOtherDocument:
@@ -507,8 +507,8 @@ bool CDatabase::PutRecoveryFileAside(const std::string& place, AsideReason reaso
                        "document opened with the work it holds.";
       break;
     case AsideReason::kNotOurs:
-      notice = "A file where Quellane keeps strokes it could not yet write into " + m_strFileName +
-               " was not written by Quellane, so it was not used.";
+      notice = "A file where Quellane keeps strokes it could not yet write into this document was not written by "
+               "Quellane, so it was not used.";
       break;
   }
   if (!moved) {
