@@ -230,7 +230,7 @@ void AppController::showError(const std::string& message, const std::string& det
 void AppController::showOpenNotice() {
   DrawView* view = drawView();
   const std::string notice = view ? view->takeOpenNotice() : std::string();
-  if (!notice.empty()) showError("Unsaved work that does not belong to this document was kept aside.", notice);
+  if (!notice.empty()) showError("Some unsaved work from an earlier session could not be added.", notice);
 }
 
 void AppController::undo() {

@@ -9,6 +9,7 @@
 #include "app/WorkingCopyRecord.h"
 #include "brush/BrushEngine.h"
 #include "document/DocumentFiles.h"
+#include "document/DocumentIdentity.h"
 #include "document/FileHelpers.h"
 #include "editor/ManageFile.h"
 #include "engine/foundation/CCFloat.h"
@@ -38,11 +39,14 @@ std::string TimeNamedDocument(const std::string& folder, double seconds) {
 }
 
 // The file's change counter (read from the open document when there is one, never beside its connection) and
-// its size: the counter moves with every write, whatever the clock's grain.
+// its size: the counter moves with every write, whatever the clock's grain. Work in a write-ahead log beside
+// the file is counted by neither: the stamp is unknown then.
 void FileStamp(const std::string& path, DWD_HANDLE open, long long stamp[2]) {
   struct stat st {};
   stamp[0] = open ? DWD_GetChangeCounter(open) : DWD_ReadChangeCounter(path.c_str());
   stamp[1] = stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  struct stat wal {};
+  if (stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) stamp[0] = -1;
   if (stamp[0] < 0 || stamp[1] < 0) stamp[0] = stamp[1] = -1;
 }
 

@@ -53,11 +53,22 @@ OpenResult DrawView::copyAsideAndCheck(const char* path, const std::string& asid
 
   // The check writes (a journal left by a killed writer is rolled back): it runs on a copy, never on the
   // user's file.
-  RemoveFile(aside.c_str());
-  if (CopyFile(path, aside.c_str()) != 0) return Failed(std::string("Cannot copy ") + path + ".");
+  // A document another tool left in WAL mode keeps its last writes in a -wal file beside it: that comes too,
+  // and the trial open folds it into the copy (the document keeps the rollback journal from then on).
+  auto removeAside = [&aside] {
+    for (const char* end : {"", "-wal", "-shm", "-journal"}) RemoveFile((aside + end).c_str());
+  };
+  removeAside();
+  struct stat wal {};
+  const std::string walPath = std::string(path) + "-wal";
+  if (CopyFile(path, aside.c_str()) != 0 ||
+      (stat(walPath.c_str(), &wal) == 0 && wal.st_size > 0 && CopyFile(walPath.c_str(), (aside + "-wal").c_str()) != 0)) {
+    removeAside();
+    return Failed(std::string("Cannot copy ") + path + ".");
+  }
   char why[512] = "";
   if (DWD_CheckDocumentFile(aside.c_str(), why, sizeof why) != 0) {
-    RemoveFile(aside.c_str());
+    removeAside();
     return Failed(std::string(path) + ": " + why + ".");
   }
   if (m_guard.lock) m_guard.lock(m_guard.context);
@@ -65,7 +76,7 @@ OpenResult DrawView::copyAsideAndCheck(const char* path, const std::string& asid
   DWD_CloseDatabase(trial);
   if (m_guard.unlock) m_guard.unlock(m_guard.context);
   if (!trial) {
-    RemoveFile(aside.c_str());
+    removeAside();
     return Failed(std::string(path) + " is not a Quellane document.");
   }
   return Succeeded();

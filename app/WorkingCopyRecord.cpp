@@ -26,8 +26,8 @@ bool WorkingCopyRecord::read(const std::string& file) {
   if (!std::getline(in, document) || !std::getline(in, save)) return false;
   const bool older = header == kOlderHeader;
   if (!older && (!std::getline(in, id) || id.find_first_not_of("0123456789abcdef") != std::string::npos)) return false;
-  documentPath = document;
-  savePath = save;
+  documentPath = older ? std::string() : document;
+  savePath = older ? std::string() : save;
   identity = older ? std::string() : id;
   stamp[0] = older ? -1 : first;
   stamp[1] = older ? -1 : size;

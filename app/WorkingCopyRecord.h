@@ -22,7 +22,8 @@ struct WorkingCopyRecord {
   // The record's file for a working copy.
   static std::string pathFor(const std::string& workingCopy);
   // False (and the record left as it was) when the file is missing or not a record. A record of the older form
-  // (modification times, no identity) gives its names but no saved state and no identity.
+  // (modification times, no identity) cannot say which copy it was written for: it gives no names, no saved
+  // state and no identity, so the work comes back unnamed and unsaved and a Save asks where to go.
   bool read(const std::string& file);
   // Written aside, synced and renamed into place, and the folder synced, so a crash leaves the old record or
   // the new one, never half of one.

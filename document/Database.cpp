@@ -91,6 +91,7 @@ int CDatabase::OpenDB(const char* path, int cacheSize) {
   m_strOpenError.clear();
   m_strOpenNotice.clear();
   m_strIdentity.clear();
+  m_vecPendingIdentity.clear();
   m_nOwnerCounter = -1;
   m_nOpenedVersion = -1;
   m_bReadOnly = false;
@@ -145,6 +146,19 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
   const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
   m_bReadOnly =
       sqlite3_db_readonly(m_pDB, "main") == 1 || ::access(path, W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0;
+  // The saved-state stamp (the change counter in the header, the size) and the one-file copies of Save and Open
+  // rest on the rollback journal: in WAL mode committed work sits in a -wal file the header does not count. A
+  // document set to WAL by another tool is brought back (its -wal folded into the file) when it may be written.
+  if (!m_bReadOnly) {
+    CSqlStatement mode(m_pDB, "PRAGMA journal_mode = DELETE");
+    const int step = mode.Step();
+    if (step != SQLITE_ROW || mode.ColumnText(0) != std::string("delete")) {
+      m_strOpenError = std::string("cannot use the rollback journal: ") +
+                       (step == SQLITE_ROW ? "the file stays in " + std::string(mode.ColumnText(0)) + " mode"
+                                           : std::string(sqlite3_errmsg(m_pDB)));
+      return -1;
+    }
+  }
   // The version check, the creation and the upgrade are one transaction: a file that fails half-way is left
   // as it was.
   if (!ExecChecked("BEGIN;")) return -1;
@@ -158,6 +172,7 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
     return -1;
   }
   m_nOpenedVersion = version;
+  if (ReadOrMakeIdentity() != 0) return -1;
   return ApplyRecoveryFile();
 }
 
@@ -243,7 +258,7 @@ int CDatabase::PrepareSchema(int* version) {
     if (m_strOpenError.empty()) m_strOpenError = std::string("upgrade failed: ") + sqlite3_errmsg(m_pDB);
     return -1;
   }
-  return ReadOrMakeIdentity();
+  return 0;
 }
 
 int CDatabase::HasFarCells(const char* schema) {
@@ -354,8 +369,9 @@ int CDatabase::UpgradeVersion1() {
 // identity and its change counter at the close. The next open of that document, as it was then, copies them in
 // and removes the file; a document that cannot take them refuses to open rather than letting later strokes
 // reuse their stroke ids. The file is found by the document's path, which another document may take over (a
-// new one made there, another renamed onto it): a file that does not name the document opened, or that names
-// no owner (an older program's), is never applied but renamed aside, and the open says where it went.
+// new one made there, another renamed onto it): a file that does not name the document opened, that names no
+// owner (an older program's) or that is damaged is never applied but renamed aside (the newest few are kept),
+// and the open tells the user what it holds and where it went. A file that holds no items goes quietly.
 
 namespace {
 constexpr const char* kRecoveryOwner = "RecoveryOwner";
@@ -391,17 +407,122 @@ bool CDatabase::OwnsRecoveryFile(sqlite3* db, const char* schema) {
   return IdentityText(owner) == m_strIdentity && counter == static_cast<double>(m_nOwnerCounter);
 }
 
-bool CDatabase::PutRecoveryFileAside(const std::string& place, const std::string& why) {
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".kept-%lld", static_cast<long long>(std::time(nullptr)));
-  std::string aside = place + suffix;
-  for (int n = 2; ::access(aside.c_str(), F_OK) == 0 && n < 1000; ++n) aside = place + suffix + "-" + std::to_string(n);
+CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std::string& schema) {
+  std::vector<std::string> tables;
+  {
+    CSqlStatement objects(db, ("SELECT type, name, tbl_name, sql FROM " + schema + ".sqlite_master").c_str());
+    if (!objects.IsPrepared()) return RecoveryContent::kDamaged;
+    int rc;
+    while ((rc = objects.Step()) == SQLITE_ROW) {
+      const std::string type = objects.ColumnText(0), name = objects.ColumnText(1);
+      if (!IsOwnSchemaObject(type, name, objects.ColumnText(2), objects.ColumnText(3))) return RecoveryContent::kForeign;
+      if (type == "table") tables.push_back(name);
+    }
+    if (rc != SQLITE_DONE) return RecoveryContent::kDamaged;
+  }
+  // Pages that read as garbage would fail the copy half-way: the whole file is checked first.
+  {
+    CSqlStatement check(db, ("PRAGMA " + schema + ".integrity_check").c_str());
+    if (check.Step() != SQLITE_ROW || check.ColumnText(0) != "ok") return RecoveryContent::kDamaged;
+  }
+  bool work = false;
+  for (const std::string& table : tables) {
+    if (table != "Layer" && table != "StrokesDataInfo" && table != "EventDataInfo") continue;
+    CSqlStatement rows(db, ("SELECT EXISTS (SELECT 1 FROM " + schema + "." + table + ")").c_str());
+    if (rows.Step() != SQLITE_ROW) return RecoveryContent::kDamaged;
+    work = work || rows.ColumnInt(0) != 0;
+  }
+  return work ? RecoveryContent::kWork : RecoveryContent::kEmpty;
+}
+
+void CDatabase::RemoveRecoveryFile(const std::string& place) {
+  std::remove(place.c_str());
+  // A journal left without its file would be taken for the next recovery file's.
+  std::remove((place + "-journal").c_str());
+}
+
+namespace {
+
+// A file put aside from a recovery place: "<place>.kept-<seconds>[-<n>]", n counting files of one second.
+struct KeptFile {
+  long long seconds = 0, n = 1;
+  std::string path;
+};
+
+// The files put aside from one recovery place, newest first.
+std::vector<KeptFile> KeptAsideFiles(const std::string& place) {
+  const std::filesystem::path path(place);
+  const std::string prefix = path.filename().string() + ".kept-";
+  std::vector<KeptFile> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    KeptFile kept;
+    char rest = 0;
+    const int got = std::sscanf(name.c_str() + prefix.size(), "%lld-%lld%c", &kept.seconds, &kept.n, &rest);
+    if (got < 1 || got > 2 || (got == 1 && name.find('-', prefix.size()) != std::string::npos)) continue;
+    kept.path = it->path().string();
+    found.push_back(kept);
+  }
+  std::sort(found.begin(), found.end(), [](const KeptFile& a, const KeptFile& b) {
+    return a.seconds != b.seconds ? a.seconds > b.seconds : a.n > b.n;
+  });
+  return found;
+}
+
+}  // namespace
+
+bool CDatabase::PutRecoveryFileAside(const std::string& place, AsideReason reason, const std::string& detail) {
+  // The new name sorts after every kept one (several in one second, or a clock set back), so the rule below
+  // never takes the file just put aside.
+  KeptFile next;
+  next.seconds = static_cast<long long>(std::time(nullptr));
+  const std::vector<KeptFile> before = KeptAsideFiles(place);
+  if (!before.empty() && before[0].seconds >= next.seconds) {
+    next.seconds = before[0].seconds;
+    next.n = before[0].n + 1;
+  }
+  std::string aside = place + ".kept-" + std::to_string(next.seconds);
+  if (next.n > 1) aside += "-" + std::to_string(next.n);
   const bool moved = ::access(aside.c_str(), F_OK) != 0 && std::rename(place.c_str(), aside.c_str()) == 0;
   if (moved) std::rename((place + "-journal").c_str(), (aside + "-journal").c_str());
-  const std::string notice = "Unsaved work found in " + place + " " + why + "; it was not applied to " +
-                             m_strFileName + (moved ? " and is kept as " + aside : " and stays where it is") + ".";
-  std::fprintf(stderr, "document: %s\n", notice.c_str());
-  m_strOpenNotice += (m_strOpenNotice.empty() ? "" : "\n") + notice;
+  if (moved) {
+    const std::vector<KeptFile> kept = KeptAsideFiles(place);
+    for (size_t i = kKeptAsideFiles; i < kept.size(); ++i) RemoveRecoveryFile(kept[i].path);
+  }
+  std::fprintf(stderr, "document: the recovery file %s of %s is not applied (%s)%s\n", place.c_str(),
+               m_strFileName.c_str(), detail.c_str(), moved ? (": kept as " + aside).c_str() : ": left in place");
+
+  // The user's words: what the file holds, why it was not added, where it is and what can be done with it.
+  const std::string found = "Quellane found strokes that an earlier session could not write into this document";
+  std::string notice;
+  switch (reason) {
+    case AsideReason::kOtherDocument:
+      notice = found + ", but they belong to another document, or to this one as it was before it changed, so they "
+                       "were not added to it.";
+      break;
+    case AsideReason::kDamaged:
+      notice = found + ", but the file that holds them is damaged and cannot be read, so they were not added. The "
+                       "document opened with the work it holds.";
+      break;
+    case AsideReason::kNotOurs:
+      notice = "A file where Quellane keeps strokes it could not yet write into this document was not written by "
+               "Quellane, so it was not used.";
+      break;
+  }
+  if (!moved) {
+    notice += " The file could not be moved out of the way and stays untouched at " + place + " until it is moved or deleted.";
+  } else {
+    notice += " The file is kept as " + aside + " so that nothing is lost; Quellane cannot open it itself.";
+    if (reason == AsideReason::kOtherDocument) {
+      notice += " To add the strokes to the document they belong to, put that document, as it was, at " +
+                m_strFileName + " and rename the kept file to " + place + " before opening it.";
+    }
+    notice += " Quellane keeps the newest " + std::to_string(kKeptAsideFiles) +
+              " such files and deletes older ones; you may delete this one if you do not need it.";
+  }
+  m_strOpenNotice += (m_strOpenNotice.empty() ? "" : "\n\n") + notice;
   return moved;
 }
 
@@ -417,16 +538,18 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
   }
   error->clear();
-  // The owner, as numbers only: the identity's words and the counter of the content the items follow.
+  // The tables, the owner and the items go in as one transaction: a write that fails leaves the file as it was,
+  // and a file this close made is removed again. The owner, as numbers only: the identity's words and the
+  // counter of the content the items follow.
   m_nOwnerCounter = GetChangeCounter();
-  std::vector<std::string> owner{kCreateSettings, std::string("DELETE FROM DocumentSetting WHERE name = '") +
-                                                      kRecoveryOwner + "'"};
+  std::vector<std::string> first{kCreateStatements[0], kCreateStatements[1], kCreateStatements[5], kCreateSettings,
+                                 std::string("DELETE FROM DocumentSetting WHERE name = '") + kRecoveryOwner + "'"};
   if (!m_strIdentity.empty() && m_nOwnerCounter >= 0) {
     for (int i = 0; i < 5; ++i) {
       const unsigned long long value =
           i < 4 ? std::stoull(m_strIdentity.substr(static_cast<size_t>(i) * 8, 8), nullptr, 16)
                 : static_cast<unsigned long long>(m_nOwnerCounter);
-      owner.push_back(std::string("INSERT INTO DocumentSetting(name, position, value) VALUES('") + kRecoveryOwner +
+      first.push_back(std::string("INSERT INTO DocumentSetting(name, position, value) VALUES('") + kRecoveryOwner +
                       "', " + std::to_string(i) + ", " + std::to_string(value) + ")");
     }
   }
@@ -434,39 +557,46 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
   for (const std::string& place : places) {
     if (place.empty()) continue;
     if (&place == &places[1]) appkit::ensureDirectory(std::filesystem::path(place).parent_path().string());
+    bool made = ::access(place.c_str(), F_OK) != 0;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    bool ok = rc == SQLITE_OK;
-    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL"}) {
-      ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    // Work of another document (or of an older program) left here is moved away, never mixed with ours.
-    bool foreign = false;
-    if (ok) {
-      CSqlStatement any(db, "SELECT 1 FROM sqlite_master");
-      const int step = any.Step();
-      foreign = step == SQLITE_ROW ? !OwnsRecoveryFile(db, "main") : step != SQLITE_DONE;
-    }
-    if (foreign) {
-      sqlite3_close(db);
-      db = nullptr;
-      if (!PutRecoveryFileAside(place, "belongs to another document")) {
-        *error += place + ": it holds another document's work. ";
-        continue;
-      }
+    int rc = SQLITE_OK;
+    bool ok = false;
+    auto open = [&] {
       rc = sqlite3_open_v2(place.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
-      ok = rc == SQLITE_OK && sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    for (const char* sql : {kCreateStatements[0], kCreateStatements[1], kCreateStatements[5]}) {
-      ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+      ok = rc == SQLITE_OK;
+      for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA synchronous = FULL"}) {
+        ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+      }
+    };
+    open();
+    if (ok && !made) {
+      // Work of another document (or of an older program, or a damaged file) left here is moved away, never
+      // mixed with ours; a file holding nothing is written over.
+      const RecoveryContent content = ReadRecoveryContent(db, "main");
+      const bool ours = content == RecoveryContent::kEmpty ||
+                        (content == RecoveryContent::kWork && OwnsRecoveryFile(db, "main"));
+      if (!ours) {
+        const std::string detail = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        db = nullptr;
+        const AsideReason reason = content == RecoveryContent::kWork      ? AsideReason::kOtherDocument
+                                   : content == RecoveryContent::kForeign ? AsideReason::kNotOurs
+                                                                          : AsideReason::kDamaged;
+        if (!PutRecoveryFileAside(place, reason, "found at the close: " + detail)) {
+          *error += place + ": it holds work that is not this document's. ";
+          continue;
+        }
+        made = true;
+        open();
+      }
     }
     int code = 0;
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    ok = ok && WriteRows(db, batch, &code, &message, owner);
+    ok = ok && WriteRows(db, batch, &code, &message, first);
     sqlite3_close(db);
     if (ok) return place;
+    if (made) RemoveRecoveryFile(place);
     *error += place + ": " + message + ". ";
   }
   return std::string();
@@ -480,39 +610,36 @@ int CDatabase::ApplyRecoveryFile() {
       CSqlStatement attach(m_pDB, "ATTACH DATABASE ? AS recovery");
       attach.BindText(1, place);
       if (!attach.Run()) {
-        PutRecoveryFileAside(place, std::string("cannot be read (") + sqlite3_errmsg(m_pDB) + ")");
+        PutRecoveryFileAside(place, AsideReason::kDamaged, std::string("cannot be read: ") + sqlite3_errmsg(m_pDB));
         continue;
       }
     }
-    bool ok = true;
-    std::string notOurs;
-    {
-      CSqlStatement objects(m_pDB, "SELECT type, name, tbl_name, sql FROM recovery.sqlite_master");
-      int rc;
-      while (ok && (rc = objects.Step()) == SQLITE_ROW) {
-        ok = IsOwnSchemaObject(objects.ColumnText(0), objects.ColumnText(1), objects.ColumnText(2),
-                               objects.ColumnText(3));
-      }
-      ok = ok && rc == SQLITE_DONE;
-      if (!ok) notOurs = "is not a recovery file of this program";
-    }
-    if (ok && !OwnsRecoveryFile(m_pDB, "recovery")) notOurs = "belongs to another document, or to it as it was before";
-    if (!notOurs.empty() || m_bReadOnly) {
+    // A file that cannot be applied never keeps its document from opening: it is put aside and the document
+    // opens with what it holds. One that holds nothing (a close that could not write its items) goes quietly.
+    const RecoveryContent content = ReadRecoveryContent(m_pDB, "recovery");
+    std::string detail = sqlite3_errmsg(m_pDB);
+    const bool owned = content == RecoveryContent::kWork && OwnsRecoveryFile(m_pDB, "recovery");
+    const int far = owned ? HasFarCells("recovery") : 0;
+    if (far < 0) detail = sqlite3_errmsg(m_pDB);
+    if (!owned || far < 0 || m_bReadOnly) {
       sqlite3_exec(m_pDB, "DETACH DATABASE recovery", nullptr, nullptr, nullptr);
-      if (!notOurs.empty()) {
-        PutRecoveryFileAside(place, notOurs);
-      } else {
+      if (content == RecoveryContent::kEmpty) {
+        RemoveRecoveryFile(place);
+      } else if (owned && far == 0) {
         std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
                      m_strFileName.c_str());
+      } else {
+        const AsideReason reason = content == RecoveryContent::kForeign ? AsideReason::kNotOurs
+                                   : content == RecoveryContent::kDamaged || far < 0
+                                       ? AsideReason::kDamaged
+                                       : AsideReason::kOtherDocument;
+        PutRecoveryFileAside(place, reason, detail);
       }
       continue;
     }
-    const int far = HasFarCells("recovery");
-    if (far != 0) {
-      m_strOpenError =
-          far < 0 ? std::string(sqlite3_errmsg(m_pDB)) : "it holds cells outside the area the canvas can address";
-      ok = false;
-    }
+    // The owner's own file with cells the canvas cannot address was crafted: refused, as such a document is.
+    bool ok = far == 0;
+    if (!ok) m_strOpenError = "it holds cells outside the area the canvas can address";
     ok = ok && ExecChecked("BEGIN;");
     if (ok) {
       // Only whole cells and numbers within range come in.
@@ -545,6 +672,8 @@ int CDatabase::ApplyRecoveryFile() {
     }
     sqlite3_exec(m_pDB, "DETACH DATABASE recovery", nullptr, nullptr, nullptr);
     if (!ok) {
+      // The file was sound: the document cannot take its work now (a full disk), and later strokes must not
+      // reuse its stroke ids. It stays for the next open.
       m_strOpenError = "the unsaved work in " + place + " could not be applied: " + m_strOpenError;
       return -1;
     }

@@ -53,6 +53,9 @@ class CDatabase {
   // The recovery file of a document: beside it, or in the caches folder when its folder is not writable.
   static std::string RecoveryPathBeside(const std::string& document);
   static std::string RecoveryPathInCaches(const std::string& document);
+  // A recovery file that cannot be applied is renamed to its path + ".kept-<time>"; of those, the newest this
+  // many are kept and older ones deleted.
+  static constexpr int kKeptAsideFiles = 3;
   // The version the file had when it was opened: 0 new, 1 before layers existed, 2 current.
   int GetOpenedVersion() const { return m_nOpenedVersion; }
   bool ColumnExisted(const std::string& table, const std::string& column);
@@ -79,13 +82,15 @@ class CDatabase {
   // ---- identity and state ----
   // The document's identity (32 hex digits), made when the document is and kept in it, not in its path: a
   // recovery file applies only to the document it names. Empty for a document from before identities that
-  // was opened for reading.
-  const std::string& GetIdentity() const { return m_strIdentity; }
+  // was opened for reading, or whose identity could not be written yet (a full disk: it goes in with the first
+  // write that succeeds).
+  std::string GetIdentity();
   // SQLite's file change counter (header bytes 24 to 27): it moves with every transaction that writes the
   // file, so two reads that give the same number saw the same content. -1 when it cannot be read.
   long long GetChangeCounter();
-  // What the open has to tell the user though the document opened (unsaved work of another document found at
-  // its recovery places and kept aside, with where it now is); empty when nothing.
+  // What the open has to tell the user though the document opened (unsaved work found at its recovery places
+  // that could not be added: another document's, or in a damaged file; what it is and where it is now kept);
+  // empty when nothing.
   const std::string& GetOpenNotice() const { return m_strOpenNotice; }
 
   // ---- layer rows ----
@@ -219,16 +224,30 @@ class CDatabase {
   int ApplyRecoveryFile();
   // Replaces the rows of a setting (none for no values), inside the caller's transaction; false on a failure.
   bool WriteSettingRows(const std::string& name, const std::vector<double>& values);
-  // Inside the open's transaction: reads the identity, or gives a writable document without one a new one.
+  // After the open's schema transaction: reads the identity, or gives a writable document without one a new
+  // one; when that cannot be written the document still opens and the words wait for the next write.
   int ReadOrMakeIdentity();
+  // With m_mutexData held: the statements that write the waiting identity (none when nothing waits), and the
+  // note that they reached the file.
+  std::vector<std::string> PendingIdentityStatements() const;
+  void IdentityWritten();
   // The identity's text for four words, or "" when they are not four 32-bit whole numbers.
   static std::string IdentityText(const std::vector<double>& words);
   // True when the recovery file open in db as schema names this document, as it was when the file was
   // written, as its owner.
   bool OwnsRecoveryFile(sqlite3* db, const char* schema);
-  // Renames a recovery file that is not this document's out of its way and says where it went in the notice.
+  // Why a recovery file is not applied but kept aside.
+  enum class AsideReason { kOtherDocument, kDamaged, kNotOurs };
+  // What a recovery file (open in db as schema) holds: work, nothing (it may go quietly), objects this program
+  // never makes, or pages that cannot be read.
+  enum class RecoveryContent { kWork, kEmpty, kForeign, kDamaged };
+  static RecoveryContent ReadRecoveryContent(sqlite3* db, const std::string& schema);
+  // Renames a recovery file that cannot be applied out of the document's way, keeps only the newest few such
+  // files of the place, and tells the user in the notice what the file holds and what can be done with it.
   // False when it could not be moved (it is left in place, unapplied).
-  bool PutRecoveryFileAside(const std::string& place, const std::string& why);
+  bool PutRecoveryFileAside(const std::string& place, AsideReason reason, const std::string& detail);
+  // Removes a recovery file and its journal.
+  static void RemoveRecoveryFile(const std::string& place);
   // 1 when the cell table of the attached database `schema` (a name of ours) holds a cell whose position is not
   // an int within kMinCellIndex .. kMaxCellIndex, 0 when not, -1 when it cannot be read.
   int HasFarCells(const char* schema);
@@ -282,7 +301,9 @@ class CDatabase {
   std::string m_strOpenError;
   std::string m_strCloseError;
   std::string m_strOpenNotice;
+  // Written under m_mutexData once the save thread runs (it writes a waiting identity with its first batch).
   std::string m_strIdentity;
+  std::vector<double> m_vecPendingIdentity;
   // The change counter a recovery file's owner must show: read when the open first read the file, before it
   // wrote anything; and at the close, for the recovery file it writes.
   long long m_nOwnerCounter = -1;

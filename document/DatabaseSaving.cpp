@@ -51,6 +51,20 @@ int CDatabase::CloseDB() {
   // Closing writes everything queued; an owner that wants an open action dropped discards it first.
   SealAction();
   StopSaveThread();
+  std::vector<std::string> identity;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    identity = PendingIdentityStatements();
+  }
+  if (m_pDB && !identity.empty()) {
+    // Last chance for an identity the open could not write; a recovery file can then name its owner.
+    int errorCode = 0;
+    std::string errorMessage;
+    if (WriteBatch(Batch(), &errorCode, &errorMessage, identity)) {
+      std::lock_guard<std::mutex> lock(m_mutexData);
+      IdentityWritten();
+    }
+  }
   size_t cells = 0;
   size_t events = 0;
   std::string reason;
@@ -287,16 +301,19 @@ void CDatabase::SaveInThread() {
     auto row = m_listPendingRows.begin();
     for (size_t i = 0; i < sealedRows; ++i) batch.rows.push_back(*row++);
     m_nInFlight = static_cast<int>(batch.Size());
+    // An identity the open could not write goes in with the first batch the file takes.
+    const std::vector<std::string> identity = PendingIdentityStatements();
     lock.unlock();
 
     int errorCode = 0;
     std::string errorMessage;
-    bool written = WriteBatch(batch, &errorCode, &errorMessage);
+    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity);
 
     lock.lock();
     m_nInFlight = 0;
     std::function<void(int, const std::string&)> report;
     if (written) {
+      if (!identity.empty()) IdentityWritten();
       for (size_t i = 0; i < batch.keys.size(); ++i) {
         auto it = m_mapPendingCells.find(batch.keys[i]);
         // Re-queued during the write: the newer picture stays queued and is written next.

@@ -1,11 +1,7 @@
 // The document's settings table: one row per value of a named setting, in order. It also holds the
-// document's identity, which tells its recovery file and its working-copy record from another document's.
-#include <sys/random.h>
-
+// document's identity (DocumentIdentity.cpp), which no setting call may change.
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <random>
 
 #include "document/Database.h"
 #include "document/SqlStatement.h"
@@ -13,40 +9,6 @@
 const char* const CDatabase::kCreateSettings =
     "CREATE TABLE IF NOT EXISTS DocumentSetting(name VARCHAR NOT NULL, position INTEGER NOT NULL, value Double,"
     "PRIMARY KEY(name, position));";
-
-std::string CDatabase::IdentityText(const std::vector<double>& words) {
-  if (words.size() != 4) return std::string();
-  std::string text;
-  for (double w : words) {
-    if (!(w >= 0 && w <= 4294967295.0) || w != std::trunc(w)) return std::string();
-    char part[9];
-    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(w));
-    text += part;
-  }
-  return text;
-}
-
-int CDatabase::ReadOrMakeIdentity() {
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  std::vector<double> words;
-  m_strIdentity = GetSetting(kIdentitySetting, words) == 0 ? IdentityText(words) : std::string();
-  // A document from before identities gets one at its first open that may write it; one opened for reading
-  // stays without, and so owns no recovery file.
-  if (!m_strIdentity.empty() || m_bReadOnly) return 0;
-  uint32_t random[4] = {};
-  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    std::random_device device;
-    for (uint32_t& r : random) r = device();
-  }
-  words.assign(random, random + 4);
-  const bool ok = WriteSettingRows(kIdentitySetting, words);
-  if (!ok) {
-    m_strOpenError = std::string("cannot give the document its identity: ") + sqlite3_errmsg(m_pDB);
-    return -1;
-  }
-  m_strIdentity = IdentityText(words);
-  return 0;
-}
 
 bool CDatabase::WriteSettingRows(const std::string& name, const std::vector<double>& values) {
   if (sqlite3_exec(m_pDB, kCreateSettings, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
@@ -62,21 +24,6 @@ bool CDatabase::WriteSettingRows(const std::string& name, const std::vector<doub
     ok = insert.Step() == SQLITE_DONE;
   }
   return ok;
-}
-
-long long CDatabase::GetChangeCounter() {
-  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  if (!m_pDB) return -1;
-  // Read through SQLite's own handle of the file: opening and closing another descriptor of it would drop the
-  // connection's POSIX locks. Holding the connection lock, no transaction of ours is half-written.
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(m_pDB, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-    return -1;
-  unsigned char b[4] = {};
-  const int rc = file->pMethods->xRead(file, b, sizeof b, 24);
-  if (rc == SQLITE_IOERR_SHORT_READ) return 0;  // nothing committed yet
-  if (rc != SQLITE_OK) return -1;
-  return static_cast<long long>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
 }
 
 int CDatabase::GetSetting(const std::string& name, std::vector<double>& values) {

@@ -13,6 +13,7 @@
 
 #include "document/Database.h"
 #include "document/DocumentHandle.h"
+#include "document/DocumentIdentity.h"
 #include "document/PaintCanvas.h"
 
 namespace {
@@ -161,46 +162,10 @@ int DWD_CheckDocumentFile(const char* path, char* message, int capacity) {
   return 0;
 }
 
-namespace {
-
-CDatabase* DatabaseOf(DWD_HANDLE h) {
-  CPaintCanvas* canvas = dwd::CanvasOf(h);
-  return canvas ? canvas->GetDatabase() : nullptr;
-}
-
-int CopyOut(const std::string& text, char* out, int capacity) {
-  Fail(text, out, capacity);
-  return static_cast<int>(text.size());
-}
-
-}  // namespace
-
-int DWD_GetDocumentIdentity(DWD_HANDLE h, char* identity, int capacity) {
-  CDatabase* db = DatabaseOf(h);
-  if (!db || db->GetIdentity().empty()) return -1;
-  CopyOut(db->GetIdentity(), identity, capacity);
-  return 0;
-}
-
-long long DWD_GetChangeCounter(DWD_HANDLE h) {
-  CDatabase* db = DatabaseOf(h);
-  return db ? db->GetChangeCounter() : -1;
-}
-
-long long DWD_ReadChangeCounter(const char* path) {
-  if (!path) return -1;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  unsigned char b[4] = {};
-  const ssize_t n = pread(fd, b, sizeof b, 24);
-  close(fd);
-  if (n == 0) return 0;
-  if (n != static_cast<ssize_t>(sizeof b)) return -1;
-  return static_cast<long long>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-}
-
 int DWD_GetOpenNotice(DWD_HANDLE h, char* message, int capacity) {
-  CDatabase* db = DatabaseOf(h);
+  CDatabase* db = dwd::DatabaseOf(h);
   if (!db) return 0;
-  return CopyOut(db->GetOpenNotice(), message, capacity);
+  const std::string& notice = db->GetOpenNotice();
+  Fail(notice, message, capacity);
+  return static_cast<int>(notice.size());
 }

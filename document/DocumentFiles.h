@@ -14,15 +14,6 @@ int DWD_SaveCopyTo(DWD_HANDLE h, const char* target, char* message, int capacity
 // Opens it for writing so that a journal left by a killed writer is rolled back first. 0, or -1 with the reason.
 int DWD_CheckDocumentFile(const char* path, char* message, int capacity);
 
-// The open document's identity (32 hex digits, made with the document and copied with it) into identity; 0, or
-// -1 when it has none (an older document opened for reading).
-int DWD_GetDocumentIdentity(DWD_HANDLE h, char* identity, int capacity);
-// SQLite's file change counter of the open document: it moves with every write, so equal numbers mean the
-// same content. -1 when it cannot be read.
-long long DWD_GetChangeCounter(DWD_HANDLE h);
-// The same for a document file this process does not hold open (reading it beside an open connection would
-// drop that connection's locks). 0 for an empty file, -1 when it cannot be read.
-long long DWD_ReadChangeCounter(const char* path);
-// What the opening had to tell the user though the document opened (unsaved work of another document kept
-// aside, and where): its length, copied into message; 0 when nothing.
+// What the opening had to tell the user though the document opened (unsaved work found at its recovery places
+// that could not be added, and where it is kept): its length, copied into message; 0 when nothing.
 int DWD_GetOpenNotice(DWD_HANDLE h, char* message, int capacity);

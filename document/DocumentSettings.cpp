@@ -4,17 +4,9 @@
 #include <vector>
 
 #include "document/Database.h"
-#include "document/DocumentHandle.h"
-#include "document/PaintCanvas.h"
+#include "document/DocumentIdentity.h"
 
-namespace {
-
-CDatabase* DatabaseOf(DWD_HANDLE h) {
-  CPaintCanvas* canvas = dwd::CanvasOf(h);
-  return canvas ? canvas->GetDatabase() : nullptr;
-}
-
-}  // namespace
+using dwd::DatabaseOf;
 
 int DWD_SetSetting(DWD_HANDLE h, const char* name, const double* values, int count) {
   CDatabase* db = DatabaseOf(h);

@@ -705,6 +705,110 @@ TEST_F(AppStartTest, AnotherDocumentsRecoveryFileIsKeptAsideAndTheUserToldWhere)
   const std::string kept = told.substr(at, told.find_first_of(" \n", at + recovery.size()) - at);
   EXPECT_EQ(testsupport::readFile(kept.back() == '.' ? kept.substr(0, kept.size() - 1) : kept),
             "left by another document");
+  // In the user's words: what the file is, that Quellane cannot open it, and the rule that keeps such files few.
+  EXPECT_NE(told.find("Some unsaved work from an earlier session could not be added."), std::string::npos) << told;
+  EXPECT_NE(told.find("damaged"), std::string::npos) << told;
+  EXPECT_NE(told.find("Quellane cannot open it itself"), std::string::npos) << told;
+  EXPECT_NE(told.find("keeps the newest 3"), std::string::npos) << told;
+}
+
+namespace {
+
+// What a kill leaves of the working copy at this moment: the copy, its journal or log, and its record.
+struct KilledCopy {
+  explicit KilledCopy(const std::string& copy) : copy_(copy) {
+    for (const char* end : kEnds) files_.push_back(exists(copy + end) ? testsupport::readFile(copy + end) : "\x01none");
+  }
+  void putBack() const {
+    for (size_t i = 0; i < files_.size(); ++i) {
+      const std::string file = copy_ + kEnds[i];
+      std::remove(file.c_str());
+      if (files_[i] != "\x01none") std::ofstream(file, std::ios::binary | std::ios::trunc) << files_[i];
+    }
+  }
+  static bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+  }
+  static constexpr const char* kEnds[] = {"", "-journal", "-wal", ".state"};
+  std::string copy_;
+  std::vector<std::string> files_;
+};
+
+}  // namespace
+
+// A document another tool left in WAL mode opens with the rollback journal: a change made to it moves the
+// counter the record's stamp reads, so a kill before any checkpoint brings the work back unsaved, and replacing
+// it asks first.
+TEST_F(AppStartTest, AWalDocumentKilledAfterAChangeComesBackUnsaved) {
+  ASSERT_TRUE(apptest::writePicture(path("w.png"), 64, 64, kRed));
+  ASSERT_TRUE(controller->openFile(path("w.png")));
+  controller->setSavePathChooser([&] { return path("wal.qvdb"); });
+  controller->saveAsButtonPressed();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("wal.qvdb").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  ASSERT_TRUE(controller->openFile(path("wal.qvdb")));
+  ASSERT_EQ(controller->documentTitle(), "wal");
+  ASSERT_FALSE(controller->drawView()->doesNeedSave());
+  const std::string copy = controller->drawView()->getTempFilePath();
+  char header[20] = {};
+  std::ifstream(copy, std::ios::binary).read(header, sizeof header);
+  EXPECT_EQ(header[18], 1) << "the working copy runs in WAL mode";
+
+  const double choice = 3;
+  ASSERT_EQ(DWD_SetSetting(doc(), "test.choice", &choice, 1), 0);
+  ASSERT_EQ(DWD_WaitFinishSaving(doc()), 1);
+  const KilledCopy killed(copy);
+  controller->shutdown();
+  controller.reset();
+  killed.putBack();
+
+  ASSERT_TRUE(start(WorkingCopyStart::Recover));
+  double stored = 0;
+  ASSERT_EQ(DWD_GetSetting(doc(), "test.choice", &stored, 1), 1);
+  EXPECT_EQ(stored, 3);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "the changed copy came back as saved";
+  controller->newImageButtonPressed();
+  GtkMessageDialog* question = shownQuestion();
+  ASSERT_NE(question, nullptr) << "the unsaved work would be dropped without asking";
+  press(question, "Cancel");
+}
+
+// A record of the older form cannot say which copy it was written for: the work comes back unnamed and
+// unsaved, and a Save asks where to go rather than writing over the document the record names.
+TEST_F(AppStartTest, AnOlderRecordGivesNoNames) {
+  ASSERT_TRUE(apptest::writePicture(path("v.png"), 64, 64, kRed));
+  ASSERT_TRUE(controller->openFile(path("v.png")));
+  controller->setSavePathChooser([&] { return path("older.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_EQ(controller->documentTitle(), "older");
+  const std::string copy = controller->drawView()->getTempFilePath();
+  const std::string saved = testsupport::readFile(path("older.qvdb"));
+  controller->shutdown();
+  controller.reset();
+  struct stat st {};
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  std::ofstream(app::WorkingCopyRecord::pathFor(copy), std::ios::binary | std::ios::trunc)
+      << "quellane-working-copy 1\n"
+      << st.st_mtim.tv_sec << ' ' << st.st_size << '\n'
+      << path("older.qvdb") << '\n'
+      << path("older.qvdb") << '\n';
+
+  ASSERT_TRUE(start(WorkingCopyStart::Recover));
+  EXPECT_NE(controller->documentTitle(), "older");
+  EXPECT_TRUE(controller->drawView()->documentPath().empty());
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
+  int panels = 0;
+  controller->setSavePathChooser([&] {
+    ++panels;
+    return std::string();
+  });
+  controller->saveButtonPressed();
+  EXPECT_EQ(panels, 1) << "a Save wrote without asking";
+  EXPECT_TRUE(testsupport::readFile(path("older.qvdb")) == saved) << "the named document was written over";
 }
 
 TEST_F(AppStartTest, WorkIsRecoveredAfterAnUncleanEndAndDroppedAfterAnOrderlyOne) {

@@ -2,10 +2,13 @@
 // applies byte for byte, the close reports it, and a document that can only be read says so when it opens.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <iterator>
 
 #include "document/Database.h"
+#include "document/DocumentIdentity.h"
 #include "tests/document/DocumentTestSupport.h"
 
 using doctest::MakeCell;
@@ -223,6 +227,18 @@ TEST(CloseRecovery, OnlyTheDocumentThatLeftTheRecoveryFileTakesItIn) {
          ASSERT_TRUE(RawDb(path).Exec("INSERT INTO DocumentSetting(name, position, value) VALUES('x', 0, 1)"));
        },
        0, false},
+      {"another document renamed onto the path, its change counter the owner's at the close",
+       [](const std::string& path, const std::string& away, const std::string& other) {
+         ASSERT_EQ(0, std::rename(path.c_str(), away.c_str()));
+         MakeDocumentWithOneCell(other);
+         ASSERT_EQ(0, std::rename(other.c_str(), path.c_str()));
+         const long long counter = DWD_ReadChangeCounter(path.c_str());
+         ASSERT_GT(counter, 0);
+         ASSERT_TRUE(RawDb(CDatabase::RecoveryPathBeside(path))
+                         .Exec("UPDATE DocumentSetting SET value = " + std::to_string(counter) +
+                               " WHERE name = 'RecoveryOwner' AND position = 4"));
+       },
+       1, false},
       {"a recovery file that names no owner",
        [](const std::string& path, const std::string&, const std::string&) {
          ASSERT_TRUE(RawDb(CDatabase::RecoveryPathBeside(path)).Exec("DROP TABLE DocumentSetting"));
@@ -267,5 +283,272 @@ TEST(CloseRecovery, OnlyTheDocumentThatLeftTheRecoveryFileTakesItIn) {
       ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), i, 0, 1)) << "cell " << i;
       EXPECT_EQ(MakeCell(1, i, 0), picture);
     }
+  }
+}
+
+namespace {
+
+// Runs the check in a child process whose files cannot grow past limit bytes (SIGXFSZ ignored, so a write
+// beyond fails as a full disk does); the child's exit status is the number of failed expectations.
+int RunOnAFullDisk(rlim_t limit, const std::function<int()>& check) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r {};
+    if (getrlimit(RLIMIT_FSIZE, &r) != 0) _exit(100);
+    r.rlim_cur = limit;
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(100);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+long long FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+// Every file beside the document and in the caches folder whose name says it is a recovery file or one kept
+// aside.
+std::vector<std::string> RecoveryLeftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".recovery") != std::string::npos) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+// A close on a full disk keeps what it can and says so; what it could not keep leaves nothing behind. The next
+// open, with room again, says nothing, keeps nothing aside, and has every cell the closes reported kept.
+TEST(CloseRecovery, AFullDiskCloseLeavesNothingButWhatItKept) {
+  struct Case {
+    const char* name;
+    bool roomForRecovery;  // only the document is full (its page limit); else no file may grow at all
+  };
+  const Case cases[] = {{"no room for the document nor for a recovery file", false},
+                        {"no room for the document, room beside it", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string path = dir.File("full.qvdb");
+    MakeDocumentWithOneCell(path);
+    const rlim_t limit = static_cast<rlim_t>(FileSize(path));
+    std::vector<int> keptStrokes;
+    for (int close = 0; close < 3; ++close) {
+      const int stroke = 2 + close;
+      auto closeFull = [&]() -> int {
+        CDatabase db(path.c_str(), 8000);
+        if (!db.IsOpen() || !db.GetOpenNotice().empty()) return 50;
+        if (c.roomForRecovery) {
+          const long long pages = RawDb(path).Int("PRAGMA page_count");
+          db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
+        }
+        for (int i = 0; i < 5; ++i) {
+          auto cell = MakeCell(stroke, i, 1);
+          if (db.SaveCellInfo(cell.data(), i, 1, stroke, 1) != 0) return 51;
+        }
+        if (db.CloseDB() != -1) return 52;
+        const bool kept = db.GetCloseError().find("they are kept in") != std::string::npos;
+        return kept == c.roomForRecovery ? 0 : 53;
+      };
+      const int failed = c.roomForRecovery ? closeFull() : RunOnAFullDisk(limit, closeFull);
+      ASSERT_EQ(0, failed) << "close " << close;
+      if (c.roomForRecovery) keptStrokes.push_back(stroke);
+      if (!c.roomForRecovery) {
+        EXPECT_EQ(std::vector<std::string>{}, RecoveryLeftovers(dir.Path()));
+      }
+    }
+
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    EXPECT_EQ("", db.GetOpenNotice());
+    EXPECT_EQ(std::vector<std::string>{}, RecoveryLeftovers(dir.Path()));
+    std::vector<unsigned char> picture(kCellBytes);
+    ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 50, 50, 1));
+    for (int close = 0; close < 3; ++close) {
+      const int stroke = 2 + close;
+      const bool kept = std::find(keptStrokes.begin(), keptStrokes.end(), stroke) != keptStrokes.end();
+      for (int i = 0; i < 5; ++i) {
+        const int found = db.GetCellInfoDirect(picture.data(), i, 1, stroke);
+        ASSERT_EQ(kept ? CDatabase::kCellFound : CDatabase::kNoCell, found) << "stroke " << stroke << " cell " << i;
+        if (kept) {
+          EXPECT_EQ(MakeCell(stroke, i, 1), picture);
+        }
+      }
+    }
+  }
+}
+
+// A recovery file whose owner reads but whose pages are damaged never keeps its document from opening: the
+// document opens with its own cells, the file is kept aside untouched, the user is told it is damaged and
+// where it is, and the next open is quiet.
+TEST(CloseRecovery, ADamagedRecoveryFileIsKeptAsideAndTheDocumentOpens) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& recovery)> damage;
+  };
+  const Case cases[] = {
+      {"its cell table's page overwritten",
+       [](const std::string& recovery) {
+         const long long root = RawDb(recovery).Int("SELECT rootpage FROM sqlite_master WHERE name = 'StrokesDataInfo'");
+         const long long pageSize = RawDb(recovery).Int("PRAGMA page_size");
+         ASSERT_GT(root, 1);
+         std::fstream file(recovery, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp((root - 1) * pageSize);
+         const std::string garbage(static_cast<size_t>(pageSize), '\x5a');
+         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+       }},
+      {"cut short",
+       [](const std::string& recovery) { ASSERT_EQ(0, truncate(recovery.c_str(), FileSize(recovery) / 2)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string path = dir.File("doc.qvdb");
+    const std::string recovery = CDatabase::RecoveryPathBeside(path);
+    MakeDocumentWithOneCell(path);
+    LeaveRecoveryFile(path, 3);
+    ASSERT_TRUE(Exists(recovery));
+    c.damage(recovery);
+    const std::string damaged = ReadFile(recovery);
+    {
+      CDatabase db(path.c_str(), 8000);
+      ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+      std::vector<unsigned char> picture(kCellBytes);
+      ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 50, 50, 1));
+      EXPECT_EQ(MakeCell(1, 50, 50), picture);
+      EXPECT_FALSE(Exists(recovery));
+      const std::vector<std::string> aside = KeptAside(recovery);
+      ASSERT_EQ(1u, aside.size());
+      EXPECT_TRUE(damaged == ReadFile(aside[0])) << "the kept file is the one left, untouched";
+      const std::string notice = db.GetOpenNotice();
+      EXPECT_NE(std::string::npos, notice.find("damaged")) << notice;
+      EXPECT_NE(std::string::npos, notice.find(aside[0] + " ")) << notice;
+      EXPECT_EQ(std::string::npos, notice.find("another document")) << notice;
+    }
+    CDatabase again(path.c_str(), 8000);
+    ASSERT_TRUE(again.IsOpen()) << again.GetOpenError();
+    EXPECT_EQ("", again.GetOpenNotice());
+  }
+}
+
+// Files put aside are found where the notice says, and they do not pile up: the newest few are kept.
+TEST(CloseRecovery, OnlyTheNewestKeptAsideFilesStay) {
+  TempDir dir;
+  setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+  const std::string path = dir.File("doc.qvdb");
+  const std::string recovery = CDatabase::RecoveryPathBeside(path);
+  MakeDocumentWithOneCell(path);
+  const int made = CDatabase::kKeptAsideFiles + 2;
+  for (int i = 0; i < made; ++i) {
+    std::ofstream(recovery, std::ios::binary) << "left " << i;
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    const std::string notice = db.GetOpenNotice();
+    const size_t at = notice.find(recovery + ".kept-");
+    ASSERT_NE(std::string::npos, at) << notice;
+    const std::string kept = notice.substr(at, notice.find(' ', at) - at);
+    EXPECT_EQ("left " + std::to_string(i), ReadFile(kept)) << notice;
+    EXPECT_NE(std::string::npos, notice.find("keeps the newest " + std::to_string(CDatabase::kKeptAsideFiles)));
+  }
+  std::vector<std::string> left;
+  for (const std::string& kept : KeptAside(recovery)) left.push_back(ReadFile(kept));
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> newest;
+  for (int i = made - CDatabase::kKeptAsideFiles; i < made; ++i) newest.push_back("left " + std::to_string(i));
+  EXPECT_EQ(newest, left);
+}
+
+// A document from before identities opens on a full disk (its work is read; nothing can be written): it gets
+// its identity with the first write that succeeds, and until then it owns no recovery file. Nothing is
+// reported that did not happen.
+TEST(CloseRecovery, AnOlderDocumentOnAFullDiskOpensAndGetsItsIdentityLater) {
+  TempDir dir;
+  setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+  const std::string path = dir.File("older.qvdb");
+  MakeDocumentWithOneCell(path);
+  ASSERT_TRUE(RawDb(path).Exec("DROP TABLE DocumentSetting"));
+  ASSERT_TRUE(RawDb(path).Exec("VACUUM"));
+  const int failures = RunOnAFullDisk(1024, [&] {
+    CDatabase db(path.c_str(), 8000);
+    if (!db.IsOpen()) {
+      std::fprintf(stderr, "open failed: %s\n", db.GetOpenError().c_str());
+      return 50;
+    }
+    int failed = db.IsReadOnly() + !db.GetIdentity().empty() + !db.GetOpenNotice().empty();
+    std::vector<unsigned char> picture(kCellBytes);
+    failed += db.GetCellInfoDirect(picture.data(), 50, 50, 1) != CDatabase::kCellFound;
+    failed += picture != MakeCell(1, 50, 50);
+    // Room again: the next write takes the identity in.
+    struct rlimit r {};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &r);
+    auto cell = MakeCell(2, 51, 50);
+    failed += db.SaveCellInfo(cell.data(), 51, 50, 2, 1) != 0;
+    failed += db.WaitFinfishSaving() != 1;
+    failed += db.GetIdentity().size() != 32;
+    failed += db.CloseDB() != 0;
+    return failed;
+  });
+  EXPECT_EQ(0, failures);
+  EXPECT_EQ(4, RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'DocumentIdentity'"));
+  EXPECT_EQ(2, RawDb(path).Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+}
+
+// A document another tool set to WAL mode keeps the rollback journal once the program may write it: its
+// committed work, also what a killed writer left in the -wal file, is folded into the file, and every write
+// of the program moves the change counter the saved-state stamp reads.
+TEST(CloseRecovery, ADocumentInWalModeIsKeptWithTheRollbackJournal) {
+  struct Case {
+    const char* name;
+    bool killedBeforeCheckpoint;
+  };
+  const Case cases[] = {{"set to WAL and closed", false}, {"killed in WAL mode before its checkpoint", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("wal.qvdb");
+    MakeDocumentWithOneCell(path);
+    pid_t child = fork();
+    if (child == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open(path.c_str(), &db);
+      const bool ok =
+          sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+          sqlite3_exec(db, "INSERT INTO DocumentSetting(name, position, value) VALUES('x', 0, 7)", nullptr, nullptr,
+                       nullptr) == SQLITE_OK;
+      if (!c.killedBeforeCheckpoint) sqlite3_close(db);
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(c.killedBeforeCheckpoint, FileSize(path + "-wal") > 0);
+
+    CDatabase db(path.c_str(), 8000);
+    ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+    std::vector<double> x;
+    ASSERT_EQ(0, db.GetSetting("x", x));
+    EXPECT_EQ(std::vector<double>{7}, x);
+    EXPECT_LE(FileSize(path + "-wal"), 0) << "work is left outside the file";
+    const long long before = db.GetChangeCounter();
+    auto cell = MakeCell(2, 1, 1);
+    ASSERT_EQ(0, db.SaveCellInfo(cell.data(), 1, 1, 2, 1));
+    ASSERT_EQ(1, db.WaitFinfishSaving());
+    EXPECT_GT(db.GetChangeCounter(), before) << "a write the stamp does not see";
+    EXPECT_EQ(0, db.CloseDB());
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    in.read(header, sizeof header);
+    EXPECT_EQ(1, header[18]) << "the file still says WAL";
+    EXPECT_EQ(1, header[19]);
   }
 }
