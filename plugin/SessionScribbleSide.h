@@ -18,6 +18,7 @@ class SessionScribbleSide : public ScribbleSide {
   std::string getImageFilePath() const override;
   int importImage(const std::string& path) override;
   void readAhead(const std::string& path) override;
+  bool readingAhead(const std::string& path) const override;
   int resumeFromDocument() override;
   bool hasUserMarks() const override;
   bool isEndThreadStatus() const override;
