@@ -63,7 +63,7 @@ Application::Instance Application::registerInstance(const std::vector<std::strin
   // ending can be asked before that) and has gone, or is about to. Asked again, the name is free or held by
   // a start that answers; failing that, this start runs on its own rather than not at all.
   std::string why;
-  if (!registerOnBus(G_APPLICATION_FLAGS_NONE, &why) && !registerOnBus(G_APPLICATION_FLAGS_NONE, &why)) {
+  if (!registerOnBus(G_APPLICATION_DEFAULT_FLAGS, &why) && !registerOnBus(G_APPLICATION_DEFAULT_FLAGS, &why)) {
     std::fprintf(stderr, "quellane: %s; this start runs on its own.\n", why.c_str());
     handOverFailed_ = true;
     if (!registerOnBus(G_APPLICATION_NON_UNIQUE, error)) return Instance::Failed;

@@ -1,7 +1,7 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
 // on SIGTERM, the hand-over of a second start (which also shows a hidden window), the lock without a bus,
-// recovery after SIGKILL and the refusal to start without a display. What the first program shows is read
-// from the screen.
+// recovery after SIGKILL, the refusal to start without a display and a start right after a quit. What the
+// programs show is read from the screen.
 // OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
 #include <opencv2/imgcodecs.hpp>
 

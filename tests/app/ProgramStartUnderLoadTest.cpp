@@ -4,8 +4,6 @@
 // This process connects to the X server only to read the screen once a start draws frames, and holds that
 // connection across the previous start's end and the next one's launch, so the server is never left without
 // clients between starts.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -22,6 +20,9 @@
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+// Last: the X11 headers define macros (None, Bool) that clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
