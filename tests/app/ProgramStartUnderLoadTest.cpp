@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,6 +81,9 @@ TEST(ProgramStartUnderLoadTest, EveryStartBesideBusyLoopsOnItsCoresShowsItsWindo
   CPU_ZERO(&two);
   for (int c : cores) CPU_SET(c, &two);
   ASSERT_EQ(0, sched_setaffinity(0, sizeof two, &two));
+  // The X server of the test (cmake/RunTest.sh names it) shares them too, as on a machine that is busy all over.
+  const std::string serverPid = testsupport::readFile(std::string(std::getenv("HOME")) + "/x-server.pid");
+  if (std::atoi(serverPid.c_str()) > 0) sched_setaffinity(std::atoi(serverPid.c_str()), sizeof two, &two);
   std::atomic<bool> busy{true};
   std::vector<std::thread> loops;
   for (int i = 0; i < kBusyLoops; ++i) {
