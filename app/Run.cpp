@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppController.h"
@@ -21,6 +23,10 @@
 namespace app {
 
 namespace {
+
+// How long a start waits for the lock of one that is quitting, and how often it looks.
+constexpr double kQuitWaitSeconds = 30.0;
+constexpr int kLockPollMs = 50;
 
 // A start that cannot go on: said on standard error and, with a display, in an alert.
 int Refuse(const std::string& message, const std::string& detail, bool withDisplay) {
@@ -69,6 +75,16 @@ bool CheckWorkingCopyPlace(std::string* why) {
   return true;
 }
 
+// The working-copy lock, waited for while a quitting start still holds it.
+std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* error, bool* heldElsewhere) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kQuitWaitSeconds);
+  for (;;) {
+    std::unique_ptr<appkit::WorkingCopyLock> lock = appkit::WorkingCopyLock::acquire("", error, heldElsewhere);
+    if (lock || !*heldElsewhere || std::chrono::steady_clock::now() >= deadline) return lock;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -98,7 +114,12 @@ int run(int argc, char** argv) {
 
   bool heldElsewhere = false;
   std::unique_ptr<appkit::WorkingCopyLock> lock = appkit::WorkingCopyLock::acquire("", &error, &heldElsewhere);
-  if (!lock && heldElsewhere && !application.isUnique()) {
+  // Holding the name, or refused an answer by its holder, this start follows one that is quitting: it lets the
+  // name go when its main loop ends and the lock once its last writes are done.
+  if (!lock && heldElsewhere && (application.isUnique() || application.handOverFailed())) {
+    lock = WaitForWorkingCopyLock(&error, &heldElsewhere);
+  }
+  if (!lock && heldElsewhere && !application.isUnique() && !application.handOverFailed()) {
     // Without a session bus the running Quellane cannot be reached: this start ends at once, and says so
     // where it was started rather than in an alert that would hold it on screen with no window behind it.
     std::fprintf(stderr, "quellane: %s Without a D-Bus session bus this start cannot hand its files to it.\n",
@@ -133,6 +154,7 @@ int run(int argc, char** argv) {
   });
   application.setLaunchFiles(files);
   application.run();
+  application.releaseInstance();
 
   application.setOpenFilesHandler({});
   application.setActivateHandler({});

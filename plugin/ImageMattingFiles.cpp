@@ -78,17 +78,33 @@ void ImageMattingView::startImport(const std::string& path) {
   // The photo is decoded beside the frames painted meanwhile (at a start, the window's first).
   if (scribble_) scribble_->readAhead(path);
   ++importsPending_;
+  dealImportWhenDue(path, ++importsStarted_, 0.1);
+}
+
+void ImageMattingView::dealImportWhenDue(const std::string& path, long number, double seconds) {
   std::weak_ptr<ImageMattingView*> alive = alive_;
-  timers_.push_back(appkit::Timer::schedule(0.1, false, [alive, path](appkit::Timer&) {
+  timers_.push_back(appkit::Timer::schedule(seconds, false, [alive, path, number](appkit::Timer&) {
     auto self = alive.lock();
     if (!self) return;
-    --(*self)->importsPending_;
-    if ((*self)->importsHeld_) {
-      (*self)->heldImport_ = path;
+    ImageMattingView* view = *self;
+    // Imports are dealt with in the order they started, each once its photo is read: the main loop runs
+    // meanwhile, so a quit is heard at once and does not wait for a photo it will not show.
+    if (number != view->importsDealt_ + 1 || (view->scribble_ && view->scribble_->readingAhead(path))) {
+      view->dealImportWhenDue(path, number, kReadWaitSeconds);
+      return;
+    }
+    ++view->importsDealt_;
+    --view->importsPending_;
+    if (view->importsHeld_) {
+      view->heldImport_ = path;
     } else {
-      (*self)->dealOpenImage(path);
+      view->dealOpenImage(path);
     }
   }));
+  // Timers that have fired or were stopped are let go.
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [](const std::shared_ptr<appkit::Timer>& t) { return !t->isValid(); }),
+                timers_.end());
 }
 
 void ImageMattingView::holdImports(bool hold) {

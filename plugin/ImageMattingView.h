@@ -174,6 +174,10 @@ class ImageMattingView : public appkit::View {
   static constexpr double kPhotoSettleSeconds = 0.05;
   static constexpr double kPhotoShownWaitSeconds = 10.0;
   void startImport(const std::string& path);
+  // The import numbered `number` (from 1, in the order imports started) dealt with after `seconds`, or later:
+  // once the imports before it were and its photo's read ahead has finished.
+  void dealImportWhenDue(const std::string& path, long number, double seconds);
+  static constexpr double kReadWaitSeconds = 0.05;  // how often a due import looks whether its photo is read
   // The status line and panels of an import under way.
   void showImporting();
   // startImport, after the question above when the photo shown carries the user's marks.
@@ -249,6 +253,8 @@ class ImageMattingView : public appkit::View {
   std::string heldImport_;
   std::string questionHeld_;  // a photo that came before the views had their size, not yet asked about
   int importsPending_ = 0;  // imports started and not yet dealt with or held
+  long importsStarted_ = 0;
+  long importsDealt_ = 0;   // dealt with or held, in the order they started
   long importsDone_ = 0;    // photos imported, for the work that follows the last one
   bool resumeHeld_ = false;
   bool photoShowing_ = false;  // the last photo imported is not on screen yet

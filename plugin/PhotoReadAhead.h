@@ -1,10 +1,14 @@
 #pragma once
-// A photo read for import on a thread of its own ("photo-read-ahead"), started as soon as the file is known: it
+// A photo read for import on a thread of its own ("photo-readahead"), started as soon as the file is known: it
 // is decoded while the window paints, and the import takes the result instead of reading the file again.
-// Owned and used on the main thread; the thread touches only its own result until it is joined.
+// Owned and used on the main thread, which never waits on it but for the import of the read's own path. Each
+// read owns what it reads, shared with the owner while the owner holds it: one dropped while it runs is
+// abandoned, and its thread frees the photo when it ends.
 
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "plugin/PhotoImport.h"
 
@@ -12,27 +16,37 @@ namespace plugin {
 
 class PhotoReadAhead {
  public:
-  PhotoReadAhead() = default;
-  ~PhotoReadAhead();  // joins the thread
+  // What a read runs: readPhotoForImport, unless a test gives a stand-in (one it can hold up).
+  using Reader = std::function<bool(const std::string& path, const std::string& folder, ImportedPhoto& out,
+                                    std::string& error)>;
+  explicit PhotoReadAhead(Reader reader = {}) : reader_(std::move(reader)) {}
+  ~PhotoReadAhead();  // returns at once: reads still running are abandoned
   PhotoReadAhead(const PhotoReadAhead&) = delete;
   PhotoReadAhead& operator=(const PhotoReadAhead&) = delete;
 
-  // Starts reading path (shrunk copies named inside folder) unless that path is being read already; a read of
-  // another path is waited for and dropped first.
+  // Starts reading path (shrunk copies named inside folder) unless that path is read already or was read.
+  // Returns at once. Two reads are held, the newest and the one before it (running, or finished and kept for
+  // its own import); an older one is dropped, abandoned if it still runs.
   void start(const std::string& path, const std::string& folder);
-  // What readPhotoForImport would give for path, when the read ahead was of that path: it is waited for and
-  // handed over (true, with its answer in ok). False when none was started for path (nothing is waited for
-  // then, and a read of another path is dropped).
+  // What readPhotoForImport would give for path, when a read held is of that path: handed over once (true,
+  // with its answer in ok). The import still waits for that read to finish when it runs: it would read the
+  // same file as long itself. False at once when none is held for path (reads of other paths stay).
   bool take(const std::string& path, ImportedPhoto& out, std::string& error, bool& ok);
+  // True while a read of path is held and still runs: take would wait for it.
+  bool reading(const std::string& path) const;
+
+  // True while a read thread of this process runs, abandoned ones included: the process may end without
+  // waiting for a photo nobody will show.
+  static bool anyRunning();
+
+  // The reading thread's name (the system allows 15 bytes).
+  static constexpr const char* kThreadName = "photo-readahead";
 
  private:
-  void drop();
-
-  std::string path_;
-  std::thread thread_;
-  ImportedPhoto photo_;
-  std::string error_;
-  bool ok_ = false;
+  struct Read;
+  Reader reader_;
+  std::shared_ptr<Read> newest_;
+  std::shared_ptr<Read> before_;
 };
 
 }  // namespace plugin

@@ -38,6 +38,8 @@ class ScribbleSession {
   // Starts reading the photo at path on a thread while the window paints: the next importImage of that path
   // takes the photo read instead of reading the file again.
   void readAhead(const std::string& path) { readAhead_.start(path, folder_); }
+  // True while the read of path started above still runs: importImage of path would wait for it.
+  bool readingAhead(const std::string& path) const { return readAhead_.reading(path); }
   // Takes up again the session whose import made the document's layer stack (a hidden bottom layer, the
   // photo, the level marks and the subject marks at alpha 200): the photo from its layer into the matting
   // objects and the views, the marks as they are, the marker rectangle, the blur type and the strength as the

@@ -22,6 +22,8 @@ class ScribbleSide {
   virtual std::string importError() const { return std::string(); }
   // The photo at path is about to be imported: it may be read ahead (the default does nothing).
   virtual void readAhead(const std::string&) {}
+  // True while the photo at path is being read ahead: its import would wait for the read.
+  virtual bool readingAhead(const std::string&) const { return false; }
   // Takes up the session whose photo the open document already holds; -1 when it holds none.
   virtual int resumeFromDocument() = 0;
   // Whether the photo carries the user's work: marks made, cleared, undone or redone, or the rectangle moved,

@@ -9,6 +9,7 @@ std::string SessionScribbleSide::getImageFilePath() const { return session_.getI
 int SessionScribbleSide::importImage(const std::string& path) { return session_.importImage(path); }
 std::string SessionScribbleSide::importError() const { return session_.importError(); }
 void SessionScribbleSide::readAhead(const std::string& path) { session_.readAhead(path); }
+bool SessionScribbleSide::readingAhead(const std::string& path) const { return session_.readingAhead(path); }
 int SessionScribbleSide::resumeFromDocument() { return session_.resumeFromDocument(); }
 bool SessionScribbleSide::hasUserMarks() const { return session_.state().userMarks; }
 bool SessionScribbleSide::isEndThreadStatus() const { return session_.processor().isEndThreadStatus(); }

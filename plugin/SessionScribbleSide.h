@@ -19,6 +19,7 @@ class SessionScribbleSide : public ScribbleSide {
   int importImage(const std::string& path) override;
   std::string importError() const override;
   void readAhead(const std::string& path) override;
+  bool readingAhead(const std::string& path) const override;
   int resumeFromDocument() override;
   bool hasUserMarks() const override;
   bool isEndThreadStatus() const override;

@@ -42,9 +42,12 @@ bool Application::initialize(int* argc, char*** argv) {
   // alone: GDK reads it once, while starting, and the processes the program starts (the web view's, a
   // browser) must not inherit a choice made for this one's GL view.
   const char* userValue = std::getenv("GDK_GL");
-  // Without a display to open there is nothing to draw, and no driver worth loading.
+  // Without a display to open there is nothing to draw, and no driver worth loading. GDK's display is opened
+  // first, and becomes the default gtk_init_check takes: the renderer is asked on it, never on a connection of
+  // its own.
   const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  gdkGL_ = userValue ? userValue : chooseGdkGL(displayNamed && glRendersInSoftware());
+  GdkDisplay* display = displayNamed && !userValue ? gdk_display_open(nullptr) : nullptr;
+  gdkGL_ = userValue ? userValue : chooseGdkGL(display && glRendersInSoftware(display));
   if (!userValue) setenv("GDK_GL", gdkGL_.c_str(), 1);
   hasDisplay_ = gtk_init_check(argc, argv) != FALSE;
   if (!userValue) unsetenv("GDK_GL");

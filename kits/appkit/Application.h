@@ -62,7 +62,13 @@ class Application {
   Instance registerInstance(const std::vector<std::string>& files, std::string* error = nullptr);
   // Called when a later start of the program is run without files: the window should come to the front.
   void setActivateHandler(std::function<void()> handler) { activate_ = std::move(handler); }
-  // True when the registration holds the name on a user bus (false when non-unique or not registered).
+  // When the name's holder does not answer (a start that is quitting), registerInstance asks once more and then
+  // runs this process non-unique: handOverFailed() is then true.
+  bool handOverFailed() const { return handOverFailed_; }
+  // Lets the name go, for the program's end: a start made meanwhile takes it rather than asking this process.
+  void releaseInstance();
+  // True when the registration holds the name on a user bus (false when non-unique, released or not
+  // registered).
   bool isUnique() const;
   ::_GApplication* gApplication() const { return gapp_; }
 
@@ -78,7 +84,10 @@ class Application {
   ::_GMainLoop* loop_ = nullptr;
   std::function<void(const std::vector<std::string>&)> openFiles_;
   std::vector<std::string> launchFiles_;
+  bool registerOnBus(int flags, std::string* error);
   ::_GApplication* gapp_ = nullptr;
+  bool handOverFailed_ = false;
+  bool released_ = false;
   std::vector<::_GMainLoop*> modalLoops_;
   int modalCode_ = 0;
   std::function<void()> activate_;

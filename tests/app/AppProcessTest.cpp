@@ -1,7 +1,7 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
 // on SIGTERM, the hand-over of a second start (which also shows a hidden window), the lock without a bus,
-// recovery after SIGKILL and the refusal to start without a display. What the first program shows is read
-// from the screen.
+// recovery after SIGKILL, the refusal to start without a display and a start right after a quit. What the
+// programs show is read from the screen.
 // OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
 #include <opencv2/imgcodecs.hpp>
 
@@ -12,6 +12,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -88,6 +90,22 @@ std::string environmentOf(pid_t pid, const std::string& name) {
   }
   g_free(data);
   return value;
+}
+
+// The names of a process's threads, its main thread's first.
+std::vector<std::string> threadNamesOf(pid_t pid) {
+  const std::string task = "/proc/" + std::to_string(pid) + "/task/";
+  std::vector<std::string> names{testsupport::readFile(task + std::to_string(pid) + "/comm")};
+  if (GDir* dir = g_dir_open(task.c_str(), 0, nullptr)) {
+    while (const gchar* tid = g_dir_read_name(dir)) {
+      if (std::to_string(pid) != tid) names.push_back(testsupport::readFile(task + tid + "/comm"));
+    }
+    g_dir_close(dir);
+  }
+  for (std::string& name : names) {
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+  }
+  return names;
 }
 
 // The whole screen into the temporary folder, to look at after a failure.
@@ -283,8 +301,41 @@ TEST_F(AppProcessTest, StartedInAnotherFolderWithARelativePathTheProgramShowsThe
   EXPECT_EQ(librariesLoaded(program->pid(), {"libwebkit2gtk", "libjavascriptcoregtk", "libopencv_imgcodecs",
                                              "libraw_r.so"}),
             std::vector<std::string>{});
-  // The process started itself again with glibc's large blocks in huge pages (the software GL's textures).
+  // The process started itself again with glibc's large blocks in huge pages (the software GL's textures),
+  // under its own name, which the threads it made carry too where they have no name of their own.
   EXPECT_EQ(environmentOf(program->pid(), "GLIBC_TUNABLES"), "glibc.malloc.hugetlb=1");
+  const std::vector<std::string> names = threadNamesOf(program->pid());
+  EXPECT_EQ(names.front(), "quellane");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "exe"), 0);
+}
+
+// A quit while a photo is still being read (here a pipe no one writes: a read that never ends), then at once a
+// start with another photo: the quitting program lets the name and the working copy go without waiting for the
+// read, and the new start shows its photo.
+TEST_F(AppProcessTest, AStartRightAfterAQuitDuringASlowImportShowsItsPhoto) {
+  const std::string slow = root + "/slow.jpg";
+  ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
+  const std::string trace = root + "/trace";
+  auto first = launch({slow}, "first", {{"QUELLANE_TRACE", trace}});
+  ASSERT_TRUE(pollFor([&] { return testsupport::readFile(trace).find(" frame") != std::string::npos || !first->running(); },
+                      testsupport::kProgramSeconds))
+      << "the first start never drew";
+  ASSERT_TRUE(first->running()) << first->err();
+  first->signal(SIGTERM);
+  auto second = launch({picture()}, "second");
+  EXPECT_TRUE(testsupport::waitFor("the second photo on the plug-in's scribble view", [&](std::string& seen) {
+    const GdkRectangle box = redOnTheLeftHalf();
+    seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height) +
+           (second->running() ? "" : ", the second start ended: " + second->err());
+    return box.width > 0 || !second->running();
+  }, testsupport::kProgramSeconds));
+  EXPECT_TRUE(second->running()) << second->err();
+  EXPECT_TRUE(first->waitForEnd(testsupport::kProgramSeconds)) << "the quit waited for the read";
+  EXPECT_EQ(first->exitCode(), 0) << first->err();
+  if (redOnTheLeftHalf().width == 0) saveScreen("app-process-start-after-quit.png");
+  second->signal(SIGTERM);
+  EXPECT_TRUE(second->waitForEnd(testsupport::kProgramSeconds));
+  EXPECT_EQ(second->exitCode(), 0) << second->err();
 }
 
 TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesTheWorkingCopyAlone) {

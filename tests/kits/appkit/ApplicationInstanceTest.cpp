@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -155,7 +156,43 @@ TEST_F(ApplicationInstanceTest, AloneWithoutABusTheStartIsTheFirstButNotUnique) 
   ProbeResult r = runProbe({}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + *root_ + "/no-bus",
                                 "XDG_CACHE_HOME=" + *root_ + "/other-cache"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "primary unique=0\n");
+  EXPECT_EQ(r.out, "primary unique=0 alone=0\n");
+}
+
+// The program lets the name go as its main loop ends: a start made while it finishes takes the name.
+TEST_F(ApplicationInstanceTest, ANameLetGoIsTakenByTheNextStart) {
+  Application::shared().releaseInstance();
+  EXPECT_FALSE(Application::shared().isUnique());
+  ProbeResult r = runProbe({}, {"XDG_CACHE_HOME=" + *root_ + "/other-cache"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "primary unique=1 alone=0\n");
+}
+
+// The name held by a process that cannot take files (here a bare connection holding it): the start runs on
+// its own instead of refusing to start.
+TEST_F(ApplicationInstanceTest, AStartTheNamesHolderCannotAnswerRunsOnItsOwn) {
+  Application::shared().releaseInstance();
+  GError* error = nullptr;
+  GDBusConnection* holder = g_dbus_connection_new_for_address_sync(
+      bus_->address().c_str(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  ASSERT_TRUE(holder) << (error ? error->message : "");
+  GVariant* answer = g_dbus_connection_call_sync(holder, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "RequestName",
+                                                 g_variant_new("(su)", Application::kApplicationId, 4u),
+                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  ASSERT_TRUE(answer);
+  guint32 reply = 0;
+  g_variant_get(answer, "(u)", &reply);
+  g_variant_unref(answer);
+  ASSERT_EQ(reply, 1u) << "the name was not free";
+  ProbeResult r = runProbe({*root_ + "/d.png"}, {"XDG_CACHE_HOME=" + *root_ + "/third-cache"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "primary unique=0 alone=1\n");
+  EXPECT_NE(r.err.find("runs on its own"), std::string::npos) << r.err;
+  g_object_unref(holder);
 }
 
 }  // namespace

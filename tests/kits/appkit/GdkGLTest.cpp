@@ -33,6 +33,8 @@ TEST(GdkGLTest, TheUsersValueIsKeptAndOursReachesNoChildProcess) {
   // The test's X server (Xvfb) has no direct rendering: Mesa renders in software.
   EXPECT_EQ(runProbe({}), "started=legacy,software-draw-surface own=unset child=unset\n");
   EXPECT_EQ(runProbe({"GDK_GL=legacy"}), "started=legacy own=legacy child=legacy\n");
+  // Not forced into software: the X server itself is asked, on GDK's own connection.
+  EXPECT_EQ(runProbe({"LIBGL_ALWAYS_SOFTWARE=0"}), "started=legacy,software-draw-surface own=unset child=unset\n");
 }
 
 }  // namespace

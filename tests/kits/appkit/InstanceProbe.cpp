@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("primary unique=%d\n", app.isUnique() ? 1 : 0);
+  std::printf("primary unique=%d alone=%d\n", app.isUnique() ? 1 : 0, app.handOverFailed() ? 1 : 0);
   lock->markCleanAndRelease();
   return 0;
 }
