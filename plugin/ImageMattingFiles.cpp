@@ -286,8 +286,10 @@ void ImageMattingView::onPaste() {
 void ImageMattingView::onSave() {
   if (!photoLoaded()) return;
   if (!scribble_->isEndThreadStatus()) return showAlert("", "Processing, please wait...");
-  if (savePanel_) savePanel_->setAccessoryView(nullptr);
-  savePanel_ = appkit::SavePanel::savePanel();
+  if (savePanel_ && savePanel_->isVisible()) return;
+  // One panel for every save: a chooser destroyed soon after it was answered can still have its own work queued
+  // (the name field's completion), which then meets a file list that is gone.
+  if (!savePanel_) savePanel_ = appkit::SavePanel::savePanel();
   savePanel_->setCanCreateDirectories(true);
   // The pop-up on the format the proposed name spells, else on the one chosen last.
   const size_t dot = lastSaveName_.rfind('.');

@@ -315,6 +315,16 @@ class ProgramSession {
     return grain(pixelsOf(preview_), cv::Point(int(s.x), int(s.y)), 8);
   }
 
+  // Waits until the preview's grain around photo point p passes `ok`: the preview takes a new matte's subject
+  // on a thread of its own, after the worker has finished.
+  ::testing::AssertionResult previewGrain(cv::Point2d p, const std::function<bool(double)>& ok, const std::string& what) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      const double g = previewGrainAt(p);
+      seen = "grain " + std::to_string(g);
+      return ok(g);
+    });
+  }
+
   void undoAndRedoFromTheMenuTakeTheMarkAndThePreviewAlong() {
     // A subject mark on the ground beside the disc: the ground under it joins the subject and keeps its grain.
     const cv::Point2d mark(470, 200);
@@ -323,8 +333,8 @@ class ProgramSession {
     stroke({{450, 150}, {470, 200}, {490, 250}});
     ASSERT_TRUE(testsupport::waitFor("the mark", [&] { return markShownAt(mark); }));
     ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(previewGrain(mark, [&](double g) { return g > groundGrain * 1.5; }, "the mark in the preview"));
     const double markedGrain = previewGrainAt(mark);
-    ASSERT_GT(markedGrain, groundGrain * 1.5) << "the mark made no difference to the preview";
     const double between = (markedGrain + groundGrain) / 2;
 
     // Undo: the mark goes and a new matte takes the ground back into the blur; redo brings both back.
@@ -333,13 +343,13 @@ class ProgramSession {
     EXPECT_TRUE(testsupport::waitFor("the mark gone", [&] { return !markShownAt(mark); }));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), before) << "no new matte after the undo";
-    EXPECT_LT(previewGrainAt(mark), between) << "the preview kept the undone mark's result";
+    EXPECT_TRUE(previewGrain(mark, [&](double g) { return g < between; }, "the preview without the undone mark"));
     before = segmentations();
     ASSERT_TRUE(choose("Document", "Redo Document Change"));
     EXPECT_TRUE(testsupport::waitFor("the mark back", [&] { return markShownAt(mark); }));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), before) << "no new matte after the redo";
-    EXPECT_GT(previewGrainAt(mark), between) << "the preview lost the redone mark's result";
+    EXPECT_TRUE(previewGrain(mark, [&](double g) { return g > between; }, "the preview with the redone mark"));
 
     // Thirty undos: the first takes the mark back, then the item is disabled at the import.
     int taken = 0;
@@ -430,9 +440,11 @@ class ProgramSession {
     ASSERT_TRUE(markShownAt(mark));
     for (const ViewChange& change : viewChanges()) {
       SCOPED_TRACE(change.name);
+      const double markedGrain = previewGrainAt(mark);
       ASSERT_TRUE(choose("Document", "Undo Document Change"));
       ASSERT_TRUE(testsupport::waitFor("the mark gone", [&] { return !markShownAt(mark); }));
       ASSERT_TRUE(workerIdle());
+      ASSERT_TRUE(previewGrain(mark, [&](double g) { return g * 1.5 < markedGrain; }, "the preview without the mark"));
       const double undoneGrain = previewGrainAt(mark);
       ASSERT_NO_FATAL_FAILURE(change.make());
       ASSERT_TRUE(photoSettled());
@@ -443,7 +455,7 @@ class ProgramSession {
       EXPECT_TRUE(testsupport::waitFor("the mark back", [&] { return markShownAt(mark); }));
       ASSERT_TRUE(workerIdle());
       EXPECT_GT(segmentations(), made) << "no new matte after the redo";
-      EXPECT_GT(previewGrainAt(mark), undoneGrain * 1.5) << "the preview did not take the mark back";
+      EXPECT_TRUE(previewGrain(mark, [&](double g) { return g > undoneGrain * 1.5; }, "the preview with the mark back"));
       EXPECT_FALSE(enabled("Document", "Redo Document Change"));
     }
   }
@@ -490,8 +502,8 @@ class ProgramSession {
     ASSERT_TRUE(clickTool("BlurTypeButton402"));
     runFor(0.5);
     ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(previewGrain(b, [&](double g) { return g > groundGrain * 1.5; }, "the second mark in the preview"));
     const double markedGrain = previewGrainAt(b);
-    ASSERT_GT(markedGrain, groundGrain * 1.5) << "the mark made no difference to the preview";
     menusAgree(true, false, "after the blur type");
 
     int made = segmentations();
@@ -499,7 +511,7 @@ class ProgramSession {
     EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after Ctrl+Z over the blur type"));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), made) << "no new matte after Ctrl+Z";
-    EXPECT_LT(previewGrainAt(b), (markedGrain + groundGrain) / 2) << "the preview kept the undone mark";
+    EXPECT_TRUE(previewGrain(b, [&](double g) { return g < (markedGrain + groundGrain) / 2; }, "the preview without the undone mark"));
     menusAgree(true, true, "after Ctrl+Z");
     made = segmentations();
     ASSERT_TRUE(choose("Edit", "Undo"));
@@ -511,7 +523,7 @@ class ProgramSession {
     typeUndo(true);
     EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after Ctrl+Shift+Z"));
     ASSERT_TRUE(workerIdle());
-    EXPECT_GT(previewGrainAt(b), (markedGrain + groundGrain) / 2) << "the preview lost the redone mark";
+    EXPECT_TRUE(previewGrain(b, [&](double g) { return g > (markedGrain + groundGrain) / 2; }, "the preview with the redone mark"));
     menusAgree(true, false, "all redone");
 
     ASSERT_TRUE(clickTool("BlurTypeButton403"));
