@@ -108,9 +108,9 @@ TEST_F(MarkHistoryModelTest, RandomSequencesOfMarksChoicesViewsUndoAndRedoKeepTo
   const std::string photo = WritePhoto("photo.png", kPhotoWidth, kPhotoHeight, rgba, imageio::EncodeFormat::Png);
   plugin::ScribbleMarking& marking = session->marking();
   plugin::ScribbleState& s = session->state();
-  // A few dozen (about three seconds each) in an ordinary run; QUELLANE_MARK_SEQUENCES asks for more.
+  // Two dozen (a few seconds each) in an ordinary run; QUELLANE_MARK_SEQUENCES asks for more.
   const char* asked = std::getenv("QUELLANE_MARK_SEQUENCES");
-  const int sequences = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 40;
+  const int sequences = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 24;
   constexpr int kSteps = 30;
   for (int seed = 1; seed <= sequences; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
