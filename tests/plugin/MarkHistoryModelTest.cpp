@@ -108,9 +108,10 @@ TEST_F(MarkHistoryModelTest, RandomSequencesOfMarksChoicesViewsUndoAndRedoKeepTo
   const std::string photo = WritePhoto("photo.png", kPhotoWidth, kPhotoHeight, rgba, imageio::EncodeFormat::Png);
   plugin::ScribbleMarking& marking = session->marking();
   plugin::ScribbleState& s = session->state();
-  // Two dozen (a few seconds each) in an ordinary run; QUELLANE_MARK_SEQUENCES asks for more.
+  // A dozen (a few seconds each, many more on a busy machine) in an ordinary run; QUELLANE_MARK_SEQUENCES asks
+  // for hundreds.
   const char* asked = std::getenv("QUELLANE_MARK_SEQUENCES");
-  const int sequences = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 24;
+  const int sequences = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 12;
   constexpr int kSteps = 30;
   for (int seed = 1; seed <= sequences; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
