@@ -283,11 +283,15 @@ void ImageMattingView::onPaste() {
 void ImageMattingView::onSave() {
   if (!photoLoaded()) return;
   if (!scribble_->isEndThreadStatus()) return showAlert("", "Processing, please wait...");
-  if (savePanel_) savePanel_->setAccessoryView(nullptr);
-  savePanel_ = appkit::SavePanel::savePanel();
+  if (savePanel_ && savePanel_->isVisible()) return;
+  // One panel for every save: a chooser destroyed soon after it was answered can still have its own work queued
+  // (the name field's completion), which then meets a file list that is gone.
+  if (!savePanel_) savePanel_ = appkit::SavePanel::savePanel();
   savePanel_->setCanCreateDirectories(true);
-  savePanel_->setAllowedFileTypes({"png"});
-  formatPopUp_.selectItemAtIndex(0);
+  // The pop-up on the format the proposed name spells, else on the one chosen last.
+  const size_t dot = lastSaveName_.rfind('.');
+  if (dot != std::string::npos) selectFormatForExtension(lowerCase(lastSaveName_.substr(dot + 1)));
+  savePanel_->setAllowedFileTypes({getFileFormat()});
   savePanel_->setAccessoryView(&accessory_);
   savePanel_->setNameFieldStringValue(lastSaveName_);
   // The last folder saved to, else the Pictures folder (never the folder the program happens to run in).

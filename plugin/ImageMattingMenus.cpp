@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <gtk/gtk.h>
+
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/MenuItem.h"
 #include "plugin/ImageMattingView.h"
@@ -29,8 +31,24 @@ void ImageMattingView::installMenus() {
 
   std::shared_ptr<appkit::Menu> edit = main->itemAtIndex(1)->submenu();
   if (edit) {
-  insert(edit, std::make_shared<appkit::MenuItem>("Undo", [this] { onUndo(); }, "z"), 1);
-  insert(edit, std::make_shared<appkit::MenuItem>("Redo", [this] { onRedo(); }, "Z"), 2);
+  auto undo = std::make_shared<appkit::MenuItem>("Undo", [this] { onUndo(); }, "z");
+  auto redo = std::make_shared<appkit::MenuItem>("Redo", [this] { onRedo(); }, "Z");
+  insert(edit, undo, 1);
+  insert(edit, redo, 2);
+  // Shown as the Document menu shows its Undo and Redo: enabled exactly when there is a mark to take back or
+  // bring back. Their keys work whatever the menu showed when it was last open (they do nothing when there is
+  // nothing to do).
+  std::weak_ptr<appkit::MenuItem> weakUndo = undo, weakRedo = redo;
+  editMenu_ = edit;
+  edit->setUpdateHandler([this, weakUndo, weakRedo](appkit::Menu&) {
+    if (auto item = weakUndo.lock()) item->setEnabled(canUndoMark());
+    if (auto item = weakRedo.lock()) item->setEnabled(canRedoMark());
+  });
+  for (const auto& item : {undo, redo}) {
+    g_signal_connect(item->widget(), "can-activate-accel", G_CALLBACK(+[](GtkWidget*, guint, gpointer) -> gboolean {
+                       return TRUE;
+                     }), nullptr);
+  }
   insert(edit, appkit::MenuItem::separatorItem(), 3);
   insert(edit, std::make_shared<appkit::MenuItem>("Copy to Clipboard", [this] { onCopyToClipboard(); }, "c"), 4);
   insert(edit, std::make_shared<appkit::MenuItem>("Paste", [this] { onPaste(); }, "v"), 5);
@@ -51,6 +69,8 @@ void ImageMattingView::installMenus() {
 
 void ImageMattingView::removeMenus() {
   // The items' actions call this view: they leave the menus with it.
+  if (auto edit = editMenu_.lock()) edit->setUpdateHandler({});
+  editMenu_.reset();
   for (auto it = installed_.rbegin(); it != installed_.rend(); ++it) it->first->removeItem(it->second.get());
   installed_.clear();
 }

@@ -174,6 +174,7 @@ void ImageMattingView::initView() {
   radiusSlider_.setDoubleValue(2.5);
   radiusSlider_.setAction([this](appkit::Slider&) { onRadius(); });
   clearBtn_.setTitle("Clear marks");
+  clearBtn_.setName("ClearMarksButton");
   clearBtn_.setAction([this](appkit::Button&) { onClear(); });
   for (appkit::View* v : std::initializer_list<appkit::View*>{&radiusLabel_, &radiusSlider_, &clearBtn_}) {
     scribbleBar_.addSubview(v);
@@ -218,8 +219,8 @@ void ImageMattingView::initView() {
     auto answer = n.value<std::shared_ptr<MarkHistory>>("answer");
     if (!answer || !scribble_ || !(scribble_->getCanvasScale() > 0.0f)) return;
     answer->holdsPhoto = true;
-    answer->canUndo = scribble_->canUndo();
-    answer->canRedo = scribble_->canRedo();
+    answer->canUndo = canUndoMark();
+    answer->canRedo = canRedoMark();
   }));
   observers_.push_back(centre.addObserver(this, kUndoMarkNotification, nullptr, [this](const appkit::Notification&) { onUndo(); }));
   observers_.push_back(centre.addObserver(this, kRedoMarkNotification, nullptr, [this](const appkit::Notification&) { onRedo(); }));
@@ -335,11 +336,22 @@ void ImageMattingView::onCopyToClipboard() {
 }
 
 void ImageMattingView::onUndo() {
-  if (scribble_) scribble_->undo();
+  if (!scribble_) return;
+  scribble_->undo();
+  showBlurTypeInEffect();
 }
 void ImageMattingView::onRedo() {
-  if (scribble_) scribble_->redo();
+  if (!scribble_) return;
+  scribble_->redo();
+  showBlurTypeInEffect();
 }
+void ImageMattingView::showBlurTypeInEffect() {
+  // Passing over a blur type takes its lines back or brings them back with the mark.
+  const int type = scribble_->getBlurType();
+  if (preview_ && type >= 1 && type <= 4) preview_->changeBlurTypeUI(400 + type);
+}
+bool ImageMattingView::canUndoMark() const { return scribble_ && scribble_->getCanvasScale() > 0.0f && scribble_->canUndo(); }
+bool ImageMattingView::canRedoMark() const { return scribble_ && scribble_->getCanvasScale() > 0.0f && scribble_->canRedo(); }
 void ImageMattingView::onClear() {
   if (scribble_) scribble_->clearScribble();
 }

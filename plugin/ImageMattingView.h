@@ -113,6 +113,9 @@ class ImageMattingView : public appkit::View {
   void onCopyToClipboard();
   void onUndo();
   void onRedo();
+  // What the Edit menu's Undo and Redo (and the host's) offer: a mark to take back or bring back.
+  bool canUndoMark() const;
+  bool canRedoMark() const;
   void onClear();
   void onRadius();
   void onZoomOut();
@@ -198,6 +201,7 @@ class ImageMattingView : public appkit::View {
 
   ScribbleSide* scribble_ = nullptr;
   ShowImageView* preview_ = nullptr;
+  void showBlurTypeInEffect();
   appkit::Window* window_ = nullptr;
   appkit::View* dropView_ = nullptr;
   ScribbleView* scribbleWidget_ = nullptr;
@@ -246,6 +250,7 @@ class ImageMattingView : public appkit::View {
   std::string privateFolder_;
 
   // What this view put into the application's menus, so it can take it out again.
+  std::weak_ptr<appkit::Menu> editMenu_;  // the menu whose Undo and Redo states this view sets
   std::vector<std::pair<std::shared_ptr<appkit::Menu>, std::shared_ptr<appkit::MenuItem>>> installed_;
   std::vector<appkit::NotificationCenter::ObserverId> observers_;
   std::vector<std::shared_ptr<appkit::Timer>> timers_;

@@ -93,13 +93,18 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
     if (!pendingBrush_.empty()) changeBrush(std::string(pendingBrush_).c_str());
     pendingBrush_.clear();
   }
+  makeHeldBrushChanges();
   // Without a brush no stroke is begun: nothing would end it.
   if (!brush_) return;
-  cutRedoAtFloor();
-  liftUndoFloorWhileUnmarked();
-  redoSteps_ = 0;
   const ViewPoint q = toCanvas(p);
   DWD_BeginOneStroke(state_.document);
+  // The stroke's first event is the newest now (the document cut its redo, if any, to record it).
+  if (state_.blurMode == 1 || state_.blurMode == 2) {
+    marks_.add({DWD_GetEventIndex(state_.document) - 1, state_.blurMode, state_.blurType});
+  } else {
+    marks_.cut();
+  }
+  marksChanged();
   lastX_ = int(q.x);
   lastY_ = int(q.y);
   DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kFirstPointInterval);
@@ -140,9 +145,21 @@ void ScribbleMarking::mouseUp(const ScribblePointer&) {
 // ---- brushes ----
 
 void ScribbleMarking::changeBrush(const char* name) {
-  const int before = eventIndex();
+  if (state_.document && brushChangesHeld()) {
+    heldBrush_ = name ? name : "";
+    stroking_ = false;
+    return;
+  }
   replaceBrush(name);
-  keepBrushEventsUnderFloor(before);
+}
+
+void ScribbleMarking::makeHeldBrushChanges() {
+  std::optional<std::string> brush = std::move(heldBrush_);
+  std::optional<float> radius = heldRadius_;
+  heldBrush_.reset();
+  heldRadius_.reset();
+  if (brush) replaceBrush(brush->empty() ? nullptr : brush->c_str());
+  if (radius) setBrushRadius(*radius);
 }
 
 void ScribbleMarking::replaceBrush(const char* name) {
@@ -172,16 +189,35 @@ void ScribbleMarking::replaceBrush(const char* name) {
 }
 
 void ScribbleMarking::changeBrushRadius(float sliderValue) {
+  if (state_.document && brushChangesHeld()) {
+    heldRadius_ = sliderValue;
+    return;
+  }
+  setBrushRadius(sliderValue);
+}
+
+void ScribbleMarking::setBrushRadius(float sliderValue) {
   // The radius is e^v display pixels at every zoom; before a photo there is no scale to divide by.
   if (!state_.document || !brush_ || !(state_.scale > 0.0f)) return;
-  const int before = eventIndex();
   DWD_SetBrushParam(state_.document, brush_, kBrushRadiusLogarithmic,
                     brushRadiusLogarithmic(sliderValue, state_.scale));
-  keepBrushEventsUnderFloor(before);
 }
 
 void ScribbleMarking::applySliderRadius() {
   if (state_.brushSizeSlider) changeBrushRadius(*state_.brushSizeSlider);
+}
+
+void ScribbleMarking::cutMarksRedo() {
+  if (!marks_.anyUndone()) return;
+  marks_.cut();
+  marksChanged();
+}
+
+void ScribbleMarking::marksChanged() {
+  // Back at the newest step, nothing is left to cut off: the brush changes held meanwhile are made now.
+  if (!marks_.anyUndone()) makeHeldBrushChanges();
+  if (state_.document) StoredSession::storeMarks(state_.document, marks_.encode());
+  if (historyObserver_) historyObserver_();
 }
 
 // ---- modes, presets, clearing, undo ----
@@ -198,9 +234,11 @@ void ScribbleMarking::setBlurMode(int mode) {
   modeLayersPending_ = deferModeLayers_;
   deferModeLayers_ = false;
   if (!modeLayersPending_) {
+    makeHeldBrushChanges();
     showModeLayers();
-    liftUndoFloorWhileUnmarked();
+    cutMarksRedo();
   }
+  if (historyObserver_) historyObserver_();
 }
 
 void ScribbleMarking::showModeLayers() {
@@ -221,16 +259,16 @@ void ScribbleMarking::settleModeLayers() {
   deferModeLayers_ = false;
   if (!modeLayersPending_) return;
   modeLayersPending_ = false;
+  makeHeldBrushChanges();
   showModeLayers();
-  redoSteps_ = 0;
-  liftUndoFloorWhileUnmarked();
+  cutMarksRedo();
 }
 
 void ScribbleMarking::setBlurType(int type) {
   if (!ready()) return;
   DWD_HANDLE d = state_.document;
   settleModeLayers();
-  cutRedoAtFloor();
+  makeHeldBrushChanges();
   processor_.stopCutOutImageThread();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
@@ -263,8 +301,7 @@ void ScribbleMarking::setBlurType(int type) {
                                          [this](appkit::Timer&) { processor_.watershedSegmentAndBlur(); });
   state_.blurType = type;
   StoredSession::storeBlurType(d, type);
-  redoSteps_ = 0;
-  liftUndoFloorWhileUnmarked();
+  cutMarksRedo();
 }
 
 int ScribbleMarking::storedBlurType() const {
@@ -319,110 +356,99 @@ void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, uns
 void ScribbleMarking::clearScribble() {
   if (!ready()) return;
   settleModeLayers();
-  cutRedoAtFloor();
+  makeHeldBrushChanges();
   processor_.stopCutOutImageThread();
-  liftUndoFloorWhileUnmarked();
-  redoSteps_ = 0;
   state_.userMarks = true;
+  const int layer = state_.blurMode == 2 ? state_.levelLayer : state_.blurMode == 1 ? state_.scribbleLayer : -1;
+  if (layer < 0) return;
+  // Cleared as one bracket of three events (begin, clear, end): a mark of its own.
+  if (DWD_Layer_Clear(state_.document, layer) == 0) {
+    marks_.add({DWD_GetEventIndex(state_.document) - 3, state_.blurMode, state_.blurType});
+    marksChanged();
+  }
   if (state_.blurMode == 2) {
-    DWD_Layer_Clear(state_.document, state_.levelLayer);
     processor_.dropContour();
     processor_.watershedSegmentation(true);
-  } else if (state_.blurMode == 1) {
-    DWD_Layer_Clear(state_.document, state_.scribbleLayer);
+  } else {
     processor_.grabCutWithScribble();
   }
 }
 
 void ScribbleMarking::undo() {
-  if (!canUndo()) return;
-  const std::pair<bool, bool> shown = marksLayersShown();
-  if (DWD_UndoStroke(state_.document) == -1) return;
-  state_.userMarks = true;
-  if (redoOrUndoFollowUp(true, shown)) {
-    ++redoSteps_;
-  } else {
-    // Whatever lies below cannot be undone as a mark either: undo stops here.
-    setUndoFloor(DWD_GetEventIndex(state_.document));
+  const MarkSteps::Mark* mark = canUndo() ? marks_.toUndo(state_.blurMode) : nullptr;
+  if (!mark) return;
+  DWD_HANDLE d = state_.document;
+  if (!marks_.anyUndone()) blurTypeAtNewest_ = state_.blurType;
+  const int stop = mark->before;
+  const int blurType = mark->blurType;
+  processor_.stopCutOutImageThread();
+  const int start = DWD_GetEventIndex(d);
+  // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke) a call.
+  for (int now = start; now > stop;) {
+    if (DWD_UndoStroke(d) == -1) break;
+    const int after = DWD_GetEventIndex(d);
+    if (after >= now) break;
+    now = after;
   }
+  if (DWD_GetEventIndex(d) == start) return;
+  marks_.undone();
+  state_.blurType = blurType;
+  StoredSession::storeBlurType(d, blurType);
+  state_.userMarks = true;
+  marksChanged();
+  startMatte();
 }
 
 void ScribbleMarking::redo() {
-  if (!ready()) return;
-  const std::pair<bool, bool> shown = marksLayersShown();
-  if (DWD_RedoStroke(state_.document) == -1) return;
+  const MarkSteps::Mark* mark = canRedo() ? marks_.toRedo(state_.blurMode) : nullptr;
+  if (!mark) return;
+  DWD_HANDLE d = state_.document;
+  const int begin = mark->before;
+  const int blurType = mark->blurType;
+  const bool toNewest = marks_.redoReachesNewest();
+  processor_.stopCutOutImageThread();
+  const int start = DWD_GetEventIndex(d);
+  // Forward over the steps before the mark and the mark itself: the document redoes a whole stroke a call, so
+  // the call that passes the mark's beginning ends with it. The newest mark takes the steps after it along.
+  for (int now = start; toNewest || now <= begin;) {
+    if (DWD_RedoStroke(d) == -1) break;
+    const int after = DWD_GetEventIndex(d);
+    if (after <= now) break;
+    now = after;
+  }
+  if (DWD_GetEventIndex(d) <= begin) {
+    // The document has no such mark left to redo: neither have the marks.
+    if (DWD_GetEventIndex(d) == start) cutMarksRedo();
+    return;
+  }
+  marks_.redone();
+  state_.blurType = toNewest ? blurTypeAtNewest_ : blurType;
+  StoredSession::storeBlurType(d, state_.blurType);
   state_.userMarks = true;
-  if (redoOrUndoFollowUp(false, shown) && redoSteps_ > 0) --redoSteps_;
+  marksChanged();
+  startMatte();
 }
 
-bool ScribbleMarking::canUndo() const {
-  return ready() && undoFloor_ >= 0 && DWD_GetEventIndex(state_.document) > undoFloor_;
+void ScribbleMarking::startMatte() {
+  if (state_.blurMode == 2) {
+    processor_.watershedSegmentation(true);
+  } else if (state_.blurMode == 1) {
+    processor_.grabCutWithScribble();
+  }
 }
 
 void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
-  redoSteps_ = 0;
-  undoFloor_ = -1;
+  marks_.clear();
+  heldBrush_.reset();
+  heldRadius_.reset();
   if (!state_.document) return;
-  const int now = DWD_GetEventIndex(state_.document);
-  if (!fromDocument) return setUndoFloor(now);
-  // Taken up again, the session writes nothing: a floor the document did not keep, or one above the history
-  // shown (it belongs to other work), is the history now.
-  const std::optional<int> kept = StoredSession::read(state_.document).undoFloor;
-  undoFloor_ = kept && *kept <= now ? *kept : now;
-}
-
-int ScribbleMarking::eventIndex() const { return state_.document ? DWD_GetEventIndex(state_.document) : -1; }
-
-void ScribbleMarking::keepBrushEventsUnderFloor(int indexBefore) {
-  const int now = eventIndex();
-  if (now == indexBefore) return;  // the document records no brush change between an undo and the next action
-  // Recorded while marks waited to be redone, the change would have cut them off.
-  redoSteps_ = 0;
-  if (undoFloor_ >= 0 && indexBefore == undoFloor_) setUndoFloor(now);
-}
-
-void ScribbleMarking::cutRedoAtFloor() {
-  if (redoSteps_ == 0 || undoFloor_ < 0 || eventIndex() != undoFloor_) return;
-  redoSteps_ = 0;
-  if (DWD_SettleShownState(state_.document) == 0) setUndoFloor(eventIndex());
-}
-
-void ScribbleMarking::liftUndoFloorWhileUnmarked() {
-  if (!state_.userMarks && state_.document) setUndoFloor(DWD_GetEventIndex(state_.document));
-}
-
-void ScribbleMarking::setUndoFloor(int eventIndex) {
-  if (eventIndex == undoFloor_) return;
-  undoFloor_ = eventIndex;
-  // Kept with the document, so that a session taken up again stops at the same place.
-  StoredSession::storeUndoFloor(state_.document, eventIndex);
-}
-
-std::pair<bool, bool> ScribbleMarking::marksLayersShown() const {
-  return {DWD_Layer_IsVisible(state_.document, state_.scribbleLayer),
-          DWD_Layer_IsVisible(state_.document, state_.levelLayer)};
-}
-
-bool ScribbleMarking::redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore) {
-  const int active = DWD_Layer_GetActive(state_.document);
-  // The document keeps every show and hide of a layer as a step of its own, among them those of the mode
-  // switches and of the blur type painted on a return to subject marking. A step that showed or hid a marks'
-  // layer is not a mark: undone, it would leave the level layer over the subject marks (or hide the marks).
-  const bool layersKept = marksLayersShown() == shownBefore;
-  if (layersKept && state_.blurMode == 2 && active == state_.levelLayer) {
-    processor_.watershedSegmentation(true);
-  } else if (layersKept && state_.blurMode == 1 && active == state_.scribbleLayer) {
-    processor_.grabCutWithScribble();
-  } else if (state_.blurMode == 1 || state_.blurMode == 2) {
-    // Only the current mode's marks are undone here: anything else is taken back at once.
-    if (undoing) {
-      DWD_RedoStroke(state_.document);
-    } else {
-      DWD_UndoStroke(state_.document);
-    }
-    return false;
+  // Taken up again, the session writes nothing: the marks the document kept, when they fit its history.
+  if (fromDocument) {
+    marks_ = MarkSteps::decode(StoredSession::read(state_.document).marks, DWD_GetEventIndex(state_.document));
+  } else {
+    StoredSession::storeMarks(state_.document, {});
   }
-  return true;
+  if (historyObserver_) historyObserver_();
 }
 
 // ---- zoom ----

@@ -5,11 +5,13 @@
 // keeps the brush's on-screen size. Main thread only.
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "plugin/BlurProcessor.h"
+#include "plugin/MarkSteps.h"
 #include "plugin/ScribbleInput.h"
 #include "plugin/ScribbleState.h"
 
@@ -70,15 +72,18 @@ class ScribbleMarking : public ScribbleInput {
   // colours, the one with most lines when several do); 0 when none does.
   int storedBlurType() const;
   void clearScribble();
-  // Undo takes back the marks made on this photo and never a step of its import: the document's history below
-  // the undo floor (the import's layers, the mode and blur type it began with) stays.
+  // Undo takes back the newest mark of the current mode made on this photo, redo brings the next one back; the
+  // steps between marks are passed over (MarkSteps). Neither reaches the photo's import.
   void undo();
   void redo();
-  bool canUndo() const;
-  bool canRedo() const { return ready() && redoSteps_ > 0; }
+  bool canUndo() const { return ready() && marks_.toUndo(state_.blurMode); }
+  bool canRedo() const { return ready() && marks_.toRedo(state_.blurMode); }
   // A photo came in: everything the document holds now is the import's. fromDocument: a session taken up
-  // again, whose floor the document kept (the history now when it kept none).
+  // again, whose marks the document kept (none when it kept none).
   void holdUndoAtImport(bool fromDocument);
+  const MarkSteps& markSteps() const { return marks_; }
+  // Called after every change of what undo and redo offer (main thread).
+  void setHistoryObserver(std::function<void()> observer) { historyObserver_ = std::move(observer); }
 
   // ---- zoom (the document's view rectangle follows; "setZoom" is posted) ----
   void changeCanvasScale(float scale);
@@ -100,23 +105,20 @@ class ScribbleMarking : public ScribbleInput {
   void applySliderRadius();
   void drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical);
   bool ready() const { return state_.document && state_.photoLoaded(); }
-  // Which of the two marks' layers are shown: a mode's look, kept out of the marks' undo and redo.
-  std::pair<bool, bool> marksLayersShown() const;
-  // False when the step was no mark and has been taken back.
-  bool redoOrUndoFollowUp(bool undoing, std::pair<bool, bool> shownBefore);
   void replaceBrush(const char* name);
-  int eventIndex() const;
-  // The document records a brush change (another brush, the brush's size for a new zoom, a window or pane of
-  // another size) as a step that undo walks over and takes nothing back with. Recorded where undo stops, it
-  // stays under the floor: Undo is no step that changes nothing, and stays disabled at the import.
-  void keepBrushEventsUnderFloor(int indexBefore);
-  // An edit where undo stops cuts off the marks waiting to be redone, and the document keeps the brush changes
-  // of the branch it cuts off: the cut is made before the edit, and they go under the floor.
-  void cutRedoAtFloor();
-  // Until the user's first mark, what the plug-in itself writes (the mode and blur type a new photo begins
-  // with) belongs to the import: the floor follows it.
-  void liftUndoFloorWhileUnmarked();
-  void setUndoFloor(int eventIndex);
+  void setBrushRadius(float sliderValue);
+  // The document records a brush change (another brush, its size for a new zoom, pane or window) as a step of
+  // its own, and any step recorded where undo stopped cuts the redo off. While marks wait to be redone, brush
+  // changes are therefore held and made when the next stroke begins (which cuts the redo anyway): a view change
+  // never takes the redo away, whatever else has run since the undo.
+  bool brushChangesHeld() const { return marks_.anyUndone(); }
+  void makeHeldBrushChanges();
+  // A change that is no mark was recorded (a blur type, the layers of a mode): the marks waiting to be redone
+  // are gone with the document's redo.
+  void cutMarksRedo();
+  void marksChanged();
+  // The newest mark's matte (and the level layer's levels) again, after undo or redo.
+  void startMatte();
 
   ScribbleState& state_;
   BlurProcessor& processor_;
@@ -132,8 +134,11 @@ class ScribbleMarking : public ScribbleInput {
   int lastY_ = 0;
   std::chrono::steady_clock::time_point prevTime_;
   std::shared_ptr<appkit::Timer> presetTimer_;
-  int undoFloor_ = -1;  // the document's event index that undo does not go below
-  int redoSteps_ = 0;   // marks undone since the last change that cut them off
+  MarkSteps marks_;
+  int blurTypeAtNewest_ = 0;  // the blur type in effect at the document's newest step, while marks are undone
+  std::optional<std::string> heldBrush_;  // a brush chosen while marks wait to be redone ("" none)
+  std::optional<float> heldRadius_;       // a brush size (slider value) set meanwhile
+  std::function<void()> historyObserver_;
 };
 
 }  // namespace plugin

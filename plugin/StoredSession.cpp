@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kMarkerKey = "backgroundBlur.markerRect";
 constexpr const char* kBlurTypeKey = "backgroundBlur.blurType";
 constexpr const char* kStrengthKey = "backgroundBlur.blurStrength";
-constexpr const char* kUndoFloorKey = "backgroundBlur.undoFloor";
+constexpr const char* kMarksKey = "backgroundBlur.marks";
 
 // Far beyond any photo the plug-in takes, yet kept clear of float overflow in the view's arithmetic.
 constexpr double kMaxCoordinate = 1.0e5;
@@ -44,7 +44,11 @@ StoredSession StoredSession::read(DWD_HANDLE document) {
   }
   s.blurType = readInt(document, kBlurTypeKey, 0, 4);
   s.blurStrength = readInt(document, kStrengthKey, kMinStrength, kMaxStrength);
-  s.undoFloor = readInt(document, kUndoFloorKey, 0, 2147483647);
+  const int count = DWD_GetSetting(document, kMarksKey, nullptr, 0);
+  if (count > 0) {
+    s.marks.resize(size_t(count));
+    if (DWD_GetSetting(document, kMarksKey, s.marks.data(), count) != count) s.marks.clear();
+  }
   return s;
 }
 
@@ -59,12 +63,13 @@ bool StoredSession::storeBlurStrength(DWD_HANDLE document, int strength) {
   return storeInt(document, kStrengthKey, strength);
 }
 
-bool StoredSession::storeUndoFloor(DWD_HANDLE document, int eventIndex) {
-  return storeInt(document, kUndoFloorKey, eventIndex);
+bool StoredSession::storeMarks(DWD_HANDLE document, const std::vector<double>& marks) {
+  // No marks are kept as an empty setting: one that is missing is the same.
+  return DWD_SetSetting(document, kMarksKey, marks.data(), int(marks.size())) == 0;
 }
 
 void StoredSession::forget(DWD_HANDLE document) {
-  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey, kUndoFloorKey}) DWD_SetSetting(document, key, nullptr, 0);
+  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey, kMarksKey}) DWD_SetSetting(document, key, nullptr, 0);
 }
 
 }  // namespace plugin

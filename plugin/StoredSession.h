@@ -6,6 +6,7 @@
 // only, as in the running session. Main thread only.
 
 #include <optional>
+#include <vector>
 
 #include "document/DocumentInterface.h"
 #include "plugin/ViewGeometry.h"
@@ -16,7 +17,7 @@ struct StoredSession {
   std::optional<ViewRect> marker;
   std::optional<int> blurType;      // 0-4
   std::optional<int> blurStrength;  // the strength slider's value
-  std::optional<int> undoFloor;     // the document's event index below which the marks' undo does not go
+  std::vector<double> marks;        // the marks in effect, as MarkSteps keeps them (empty: none)
 
   // The strength slider's range.
   static constexpr int kMinStrength = 1;
@@ -29,7 +30,7 @@ struct StoredSession {
   static bool storeMarker(DWD_HANDLE document, const ViewRect& marker);
   static bool storeBlurType(DWD_HANDLE document, int type);
   static bool storeBlurStrength(DWD_HANDLE document, int strength);
-  static bool storeUndoFloor(DWD_HANDLE document, int eventIndex);
+  static bool storeMarks(DWD_HANDLE document, const std::vector<double>& marks);
   // A new photo starts from the import's defaults.
   static void forget(DWD_HANDLE document);
 };

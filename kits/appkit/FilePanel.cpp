@@ -33,6 +33,13 @@ FilePanel::FilePanel(int action, const char* acceptLabel)
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog_), TRUE);
   g_signal_connect(dialog_, "response", G_CALLBACK(onResponse), this);
+  // Escape and the close button answer the dialog (GtkDialog's own handler emits the response) and then, by
+  // default, destroy it with everything in it, the accessory view's widgets too, which belong to their views and
+  // show in the next panel. The panel hides instead, and goes when its owner lets it go.
+  g_signal_connect(dialog_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, void*) -> gboolean { return TRUE; }),
+                   nullptr);
+  // However the dialog goes, the accessory view is taken out first: its widgets are its views', not the dialog's.
+  g_signal_connect(dialog_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(dialog_, "key-press-event", G_CALLBACK(keyForUnrealizedFocus), nullptr);
   g_signal_connect(dialog_, "key-release-event", G_CALLBACK(keyForUnrealizedFocus), nullptr);
 }
@@ -101,6 +108,14 @@ std::shared_ptr<FilePanel> FilePanel::visiblePanel() {
     }
   }
   return nullptr;
+}
+
+void FilePanel::onDestroy(GtkWidget*, void* data) {
+  auto* self = static_cast<FilePanel*>(data);
+  if (!self->accessory_) return;
+  GtkWidget* widget = self->accessory_->widget();
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  self->accessory_ = nullptr;
 }
 
 void FilePanel::onResponse(GtkWidget*, int response, void* data) {

@@ -54,6 +54,7 @@ class FilePanel : public std::enable_shared_from_this<FilePanel> {
 
  private:
   static void onResponse(GtkWidget*, int response, void* self);
+  static void onDestroy(GtkWidget*, void* self);
   void finish(int result);
 
   GtkWidget* dialog_;

@@ -139,6 +139,8 @@ class ProgramSession {
     if (::testing::Test::HasFatalFailure()) return;
     viewChangesKeepTheRedo();
     if (::testing::Test::HasFatalFailure()) return;
+    undoAndRedoPassOverBlurTypesAndClearToEveryMark();
+    if (::testing::Test::HasFatalFailure()) return;
     outlinesStayOnThePhotoThroughEveryPan();
   }
 
@@ -313,6 +315,16 @@ class ProgramSession {
     return grain(pixelsOf(preview_), cv::Point(int(s.x), int(s.y)), 8);
   }
 
+  // Waits until the preview's grain around photo point p passes `ok`: the preview takes a new matte's subject
+  // on a thread of its own, after the worker has finished.
+  ::testing::AssertionResult previewGrain(cv::Point2d p, const std::function<bool(double)>& ok, const std::string& what) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      const double g = previewGrainAt(p);
+      seen = "grain " + std::to_string(g);
+      return ok(g);
+    });
+  }
+
   void undoAndRedoFromTheMenuTakeTheMarkAndThePreviewAlong() {
     // A subject mark on the ground beside the disc: the ground under it joins the subject and keeps its grain.
     const cv::Point2d mark(470, 200);
@@ -321,8 +333,8 @@ class ProgramSession {
     stroke({{450, 150}, {470, 200}, {490, 250}});
     ASSERT_TRUE(testsupport::waitFor("the mark", [&] { return markShownAt(mark); }));
     ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(previewGrain(mark, [&](double g) { return g > groundGrain * 1.5; }, "the mark in the preview"));
     const double markedGrain = previewGrainAt(mark);
-    ASSERT_GT(markedGrain, groundGrain * 1.5) << "the mark made no difference to the preview";
     const double between = (markedGrain + groundGrain) / 2;
 
     // Undo: the mark goes and a new matte takes the ground back into the blur; redo brings both back.
@@ -331,13 +343,13 @@ class ProgramSession {
     EXPECT_TRUE(testsupport::waitFor("the mark gone", [&] { return !markShownAt(mark); }));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), before) << "no new matte after the undo";
-    EXPECT_LT(previewGrainAt(mark), between) << "the preview kept the undone mark's result";
+    EXPECT_TRUE(previewGrain(mark, [&](double g) { return g < between; }, "the preview without the undone mark"));
     before = segmentations();
     ASSERT_TRUE(choose("Document", "Redo Document Change"));
     EXPECT_TRUE(testsupport::waitFor("the mark back", [&] { return markShownAt(mark); }));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), before) << "no new matte after the redo";
-    EXPECT_GT(previewGrainAt(mark), between) << "the preview lost the redone mark's result";
+    EXPECT_TRUE(previewGrain(mark, [&](double g) { return g > between; }, "the preview with the redone mark"));
 
     // Thirty undos: the first takes the mark back, then the item is disabled at the import.
     int taken = 0;
@@ -428,9 +440,11 @@ class ProgramSession {
     ASSERT_TRUE(markShownAt(mark));
     for (const ViewChange& change : viewChanges()) {
       SCOPED_TRACE(change.name);
+      const double markedGrain = previewGrainAt(mark);
       ASSERT_TRUE(choose("Document", "Undo Document Change"));
       ASSERT_TRUE(testsupport::waitFor("the mark gone", [&] { return !markShownAt(mark); }));
       ASSERT_TRUE(workerIdle());
+      ASSERT_TRUE(previewGrain(mark, [&](double g) { return g * 1.5 < markedGrain; }, "the preview without the mark"));
       const double undoneGrain = previewGrainAt(mark);
       ASSERT_NO_FATAL_FAILURE(change.make());
       ASSERT_TRUE(photoSettled());
@@ -441,9 +455,94 @@ class ProgramSession {
       EXPECT_TRUE(testsupport::waitFor("the mark back", [&] { return markShownAt(mark); }));
       ASSERT_TRUE(workerIdle());
       EXPECT_GT(segmentations(), made) << "no new matte after the redo";
-      EXPECT_GT(previewGrainAt(mark), undoneGrain * 1.5) << "the preview did not take the mark back";
+      EXPECT_TRUE(previewGrain(mark, [&](double g) { return g > undoneGrain * 1.5; }, "the preview with the mark back"));
       EXPECT_FALSE(enabled("Document", "Redo Document Change"));
     }
+  }
+
+  // Ctrl+Z, or Ctrl+Shift+Z, typed into the main window.
+  void typeUndo(bool redo) {
+    const guint mods = GDK_CONTROL_MASK | (redo ? GDK_SHIFT_MASK : 0);
+    synth::key(window_, GDK_KEY_PRESS, redo ? GDK_KEY_Z : GDK_KEY_z, ++time_, mods);
+    synth::key(window_, GDK_KEY_RELEASE, redo ? GDK_KEY_Z : GDK_KEY_z, ++time_, mods);
+    runFor(0.05);
+  }
+  // Edit's Undo and Redo show what Document's show.
+  void menusAgree(bool undo, bool redo, const std::string& when) {
+    EXPECT_EQ(enabled("Edit", "Undo"), undo) << when;
+    EXPECT_EQ(enabled("Document", "Undo Document Change"), undo) << when;
+    EXPECT_EQ(enabled("Edit", "Redo"), redo) << when;
+    EXPECT_EQ(enabled("Document", "Redo Document Change"), redo) << when;
+  }
+  ::testing::AssertionResult marksShown(const std::vector<std::pair<cv::Point2d, bool>>& marks, const std::string& when) {
+    return testsupport::waitFor("the marks " + when, [&](std::string& seen) {
+      seen.clear();
+      bool all = true;
+      for (const auto& [at, shown] : marks) {
+        const bool is = markShownAt(at);
+        seen += std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) + (is ? " shown " : " not shown ");
+        all = all && is == shown;
+      }
+      return all;
+    });
+  }
+
+  // Two marks, a blur type, then Ctrl+Z and the menus' Undo take back the marks one at a time, and Redo (menu and
+  // keys) brings them back; then blur types 3 and 4, Clear marks, Undo brings the marks back and a further Undo
+  // takes back the newest of them. Each step that changes a mark makes a new matte, and the preview follows.
+  void undoAndRedoPassOverBlurTypesAndClearToEveryMark() {
+    const cv::Point2d earlier(470, 200), a(470, 110), b(530, 300);
+    ASSERT_TRUE(marksShown({{earlier, true}, {a, false}, {b, false}}, "before"));
+    const double groundGrain = previewGrainAt(b);
+    stroke({{460, 85}, {470, 110}, {480, 135}});
+    ASSERT_TRUE(marksShown({{a, true}}, "after the first mark"));
+    stroke({{520, 275}, {530, 300}, {540, 325}});
+    ASSERT_TRUE(marksShown({{a, true}, {b, true}}, "after the second mark"));
+    ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(clickTool("BlurTypeButton402"));
+    runFor(0.5);
+    ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(previewGrain(b, [&](double g) { return g > groundGrain * 1.5; }, "the second mark in the preview"));
+    const double markedGrain = previewGrainAt(b);
+    menusAgree(true, false, "after the blur type");
+
+    int made = segmentations();
+    typeUndo(false);
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after Ctrl+Z over the blur type"));
+    ASSERT_TRUE(workerIdle());
+    EXPECT_GT(segmentations(), made) << "no new matte after Ctrl+Z";
+    EXPECT_TRUE(previewGrain(b, [&](double g) { return g < (markedGrain + groundGrain) / 2; }, "the preview without the undone mark"));
+    menusAgree(true, true, "after Ctrl+Z");
+    made = segmentations();
+    ASSERT_TRUE(choose("Edit", "Undo"));
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, false}, {b, false}}, "after Edit › Undo"));
+    ASSERT_TRUE(workerIdle());
+    EXPECT_GT(segmentations(), made) << "no new matte after Edit › Undo";
+    ASSERT_TRUE(choose("Document", "Redo Document Change"));
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after Document › Redo"));
+    typeUndo(true);
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after Ctrl+Shift+Z"));
+    ASSERT_TRUE(workerIdle());
+    EXPECT_TRUE(previewGrain(b, [&](double g) { return g > (markedGrain + groundGrain) / 2; }, "the preview with the redone mark"));
+    menusAgree(true, false, "all redone");
+
+    ASSERT_TRUE(clickTool("BlurTypeButton403"));
+    runFor(0.5);
+    ASSERT_TRUE(clickTool("BlurTypeButton404"));
+    runFor(0.5);
+    ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(clickTool("ClearMarksButton"));
+    EXPECT_TRUE(marksShown({{earlier, false}, {a, false}, {b, false}}, "after Clear marks"));
+    ASSERT_TRUE(workerIdle());
+    ASSERT_TRUE(choose("Document", "Undo Document Change"));
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after the undo of Clear marks"));
+    ASSERT_TRUE(workerIdle());
+    made = segmentations();
+    ASSERT_TRUE(choose("Edit", "Undo")) << "a further undo";
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after a further undo"));
+    ASSERT_TRUE(workerIdle());
+    EXPECT_GT(segmentations(), made) << "no new matte after the further undo";
+    menusAgree(true, true, "after the further undo");
   }
 
   // The yellow outline pixels of the scribble view, as offsets from the photo's top-left corner.

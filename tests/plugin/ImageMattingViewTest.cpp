@@ -30,6 +30,7 @@
 #include "tests/plugin/AlertDialogs.h"
 #include "tests/plugin/PreviewFixtures.h"
 #include "tests/plugin/ShellMenu.h"
+#include "tests/support/CapturedStderr.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -444,10 +445,11 @@ TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
   const std::string saved = testsupport::readFile(dir + "/mine.jpg");
   EXPECT_EQ(saved.substr(0, 3), "\xff\xd8\xff") << "JPEG data";
 
-  // The next panel proposes the name typed last, with the pop-up back on PNG.
+  // The next panel proposes the name typed last, with the pop-up on that name's format.
   matting->onSave();
   EXPECT_EQ(matting->currentSavePanel()->nameFieldStringValue(), "mine.jpg");
-  EXPECT_EQ(popup->indexOfSelectedItem(), 0);
+  EXPECT_EQ(popup->titleOfSelectedItem(), "JPEG");
+  EXPECT_EQ(matting->currentSavePanel()->allowedFileTypes(), std::vector<std::string>{"jpg"});
   gtk_dialog_response(GTK_DIALOG(matting->currentSavePanel()->dialog()), GTK_RESPONSE_CANCEL);
 
   // A save that cannot be written says so, naming the file; the old file stays.
@@ -456,6 +458,63 @@ TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {
   auto alerts = takeAlerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].find("\"out.png\" could not be saved."), std::string::npos) << alerts[0];
+}
+
+// Every Save panel has the Format row, whichever way the one before it went (Escape, Cancel, a save), and the
+// toolkit has nothing to complain about on the way, the close of the last panel included.
+TEST_F(ImageMattingViewTest, EverySavePanelShowsTheFormatRow) {
+  loadPhoto();
+  scribble.idle = true;
+  const std::string dir = testsupport::makeTempFolder("saves-XXXXXX");
+  testsupport::CapturedStderr said;
+  auto formatRowShown = [&](std::shared_ptr<appkit::SavePanel> panel) {
+    return testsupport::waitFor("the Format row in the panel", [&] {
+      GtkWidget* row = matting->accessoryView().widget();
+      auto* popup = matting->accessoryView().viewWithTag(100);
+      return panel && panel->isVisible() && popup && gtk_widget_get_toplevel(row) == panel->dialog() &&
+             gtk_widget_is_visible(row) && gtk_widget_get_mapped(popup->widget());
+    });
+  };
+  const struct {
+    const char* how;
+    std::function<void(appkit::SavePanel&)> answer;
+  } answers[] = {
+      {"Escape", [&](appkit::SavePanel& p) { synth::typeKey(p.dialog(), GDK_KEY_Escape, 2000); }},
+      {"Cancel", [&](appkit::SavePanel& p) { gtk_dialog_response(GTK_DIALOG(p.dialog()), GTK_RESPONSE_CANCEL); }},
+      {"a save",
+       [&](appkit::SavePanel& p) {
+         p.setDirectory(dir);
+         p.setNameFieldStringValue("kept.bmp");
+         ASSERT_TRUE(testsupport::waitFor("the panel in the folder", [&] {
+           gchar* f = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(p.dialog()));
+           const bool there = f && dir == f;
+           g_free(f);
+           return there;
+         }));
+         gtk_dialog_response(GTK_DIALOG(p.dialog()), GTK_RESPONSE_ACCEPT);
+         ASSERT_TRUE(testsupport::waitFor("the file written", [&] { return testsupport::readFile(dir + "/kept.bmp").size() > 2; }));
+       }},
+      {"Cancel after the save", [&](appkit::SavePanel& p) { gtk_dialog_response(GTK_DIALOG(p.dialog()), GTK_RESPONSE_CANCEL); }},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.how);
+    matting->onSave();
+    auto panel = matting->currentSavePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(formatRowShown(panel));
+    a.answer(*panel);
+    ASSERT_TRUE(testsupport::waitFor("the panel gone", [&] { return !panel->isVisible(); }));
+  }
+  auto* popup = dynamic_cast<appkit::PopUpButton*>(matting->accessoryView().viewWithTag(100));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->titleOfSelectedItem(), "BMP") << "the format of the name saved last";
+  matting.reset();
+  runFor(0.1);
+  const std::string text = said.text();
+  EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
+  testsupport::removeTree(dir);
 }
 
 TEST_F(ImageMattingViewTest, PasteImportsThePictureFromThePrivateFolder) {

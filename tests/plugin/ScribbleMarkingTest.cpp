@@ -179,8 +179,8 @@ TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt
   EXPECT_TRUE(StrokeShown());
   EXPECT_EQ(5, settle());
 
-  // The last stroke is on another layer (the level layer, active): the undo is taken back at once and nothing
-  // is queued.
+  // Steps that are no mark (another layer made active, a stroke on it) are passed over: the undo takes them back
+  // with the mark below them and starts a new matte, and the redo of that newest mark brings them back too.
   DWD_Layer_SetActive(h, s.levelLayer);
   void* pen = DWD_CreateBrushFromPackage(h, "pen_1.bru");
   DWD_BeginOneStroke(h);
@@ -188,13 +188,19 @@ TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt
   DWD_StrokeTo(h, pen, plugin::kBackgroundColour, 10, 40, 1.0f, 0.01f);
   DWD_EndOneStroke(h);
   DWD_DestroyBursh(h, pen);
-  log.clear();
+  ASSERT_TRUE(marking.canUndo());
   marking.undo();
   DWD_WaitRefreshed2(h);
-  EXPECT_NE(0, LayerPixel(s.levelLayer, 0, 40)[3]);
+  EXPECT_EQ(0, LayerPixel(s.levelLayer, 0, 40)[3]);
+  EXPECT_FALSE(StrokeShown());
+  EXPECT_EQ(s.scribbleLayer, DWD_Layer_GetActive(h));
+  EXPECT_FALSE(marking.canUndo());
+  EXPECT_EQ(5, settle());
+  marking.redo();
   EXPECT_TRUE(StrokeShown());
-  plugintest::serveFor(std::chrono::milliseconds(100));
-  EXPECT_TRUE(log.started().empty());
+  EXPECT_NE(0, LayerPixel(s.levelLayer, 0, 40)[3]);
+  EXPECT_FALSE(marking.canRedo());
+  EXPECT_EQ(5, settle());
 
   DWD_Layer_SetActive(h, s.scribbleLayer);
   marking.clearScribble();
@@ -215,7 +221,7 @@ TEST_F(SubjectMarkingTest, BrushChangesAndZoomsAreNoStepOfTheirOwnForUndoOrRedo)
   } changes[] = {{"another brush", [&] { marking.changeBrush("eraser_1.bru"); }},
                  {"the pen again", [&] { marking.changeBrush("pen_1.bru"); }},
                  {"the brush size", [&] { marking.changeBrushRadius(2.5f); }},
-                 {"a zoom", [&] { marking.changeCanvasScale(s.scale * 1.5f); }}};
+                 {"a zoom", [&] { marking.changeCanvasScale(s.scale > 2.0f ? s.scale / 1.5f : s.scale * 1.5f); }}};
   EXPECT_FALSE(marking.canUndo()) << "the first brush";
   for (const auto& c : changes) {
     c.change();
@@ -229,11 +235,18 @@ TEST_F(SubjectMarkingTest, BrushChangesAndZoomsAreNoStepOfTheirOwnForUndoOrRedo)
   marking.undo();
   EXPECT_FALSE(StrokeShown());
   EXPECT_FALSE(marking.canUndo()) << "undo stopped above the import";
+  // Whatever ran since the undo (here a call that tells the document a user action begins and changes nothing),
+  // the changes record nothing that would cut the redo off.
+  DWD_Layer_SetActive(h, DWD_Layer_GetActive(h));
+  const int undoneAt = DWD_GetEventIndex(h);
   for (const auto& c : changes) c.change();
+  EXPECT_EQ(undoneAt, DWD_GetEventIndex(h)) << "a change recorded where undo stopped";
   EXPECT_FALSE(marking.canUndo());
   ASSERT_TRUE(marking.canRedo());
   marking.redo();
   EXPECT_TRUE(StrokeShown());
+  // The brush and size chosen meanwhile (the slider's size, at the new zoom) are the brush's now.
+  EXPECT_NEAR(2.0f - std::log(s.scale), DWD_GetBrushParam(h, marking.brush(), plugin::kBrushRadiusLogarithmic), 1e-4);
 
   // A new mark where undo stopped cuts the redo off; the document keeps the brush changes of the branch cut
   // off, and they stay under the floor: undone, the new mark leaves nothing to undo.
