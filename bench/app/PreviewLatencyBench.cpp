@@ -1,14 +1,23 @@
-// From the mouse-up of a scribble to the preview's pixels on screen, as the user sees it: the program in this
-// process with a 1472 x 979 photo, its main loop running as it runs in the program; a user thread with its own
-// X connection clicks the tool buttons and drags strokes over the scribble view through XTest, notes the time
-// of each release, then reads the preview's area from the X server every few milliseconds for the first and
-// the last change of its pixels. The program's trace marks (appkit/Trace.h) of the same run give the chain's
-// hand-overs beside them:
-//   first_ms / last_ms         mouse-up -> first / last change of the preview's pixels on screen
-//   preview_handed_ms          mouse-up -> the fast-pass background handed to the preview (main thread)
-//   full_handed_ms             mouse-up -> the full-size background handed to the preview
+// From the release of a scribble to the preview's pixels on screen, as the user sees it. A user thread with its
+// own X connection clicks the tool buttons and drags strokes over the scribble view through XTest, notes the
+// time each release reached the X server, then reads the preview's area from the X server every few
+// milliseconds for the first and the last change of its pixels. The program's trace marks (appkit/Trace.h) of
+// the same run give the chain's hand-overs beside them.
+//
+// BM_PreviewOnScreenAfterAStroke: the program in this process with a 1472 x 979 photo, its main loop running
+// as it runs in the program.
+//   first_ms / last_ms         release -> first / last change of the preview's pixels on screen
+//   mouse_up_ms                release -> the scribble view's mouse-up
+//   preview_handed_ms          release -> the fast-pass background handed to the preview (main thread)
+//   full_handed_ms             release -> the full-size background handed to the preview
 //   first_after_handed_ms      first_ms - preview_handed_ms (target <= 50)
 //   last_after_full_ms         last_ms - full_handed_ms (target <= 50)
+// BM_PreviewForAUser: the same strokes on the same photo in one run, first by the program in this process
+// (in_*), then by the real program started as a user starts it (user_*): its own process with the photo as its
+// argument, a fresh home whose one setting keeps the tutorial closed, its default window, laid out as the one
+// in this process. /busy: that many busy loops on this process's cores (pin the bench with taskset: the program
+// inherits the cores) for both. ratio = user_first_ms / in_first_ms (target <= 1.2); load1 the load average at
+// the end. APP_BENCH_PROGRAM runs another build of the program (AppBenchSupport.h).
 // All medians over the strokes (subject, background, background, twice). APP_BENCH_TIMELINE=1 prints every
 // stroke's marks from the release on; the first stroke's are printed always.
 // /photo:0 is the drawn disc; /photo:1-3 are real photographs (the astronaut, the cat, the coffee cup of
@@ -226,7 +235,7 @@ class SlowDraws {
 };
 
 struct StrokeResult {
-  double first = -1, last = -1, previewHanded = -1, fullHanded = -1;
+  double first = -1, last = -1, previewHanded = -1, fullHanded = -1, mouseUp = -1;
 };
 
 // One user with a connection of its own to the X server.
@@ -300,33 +309,140 @@ void printTimeline(const std::vector<Mark>& marks, long long release, long long 
   std::fprintf(stderr, "  %8.1f  SCREEN first change\n  %8.1f  SCREEN last change\n", r.first, r.last);
 }
 
-void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
-  const std::string root = testsupport::makeTempFolder("preview-latency-XXXXXX");
-  const std::string photo = root + "/photo.png", trace = root + "/trace.log";
-  const int which = int(state.range(0));
-  ShownPhoto photoShown;
-  std::vector<mattingbench::ScribbleLine> realLines;
-  std::string opened = photo;
+// Photo points of a stroke and its mark.
+struct Stroke {
+  bool subject;
+  double x0, y0, x1, y1;
+};
+
+// Where the window's parts lie on screen, in root coordinates: the same in every process that opens the window
+// at its default size.
+struct Layout {
+  GdkRectangle window{0, 0, 0, 0}, scribble{0, 0, 0, 0}, preview{0, 0, 0, 0}, tools[2]{};
+  GdkRectangle shown{0, 0, 0, 0};  // the photo in the scribble view
+  // The same layout for a window whose top-left corner is at (x, y).
+  Layout movedTo(int x, int y) const {
+    Layout l = *this;
+    const int dx = x - window.x, dy = y - window.y;
+    for (GdkRectangle* r : {&l.window, &l.scribble, &l.preview, &l.tools[0], &l.tools[1], &l.shown})
+      r->x += dx, r->y += dy;
+    return l;
+  }
+};
+
+// The photo the strokes are drawn on: which = 0 the drawn disc, 1-3 the real photos, 4 the camera photograph.
+struct BenchPhoto {
+  std::string path;
+  ShownPhoto shown;
+  std::vector<Stroke> strokes;
+};
+
+bool benchPhoto(int which, const std::string& folder, BenchPhoto& out) {
+  std::vector<mattingbench::ScribbleLine> lines;
+  out.path = folder + "/photo.png";
   if (which == kCameraPhoto) {
     const plugin_bench::CameraPhoto& camera = plugin_bench::cameraPhoto();
-    opened = camera.path;
-    photoShown = ShownPhoto{camera.width, camera.height, 0, 0, 0};
-    realLines = camera.lines;
-  } else if (!(which == 0 ? writePhoto(photo) : writeRealPhoto(photo, which, photoShown, realLines))) {
-    return state.SkipWithError("cannot write the photo");
+    out.path = camera.path;
+    out.shown = ShownPhoto{camera.width, camera.height, 0, 0, 0};
+    lines = camera.lines;
+  } else if (!(which == 0 ? writePhoto(out.path) : writeRealPhoto(out.path, which, out.shown, lines))) {
+    return false;
   }
+  // Through the disc (subject), down the left, down the right of the ground.
+  out.strokes = {{true, 640, 300, 660, 680},  {false, 140, 120, 160, 860}, {false, 1330, 120, 1310, 860},
+                 {true, 820, 300, 800, 680},  {false, 300, 60, 1170, 80},  {false, 300, 920, 1170, 900}};
+  if (which != 0) {
+    out.strokes.clear();
+    for (const mattingbench::ScribbleLine& l : lines)
+      out.strokes.push_back({l.mark == 1, double(l.from.x), double(l.from.y), double(l.to.x), double(l.to.y)});
+  }
+  return true;
+}
+
+// A user draws the strokes through XTest, each after the screen settled from the last, and watches the
+// preview's pixels on screen after each release; the program's marks come from its trace file.
+std::vector<StrokeResult> strokeAndWatch(const BenchPhoto& photo, const Layout& at, const std::string& trace,
+                                         std::string& failure) {
+  std::vector<StrokeResult> results;
+  User user;
+  if (!user.ok()) {
+    failure = "no X connection";
+    return results;
+  }
+  const bool printAll = getenv("APP_BENCH_TIMELINE") != nullptr;
+  const double s = double(at.shown.width) / photo.shown.width;
+  int tool = -1;
+  for (const Stroke& st : photo.strokes) {
+    const int wanted = st.subject ? 0 : 1;
+    if (tool != wanted) {
+      const GdkRectangle& b = at.tools[wanted];
+      user.click(b.x + b.width / 2, b.y + b.height / 2);
+      tool = wanted;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i <= 20; ++i) {
+      const double px = st.x0 + (st.x1 - st.x0) * i / 20, py = st.y0 + (st.y1 - st.y0) * i / 20;
+      points.push_back({at.shown.x + int(px * s), at.shown.y + int(py * s)});
+    }
+    user.pressAndDrag(points);
+    std::vector<char> before, now;
+    user.grab(at.preview, &before);
+    const long long released = user.release();
+    StrokeResult r;
+    long long lastChange = -1, firstChange = -1, fullHanded = -1;
+    const long long deadline = released + 20'000'000;
+    // Until the full background has been handed over and the screen has stayed still a second since.
+    while (nowUs() < deadline) {
+      if (!user.grab(at.preview, &now)) break;
+      const long long t = nowUs();
+      if (now != before) {
+        if (firstChange < 0) firstChange = t;
+        lastChange = t;
+        before.swap(now);
+      }
+      if (fullHanded < 0) fullHanded = firstMark(readTrace(trace), "full-background-handed", released);
+      if (fullHanded > 0 && t - std::max(fullHanded, lastChange) > 1'000'000) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    const std::vector<Mark> marks = readTrace(trace);
+    const auto ms = [released](long long us) { return us < 0 ? -1.0 : (us - released) / 1000.0; };
+    r.first = ms(firstChange);
+    r.last = ms(lastChange);
+    r.previewHanded = ms(firstMark(marks, "fast-background-handed", released));
+    r.fullHanded = ms(fullHanded);
+    r.mouseUp = ms(firstMark(marks, "mouse-up", released));
+    std::fprintf(stderr,
+                 "stroke %zu (%s): first %.0f ms, last %.0f ms; mouse-up %.0f ms, preview handed %.0f ms, full "
+                 "handed %.0f ms\n",
+                 results.size() + 1, st.subject ? "subject" : "background", r.first, r.last, r.mouseUp,
+                 r.previewHanded, r.fullHanded);
+    if (results.empty() || printAll) printTimeline(marks, released, lastChange + 200'000, r);
+    results.push_back(r);
+  }
+  return results;
+}
+
+double median(const std::vector<StrokeResult>& results, double StrokeResult::*field) {
+  std::vector<double> v;
+  for (const StrokeResult& r : results) v.push_back(r.*field);
+  return median(v);
+}
+
+// The program in this process: launched, the photo opened, the import's own chain let end; then the strokes.
+// The window's layout is recorded for the program started in its own process.
+bool runInProcess(const BenchPhoto& photo, const std::string& trace, Layout& layout,
+                  std::vector<StrokeResult>& results, double& photoShownMs, std::string& failure) {
   appkit::traceTo(trace.c_str());
   struct TraceOff {
     ~TraceOff() { appkit::traceTo(nullptr); }
-  } traceOff;  // on every way out, skips included
+  } traceOff;  // on every way out
   const Clock::time_point launched = Clock::now();
   app::AppController controller;
-  std::string error;
-  if (!controller.launch(app::WorkingCopyStart::Fresh, &error)) return state.SkipWithError(error.c_str());
-  controller.openFiles({opened});
+  if (!controller.launch(app::WorkingCopyStart::Fresh, &failure)) return false;
+  controller.openFiles({photo.path});
   GtkWidget* window = GTK_WIDGET(controller.window()->gtkWindow());
   GtkWidget *scribble = nullptr, *preview = nullptr, *subjectTool = nullptr, *groundTool = nullptr;
-  GdkRectangle shown{0, 0, 0, 0};
   const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < until) {
     apptest::runFrames(0.05);
@@ -334,115 +450,67 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
     preview = named(window, "ShowImageView");
     subjectTool = named(window, "ToolButton201");
     groundTool = named(window, "ToolButton202");
-    if (scribble && preview && subjectTool && groundTool && (shown = photoOnScreen(onScreen(scribble), photoShown)).width > 0)
+    if (scribble && preview && subjectTool && groundTool &&
+        (layout.shown = photoOnScreen(onScreen(scribble), photo.shown)).width > 0)
       break;
   }
-  const double photoShownMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+  photoShownMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
   // The import's own blur chain ends before the first stroke.
   while (Clock::now() < until && firstMark(readTrace(trace), "end 7", 0) < 0) apptest::runFrames(0.1);
   apptest::runFrames(1.0);
-  if (shown.width <= 0) return state.SkipWithError("the photo did not show");
+  if (layout.shown.width <= 0) {
+    failure = "the photo did not show";
+    controller.shutdown();
+    return false;
+  }
   if (getenv("APP_BENCH_NO_GL_FRAMES")) {
     if (const auto& timer = stage2d::CCDirectorCaller::sharedDirectorCaller()->renderTimer()) timer->invalidate();
   }
   std::unique_ptr<SlowDraws> slowDraws;
   if (getenv("APP_BENCH_SLOW_DRAWS")) slowDraws = std::make_unique<SlowDraws>(window);
-  const GdkRectangle previewArea = onScreen(preview);
-  const GdkRectangle toolRects[2] = {onScreen(subjectTool), onScreen(groundTool)};
-  const bool printAll = getenv("APP_BENCH_TIMELINE") != nullptr;
-
-  // Photo points of the strokes: through the disc (subject), down the left, down the right of the ground.
-  struct Stroke {
-    bool subject;
-    double x0, y0, x1, y1;
-  };
-  std::vector<Stroke> strokes = {{true, 640, 300, 660, 680},  {false, 140, 120, 160, 860},
-                                 {false, 1330, 120, 1310, 860}, {true, 820, 300, 800, 680},
-                                 {false, 300, 60, 1170, 80},    {false, 300, 920, 1170, 900}};
-  if (which != 0) {
-    strokes.clear();
-    for (const mattingbench::ScribbleLine& l : realLines)
-      strokes.push_back({l.mark == 1, double(l.from.x), double(l.from.y), double(l.to.x), double(l.to.y)});
-  }
-  std::vector<StrokeResult> results;
+  layout.window = onScreen(window);
+  layout.scribble = onScreen(scribble);
+  layout.preview = onScreen(preview);
+  layout.tools[0] = onScreen(subjectTool);
+  layout.tools[1] = onScreen(groundTool);
   std::atomic<bool> done{false};
-  std::string failure;
   std::thread userThread([&] {
-    User user;
-    if (!user.ok()) {
-      failure = "no X connection";
-      done = true;
-      return;
-    }
-    const double s = double(shown.width) / photoShown.width;
-    int tool = -1;
-    for (const Stroke& st : strokes) {
-      const int wanted = st.subject ? 0 : 1;
-      if (tool != wanted) {
-        const GdkRectangle& b = toolRects[wanted];
-        user.click(b.x + b.width / 2, b.y + b.height / 2);
-        tool = wanted;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      }
-      std::vector<std::pair<int, int>> points;
-      for (int i = 0; i <= 20; ++i) {
-        const double px = st.x0 + (st.x1 - st.x0) * i / 20, py = st.y0 + (st.y1 - st.y0) * i / 20;
-        points.push_back({shown.x + int(px * s), shown.y + int(py * s)});
-      }
-      user.pressAndDrag(points);
-      std::vector<char> before, now;
-      user.grab(previewArea, &before);
-      const long long released = user.release();
-      StrokeResult r;
-      long long lastChange = -1, firstChange = -1, fullHanded = -1;
-      const long long deadline = released + 20'000'000;
-      // Until the full background has been handed over and the screen has stayed still a second since.
-      while (nowUs() < deadline) {
-        if (!user.grab(previewArea, &now)) break;
-        const long long t = nowUs();
-        if (now != before) {
-          if (firstChange < 0) firstChange = t;
-          lastChange = t;
-          before.swap(now);
-        }
-        if (fullHanded < 0) fullHanded = firstMark(readTrace(trace), "full-background-handed", released);
-        if (fullHanded > 0 && t - std::max(fullHanded, lastChange) > 1'000'000) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-      }
-      const std::vector<Mark> marks = readTrace(trace);
-      const auto ms = [released](long long us) { return us < 0 ? -1.0 : (us - released) / 1000.0; };
-      r.first = ms(firstChange);
-      r.last = ms(lastChange);
-      r.previewHanded = ms(firstMark(marks, "fast-background-handed", released));
-      r.fullHanded = ms(fullHanded);
-      std::fprintf(stderr, "stroke %zu (%s): first %.0f ms, last %.0f ms; preview handed %.0f ms, full handed %.0f ms\n",
-                   results.size() + 1, st.subject ? "subject" : "background", r.first, r.last, r.previewHanded,
-                   r.fullHanded);
-      if (results.empty() || printAll) printTimeline(marks, released, lastChange + 200'000, r);
-      results.push_back(r);
-    }
+    results = strokeAndWatch(photo, layout, trace, failure);
     done = true;
   });
-  for (auto _ : state) {
-    while (!done) apptest::runFrames(0.05);
-  }
+  while (!done) apptest::runFrames(0.05);
   userThread.join();
   controller.shutdown();
+  return failure.empty();
+}
+
+void setCounters(benchmark::State& state, const std::vector<StrokeResult>& results, const std::string& prefix) {
+  state.counters[prefix + "first_ms"] = median(results, &StrokeResult::first);
+  state.counters[prefix + "last_ms"] = median(results, &StrokeResult::last);
+  state.counters[prefix + "mouse_up_ms"] = median(results, &StrokeResult::mouseUp);
+  state.counters[prefix + "preview_handed_ms"] = median(results, &StrokeResult::previewHanded);
+  state.counters[prefix + "full_handed_ms"] = median(results, &StrokeResult::fullHanded);
+}
+
+void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
+  const std::string root = testsupport::makeTempFolder("preview-latency-XXXXXX");
+  const std::string trace = root + "/trace.log";
+  BenchPhoto photo;
+  if (!benchPhoto(int(state.range(0)), root, photo)) return state.SkipWithError("cannot write the photo");
+  std::vector<StrokeResult> results;
+  Layout layout;
+  double photoShownMs = -1;
+  std::string failure;
+  bool ran = false;
+  for (auto _ : state) ran = runInProcess(photo, trace, layout, results, photoShownMs, failure);
   testsupport::removeTree(root);
-  if (!failure.empty()) return state.SkipWithError(failure.c_str());
-  std::vector<double> first, last, previewHanded, fullHanded, firstAfter, lastAfter;
+  if (!ran) return state.SkipWithError(failure.c_str());
+  std::vector<double> firstAfter, lastAfter;
   for (const StrokeResult& r : results) {
-    first.push_back(r.first);
-    last.push_back(r.last);
-    previewHanded.push_back(r.previewHanded);
-    fullHanded.push_back(r.fullHanded);
     if (r.first >= 0 && r.previewHanded >= 0) firstAfter.push_back(r.first - r.previewHanded);
     if (r.last >= 0 && r.fullHanded >= 0) lastAfter.push_back(r.last - r.fullHanded);
   }
-  state.counters["first_ms"] = median(first);
-  state.counters["last_ms"] = median(last);
-  state.counters["preview_handed_ms"] = median(previewHanded);
-  state.counters["full_handed_ms"] = median(fullHanded);
+  setCounters(state, results, "");
   // Differences may be negative (a change before the hand-over): the median of what is there.
   auto signedMedian = [](std::vector<double> v) {
     if (v.empty()) return -1e9;
@@ -454,11 +522,132 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
   state.counters["strokes"] = double(results.size());
   state.counters["photo_shown_ms"] = photoShownMs;
 }
+
+// The top-level window of another process: the largest mapped child of the root window (no window manager
+// runs under the bench's X server), as a rectangle of the screen.
+GdkRectangle programWindow() {
+  Display* d = XOpenDisplay(nullptr);
+  GdkRectangle best{0, 0, 0, 0};
+  if (!d) return best;
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.override_redirect) continue;
+      if (a.width * a.height > best.width * best.height) best = {a.x, a.y, a.width, a.height};
+    }
+    XFree(children);
+  }
+  XCloseDisplay(d);
+  return best;
+}
+
+// The real program as a user starts it: its own process, the photo as its argument, a fresh home whose only
+// setting closes the tutorial for good, its default window; the strokes as in the program of this process, on
+// the same layout.
+bool runProgram(const BenchPhoto& photo, const std::string& root, const Layout& inProcess,
+                std::vector<StrokeResult>& results, std::string& failure) {
+  const std::string home = root + "/home", trace = root + "/program-trace.log";
+  const std::string config = home + "/.config";
+  g_mkdir_with_parents((config + "/quellane").c_str(), 0700);
+  {
+    std::ofstream defaults(config + "/quellane/defaults.ini");
+    defaults << "[Defaults]\nhideHelpWindow=true\n";
+  }
+  std::remove(trace.c_str());
+  // The child's environment only: this process's own stays as it was.
+  const std::vector<std::pair<std::string, std::string>> childEnvironment = {
+      {"HOME", home}, {"XDG_CONFIG_HOME", config}, {"XDG_CACHE_HOME", home + "/.cache"},
+      {"XDG_DATA_HOME", home + "/.local/share"}, {"QUELLANE_TRACE", trace}};
+  std::vector<std::pair<std::string, const char*>> saved;
+  std::vector<std::string> savedValues;
+  savedValues.reserve(childEnvironment.size());
+  for (const auto& [name, value] : childEnvironment) {
+    const char* old = g_getenv(name.c_str());
+    savedValues.push_back(old ? old : "");
+    saved.push_back({name, old ? savedValues.back().c_str() : nullptr});
+    g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
+  const pid_t pid = appbench::startProgram(photo.path);
+  for (const auto& [name, old] : saved) {
+    if (old) g_setenv(name.c_str(), old, TRUE);
+    else g_unsetenv(name.c_str());
+  }
+  if (pid < 0) {
+    failure = "fork failed";
+    return false;
+  }
+  Layout at;
+  const appbench::Shown shown = appbench::waitUntilShown(
+      pid,
+      [&] {
+        const GdkRectangle w = programWindow();
+        if (w.width != inProcess.window.width || w.height != inProcess.window.height) return false;
+        at = inProcess.movedTo(w.x, w.y);
+        at.shown = photoOnScreen(at.scribble, photo.shown);
+        return at.shown.width > 0;
+      },
+      60, 0.05);
+  if (shown != appbench::Shown::Yes) {
+    if (shown == appbench::Shown::TimedOut) appbench::stopProgram(pid);
+    failure = "the program's window never showed the photo at the layout of the program in this process";
+    return false;
+  }
+  // The import's own blur chain ends before the first stroke.
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < until && firstMark(readTrace(trace), "end 7", 0) < 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  results = strokeAndWatch(photo, at, trace, failure);
+  appbench::stopProgram(pid);
+  return failure.empty();
+}
+
+// What a user feels beside what the program in this process shows, in one run on one photo: the same strokes,
+// first in this process, then in the real program; /busy: that many busy loops on this process's cores
+// throughout. ratio = the real program's release -> first change of the preview on screen over this process's.
+void BM_PreviewForAUser(benchmark::State& state) {
+  const std::string root = testsupport::makeTempFolder("preview-user-XXXXXX");
+  BenchPhoto photo;
+  if (!benchPhoto(int(state.range(0)), root, photo)) return state.SkipWithError("cannot write the photo");
+  std::vector<StrokeResult> inProcess, program;
+  Layout layout;
+  double photoShownMs = -1;
+  std::string failure;
+  bool ran = false;
+  for (auto _ : state) {
+    appbench::BusyLoops busy(int(state.range(1)));
+    ran = runInProcess(photo, root + "/trace.log", layout, inProcess, photoShownMs, failure) &&
+          runProgram(photo, root, layout, program, failure);
+  }
+  testsupport::removeTree(root);
+  if (!ran) return state.SkipWithError(failure.c_str());
+  setCounters(state, inProcess, "in_");
+  setCounters(state, program, "user_");
+  const double in = median(inProcess, &StrokeResult::first), user = median(program, &StrokeResult::first);
+  state.counters["ratio"] = in > 0 && user > 0 ? user / in : -1;
+  std::ifstream loadavg("/proc/loadavg");
+  double load = -1;
+  loadavg >> load;
+  state.counters["load1"] = load;
+}
+
 // The photos the strokes are drawn on: the camera photograph's only when one is given.
 void photoArguments(benchmark::internal::Benchmark* b) {
   b->DenseRange(0, 3);
   if (!plugin_bench::cameraPhoto().path.empty()) b->Arg(kCameraPhoto);
 }
 BENCHMARK(BM_PreviewOnScreenAfterAStroke)->ArgName("photo")->Apply(photoArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real photos (and the camera photograph), quiet and beside four busy loops.
+void userArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"photo", "busy"});
+  for (int busy : {0, 4}) {
+    for (int photo = 1; photo <= 3; ++photo) b->Args({photo, busy});
+    if (!plugin_bench::cameraPhoto().path.empty()) b->Args({kCameraPhoto, busy});
+  }
+}
+BENCHMARK(BM_PreviewForAUser)->Apply(userArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
