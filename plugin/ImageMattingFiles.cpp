@@ -73,32 +73,32 @@ void ImageMattingView::showImporting() {
   zoomLabel_.setHidden(false);
 }
 
-void ImageMattingView::startImport(const std::string& path) {
+void ImageMattingView::startImport(const OpenedPhoto& file) {
   showImporting();
   // The photo is decoded beside the frames painted meanwhile (at a start, the window's first).
-  if (scribble_) scribble_->readAhead(path);
+  if (scribble_) scribble_->readAhead(file);
   ++importsPending_;
-  dealImportWhenDue(path, ++importsStarted_, 0.1);
+  dealImportWhenDue(file, ++importsStarted_, 0.1);
 }
 
-void ImageMattingView::dealImportWhenDue(const std::string& path, long number, double seconds) {
+void ImageMattingView::dealImportWhenDue(const OpenedPhoto& file, long number, double seconds) {
   std::weak_ptr<ImageMattingView*> alive = alive_;
-  timers_.push_back(appkit::Timer::schedule(seconds, false, [alive, path, number](appkit::Timer&) {
+  timers_.push_back(appkit::Timer::schedule(seconds, false, [alive, file, number](appkit::Timer&) {
     auto self = alive.lock();
     if (!self) return;
     ImageMattingView* view = *self;
     // Imports are dealt with in the order they started, each once its photo is read: the main loop runs
     // meanwhile, so a quit is heard at once and does not wait for a photo it will not show.
-    if (number != view->importsDealt_ + 1 || (view->scribble_ && view->scribble_->readingAhead(path))) {
-      view->dealImportWhenDue(path, number, kReadWaitSeconds);
+    if (number != view->importsDealt_ + 1 || (view->scribble_ && view->scribble_->readingAhead(file->path()))) {
+      view->dealImportWhenDue(file, number, kReadWaitSeconds);
       return;
     }
     ++view->importsDealt_;
     --view->importsPending_;
     if (view->importsHeld_) {
-      view->heldImport_ = path;
+      view->heldImport_ = file;
     } else {
-      view->dealOpenImage(path);
+      view->dealOpenImage(file);
     }
   }));
   // Timers that have fired or were stopped are let go.
@@ -111,12 +111,12 @@ void ImageMattingView::holdImports(bool hold) {
   importsHeld_ = hold;
   // A photo that waited decides: it replaces the document's, which is taken up only when the host asks about
   // it or the photo is refused.
-  if (!hold && resumeHeld_ && questionHeld_.empty()) resumeSession();
-  if (!hold && !questionHeld_.empty()) {
-    std::string path;
-    path.swap(questionHeld_);
+  if (!hold && resumeHeld_ && !questionHeld_) resumeSession();
+  if (!hold && questionHeld_) {
+    OpenedPhoto file;
+    file.swap(questionHeld_);
     const int pending = importsPending_;
-    importUnlessMarksWouldBeLost(path);
+    importUnlessMarksWouldBeLost(file);
     if (importsPending_ == pending) {
       // Asked first: nothing is imported until the answer, and what waited for the photo goes on.
       dealRefreshInfoStatus("");
@@ -125,10 +125,10 @@ void ImageMattingView::holdImports(bool hold) {
       photoArrived();
     }
   }
-  if (hold || heldImport_.empty()) return;
-  std::string path;
-  path.swap(heldImport_);
-  startImport(path);
+  if (hold || !heldImport_) return;
+  OpenedPhoto file;
+  file.swap(heldImport_);
+  startImport(file);
 }
 
 void ImageMattingView::onOpen() {
@@ -157,13 +157,14 @@ void ImageMattingView::openImage(const std::vector<std::string>& paths) {
     return;
   }
   if (auto refused = photo.headerRefusal()) return showAlert(refused->message, refused->info);
-  importUnlessMarksWouldBeLost(path);
+  // The import reads the file judged here: the path is not opened again.
+  importUnlessMarksWouldBeLost(photo.file());
 }
 
-void ImageMattingView::importUnlessMarksWouldBeLost(const std::string& path) {
+void ImageMattingView::importUnlessMarksWouldBeLost(const OpenedPhoto& file) {
   // Before the views have their size nothing can be shown or fitted: the photo waits (the last one given).
   if (!photoLoaded() && importsHeld_) {
-    questionHeld_ = path;
+    questionHeld_ = file;
     showImporting();
     return;
   }
@@ -175,12 +176,12 @@ void ImageMattingView::importUnlessMarksWouldBeLost(const std::string& path) {
   // a host that asks nothing waits.
   const bool workAtStake = !photoLoaded() || scribble_->hasUserMarks();
   if (!workAtStake || !centre.hasObserverNamed(kAskBeforeReplacingMarks)) {
-    startImport(path);
+    startImport(file);
     return;
   }
   std::weak_ptr<ImageMattingView*> alive = alive_;
-  std::function<void()> proceed = [alive, path] {
-    if (auto self = alive.lock()) (*self)->startImport(path);
+  std::function<void()> proceed = [alive, file] {
+    if (auto self = alive.lock()) (*self)->startImport(file);
   };
   std::function<void()> beforeAsking = [alive] {
     if (auto self = alive.lock()) (*self)->resumeSession();
@@ -202,8 +203,14 @@ void ImageMattingView::photoArrived() {
 }
 
 void ImageMattingView::dealOpenImage(const std::string& path) {
+  // A photo given by its path alone is opened once, here.
+  dealOpenImage(std::make_shared<const imageio::PictureFile>(path));
+}
+
+void ImageMattingView::dealOpenImage(const OpenedPhoto& file) {
   if (!scribble_) return photoArrived();
-  const int answer = scribble_->importImage(path);
+  const std::string& path = file->path();
+  const int answer = scribble_->importImage(file);
   dealRefreshInfoStatus("");
   if (answer == -1) {
     const PhotoRefusal refused = damagedPictureRefusal(path, scribble_->importError());
@@ -251,7 +258,7 @@ void ImageMattingView::resumeSession() {
   resumeHeld_ = importsHeld_;
   // A photo the user opens meanwhile replaces the document's: taking the document's up first would only delay
   // it (a start with a photo to open), and a refused one takes it up after all (dealOpenImage).
-  if (resumeHeld_ || !scribble_ || !heldImport_.empty() || importsPending_ > 0 || photoLoaded()) return;
+  if (resumeHeld_ || !scribble_ || heldImport_ || importsPending_ > 0 || photoLoaded()) return;
   if (scribble_->resumeFromDocument() != 0) return;
   resuming_ = true;
   startWorkOnPhoto();
@@ -277,7 +284,8 @@ void ImageMattingView::onPaste() {
     showAlert("The pasted picture could not be imported.", error);
     return;
   }
-  importUnlessMarksWouldBeLost(path);
+  // Opened once, here: the import reads the picture just written.
+  importUnlessMarksWouldBeLost(std::make_shared<const imageio::PictureFile>(path));
 }
 
 void ImageMattingView::onSave() {

@@ -23,6 +23,7 @@
 #include "kits/appkit/View.h"
 #include "plugin/BackingView.h"
 #include "plugin/MainViewLayout.h"
+#include "plugin/PhotoImport.h"
 
 namespace appkit {
 class Menu;
@@ -79,7 +80,7 @@ class ImageMattingView : public appkit::View {
   // the photo's first frame.
   void whenPhotoShown(std::function<void()> done);
   bool photoOnItsWay() const {
-    return importsPending_ > 0 || !heldImport_.empty() || !questionHeld_.empty() || photoShowing_;
+    return importsPending_ > 0 || heldImport_ || questionHeld_ || photoShowing_;
   }
   // Where the tutorial's check box would write (the standard defaults when null); for tests.
   void setHelpDefaults(appkit::UserDefaults* defaults) { helpDefaults_ = defaults; }
@@ -98,6 +99,8 @@ class ImageMattingView : public appkit::View {
   void onOpen();
   void openImage(const std::vector<std::string>& paths);
   void dealOpenImage(const std::string& path);
+  // The same for the file opened when the photo was chosen: the import reads it, not the path.
+  void dealOpenImage(const OpenedPhoto& file);
   // The document already holds a photo the plug-in imported: the session goes on with it as after an import
   // (the tools of blur mode 1, the first segmentation), with the blur type the document shows. Without one the
   // start panels stay. Waits while imports are held.
@@ -176,15 +179,15 @@ class ImageMattingView : public appkit::View {
   // frames of a busy machine's software GL (they took more than a second, and the tutorial came first).
   static constexpr double kPhotoSettleSeconds = 0.05;
   static constexpr double kPhotoShownWaitSeconds = 10.0;
-  void startImport(const std::string& path);
+  void startImport(const OpenedPhoto& file);
   // The import numbered `number` (from 1, in the order imports started) dealt with after `seconds`, or later:
   // once the imports before it were and its photo's read ahead has finished.
-  void dealImportWhenDue(const std::string& path, long number, double seconds);
+  void dealImportWhenDue(const OpenedPhoto& file, long number, double seconds);
   static constexpr double kReadWaitSeconds = 0.05;  // how often a due import looks whether its photo is read
   // The status line and panels of an import under way.
   void showImporting();
   // startImport, after the question above when the photo shown carries the user's marks.
-  void importUnlessMarksWouldBeLost(const std::string& path);
+  void importUnlessMarksWouldBeLost(const OpenedPhoto& file);
   // The window's canvas, which shows the photo; null without a window.
   appkit::OpenGLView* canvasView() const;
   void showAlert(const std::string& message, const std::string& info);
@@ -255,8 +258,8 @@ class ImageMattingView : public appkit::View {
   std::vector<appkit::NotificationCenter::ObserverId> observers_;
   std::vector<std::shared_ptr<appkit::Timer>> timers_;
   bool importsHeld_ = false;
-  std::string heldImport_;
-  std::string questionHeld_;  // a photo that came before the views had their size, not yet asked about
+  OpenedPhoto heldImport_;
+  OpenedPhoto questionHeld_;  // a photo that came before the views had their size, not yet asked about
   int importsPending_ = 0;  // imports started and not yet dealt with or held
   long importsStarted_ = 0;
   long importsDealt_ = 0;   // dealt with or held, in the order they started

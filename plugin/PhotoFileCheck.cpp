@@ -35,9 +35,9 @@ PhotoRefusal damagedPictureRefusal(const std::string& path, const std::string& c
 }
 
 std::optional<PhotoRefusal> PhotoToOpen::fileRefusal() const {
-  const std::string& path = file_.path();
+  const std::string& path = file_->path();
   const std::string headline = "\"" + fileNameOf(path) + "\" cannot be opened.";
-  switch (file_.refusal()) {
+  switch (file_->refusal()) {
     case imageio::PictureFile::Refusal::None:
       return std::nullopt;
     case imageio::PictureFile::Refusal::Missing:
@@ -58,14 +58,14 @@ std::optional<PhotoRefusal> PhotoToOpen::fileRefusal() const {
     case imageio::PictureFile::Refusal::Unreadable:
       break;
   }
-  return PhotoRefusal{headline, std::string("It cannot be read: ") + std::strerror(file_.openErrno()) + "."};
+  return PhotoRefusal{headline, std::string("It cannot be read: ") + std::strerror(file_->openErrno()) + "."};
 }
 
 std::optional<PhotoRefusal> PhotoToOpen::headerRefusal() const {
-  const std::string& path = file_.path();
+  const std::string& path = file_->path();
   int width = 0, height = 0;
   std::string why;
-  if (!file_.readSize(width, height, &why)) {
+  if (!file_->readSize(width, height, &why)) {
     if (sizeRefused(why)) return PhotoRefusal{tooLarge(path), "Photos of up to " + megapixels(kMaxImportPixels) + " can be opened."};
     if (imageio::needsTooMuchMemory(why)) return PhotoRefusal{tooLarge(path), "Opening it would need more than 2 GiB of memory."};
     return damagedPictureRefusal(path, why);

@@ -4,6 +4,7 @@
 // no picture. The file is opened once, without blocking, and both judgements read that one descriptor. The
 // pixels are not decoded: a file that passes may still fail to import.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,15 +19,17 @@ struct PhotoRefusal {
 
 class PhotoToOpen {
  public:
-  explicit PhotoToOpen(const std::string& path) : file_(path) {}
+  explicit PhotoToOpen(const std::string& path) : file_(std::make_shared<const imageio::PictureFile>(path)) {}
 
   // The file itself: it exists, is a file and may be read.
   std::optional<PhotoRefusal> fileRefusal() const;
   // Its header: a picture the decoder knows, of a size the plug-in takes.
   std::optional<PhotoRefusal> headerRefusal() const;
+  // The file judged, for the import to read: the path is not opened again.
+  const std::shared_ptr<const imageio::PictureFile>& file() const { return file_; }
 
  private:
-  imageio::PictureFile file_;
+  std::shared_ptr<const imageio::PictureFile> file_;
 };
 
 // The alert for a picture that cannot be imported: the Part's words, then the file's name and the cause

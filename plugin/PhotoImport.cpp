@@ -28,6 +28,12 @@ bool shrinkToPhotoSide(int& width, int& height) {
 bool readPhotoForImport(const std::string& path, const std::string& folder, ImportedPhoto& out, std::string& error) {
   // Opened once: the size and the pixels come from the same file, whatever the path names meanwhile.
   const imageio::PictureFile file(path);
+  return readPhotoForImport(file, folder, out, error);
+}
+
+bool readPhotoForImport(const imageio::PictureFile& file, const std::string& folder, ImportedPhoto& out,
+                        std::string& error) {
+  const std::string& path = file.path();
   int width = 0, height = 0;
   if (!file.readSize(width, height, &error)) return false;
   if (width <= 0 || height <= 0) {

@@ -10,6 +10,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "kits/imageio/PictureFile.h"
+
 namespace plugin {
 
 // The largest photo taken, in pixels: anything larger is refused from its header.
@@ -31,10 +33,16 @@ struct ImportedPhoto {
   std::shared_ptr<cv::Mat> topFirst;       // the same pixels top row first (the preview)
 };
 
+// A photo's file as the check at its choice opened it: the import reads that file, never its path again.
+using OpenedPhoto = std::shared_ptr<const imageio::PictureFile>;
+
 // Reads the photo at path, decoded once. A shrunk photo's copy is named after the source file inside folder
 // (neither encoded nor written yet). False with the cause in error when the file is no readable image, is
 // larger than kMaxImportPixels, or cannot be decoded whole.
 bool readPhotoForImport(const std::string& path, const std::string& folder, ImportedPhoto& out, std::string& error);
+// The same from a file opened already (its path names the source); a file that was refused is refused here.
+bool readPhotoForImport(const imageio::PictureFile& file, const std::string& folder, ImportedPhoto& out,
+                        std::string& error);
 
 // The shrunk copy's PNG bytes (nothing when the photo was not shrunk). Reads only the photo's pixels, so it
 // may run on another thread while the import goes on.

@@ -25,10 +25,12 @@ std::atomic<int>& runningReads() {
 
 }  // namespace
 
-// One read: its path is fixed at the start; the rest is written by its thread once, under the lock.
+// One read: its path (and the file it reads, when it was opened already) is fixed at the start; the rest is
+// written by its thread once, under the lock.
 struct PhotoReadAhead::Read {
-  explicit Read(std::string p) : path(std::move(p)) {}
+  Read(std::string p, OpenedPhoto f) : path(std::move(p)), file(std::move(f)) {}
   const std::string path;
+  const OpenedPhoto file;  // null: the read opens path itself
   std::mutex mutex;
   std::condition_variable finishedChanged;
   bool finished = false;
@@ -41,10 +43,23 @@ PhotoReadAhead::~PhotoReadAhead() = default;
 
 bool PhotoReadAhead::anyRunning() { return runningReads().load() > 0; }
 
-void PhotoReadAhead::start(const std::string& path, const std::string& folder) {
-  if ((newest_ && newest_->path == path) || (before_ && before_->path == path)) return;
+std::shared_ptr<PhotoReadAhead::Read>* PhotoReadAhead::held(const std::string& path, const OpenedPhoto& file) {
+  for (std::shared_ptr<Read>* slot : {&newest_, &before_}) {
+    if (*slot && (*slot)->path == path && (*slot)->file == file) return slot;
+  }
+  return nullptr;
+}
+
+void PhotoReadAhead::start(const std::string& path, const std::string& folder) { start(path, nullptr, folder); }
+
+void PhotoReadAhead::start(const OpenedPhoto& file, const std::string& folder) {
+  if (file) start(file->path(), file, folder);
+}
+
+void PhotoReadAhead::start(const std::string& path, const OpenedPhoto& file, const std::string& folder) {
+  if (held(path, file)) return;
   before_ = std::move(newest_);
-  auto read = std::make_shared<Read>(path);
+  auto read = std::make_shared<Read>(path, file);
   newest_ = read;
   ++runningReads();
   std::thread([read, folder, reader = reader_]() mutable {
@@ -53,8 +68,9 @@ void PhotoReadAhead::start(const std::string& path, const std::string& folder) {
     }
     ImportedPhoto photo;
     std::string error;
-    const bool ok = reader ? reader(read->path, folder, photo, error)
-                           : readPhotoForImport(read->path, folder, photo, error);
+    const bool ok = reader       ? reader(read->path, folder, photo, error)
+                    : read->file ? readPhotoForImport(*read->file, folder, photo, error)
+                                 : readPhotoForImport(read->path, folder, photo, error);
     {
       std::lock_guard<std::mutex> lock(read->mutex);
       read->photo = std::move(photo);
@@ -69,9 +85,16 @@ void PhotoReadAhead::start(const std::string& path, const std::string& folder) {
 }
 
 bool PhotoReadAhead::take(const std::string& path, ImportedPhoto& out, std::string& error, bool& ok) {
-  std::shared_ptr<Read>* slot = newest_ && newest_->path == path   ? &newest_
-                                : before_ && before_->path == path ? &before_
-                                                                   : nullptr;
+  return take(path, nullptr, out, error, ok);
+}
+
+bool PhotoReadAhead::take(const OpenedPhoto& file, ImportedPhoto& out, std::string& error, bool& ok) {
+  return file && take(file->path(), file, out, error, ok);
+}
+
+bool PhotoReadAhead::take(const std::string& path, const OpenedPhoto& file, ImportedPhoto& out, std::string& error,
+                          bool& ok) {
+  std::shared_ptr<Read>* slot = held(path, file);
   if (!slot) return false;
   const std::shared_ptr<Read> read = std::move(*slot);
   slot->reset();
@@ -87,7 +110,7 @@ bool PhotoReadAhead::reading(const std::string& path) const {
   for (const std::shared_ptr<Read>& read : {newest_, before_}) {
     if (!read || read->path != path) continue;
     std::lock_guard<std::mutex> lock(read->mutex);
-    return !read->finished;
+    if (!read->finished) return true;
   }
   return false;
 }

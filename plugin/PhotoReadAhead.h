@@ -28,10 +28,15 @@ class PhotoReadAhead {
   // Returns at once. Two reads are held, the newest and the one before it (running, or finished and kept for
   // its own import); an older one is dropped, abandoned if it still runs.
   void start(const std::string& path, const std::string& folder);
+  // The same for a file opened already (by the check at the photo's choice): the read reads that file, and
+  // is the one taken for it; a read of the same path from another opening is another read.
+  void start(const OpenedPhoto& file, const std::string& folder);
   // What readPhotoForImport would give for path, when a read held is of that path: handed over once (true,
   // with its answer in ok). The import still waits for that read to finish when it runs: it would read the
   // same file as long itself. False at once when none is held for path (reads of other paths stay).
   bool take(const std::string& path, ImportedPhoto& out, std::string& error, bool& ok);
+  // The same for the read started for file.
+  bool take(const OpenedPhoto& file, ImportedPhoto& out, std::string& error, bool& ok);
   // True while a read of path is held and still runs: take would wait for it.
   bool reading(const std::string& path) const;
 
@@ -44,6 +49,10 @@ class PhotoReadAhead {
 
  private:
   struct Read;
+  void start(const std::string& path, const OpenedPhoto& file, const std::string& folder);
+  bool take(const std::string& path, const OpenedPhoto& file, ImportedPhoto& out, std::string& error, bool& ok);
+  std::shared_ptr<Read>* held(const std::string& path, const OpenedPhoto& file);
+
   Reader reader_;
   std::shared_ptr<Read> newest_;
   std::shared_ptr<Read> before_;

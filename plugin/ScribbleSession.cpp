@@ -78,7 +78,14 @@ bool ScribbleSession::buildLayers(const std::vector<unsigned char>& rgba, int wi
   return true;
 }
 
-int ScribbleSession::importImage(const std::string& path) {
+int ScribbleSession::importImage(const std::string& path) { return importPhoto(path, nullptr); }
+
+int ScribbleSession::importImage(const OpenedPhoto& file) {
+  if (!file) return -1;
+  return importPhoto(file->path(), file);
+}
+
+int ScribbleSession::importPhoto(const std::string& path, const OpenedPhoto& file) {
   // The running command is left alone until the new photo is sure to come in (commitPhoto waits for it): the
   // photo is loaded into matting objects of its own, and a refused file leaves the previous work as it was,
   // its chain included.
@@ -87,7 +94,9 @@ int ScribbleSession::importImage(const std::string& path) {
   ImportedPhoto photo;
   std::string error;
   bool read = false;
-  if (!readAhead_.take(path, photo, error, read)) read = readPhotoForImport(path, folder_, photo, error);
+  if (!(file ? readAhead_.take(file, photo, error, read) : readAhead_.take(path, photo, error, read))) {
+    read = file ? readPhotoForImport(*file, folder_, photo, error) : readPhotoForImport(path, folder_, photo, error);
+  }
   if (!read) {
     std::fprintf(stderr, "background blur: \"%s\" is not imported: %s\n", path.c_str(), error.c_str());
     importError_ = error;

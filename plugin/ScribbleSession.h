@@ -33,11 +33,15 @@ class ScribbleSession {
   // layer, the photo, the level marks and the subject marks (both at alpha 200), the view fits the photo, and
   // blur type 1 is applied a moment later.
   int importImage(const std::string& path);
+  // The same for a photo whose file was opened when it was chosen: that file is read, never its path again.
+  int importImage(const OpenedPhoto& file);
   // Why the last importImage answered -1.
   const std::string& importError() const { return importError_; }
   // Starts reading the photo at path on a thread while the window paints: the next importImage of that path
   // takes the photo read instead of reading the file again.
   void readAhead(const std::string& path) { readAhead_.start(path, folder_); }
+  // The same for a file opened already: the importImage of that file takes what was read of it.
+  void readAhead(const OpenedPhoto& file) { readAhead_.start(file, folder_); }
   // True while the read of path started above still runs: importImage of path would wait for it.
   bool readingAhead(const std::string& path) const { return readAhead_.reading(path); }
   // Takes up again the session whose import made the document's layer stack (a hidden bottom layer, the
@@ -67,6 +71,8 @@ class ScribbleSession {
   static constexpr double kPresetDelaySeconds = 0.2;  // blur type 1 follows an import after this long
 
  private:
+  // importImage of path, read from file when one was opened already.
+  int importPhoto(const std::string& path, const OpenedPhoto& file);
   // Everything that follows a photo coming in, from an import or from the document.
   // marker: the marker rectangle in photo pixels; none: the central two thirds.
   void takePhoto(const std::string& path, int width, int height, const int ids[3], float scale,

@@ -2,7 +2,10 @@
 // What the main plug-in view asks of the scribble view: the photo and its scale, the worker's state, the
 // marks, the brushes and the zoom. The scribble view implements it; tests give a fake.
 
+#include <memory>
 #include <string>
+
+#include "kits/imageio/PictureFile.h"
 
 namespace appkit {
 struct Event;
@@ -18,10 +21,18 @@ class ScribbleSide {
   virtual std::string getImageFilePath() const = 0;
   // -1 when the file cannot be imported.
   virtual int importImage(const std::string& path) = 0;
+  // The same for the file opened when the photo was chosen: an import reads that file, never its path again.
+  // (The default is for fakes that read no file.)
+  virtual int importImage(const std::shared_ptr<const imageio::PictureFile>& file) {
+    return file ? importImage(file->path()) : -1;
+  }
   // Why the last importImage answered -1, in the decoder's words (empty when it is not known).
   virtual std::string importError() const { return std::string(); }
   // The photo at path is about to be imported: it may be read ahead (the default does nothing).
   virtual void readAhead(const std::string&) {}
+  virtual void readAhead(const std::shared_ptr<const imageio::PictureFile>& file) {
+    if (file) readAhead(file->path());
+  }
   // True while the photo at path is being read ahead: its import would wait for the read.
   virtual bool readingAhead(const std::string&) const { return false; }
   // Takes up the session whose photo the open document already holds; -1 when it holds none.

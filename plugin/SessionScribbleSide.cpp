@@ -7,8 +7,14 @@ namespace plugin {
 float SessionScribbleSide::getCanvasScale() const { return session_.state().scale; }
 std::string SessionScribbleSide::getImageFilePath() const { return session_.getImageFilePath(); }
 int SessionScribbleSide::importImage(const std::string& path) { return session_.importImage(path); }
+int SessionScribbleSide::importImage(const std::shared_ptr<const imageio::PictureFile>& file) {
+  return session_.importImage(file);
+}
 std::string SessionScribbleSide::importError() const { return session_.importError(); }
 void SessionScribbleSide::readAhead(const std::string& path) { session_.readAhead(path); }
+void SessionScribbleSide::readAhead(const std::shared_ptr<const imageio::PictureFile>& file) {
+  session_.readAhead(file);
+}
 bool SessionScribbleSide::readingAhead(const std::string& path) const { return session_.readingAhead(path); }
 int SessionScribbleSide::resumeFromDocument() { return session_.resumeFromDocument(); }
 bool SessionScribbleSide::hasUserMarks() const { return session_.state().userMarks; }

@@ -17,8 +17,10 @@ class SessionScribbleSide : public ScribbleSide {
   float getCanvasScale() const override;
   std::string getImageFilePath() const override;
   int importImage(const std::string& path) override;
+  int importImage(const std::shared_ptr<const imageio::PictureFile>& file) override;
   std::string importError() const override;
   void readAhead(const std::string& path) override;
+  void readAhead(const std::shared_ptr<const imageio::PictureFile>& file) override;
   bool readingAhead(const std::string& path) const override;
   int resumeFromDocument() override;
   bool hasUserMarks() const override;

@@ -2,14 +2,19 @@
 // copy, the layer stack and the marker follow the photo, and a file that cannot be imported leaves the
 // previous photo, its layers and its matting objects as they were.
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "kits/imageio/ImageDecoder.h"
+#include "plugin/PhotoFileCheck.h"
 #include "plugin/PhotoImport.h"
 #include "PluginDocumentFixture.h"
 
@@ -203,3 +208,60 @@ TEST_F(PhotoImportTest, APhotoReadAheadIsTakenOnlyByTheImportOfItsOwnPath) {
 }
 
 }  // namespace
+
+namespace {
+
+volatile sig_atomic_t importAlarmRang = 0;
+void onImportAlarm(int) { importAlarmRang = 1; }
+
+}  // namespace
+
+// The import reads the file judged when the photo was chosen: another picture or a named pipe put at its path
+// after the check is never opened, with or without a read ahead, and nothing waits on the pipe.
+TEST_F(PhotoImportTest, TheImportReadsTheFileCheckedWhateverThePathNamesAfterwards) {
+  StartSession();
+  struct Case {
+    bool pipe, readAhead;
+  };
+  const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.pipe ? "pipe" : "picture") + (c.readAhead ? ", read ahead" : "");
+    const std::string path = WriteGradient("chosen" + std::to_string(n) + ".png", 300, 200, imageio::EncodeFormat::Png);
+    const std::string other = c.pipe ? photos->File("pipe" + std::to_string(n))
+                                     : WriteGradient("other" + std::to_string(n) + ".png", 200, 300,
+                                                     imageio::EncodeFormat::Png);
+    ++n;
+    const plugin::PhotoToOpen check(path);
+    ASSERT_FALSE(check.fileRefusal()) << label;
+    ASSERT_FALSE(check.headerRefusal()) << label;
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(other.c_str(), 0600), 0) << label;
+    }
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0) << label;
+    if (c.readAhead) {
+      session->readAhead(check.file());
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (session->readingAhead(path) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_FALSE(session->readingAhead(path)) << label << ": the read ahead waited";
+    }
+    struct sigaction action {}, previous {};
+    action.sa_handler = onImportAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous);  // no restart: a blocked open is interrupted
+    importAlarmRang = 0;
+    alarm(5);
+    const int result = session->importImage(check.file());
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_EQ(importAlarmRang, 0) << label << ": the import waited";
+    ASSERT_EQ(0, result) << label << ": " << session->importError();
+    EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(11) && log.hasEnded(7); })) << label;
+    plugintest::serveFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(std::vector<int>({300, 200}),
+              std::vector<int>({session->state().imageWidth, session->state().imageHeight}))
+        << label;
+    EXPECT_EQ(path, session->state().imagePath) << label;
+  }
+}
