@@ -175,6 +175,30 @@ struct TiffEntry {
   uint32_t count, value;
 };
 
+// One image file directory: its entry count, the entries (a single short stands in the value's first half) and
+// the zero that says no directory follows.
+void putTiffDirectory(Bytes& b, const std::vector<TiffEntry>& entries) {
+  put16le(b, unsigned(entries.size()));
+  for (const auto& e : entries) {
+    put16le(b, e.tag);
+    put16le(b, e.type);
+    put32le(b, e.count);
+    if (e.type == 3 && e.count == 1) {
+      put16le(b, e.value);
+      put16le(b, 0);
+    } else {
+      put32le(b, e.value);
+    }
+  }
+  put32le(b, 0);
+}
+
+Bytes rgbOf(const Picture& picture) {
+  Bytes rgb;
+  for (size_t i = 0; i < picture.rgba.size(); i += 4) rgb.insert(rgb.end(), &picture.rgba[i], &picture.rgba[i] + 3);
+  return rgb;
+}
+
 Bytes tiffWith(uint32_t width, uint32_t height, int orientation, const Bytes& pixels, int extraSamples = -1) {
   // Header, then the directory, then bits-per-sample values, then the strip.
   const uint32_t samples = extraSamples >= 0 ? 4 : 3;
@@ -193,19 +217,7 @@ Bytes tiffWith(uint32_t width, uint32_t height, int orientation, const Bytes& pi
   Bytes b;
   append(b, "II*\0", 4);
   put32le(b, directory);
-  put16le(b, unsigned(entries.size()));
-  for (const auto& e : entries) {
-    put16le(b, e.tag);
-    put16le(b, e.type);
-    put32le(b, e.count);
-    if (e.type == 3 && e.count == 1) {
-      put16le(b, e.value);
-      put16le(b, 0);
-    } else {
-      put32le(b, e.value);
-    }
-  }
-  put32le(b, 0);
+  putTiffDirectory(b, entries);
   for (uint32_t i = 0; i < samples; ++i) put16le(b, 8);
   b.insert(b.end(), pixels.begin(), pixels.end());
   return b;
@@ -213,17 +225,10 @@ Bytes tiffWith(uint32_t width, uint32_t height, int orientation, const Bytes& pi
 }  // namespace
 
 Bytes encodeTiff(const Picture& picture, int orientation) {
-  Bytes rgb;
-  for (size_t i = 0; i < picture.rgba.size(); i += 4) rgb.insert(rgb.end(), &picture.rgba[i], &picture.rgba[i] + 3);
-  return tiffWith(uint32_t(picture.width), uint32_t(picture.height), orientation, rgb);
+  return tiffWith(uint32_t(picture.width), uint32_t(picture.height), orientation, rgbOf(picture));
 }
 
 Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirectoriesTag) {
-  auto rgbOf = [](const Picture& p) {
-    Bytes rgb;
-    for (size_t i = 0; i < p.rgba.size(); i += 4) rgb.insert(rgb.end(), &p.rgba[i], &p.rgba[i] + 3);
-    return rgb;
-  };
   Picture half;
   half.width = std::max(1, picture.width / 2);
   half.height = std::max(1, picture.height / 2);
@@ -241,36 +246,21 @@ Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirec
   const uint32_t bits0 = values0, make0 = bits0 + 6, strip0 = make0 + 10;
   const uint32_t dir1 = strip0 + uint32_t(full.size()) + (full.size() % 2);
   const uint32_t bits1 = dir1 + 2 + 10 * 12 + 4, strip1 = bits1 + 6;
-  auto directory = [&](Bytes& b, const std::vector<TiffEntry>& entries) {
-    put16le(b, unsigned(entries.size()));
-    for (const auto& e : entries) {
-      put16le(b, e.tag);
-      put16le(b, e.type);
-      put32le(b, e.count);
-      if (e.type == 3 && e.count == 1) {
-        put16le(b, e.value);
-        put16le(b, 0);
-      } else {
-        put32le(b, e.value);
-      }
-    }
-    put32le(b, 0);
-  };
   Bytes b;
   append(b, "II*\0", 4);
   put32le(b, dir0);
-  directory(b, {{256, 4, 1, uint32_t(picture.width)}, {257, 4, 1, uint32_t(picture.height)}, {258, 3, 3, bits0},
-                {259, 3, 1, 1}, {262, 3, 1, 2}, {271, 2, 9, make0}, {273, 4, 1, strip0}, {277, 3, 1, 3},
-                {278, 4, 1, uint32_t(picture.height)}, {279, 4, 1, uint32_t(full.size())},
-                {subDirectoriesTag, 4, 1, dir1}});
+  putTiffDirectory(b, {{256, 4, 1, uint32_t(picture.width)}, {257, 4, 1, uint32_t(picture.height)},
+                       {258, 3, 3, bits0}, {259, 3, 1, 1}, {262, 3, 1, 2}, {271, 2, 9, make0}, {273, 4, 1, strip0},
+                       {277, 3, 1, 3}, {278, 4, 1, uint32_t(picture.height)}, {279, 4, 1, uint32_t(full.size())},
+                       {subDirectoriesTag, 4, 1, dir1}});
   for (int i = 0; i < 3; ++i) put16le(b, 8);
   append(b, make, 9);
   b.push_back(0);
   b.insert(b.end(), full.begin(), full.end());
   if (full.size() % 2) b.push_back(0);
-  directory(b, {{254, 4, 1, 1}, {256, 4, 1, uint32_t(half.width)}, {257, 4, 1, uint32_t(half.height)},
-                {258, 3, 3, bits1}, {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, strip1}, {277, 3, 1, 3},
-                {278, 4, 1, uint32_t(half.height)}, {279, 4, 1, uint32_t(reduced.size())}});
+  putTiffDirectory(b, {{254, 4, 1, 1}, {256, 4, 1, uint32_t(half.width)}, {257, 4, 1, uint32_t(half.height)},
+                       {258, 3, 3, bits1}, {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, strip1}, {277, 3, 1, 3},
+                       {278, 4, 1, uint32_t(half.height)}, {279, 4, 1, uint32_t(reduced.size())}});
   for (int i = 0; i < 3; ++i) put16le(b, 8);
   b.insert(b.end(), reduced.begin(), reduced.end());
   return b;
