@@ -2,7 +2,6 @@
 // cannot be imported gets the alert that names the file and the cause.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "plugin/PhotoFileCheck.h"
 #include "plugin/PhotoImport.h"
+#include "tests/support/AlarmRun.h"
 #include "tests/support/RawPhoto.h"
 #include "tests/support/TempFolder.h"
 
@@ -39,8 +39,6 @@ struct Folder {
   const std::string& path() const { return root; }
 };
 
-volatile sig_atomic_t alarmRang = 0;
-void onAlarm(int) { alarmRang = 1; }
 
 }  // namespace
 
@@ -112,15 +110,8 @@ TEST(PhotoFileCheck, TheHeaderIsReadFromTheFileJudgedEvenWhenAPipeTakesItsPlace)
   ASSERT_FALSE(photo.fileRefusal());
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   ASSERT_EQ(std::rename(pipe.c_str(), path.c_str()), 0);
-  struct sigaction action {}, previous {};
-  action.sa_handler = onAlarm;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGALRM, &action, &previous);  // no restart: a blocked open is interrupted
-  alarmRang = 0;
-  alarm(3);
-  const auto refused = photo.headerRefusal();
-  alarm(0);
-  sigaction(SIGALRM, &previous, nullptr);
-  EXPECT_EQ(alarmRang, 0) << "the header's read waited";
+  std::optional<plugin::PhotoRefusal> refused;
+  EXPECT_TRUE(testsupport::finishedBeforeTheAlarm(3, [&] { refused = photo.headerRefusal(); }))
+      << "the header's read waited";
   EXPECT_FALSE(refused) << refused->info;
 }

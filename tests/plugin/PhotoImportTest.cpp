@@ -2,7 +2,6 @@
 // copy, the layer stack and the marker follow the photo, and a file that cannot be imported leaves the
 // previous photo, its layers and its matting objects as they were.
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,6 +16,7 @@
 #include "plugin/PhotoFileCheck.h"
 #include "plugin/PhotoImport.h"
 #include "PluginDocumentFixture.h"
+#include "tests/support/AlarmRun.h"
 
 namespace {
 
@@ -211,8 +211,6 @@ TEST_F(PhotoImportTest, APhotoReadAheadIsTakenOnlyByTheImportOfItsOwnPath) {
 
 namespace {
 
-volatile sig_atomic_t importAlarmRang = 0;
-void onImportAlarm(int) { importAlarmRang = 1; }
 
 }  // namespace
 
@@ -246,16 +244,9 @@ TEST_F(PhotoImportTest, TheImportReadsTheFileCheckedWhateverThePathNamesAfterwar
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       ASSERT_FALSE(session->readingAhead(path)) << label << ": the read ahead waited";
     }
-    struct sigaction action {}, previous {};
-    action.sa_handler = onImportAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &previous);  // no restart: a blocked open is interrupted
-    importAlarmRang = 0;
-    alarm(5);
-    const int result = session->importImage(check.file());
-    alarm(0);
-    sigaction(SIGALRM, &previous, nullptr);
-    EXPECT_EQ(importAlarmRang, 0) << label << ": the import waited";
+    int result = -1;
+    EXPECT_TRUE(testsupport::finishedBeforeTheAlarm(5, [&] { result = session->importImage(check.file()); }))
+        << label << ": the import waited";
     ASSERT_EQ(0, result) << label << ": " << session->importError();
     EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(11) && log.hasEnded(7); })) << label;
     plugintest::serveFor(std::chrono::milliseconds(30));

@@ -4,7 +4,6 @@
 // A camera maker's ordinary TIFF is no raw photo. A photo's file is read through the descriptor opened first.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "AllocationWatch.h"
 #include "ImageFixtures.h"
+#include "tests/support/AlarmRun.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "kits/imageio/PictureFile.h"
 #include "tests/support/RawPhoto.h"
@@ -208,24 +208,6 @@ TEST(CameraRaw, ATiffWithAMakerAndAReducedCopyOpensAsTheTiffItIs) {
 
 namespace {
 
-volatile sig_atomic_t alarmRang = 0;
-void onAlarm(int) { alarmRang = 1; }
-
-// Runs `run` with an alarm set: a read that blocks is interrupted (no restart) and the alarm is seen to ring.
-template <class Run>
-bool finishedBeforeTheAlarm(Run&& run) {
-  struct sigaction action {}, previous {};
-  action.sa_handler = onAlarm;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGALRM, &action, &previous);
-  alarmRang = 0;
-  alarm(3);
-  run();
-  alarm(0);
-  sigaction(SIGALRM, &previous, nullptr);
-  return alarmRang == 0;
-}
 
 }  // namespace
 
@@ -255,7 +237,7 @@ TEST(PictureFile, APipeSwappedInAfterTheOpenIsNeverRead) {
     bool sized = false, decoded = false;
     Bitmap b;
     std::string error;
-    EXPECT_TRUE(finishedBeforeTheAlarm([&] {
+    EXPECT_TRUE(testsupport::finishedBeforeTheAlarm(3, [&] {
       sized = file.readSize(width, height, &error);
       decoded = sized && file.decode(b, AlphaMode::Straight, &error);
     }));
@@ -265,7 +247,7 @@ TEST(PictureFile, APipeSwappedInAfterTheOpenIsNeverRead) {
     EXPECT_EQ(height, c.height);
     EXPECT_EQ(b.width, c.width);
     // The pipe itself, given by its path, is refused at once.
-    EXPECT_TRUE(finishedBeforeTheAlarm([&] { EXPECT_FALSE(readImageSize(path, width, height)); }));
+    EXPECT_TRUE(testsupport::finishedBeforeTheAlarm(3, [&] { EXPECT_FALSE(readImageSize(path, width, height)); }));
   }
 }
 
