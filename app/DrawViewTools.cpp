@@ -249,7 +249,7 @@ void DrawView::pickColor(CCSet* touches) {
   // window's frame zoom, then the toolkit's scale (a HiDPI window has more pixels than points).
   EAGLView* window = EAGLView::sharedEGLView();
   const float zoom = window ? window->frameZoomFactor() : 1.0f;
-  const int toolkitScale = window ? std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window->glArea()))) : 1;
+  const int toolkitScale = window ? std::max(1, gtk_widget_get_scale_factor(window->canvas())) : 1;
   const float pixelsPerFramePoint = zoom * static_cast<float>(toolkitScale);
   const CCPoint at = touch->getLocation();
   const CCRect& viewport = glView->getViewPortRect();

@@ -24,7 +24,9 @@ std::string chooseGdkGL(bool softwareRenderer) {
   // as a texture on each paint; with Mesa's software renderer that took 70-130 ms a paint, 80 % of it copying,
   // and every change on screen (the preview after a stroke) waited for it. A real GPU uploads in no time and
   // would only pay for the read-back. A native window of the GL view's own would confine the uploads to the
-  // view, but its overlay views then drop out of some paints (they flicker).
+  // view, but its overlay views then drop out of some paints (they flicker). With software GL the views
+  // therefore draw off screen and are painted as pictures (OpenGLView's read-back), and no window paints
+  // through GL; the flag stays for a GL area the user asks for by setting GDK_GL.
   return softwareRenderer ? "legacy,software-draw-surface" : "legacy";
 }
 
@@ -47,7 +49,8 @@ bool Application::initialize(int* argc, char*** argv) {
   // its own.
   const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   GdkDisplay* display = displayNamed && !userValue ? gdk_display_open(nullptr) : nullptr;
-  gdkGL_ = userValue ? userValue : chooseGdkGL(display && glRendersInSoftware(display));
+  softwareGL_ = display && glRendersInSoftware(display);
+  gdkGL_ = userValue ? userValue : chooseGdkGL(softwareGL_);
   if (!userValue) setenv("GDK_GL", gdkGL_.c_str(), 1);
   hasDisplay_ = gtk_init_check(argc, argv) != FALSE;
   if (!userValue) unsetenv("GDK_GL");

@@ -26,6 +26,8 @@ class Application {
   bool isInitialized() const { return initialized_; }
   // The GDK_GL that GDK started with.
   const std::string& gdkGL() const { return gdkGL_; }
+  // True when initialize found that GL renders in software here (asked only when the user set no GDK_GL).
+  bool rendersGLInSoftware() const { return softwareGL_; }
   bool hasDisplay() const { return hasDisplay_; }
 
   // Runs the main loop until terminate(). Files given on the command line are handed to the open-files
@@ -77,6 +79,7 @@ class Application {
   bool initialized_ = false;
   bool hasDisplay_ = false;
   std::string gdkGL_;
+  bool softwareGL_ = false;
   bool running_ = false;
   // Set by terminate() while the main loop runs: a modal run the loop's current work starts afterwards (the
   // tutorial made right after a termination signal) must not keep the program alive.

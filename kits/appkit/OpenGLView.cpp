@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kits/appkit/Application.h"
 #include "kits/appkit/MainThread.h"
+#include "kits/appkit/OffscreenFramebuffer.h"
 #include "kits/appkit/Timer.h"
 
 namespace appkit {
@@ -19,35 +21,53 @@ GtkWidget* makeOverlay(GtkWidget* area) {
   return overlay;
 }
 
-GtkWidget* makeArea(int width, int height) {
-  GtkWidget* area = gtk_gl_area_new();
-  // The depth buffer stays (a client may turn the depth test on, as a 3-D projection does); what the toolkit
-  // does with the depth test while it paints is undone before the next frame (see lockContext).
-  gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(area), TRUE);
-  gtk_gl_area_set_auto_render(GTK_GL_AREA(area), FALSE);
-  gtk_widget_set_size_request(area, width, height);
-  gtk_widget_set_hexpand(area, TRUE);
-  gtk_widget_set_vexpand(area, TRUE);
-  return area;
+GtkWidget* makeCanvas(int width, int height, GLPresentation presentation) {
+  GtkWidget* canvas = nullptr;
+  if (presentation == GLPresentation::Toolkit) {
+    canvas = gtk_gl_area_new();
+    // The depth buffer stays (a client may turn the depth test on, as a 3-D projection does); what the toolkit
+    // does with the depth test while it paints is undone before the next frame (see lockContext).
+    gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(canvas), TRUE);
+    gtk_gl_area_set_auto_render(GTK_GL_AREA(canvas), FALSE);
+  } else {
+    canvas = gtk_drawing_area_new();
+  }
+  gtk_widget_set_size_request(canvas, width, height);
+  gtk_widget_set_hexpand(canvas, TRUE);
+  gtk_widget_set_vexpand(canvas, TRUE);
+  return canvas;
 }
 
 }  // namespace
 
-OpenGLView::OpenGLView(int width, int height) : OpenGLView(makeArea(width, height)) {}
+GLPresentation OpenGLView::defaultPresentation() {
+  return Application::shared().rendersGLInSoftware() ? GLPresentation::ReadBack : GLPresentation::Toolkit;
+}
 
-// The area itself takes the view's events: a broken grab is told only to the widget that held the pointer,
+OpenGLView::OpenGLView(int width, int height, GLPresentation presentation)
+    : OpenGLView(makeCanvas(width, height, presentation), presentation) {}
+
+// The canvas itself takes the view's events: a broken grab is told only to the widget that held the pointer,
 // never passed up to the overlay, and the press it ends must be cancelled.
-OpenGLView::OpenGLView(GtkWidget* area) : View(makeOverlay(area), area), area_(GTK_GL_AREA(area)) {
-  g_signal_connect_after(area_, "realize", G_CALLBACK(onRealize), this);
-  g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
-  g_signal_connect(area_, "resize", G_CALLBACK(onResize), this);
-  g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
-  // Before the area's own draw, which ends the signal: this paint shows what was presented.
-  g_signal_connect(area_, "draw", G_CALLBACK(onDrawn), this);
+OpenGLView::OpenGLView(GtkWidget* canvas, GLPresentation presentation)
+    : View(makeOverlay(canvas), canvas),
+      canvas_(canvas),
+      glArea_(presentation == GLPresentation::Toolkit ? GTK_GL_AREA(canvas) : nullptr) {
+  g_signal_connect_after(canvas_, "realize", G_CALLBACK(onRealize), this);
+  g_signal_connect(canvas_, "unrealize", G_CALLBACK(onUnrealize), this);
+  if (glArea_) {
+    g_signal_connect(glArea_, "resize", G_CALLBACK(onResize), this);
+    g_signal_connect(glArea_, "render", G_CALLBACK(onRender), this);
+  } else {
+    offscreen_ = std::make_unique<OffscreenFramebuffer>();
+    g_signal_connect_after(canvas_, "size-allocate", G_CALLBACK(onAllocated), this);
+  }
+  // Before the GL area's own draw, which ends the signal: this paint shows what was presented.
+  g_signal_connect(canvas_, "draw", G_CALLBACK(onDrawn), this);
 }
 
 OpenGLView::~OpenGLView() {
-  g_signal_handlers_disconnect_by_data(area_, this);
+  g_signal_handlers_disconnect_by_data(canvas_, this);
   for (FrameWaiter& w : frameWaiters_) {
     if (w.timeout) w.timeout->invalidate();
     if (w.settle) w.settle->invalidate();
@@ -56,7 +76,7 @@ OpenGLView::~OpenGLView() {
 
 void OpenGLView::whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds) {
   if (!done) return;
-  if (!gtk_widget_is_drawable(GTK_WIDGET(area_))) {
+  if (!gtk_widget_is_drawable(canvas_)) {
     done();
     return;
   }
@@ -76,8 +96,9 @@ void OpenGLView::finishFrameWaiter(long id) {
   frameWaiters_.erase(it);
 }
 
-int OpenGLView::onDrawn(GtkWidget*, void*, void* data) {
+int OpenGLView::onDrawn(GtkWidget*, cairo_t* cr, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
+  if (!self->glArea_) self->paintFrame(cr);
   for (FrameWaiter& w : self->frameWaiters_) {
     // A paint showing a newer frame than the last one seen starts the wait for the frames to settle again.
     if (self->presented_ < w.presented || self->presented_ == w.shown) continue;
@@ -96,18 +117,35 @@ int OpenGLView::onDrawn(GtkWidget*, void*, void* data) {
 void OpenGLView::addOverlayChild(GtkWidget* child) { gtk_overlay_add_overlay(GTK_OVERLAY(widget()), child); }
 
 bool OpenGLView::hasContext() const {
-  return gtk_widget_get_realized(GTK_WIDGET(area_)) && gtk_gl_area_get_context(area_) != nullptr &&
-         gtk_gl_area_get_error(area_) == nullptr;
+  if (!gtk_widget_get_realized(canvas_)) return false;
+  if (!glArea_) return offscreen_->isCreated();
+  return gtk_gl_area_get_context(glArea_) != nullptr && gtk_gl_area_get_error(glArea_) == nullptr;
 }
 
 bool OpenGLView::makeCurrent() {
   if (!hasContext()) return false;
-  gtk_gl_area_make_current(area_);
-  gtk_gl_area_attach_buffers(area_);
+  if (!glArea_) {
+    if (!offscreen_->makeCurrent()) return false;
+    framebuffer_ = offscreen_->framebuffer();
+    return true;
+  }
+  gtk_gl_area_make_current(glArea_);
+  gtk_gl_area_attach_buffers(glArea_);
   GLint fb = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
   framebuffer_ = static_cast<unsigned>(fb);
   return true;
+}
+
+bool OpenGLView::isContextCurrent() const {
+  if (!hasContext()) return false;
+  if (!glArea_) return offscreen_->isContextCurrent();
+  return gdk_gl_context_get_current() == gtk_gl_area_get_context(glArea_);
+}
+
+void OpenGLView::makeContextCurrent() {
+  if (glArea_) gtk_gl_area_make_current(glArea_);
+  else offscreen_->makeContextCurrent();
 }
 
 bool OpenGLView::lockContext() {
@@ -115,7 +153,8 @@ bool OpenGLView::lockContext() {
   contextLock_.lock();
   if (++lockDepth_ == 1) changes_.fetch_add(1, std::memory_order_relaxed);
   makeCurrent();
-  // The toolkit may have painted with this context since the last frame: the client's state comes back.
+  // A GL area's toolkit may have painted with this context since the last frame: the client's state comes
+  // back. Nothing else ever uses a read-back view's context.
   if (lockDepth_ == 1 && clientState_) clientState_->apply();
   return true;
 }
@@ -125,8 +164,8 @@ bool OpenGLView::unlockContext() {
   if (lockDepth_ == 0) return false;
   if (hasContext()) {
     if (lockDepth_ == 1) {
-      gtk_gl_area_make_current(area_);  // the client may have made another context current meanwhile
-      clientState_ = GLContextState::capture();
+      makeContextCurrent();  // the client may have made another context current meanwhile
+      if (glArea_) clientState_ = GLContextState::capture();
     }
     glFlush();
   }
@@ -142,7 +181,7 @@ void OpenGLView::flushBuffer() {
     glFlush();
   }
   ++presented_;
-  gtk_widget_queue_draw(GTK_WIDGET(area_));
+  gtk_widget_queue_draw(canvas_);
 }
 
 bool OpenGLView::frameChanged() {
@@ -178,20 +217,21 @@ bool OpenGLView::frameChanged() {
   return true;
 }
 
-int OpenGLView::scaleFactor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(area_)); }
+int OpenGLView::scaleFactor() const { return gtk_widget_get_scale_factor(canvas_); }
 
-int OpenGLView::pixelWidth() const {
-  return gtk_widget_get_allocated_width(GTK_WIDGET(area_)) * gtk_widget_get_scale_factor(GTK_WIDGET(area_));
-}
+int OpenGLView::pixelWidth() const { return gtk_widget_get_allocated_width(canvas_) * scaleFactor(); }
 
-int OpenGLView::pixelHeight() const {
-  return gtk_widget_get_allocated_height(GTK_WIDGET(area_)) * gtk_widget_get_scale_factor(GTK_WIDGET(area_));
-}
+int OpenGLView::pixelHeight() const { return gtk_widget_get_allocated_height(canvas_) * scaleFactor(); }
 
 void OpenGLView::onRealize(GtkWidget*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
-  if (GError* err = gtk_gl_area_get_error(self->area_)) {
-    fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", err->message);
+  if (self->glArea_) {
+    if (GError* err = gtk_gl_area_get_error(self->glArea_)) {
+      fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", err->message);
+      return;
+    }
+  } else if (!self->offscreen_->create()) {
+    fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", self->offscreen_->error().c_str());
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
@@ -199,9 +239,12 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   self->shownFrame_.clear();
   self->changes_.fetch_add(1, std::memory_order_relaxed);  // a new framebuffer holds nothing yet
   if (!self->makeCurrent()) return;
+  // A GL area is given its size at its first paint; an off-screen framebuffer takes the one allocated now.
+  if (!self->glArea_) self->offscreen_->resize(self->pixelWidth(), self->pixelHeight());
   self->clearToBackground();
   self->prepared_ = true;
   self->prepareOpenGL();
+  if (!self->glArea_) self->reshape();
 }
 
 void OpenGLView::onUnrealize(GtkWidget*, void* data) {
@@ -210,18 +253,54 @@ void OpenGLView::onUnrealize(GtkWidget*, void* data) {
   self->clientState_.reset();
   self->shownFrame_.clear();
   self->prepared_ = false;
+  // A GL area's context goes with the area's window; an off-screen one goes here, as it would.
+  if (self->offscreen_) {
+    self->offscreen_->destroy();
+    self->framebuffer_ = 0;
+  }
 }
 
-void OpenGLView::onResize(GtkGLArea*, int, int, void* data) {
+void OpenGLView::onResize(GtkGLArea*, int, int, void* data) { static_cast<OpenGLView*>(data)->resized(); }
+
+void OpenGLView::onAllocated(GtkWidget*, void*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
-  self->shownFrame_.clear();  // the toolkit shows a new framebuffer: the next frame is presented whatever it holds
-  self->changes_.fetch_add(1, std::memory_order_relaxed);
-  std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
-  if (!self->makeCurrent()) return;
-  // The toolkit made the buffers anew for this size and shows them as soon as this returns: what the client
-  // does not draw now shows the background, not what the memory held.
-  self->clearToBackground();
-  if (self->prepared_) self->reshape();
+  if (!self->hasContext()) return;
+  if (self->pixelWidth() == self->offscreen_->width() && self->pixelHeight() == self->offscreen_->height()) return;
+  self->resized();
+}
+
+void OpenGLView::resized() {
+  shownFrame_.clear();  // a new framebuffer is shown: the next frame is presented whatever it holds
+  changes_.fetch_add(1, std::memory_order_relaxed);
+  std::lock_guard<std::recursive_mutex> lock(contextLock_);
+  if (!makeCurrent()) return;
+  if (!glArea_) offscreen_->resize(pixelWidth(), pixelHeight());
+  // The buffers were made anew for this size and are shown as soon as this returns: what the client does not
+  // draw now shows the background, not what the memory held.
+  clearToBackground();
+  if (prepared_) reshape();
+}
+
+void OpenGLView::paintFrame(cairo_t* cr) {
+  std::lock_guard<std::recursive_mutex> lock(contextLock_);
+  const int width = pixelWidth(), height = pixelHeight(), scale = scaleFactor();
+  if (width <= 0 || height <= 0 || shownFrame_.size() != static_cast<size_t>(width) * height * 4) {
+    cairo_set_source_rgb(cr, background_[0], background_[1], background_[2]);
+    cairo_paint(cr);
+    return;
+  }
+  // The frame as read back: BGRA words, which cairo's RGB24 is on this little-endian machine, rows bottom up.
+  cairo_surface_t* frame = cairo_image_surface_create_for_data(shownFrame_.data(), CAIRO_FORMAT_RGB24, width,
+                                                                height, width * 4);
+  cairo_surface_set_device_scale(frame, scale, scale);
+  cairo_save(cr);
+  cairo_translate(cr, 0, static_cast<double>(height) / scale);
+  cairo_scale(cr, 1, -1);
+  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(frame);
 }
 
 void OpenGLView::clearToBackground() {

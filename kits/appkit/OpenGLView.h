@@ -1,10 +1,15 @@
 #pragma once
-// An OpenGL view (the stand-in for NSOpenGLView with its context and CGL lock): a GtkGLArea inside a
-// GtkOverlay, so overlay views added on top let the canvas show through. Frames are drawn from a timer, not
-// from the toolkit's render signal: lockContext() makes the context current with the area's framebuffer
-// bound, the caller draws, flushBuffer() presents, unlockContext() releases. The window's framebuffer is
-// the area's own, never 0: save and restore the bound framebuffer, and reach the window through
-// defaultFramebuffer().
+// An OpenGL view (the stand-in for NSOpenGLView with its context and CGL lock), inside a GtkOverlay so overlay
+// views added on top let the canvas show through. Frames are drawn from a timer, not from the toolkit's render
+// signal: lockContext() makes the context current with the view's framebuffer bound, the caller draws,
+// flushBuffer() presents, unlockContext() releases. The view's framebuffer is an object of its own, never 0:
+// save and restore the bound framebuffer, and reach the view through defaultFramebuffer().
+//
+// Two ways to reach the screen (GLPresentation). With a GPU the canvas is a GtkGLArea: the toolkit paints the
+// window through GL and shows the area's framebuffer. With software GL that would make every paint of the
+// window upload and copy the whole window through the renderer, for a label's change as for a frame; the
+// canvas is then a plain drawing area, the context is an off-screen one of the view's own, and each presented
+// frame (read back anyway to tell whether it changed) is painted as a picture, only where the window changed.
 //
 // The frame timer draws only when the view's content may have changed: changeCount() tells it about GL work
 // done outside its frames (anyone who locks the context may draw or change GL objects), a new context and a new
@@ -14,7 +19,7 @@
 // buffers happen to hold: the first framebuffer and the one after each size change start out in that colour,
 // so a window never flashes another colour (white, black, garbage) while the client's first frame is on its way.
 //
-// The context's state belongs to the view's client, as an NSOpenGLContext's does: the toolkit paints the area
+// The context's state belongs to the view's client, as an NSOpenGLContext's does: a GL area's toolkit paints
 // with the same context between two frames and changes some of it (it turns the depth test on for the depth
 // buffer, sets its own viewport...). The view therefore records the client's state when the outermost lock
 // ends and gives it back when the next one begins, so each frame starts in the state the last one left.
@@ -32,34 +37,48 @@
 
 typedef struct _GtkGLArea GtkGLArea;
 typedef struct _GdkGLContext GdkGLContext;
+typedef struct _cairo cairo_t;
 
 namespace appkit {
 
+class OffscreenFramebuffer;
 class Timer;
+
+enum class GLPresentation {
+  Toolkit,   // a GtkGLArea: the toolkit paints the window through GL
+  ReadBack,  // an off-screen context; frames are painted as pictures with the rest of the window
+};
 
 class OpenGLView : public View {
  public:
   // A view of the given size in pixels (its size request; the window may make it larger).
-  OpenGLView(int width, int height);
+  OpenGLView(int width, int height, GLPresentation presentation = defaultPresentation());
   ~OpenGLView() override;
 
+  // ReadBack when the program's GL renders in software (Application::rendersGLInSoftware), else Toolkit.
+  static GLPresentation defaultPresentation();
+  GLPresentation presentation() const { return glArea_ ? GLPresentation::Toolkit : GLPresentation::ReadBack; }
+
   GtkWidget* overlay() const { return widget(); }
-  GtkGLArea* glArea() const { return area_; }
-  // Adds a child view above the GL area (it receives its own events; the view's own events are those of the
-  // area).
+  // The widget the frames are shown in (the GL area or the drawing area); it takes the view's events.
+  GtkWidget* canvas() const { return canvas_; }
+  // Adds a child view above the canvas (it receives its own events; the view's own events are those of the
+  // canvas).
   void addOverlayChild(GtkWidget* child);
 
-  // True once the area is realized with a working context.
+  // True once the canvas is realized with a working context.
   bool hasContext() const;
-  // Makes the context current with the area's framebuffer bound; false when there is no context.
+  // True when the view's context is the calling thread's current one.
+  bool isContextCurrent() const;
+  // Makes the context current with the view's framebuffer bound; false when there is no context.
   bool makeCurrent();
   // The context lock (recursive): lockContext() also makes the context current; it returns false without a
   // context (nothing is locked then). unlockContext() returns false when nothing was locked.
   bool lockContext();
   bool unlockContext();
-  // Presents what was drawn into the area's framebuffer (on the next paint of the window). A frame whose
-  // pixels equal the last one presented is not presented again: the toolkit repaints the whole window, every
-  // widget over the view included, for each present, which would make an idle program repaint everything
+  // Presents what was drawn into the view's framebuffer (on the next paint of the window). A frame whose
+  // pixels equal the last one presented is not presented again: a GL area's toolkit repaints the whole window,
+  // every widget over the view included, for each present, which would make an idle program repaint everything
   // thirty times a second.
   void flushBuffer();
   // How many frames flushBuffer presented.
@@ -75,9 +94,9 @@ class OpenGLView : public View {
   // included), each new context and each size change. Read it with the context locked to know exactly which
   // changes came before the lock.
   unsigned long changeCount() const { return changes_.load(std::memory_order_relaxed); }
-  // The area's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
+  // The view's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
   unsigned defaultFramebuffer() const { return framebuffer_; }
-  // Device pixels per point (GDK's scale factor of the area: 2 on a HiDPI desktop).
+  // Device pixels per point (GDK's scale factor of the canvas: 2 on a HiDPI desktop).
   int scaleFactor() const;
   int pixelWidth() const;
   int pixelHeight() const;
@@ -93,13 +112,20 @@ class OpenGLView : public View {
   virtual void reshape() {}
 
  private:
-  explicit OpenGLView(GtkWidget* area);
+  OpenGLView(GtkWidget* canvas, GLPresentation presentation);
   static void onRealize(GtkWidget*, void* self);
   static void onUnrealize(GtkWidget*, void* self);
   static void onResize(GtkGLArea*, int, int, void* self);
+  static void onAllocated(GtkWidget*, void* allocation, void* self);
   static int onRender(GtkGLArea*, GdkGLContext*, void* self);
-  // The area is being painted: the work waiting for the frame it shows is due.
-  static int onDrawn(GtkWidget*, void* cairo, void* self);
+  // The canvas is being painted: the work waiting for the frame it shows is due.
+  static int onDrawn(GtkWidget*, cairo_t* cr, void* self);
+  // The framebuffer has a new size (or is new): it shows the background until the client draws again.
+  void resized();
+  // Makes the context current without touching what is bound.
+  void makeContextCurrent();
+  // Paints the frame presented last (or the background before the first one): read-back views.
+  void paintFrame(cairo_t* cr);
   struct FrameWaiter {
     long id;
     long presented;  // the count of presented frames that a paint must show
@@ -110,14 +136,16 @@ class OpenGLView : public View {
   };
   // Hands a waiter's work to the main loop and forgets the waiter.
   void finishFrameWaiter(long id);
-  // Reads the area's framebuffer back; true when it differs from the frame presented last (which it then
+  // Reads the framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
-  // Fills the area's framebuffer with the background colour, leaving the client's GL state as it was. The
+  // Fills the framebuffer with the background colour, leaving the client's GL state as it was. The
   // context is current.
   void clearToBackground();
 
-  GtkGLArea* area_;
+  GtkWidget* canvas_;
+  GtkGLArea* glArea_;  // null for a read-back view
+  std::unique_ptr<OffscreenFramebuffer> offscreen_;  // a read-back view's context and framebuffer
   std::recursive_mutex contextLock_;
   int lockDepth_ = 0;  // changed only by the thread holding contextLock_
   unsigned framebuffer_ = 0;

@@ -29,7 +29,12 @@ const SharedDisplay& sharedDisplay()
             shared.error = "EGL_MESA_platform_surfaceless is not available";
             return;
         }
-        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        // A display of our own. Mesa gives everyone who asks with the same platform, native display and
+        // attributes one and the same display, and a library in this process asks for the surfaceless one too
+        // (the web view's, probing the GPU) and terminates it when done, taking every context on it along.
+        // An attribute list, even an empty one, sets ours apart from the one asked for without a list.
+        const EGLint ownDisplay[] = {EGL_NONE};
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, ownDisplay);
         if (display == EGL_NO_DISPLAY) {
             shared.error = eglErrorText("eglGetPlatformDisplayEXT");
             return;

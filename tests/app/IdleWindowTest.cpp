@@ -129,7 +129,7 @@ class IdleWindowTest : public ::testing::Test {
   // the transparent view); its centre in GL view points, top-left origin.
   Swatch* addSwatch(int* centreX, int* centreY) {
     GtkWidget* scribble = widgetNamed(GTK_WIDGET(controller.window()->gtkWindow()), "ScribbleView");
-    GtkWidget* area = GTK_WIDGET(controller.glView()->glArea());
+    GtkWidget* area = controller.glView()->canvas();
     int x = 0, y = 0;
     if (!scribble || !gtk_widget_translate_coordinates(scribble, area, 20, 20, &x, &y)) return nullptr;
     const float side = 30;

@@ -51,7 +51,7 @@ class MainViewWindowTest : public ::testing::Test {
 
   app::MainView* main() { return controller->mainView(); }
   DWD_HANDLE doc() { return controller->drawView()->document(); }
-  GtkWidget* glWidget() { return GTK_WIDGET(controller->glView()->glArea()); }
+  GtkWidget* glWidget() { return controller->glView()->canvas(); }
   int viewHeight() { return controller->glView()->pixelHeight(); }
 
   // The plug-in's views leave the window: the canvas and the engine's panels are what the user works with.
@@ -345,24 +345,25 @@ TEST_F(MainViewWindowTest, TouchHandlersRunInTheViewsOwnContext) {
   // Between frames the toolkit paints with its own context; a handler that builds nodes makes textures and
   // vertex arrays, which must belong to the context that draws them.
   struct Probe : CCObject, CCTouchDelegate {
-    std::vector<GdkGLContext*> seen;
+    explicit Probe(const appkit::OpenGLView* v) : view(v) {}
+    const appkit::OpenGLView* view;
+    std::vector<bool> seen;  // whether the view's context was current, for each handler run
     bool ccTouchBegan(CCTouch*, CCEvent*) override {
-      seen.push_back(gdk_gl_context_get_current());
+      seen.push_back(view->isContextCurrent());
       return true;
     }
-    void ccTouchMoved(CCTouch*, CCEvent*) override { seen.push_back(gdk_gl_context_get_current()); }
-    void ccTouchEnded(CCTouch*, CCEvent*) override { seen.push_back(gdk_gl_context_get_current()); }
+    void ccTouchMoved(CCTouch*, CCEvent*) override { seen.push_back(view->isContextCurrent()); }
+    void ccTouchEnded(CCTouch*, CCEvent*) override { seen.push_back(view->isContextCurrent()); }
   };
-  Probe& probe = *new Probe();
+  Probe& probe = *new Probe(controller->glView());
   CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher();
   touches->addTargetedDelegate(&probe, -1000, true);
   apptest::runFrames(0.2);
   drag(CCPoint(300, 300), CCPoint(320, 310));
   EXPECT_TRUE(testsupport::waitFor("press, move and release", [&] { return probe.seen.size() >= 3; }));
   touches->removeDelegate(&probe);
-  GdkGLContext* view = gtk_gl_area_get_context(controller->glView()->glArea());
   ASSERT_GE(probe.seen.size(), 3u);
-  for (GdkGLContext* c : probe.seen) EXPECT_EQ(c, view);
+  for (bool current : probe.seen) EXPECT_TRUE(current);
   probe.release();
 }
 

@@ -65,7 +65,7 @@ protected:
     ::testing::AssertionResult showsTheRows(const std::string& what) {
         if (::testing::AssertionResult cells = guitest::showsTheRows(table, list); !cells) return cells;
         return testsupport::waitFor(what, [&](std::string& seen) {
-            synth::ScreenShot shot(GTK_WIDGET(view->glArea()));
+            synth::ScreenShot shot(view->canvas());
             if (!shot.valid() || shot.height() != 300) return false;
             bool all = true;
             for (int y = 10; y < 200; y += 20) {

@@ -106,7 +106,7 @@ TEST_F(GLViewWindowTest, FramesFromTheTimerReachTheScreen) {
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
   EXPECT_TRUE(testsupport::waitFor("the blue frame on the screen", [&](std::string& seen) {
     std::array<guchar, 3> p{};
-    if (!synth::screenPixel(GTK_WIDGET(view->glArea()), 200, 150, &p)) return false;
+    if (!synth::screenPixel(view->canvas(), 200, 150, &p)) return false;
     seen = synth::rgbText(p) + " after " + std::to_string(frames) + " frames";
     return frames >= 3 && p[0] < 50 && p[1] < 50 && p[2] > 200;
   }));
@@ -118,7 +118,7 @@ TEST_F(GLViewWindowTest, WorkWaitingForTheFramesRunsWhenTheWindowShowsThemOrWhen
   view->whenFramesShown(
       [&] {
         ran = true;
-        synth::screenPixel(GTK_WIDGET(view->glArea()), 200, 150, &shownWhenRun);
+        synth::screenPixel(view->canvas(), 200, 150, &shownWhenRun);
       },
       0.05, 30);
   appkit::Application::shared().runFor(0.3);
@@ -160,7 +160,7 @@ TEST_F(GLViewWindowTest, ATickSurvivesTheDirectorEndingTheCallerInsideIt) {
 }
 
 TEST_F(GLViewWindowTest, PressDragReleaseThroughGtkIsOneTouchAndFocusLossCancels) {
-  GtkWidget* area = GTK_WIDGET(view->glArea());
+  GtkWidget* area = view->canvas();
   synth::button(area, GDK_BUTTON_PRESS, 1, 40, 30, 100);
   synth::motion(area, 50, 35, 110, GDK_BUTTON1_MASK);
   synth::motion(area, 60, 45, 120, GDK_BUTTON1_MASK);

@@ -114,7 +114,7 @@ TEST_P(DirectorWindowTest, EveryNodeOfTheSceneAndTheStatisticsReachTheScreen) {
 
   // Real frames from the timer, and what they drew on the screen: the layer, the sprite, the statistics.
   EXPECT_TRUE(testsupport::waitFor("the scene and its statistics on the screen", [&](std::string& seen) {
-    synth::ScreenShot now(GTK_WIDGET(view->glArea()));
+    synth::ScreenShot now(view->canvas());
     if (!now.valid()) return false;
     seen = std::to_string(director->getTotalFrames()) + " frames, layer " + synth::rgbText(at(now, 440, 300)) +
            ", sprite " + synth::rgbText(at(now, 280, 200)) + ", statistics' ink " + std::to_string(inkIn(now, 0, 0, 60, 80));
@@ -127,7 +127,7 @@ TEST_P(DirectorWindowTest, EveryNodeOfTheSceneAndTheStatisticsReachTheScreen) {
   EXPECT_GE(frames, 5u) << "the frame timer drew no real frames";
   EXPECT_GT(director->getFrameRate(), 0.0f);
 
-  synth::ScreenShot shot(GTK_WIDGET(view->glArea()));
+  synth::ScreenShot shot(view->canvas());
   ASSERT_TRUE(shot.valid());
   ASSERT_EQ(shot.width(), static_cast<int>(kDesignWidth * zoom));
   if (const char* dir = std::getenv("QUELLANE_TEST_SHOTS")) {

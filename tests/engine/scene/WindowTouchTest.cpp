@@ -56,7 +56,7 @@ TEST(WindowTouch, ALeftPressInTheWindowReachesALayerInGLCoordinates) {
     director->mainLoop();  // the scene enters and the layer registers
     view->unlockOpenGLContext();
 
-    GtkWidget* area = GTK_WIDGET(view->glArea());
+    GtkWidget* area = view->canvas();
     synth::button(area, GDK_BUTTON_PRESS, 1, 40, 30, 100);
     synth::button(area, GDK_BUTTON_RELEASE, 1, 40, 30, 110, GDK_BUTTON1_MASK);
     synth::flush();

@@ -34,7 +34,7 @@ bool near(const RGB& a, const RGB& b) {
 
 // A client that draws nothing until it is told to: its frames can be held back as long as a test likes.
 struct HeldBackView : OpenGLView {
-  HeldBackView() : OpenGLView(200, 150) {}
+  explicit HeldBackView(GLPresentation presentation) : OpenGLView(200, 150, presentation) {}
   int prepared = 0;
   void prepareOpenGL() override { ++prepared; }
   void drawFrame(const RGB& c) {
@@ -47,12 +47,12 @@ struct HeldBackView : OpenGLView {
   }
 };
 
-class GLViewBackgroundTest : public testing::Test {
+class GLViewBackgroundTest : public testing::TestWithParam<GLPresentation> {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
   void SetUp() override {
     view.setBackgroundColor(kBackground[0], kBackground[1], kBackground[2]);
-    g_signal_connect(GTK_WIDGET(view.glArea()), "draw",
+    g_signal_connect(view.canvas(), "draw",
                      G_CALLBACK(+[](GtkWidget* area, cairo_t*, GLViewBackgroundTest* self) -> gboolean {
                        ++self->paints;
                        self->paintedWidth = gtk_widget_get_allocated_width(area);
@@ -68,7 +68,7 @@ class GLViewBackgroundTest : public testing::Test {
   }
   void TearDown() override {
     poll->invalidate();
-    g_signal_handlers_disconnect_by_data(GTK_WIDGET(view.glArea()), this);
+    g_signal_handlers_disconnect_by_data(view.canvas(), this);
     window.reset();
   }
 
@@ -78,7 +78,7 @@ class GLViewBackgroundTest : public testing::Test {
   // that shows anything else is kept.
   void look() {
     if (paints == 0 || paints <= paintsBefore || paintedWidth < minWidth) return;
-    synth::ScreenShot shot(GTK_WIDGET(view.glArea()));
+    synth::ScreenShot shot(view.canvas());
     if (!shot.valid()) return;
     ++reads;
     for (int y = 2; y < shot.height(); y += 12) {
@@ -101,14 +101,14 @@ class GLViewBackgroundTest : public testing::Test {
   ::testing::AssertionResult showsFrame() {
     return testsupport::waitFor("the client's frame on the screen", [&](std::string& seen) {
       RGB p{};
-      GtkWidget* area = GTK_WIDGET(view.glArea());
+      GtkWidget* area = view.canvas();
       if (!synth::screenPixel(area, gtk_widget_get_allocated_width(area) / 2, 40, &p)) return false;
       seen = synth::rgbText(p);
       return near(p, kFrameRGB);
     });
   }
 
-  HeldBackView view;
+  HeldBackView view{GetParam()};
   std::unique_ptr<Window> window;
   std::shared_ptr<Timer> poll;
   int paints = 0;
@@ -120,9 +120,15 @@ class GLViewBackgroundTest : public testing::Test {
   std::string badRead;
 };
 
+INSTANTIATE_TEST_SUITE_P(Both, GLViewBackgroundTest,
+                         testing::Values(GLPresentation::Toolkit, GLPresentation::ReadBack),
+                         [](const testing::TestParamInfo<GLPresentation>& info) {
+                           return info.param == GLPresentation::Toolkit ? "GLArea" : "ReadBack";
+                         });
+
 }  // namespace
 
-TEST_F(GLViewBackgroundTest, TheViewShowsItsBackgroundUntilTheClientDrawsAndAfterEachSizeChange) {
+TEST_P(GLViewBackgroundTest, TheViewShowsItsBackgroundUntilTheClientDrawsAndAfterEachSizeChange) {
   // On screen, its context made, and no frame of the client's yet.
   EXPECT_TRUE(readsWhileHeldBack("reads of the view before its first frame", 20));
   EXPECT_EQ(view.prepared, 1);
@@ -136,7 +142,7 @@ TEST_F(GLViewBackgroundTest, TheViewShowsItsBackgroundUntilTheClientDrawsAndAfte
   frameAllowed = false;
   badRead.clear();
   paintsBefore = paints;
-  minWidth = gtk_widget_get_allocated_width(GTK_WIDGET(view.glArea())) + 100;
+  minWidth = gtk_widget_get_allocated_width(view.canvas()) + 100;
   const Rect frame = window->frame();
   window->setFrame(Rect(frame.origin.x, frame.origin.y, frame.size.width + 100, frame.size.height + 80), true);
   EXPECT_TRUE(readsWhileHeldBack("reads of the view at its new size before the client draws again", 20));

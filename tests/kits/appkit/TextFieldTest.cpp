@@ -108,19 +108,19 @@ TEST_F(TextFieldTest, ShowsItsTextFiveBeyondItsLeftEdgeOverTheCanvas) {
   EXPECT_TRUE(testsupport::waitFor("the text over the red canvas", [&](std::string& seen) {
     firstInk = -1;
     for (int x = 0; x < 200 && firstInk < 0; ++x) {
-      if (!synth::screenPixel(GTK_WIDGET(view.glArea()), 50 + x, 245, &p)) return false;
+      if (!synth::screenPixel(view.canvas(), 50 + x, 245, &p)) return false;
       if (p[1] > 100) firstInk = x;  // white ink over red
     }
-    if (!synth::screenPixel(GTK_WIDGET(view.glArea()), 240, 245, &p)) return false;
+    if (!synth::screenPixel(view.canvas(), 240, 245, &p)) return false;
     seen = "first ink at " + std::to_string(firstInk) + ", the canvas beside the text " + synth::rgbText(p);
     return firstInk >= 0 && p[0] > 200;
   }));
   EXPECT_GE(firstInk, 5);
   EXPECT_LE(firstInk, 8);
-  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 240, 245, &p));
+  ASSERT_TRUE(synth::screenPixel(view.canvas(), 240, 245, &p));
   EXPECT_GT(p[0], 200);
   EXPECT_LT(p[1], 50) << "no background of its own";
-  ASSERT_TRUE(synth::screenPixel(GTK_WIDGET(view.glArea()), 55, 231, &p));
+  ASSERT_TRUE(synth::screenPixel(view.canvas(), 55, 231, &p));
   EXPECT_LT(p[1], 50) << "no border";
 }
 

@@ -25,7 +25,7 @@ using namespace appkit;
 namespace {
 
 struct RecordingView : OpenGLView {
-  RecordingView() : OpenGLView(200, 150) {}
+  explicit RecordingView(GLPresentation presentation) : OpenGLView(200, 150, presentation) {}
   std::vector<Event> events;
   int prepared = 0;
   void prepareOpenGL() override { ++prepared; }
@@ -94,6 +94,7 @@ std::vector<std::string> describe(const std::vector<Event>& events) {
 
 class WindowTest : public testing::Test {
  protected:
+  explicit WindowTest(GLPresentation presentation = OpenGLView::defaultPresentation()) : view(presentation) {}
   static void SetUpTestSuite() { ASSERT_TRUE(Application::shared().initialize()) << "needs a display"; }
   void SetUp() override {
     window = std::make_unique<Window>(Rect(100, 100, 200, 150), kWindowTitled | kWindowClosable, "test");
@@ -104,14 +105,14 @@ class WindowTest : public testing::Test {
     synth::flush();
   }
   void TearDown() override {
-    if (paints_) g_signal_handlers_disconnect_by_data(GTK_WIDGET(view.glArea()), paints_.get());
+    if (paints_) g_signal_handlers_disconnect_by_data(view.canvas(), paints_.get());
     window.reset();
   }
-  // Counts the GL area's paints. The handler answers "not handled": its answer decides whether the area
+  // Counts the canvas's paints. The handler answers "not handled": its answer decides whether the canvas
   // draws at all.
   const int& countPaints() {
     paints_ = std::make_unique<int>(0);
-    g_signal_connect_swapped(GTK_WIDGET(view.glArea()), "draw", G_CALLBACK(+[](int* n) -> gboolean {
+    g_signal_connect_swapped(view.canvas(), "draw", G_CALLBACK(+[](int* n) -> gboolean {
                                ++*n;
                                return FALSE;
                              }), paints_.get());
@@ -124,9 +125,26 @@ class WindowTest : public testing::Test {
   std::unique_ptr<int> paints_;
 };
 
+// What reaches the screen, for both ways a view's frames get there.
+class PresentationTest : public WindowTest, public testing::WithParamInterface<GLPresentation> {
+ protected:
+  PresentationTest() : WindowTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Both, PresentationTest, testing::Values(GLPresentation::Toolkit, GLPresentation::ReadBack),
+                         [](const testing::TestParamInfo<GLPresentation>& info) {
+                           return info.param == GLPresentation::Toolkit ? "GLArea" : "ReadBack";
+                         });
+
+// A GL area's context, which the toolkit paints with between frames.
+class GLAreaTest : public WindowTest {
+ protected:
+  GLAreaTest() : WindowTest(GLPresentation::Toolkit) {}
+};
+
 }  // namespace
 
-TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
+TEST_P(PresentationTest, FrameDrawnFromATimerIsOnScreen) {
   ASSERT_TRUE(view.hasContext());
   int frames = 0;
   Timer::schedule(1.0 / 60, true, [&](Timer& t) {
@@ -145,15 +163,16 @@ TEST_F(WindowTest, FrameDrawnFromATimerIsOnScreen) {
   });
   EXPECT_TRUE(testsupport::waitFor("the red frame on the screen", [&](std::string& seen) {
     std::array<guchar, 3> p{};
-    if (!synth::screenPixel(GTK_WIDGET(view.glArea()), 100, 75, &p)) return false;
+    if (!synth::screenPixel(view.canvas(), 100, 75, &p)) return false;
     seen = synth::rgbText(p) + " after " + std::to_string(frames) + " frames";
     return frames == 3 && p[0] > 200 && p[1] < 50 && p[2] < 50;
   }));
 }
 
-TEST_F(WindowTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
-  // The toolkit repaints the whole window for each frame it is given: an unchanged canvas must not cost that.
-  GtkWidget* area = GTK_WIDGET(view.glArea());
+TEST_P(PresentationTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
+  // A GL area's toolkit repaints the whole window for each frame it is given: an unchanged canvas must not cost
+  // that.
+  GtkWidget* area = view.canvas();
   const int& paints = countPaints();
   auto frame = [&](float red) {
     ASSERT_TRUE(view.lockContext());
@@ -205,7 +224,7 @@ GLuint linkedProgram() {
 
 }  // namespace
 
-TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetween) {
+TEST_F(GLAreaTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetween) {
   const int& paints = countPaints();
 
   ASSERT_TRUE(view.lockContext());
@@ -234,7 +253,7 @@ TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetwee
 
   // The toolkit paints the area with this context, and may change any of it meanwhile.
   ASSERT_TRUE(Application::shared().runUntil([&] { return paints > 0; }, 30 * testsupport::waitScale()));
-  gtk_gl_area_make_current(view.glArea());
+  gtk_gl_area_make_current(GTK_GL_AREA(view.canvas()));
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
@@ -284,7 +303,7 @@ TEST_F(WindowTest, GLStateOfOneFrameHoldsInTheNextWhateverTheToolkitDoesInBetwee
 }
 
 TEST_F(WindowTest, PressDragReleaseThroughGdkCarryOneNumberAndBottomLeftLocations) {
-  GtkWidget* area = GTK_WIDGET(view.glArea());
+  GtkWidget* area = view.canvas();
   const double h = gtk_widget_get_allocated_height(area);
   synth::button(area, GDK_BUTTON_PRESS, 1, 10, 20, 1000);
   synth::motion(area, 15, 25, 1010, GDK_BUTTON1_MASK);
@@ -312,7 +331,7 @@ TEST_F(WindowTest, PressDragReleaseThroughGdkCarryOneNumberAndBottomLeftLocation
 }
 
 TEST_F(WindowTest, ToolkitEventsBecomeTheMatchingViewEvents) {
-  GtkWidget* area = GTK_WIDGET(view.glArea());
+  GtkWidget* area = view.canvas();
   GtkWidget* top = GTK_WIDGET(window->gtkWindow());
   gtk_widget_grab_focus(area);
   const GdkModifierType b1 = GDK_BUTTON1_MASK, b3 = GDK_BUTTON3_MASK;
@@ -406,7 +425,7 @@ TEST_F(WindowTest, ToolkitEventsBecomeTheMatchingViewEvents) {
 }
 
 TEST_F(WindowTest, FocusLossMidDragCancelsThePressAndItsLateReleaseIsIgnored) {
-  GtkWidget* area = GTK_WIDGET(view.glArea());
+  GtkWidget* area = view.canvas();
   synth::button(area, GDK_BUTTON_PRESS, 1, 10, 20, 1000);
   synth::motion(area, 12, 22, 1010, GDK_BUTTON1_MASK);
   synth::focusOut(GTK_WIDGET(window->gtkWindow()));
@@ -422,7 +441,7 @@ TEST_F(WindowTest, FocusLossMidDragCancelsThePressAndItsLateReleaseIsIgnored) {
 // A quick zigzag from the X server: every corner reaches the view, even when all the moves are waiting
 // before the main loop gets to them (as when it is busy), so a fast stroke keeps its shape.
 TEST_F(WindowTest, EveryMoveOfAQuickDragReachesTheView) {
-  GtkWidget* area = GTK_WIDGET(view.glArea());
+  GtkWidget* area = view.canvas();
   int ox = 0, oy = 0;
   gdk_window_get_origin(gtk_widget_get_window(area), &ox, &oy);
   GtkAllocation a;
@@ -449,7 +468,7 @@ TEST_F(WindowTest, EveryMoveOfAQuickDragReachesTheView) {
 TEST_F(WindowTest, EscapeLeavesFullScreenOnTheSameWindow) {
   window->setFullScreen(true);
   EXPECT_TRUE(window->isFullScreen());
-  gtk_widget_grab_focus(GTK_WIDGET(view.glArea()));
+  gtk_widget_grab_focus(view.canvas());
   synth::key(GTK_WIDGET(window->gtkWindow()), GDK_KEY_PRESS, GDK_KEY_Escape, 2000);
   synth::flush();
   EXPECT_FALSE(window->isFullScreen());

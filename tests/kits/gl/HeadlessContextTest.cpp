@@ -94,4 +94,29 @@ TEST(HeadlessContext, WorkerThreadOwnsItsOwnContext)
     mainContext.destroy();  // twice is harmless
 }
 
+TEST(HeadlessContext, OutlivesAnotherLibrarysSurfacelessDisplay)
+{
+    // Another library in the process (the web view's) opens the surfaceless display as anyone would and
+    // terminates it when done: the contexts made here, and those made afterwards, keep working.
+    glkit::HeadlessContext before;
+    ASSERT_TRUE(before.create()) << before.error();
+    EGLDisplay theirs = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_NE(theirs, EGL_NO_DISPLAY);
+    ASSERT_TRUE(eglInitialize(theirs, nullptr, nullptr));
+    ASSERT_TRUE(eglTerminate(theirs));
+
+    glkit::HeadlessContext after;
+    ASSERT_TRUE(after.create()) << after.error();
+    for (glkit::HeadlessContext* ctx : {&before, &after}) {
+        ASSERT_TRUE(ctx->makeCurrent()) << ctx->error();
+        testgl::OffscreenTarget target(2, 2);
+        target.bind();
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(target.pixel(0, 0)[1], 255);
+    }
+    after.destroy();
+    before.destroy();
+}
+
 }  // namespace
