@@ -19,14 +19,12 @@ std::thread::id g_mainThreadId = std::this_thread::get_id();
 
 std::string chooseGdkGL(bool softwareRenderer) {
   // "legacy": Mesa then hands GtkGLArea a compatibility-profile context (client-side arrays and GL_EXTENSIONS
-  // work). "software-draw-surface": windows are painted with cairo, the GL view's pixels read back into the
-  // paint. Otherwise GDK paints the whole window holding a GL view through GL, uploading every widget's pixels
-  // as a texture on each paint; with Mesa's software renderer that took 70-130 ms a paint, 80 % of it copying,
-  // and every change on screen (the preview after a stroke) waited for it. A real GPU uploads in no time and
-  // would only pay for the read-back. A native window of the GL view's own would confine the uploads to the
-  // view, but its overlay views then drop out of some paints (they flicker). With software GL the views
-  // therefore draw off screen and are painted as pictures (OpenGLView's read-back), and no window paints
-  // through GL; the flag stays for a GL area the user asks for by setting GDK_GL.
+  // work). "software-draw-surface": a GL area's pixels are read back into the window's paint rather than drawn
+  // as a texture. Either way GDK paints a whole window holding a GL area through GL, uploading every widget's
+  // pixels on each paint; with Mesa's software renderer that took 50-130 ms a paint, and every change on screen
+  // (a label's, the preview after a stroke) waited for it. With software GL the program's views therefore make
+  // no GL area at all (OpenGLView's read-back presentation), and these flags serve only a GL area made on
+  // purpose; a real GPU uploads in no time.
   return softwareRenderer ? "legacy,software-draw-surface" : "legacy";
 }
 

@@ -96,8 +96,8 @@ class Application {
   std::function<void()> activate_;
 };
 
-// GDK_GL: "legacy", for the compatibility-profile context the GL views need, and for a software renderer also
-// "software-draw-surface", so windows are painted with cairo.
+// GDK_GL: "legacy", for the compatibility-profile context a GL area needs, and for a software renderer also
+// "software-draw-surface", so a GL area's pixels are read back rather than drawn as a texture.
 std::string chooseGdkGL(bool softwareRenderer);
 
 // True on the thread that runs (or will run) the main loop: the thread that loaded the program, or the one
