@@ -157,15 +157,22 @@ TEST_P(PresentationTest, FrameDrawnFromATimerIsOnScreen) {
     glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    // GL's rows run bottom up: the lower half, blue, must show at the bottom of the view.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, view.pixelWidth(), view.pixelHeight() / 2);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     view.flushBuffer();
     view.unlockContext();
     if (++frames == 3) t.invalidate();
   });
-  EXPECT_TRUE(testsupport::waitFor("the red frame on the screen", [&](std::string& seen) {
-    std::array<guchar, 3> p{};
-    if (!synth::screenPixel(view.canvas(), 100, 75, &p)) return false;
-    seen = synth::rgbText(p) + " after " + std::to_string(frames) + " frames";
-    return frames == 3 && p[0] > 200 && p[1] < 50 && p[2] < 50;
+  EXPECT_TRUE(testsupport::waitFor("the frame on the screen, red above blue", [&](std::string& seen) {
+    std::array<guchar, 3> top{}, bottom{};
+    if (!synth::screenPixel(view.canvas(), 100, 30, &top) || !synth::screenPixel(view.canvas(), 100, 120, &bottom))
+      return false;
+    seen = synth::rgbText(top) + " above " + synth::rgbText(bottom) + " after " + std::to_string(frames) + " frames";
+    return frames == 3 && top[0] > 200 && top[1] < 50 && top[2] < 50 && bottom[0] < 50 && bottom[2] > 200;
   }));
 }
 
@@ -507,4 +514,48 @@ TEST(Screen, PrimaryMonitorGeometry) {
   EXPECT_GT(f.size.height, 0);
   EXPECT_LE(v.size.width, f.size.width);
   EXPECT_LE(v.size.height, f.size.height);
+}
+
+TEST(ReadBackView, AChangeElsewhereInTheWindowLeavesTheViewUnpainted) {
+  // A label beside the view changes, as a status line does while the preview is computed: with software GL
+  // only the label is painted again, not the view's picture nor the rest of the window.
+  ASSERT_TRUE(Application::shared().initialize()) << "needs a display";
+  RecordingView view(GLPresentation::ReadBack);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* label = gtk_label_new("ready");
+  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), view.overlay(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_widget_show_all(window);
+  int viewPaints = 0, labelPaints = 0;
+  auto count = +[](int* n) -> gboolean {
+    ++*n;
+    return FALSE;
+  };
+  g_signal_connect_swapped(view.canvas(), "draw", G_CALLBACK(count), &viewPaints);
+  g_signal_connect_swapped(label, "draw", G_CALLBACK(count), &labelPaints);
+  ASSERT_TRUE(testsupport::waitFor("the window painted", [&] { return view.hasContext() && viewPaints > 0; }));
+  ASSERT_TRUE(view.lockContext());
+  glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view.flushBuffer();
+  view.unlockContext();
+  ASSERT_TRUE(testsupport::waitFor("the frame on the screen", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(view.canvas(), 100, 75, &p)) return false;
+    seen = synth::rgbText(p);
+    return p[1] > 200 && p[0] < 50;
+  }));
+
+  const int viewPaintsBefore = viewPaints;
+  for (const char* text : {"Segmenting…", "", "Blurring the background…", "Done"}) {
+    const int labelPaintsBefore = labelPaints;
+    gtk_label_set_text(GTK_LABEL(label), text);
+    EXPECT_TRUE(testsupport::waitFor("the label painted", [&] { return labelPaints > labelPaintsBefore; })) << text;
+  }
+  EXPECT_EQ(viewPaints, viewPaintsBefore);
+  g_signal_handlers_disconnect_by_data(view.canvas(), &viewPaints);
+  gtk_widget_destroy(window);
 }
