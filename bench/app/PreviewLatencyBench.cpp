@@ -17,7 +17,10 @@
 // argument, a fresh home whose one setting keeps the tutorial closed, its default window, laid out as the one
 // in this process. /busy: that many busy loops on this process's cores (pin the bench with taskset: the program
 // inherits the cores) for both. ratio = user_first_ms / in_first_ms (target <= 1.2); load1 the load average at
-// the end. APP_BENCH_PROGRAM runs another build of the program (AppBenchSupport.h).
+// the end. APP_BENCH_PROGRAM runs another build of the program (AppBenchSupport.h). With software GL the GL view
+// is read back and painted as a picture; GDK_GL set in the bench's environment (say
+// "legacy,software-draw-surface") makes both halves paint it through the toolkit's GL area instead, for a
+// comparison.
 // All medians over the strokes (subject, background, background, twice). APP_BENCH_TIMELINE=1 prints every
 // stroke's marks from the release on; the first stroke's are printed always.
 // /photo:0 is the drawn disc; /photo:1-3 are real photographs (the astronaut, the cat, the coffee cup of
