@@ -39,9 +39,6 @@ void CCDirectorCaller::replaceTimer() {
     // The caller may have been replaced since this timer was made; the live one runs the frame.
     if (s_sharedDirectorCaller) s_sharedDirectorCaller->timerFired();
   });
-  // A frame never goes before a release, a drag or a worker's result that is already waiting: those are
-  // dispatched first, and the frame that follows shows them. Only a frame already being drawn makes them wait.
-  renderTimer_->setPriority(appkit::Timer::kAfterInputPriority);
 }
 
 void CCDirectorCaller::startMainLoop() { replaceTimer(); }

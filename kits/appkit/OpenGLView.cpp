@@ -110,9 +110,6 @@ int OpenGLView::onDrawn(GtkWidget*, cairo_t* cr, void* data) {
                                    [id](const FrameWaiter& f) { return f.id == id; });
       if (it != self->frameWaiters_.end() && it->shown == self->presented_) self->finishFrameWaiter(id);
     });
-    // Frames run after input and tasks: a main thread busy with those holds a due frame back, and the frames
-    // have settled only once no due frame is waiting behind them.
-    w.settle->setPriority(Timer::kAfterFramesPriority);
   }
   return FALSE;
 }

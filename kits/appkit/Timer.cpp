@@ -47,10 +47,6 @@ void Timer::sleepUntil(std::function<bool()> wake) {
   g_source_set_ready_time(source_, -1);
 }
 
-void Timer::setPriority(int priority) {
-  if (source_) g_source_set_priority(source_, priority);
-}
-
 // A sleeping timer whose wake condition now holds is due at once.
 bool Timer::wakeIfDue() {
   if (!wake_ || !wake_()) return false;

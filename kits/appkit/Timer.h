@@ -27,15 +27,6 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // at once and runs on at its period. wake() runs on the main thread and must be cheap. Main thread.
   void sleepUntil(std::function<bool()> wake);
   bool isAsleep() const { return static_cast<bool>(wake_); }
-  // Where the timer's firings stand among the main loop's other sources (GLib priorities: the lower runs first).
-  // A timer starts at the priority of input and main-thread tasks (G_PRIORITY_DEFAULT, 0); the toolkit's
-  // layout and painting come after (110, 120). Main thread.
-  void setPriority(int priority);
-  // After every pending input event and main-thread task, before the toolkit's layout and painting: a frame
-  // timer's, so that a frame starts only when nothing the user or a worker handed over is waiting.
-  static constexpr int kAfterInputPriority = 10;
-  // After a frame timer's: a wait for frames to settle, which must not conclude while a frame is due.
-  static constexpr int kAfterFramesPriority = kAfterInputPriority + 1;
   double interval() const { return seconds_; }
   bool repeats() const { return repeats_; }
 

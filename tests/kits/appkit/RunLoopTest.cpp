@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,41 +85,6 @@ TEST(Timer, RepeatingTimerSlowerThanItsPeriodLeavesRoomForTheToolkitsPainting) {
   frames->invalidate();
   ASSERT_GE(ticks, 5);
   EXPECT_GE(ticksAfterAPaint, (ticks - 1) / 2) << ticksAfterAPaint << " of " << ticks - 1 << " ticks came after a paint";
-}
-
-TEST(Timer, AFrameTimerWaitsForTheEventsAndTasksAlreadyWaitingAndGoesBeforeTheSettleWaitAndThePainting) {
-  // A frame fell due while an input event (the toolkit's event source runs at G_PRIORITY_DEFAULT) and a
-  // worker's result were waiting too: both are dispatched before the frame starts; the painting comes after it.
-  std::vector<std::string> order;
-  // A wait for the frames to settle, due as well (and made first): it concludes only after the frame.
-  auto settle = Timer::schedule(0.001, false, [&](Timer&) { order.push_back("settle"); });
-  settle->setPriority(Timer::kAfterFramesPriority);
-  auto frames = Timer::schedule(0.001, true, [&](Timer& t) {
-    order.push_back("frame");
-    t.invalidate();
-  });
-  frames->setPriority(Timer::kAfterInputPriority);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer o) -> gboolean {
-        static_cast<std::vector<std::string>*>(o)->push_back("event");
-        return G_SOURCE_REMOVE;
-      },
-      &order, nullptr);
-  std::thread worker([&] { appkit::runOnMainThread([&] { order.push_back("task"); }, false); });
-  worker.join();
-  g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE + 20,
-      [](gpointer o) -> gboolean {
-        static_cast<std::vector<std::string>*>(o)->push_back("paint");
-        return G_SOURCE_REMOVE;
-      },
-      &order, nullptr);
-  ASSERT_TRUE(spinUntil([&] { return order.size() >= 5; }));
-  EXPECT_EQ("frame", order[2]) << order[0] << ", " << order[1] << ", " << order[2] << ", " << order[3];
-  EXPECT_EQ("settle", order[3]);
-  EXPECT_EQ("paint", order[4]);
 }
 
 TEST(Timer, AWaitWithASlowLookStillLetsTheToolkitPaint) {

@@ -4,16 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "kits/appkit/Application.h"
-#include "kits/appkit/MainThread.h"
 #include "kits/appkit/OpenGLView.h"
 #include "kits/appkit/Screen.h"
 #include "kits/appkit/Timer.h"
@@ -561,42 +558,4 @@ TEST(ReadBackView, AChangeElsewhereInTheWindowLeavesTheViewUnpainted) {
   EXPECT_EQ(viewPaints, viewPaintsBefore);
   g_signal_handlers_disconnect_by_data(view.canvas(), &viewPaints);
   gtk_widget_destroy(window);
-}
-
-TEST_F(WindowTest, FramesHaveSettledOnlyWhenNoDueFrameWaitsBehindTheMainThreadsWork) {
-  // Frames run after input and main-thread tasks. A frame falls due while the main thread is busy with tasks for
-  // longer than the settle time: the wait for the frames to settle must not end before that frame is shown.
-  const int& paints = countPaints();
-  auto frame = [&](float blue) {
-    ASSERT_TRUE(view.lockContext());
-    glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
-    glClearColor(1 - blue, 0, blue, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    view.flushBuffer();
-    view.unlockContext();
-  };
-  long presentedWhenSettled = -1;
-  view.whenFramesShown([&] { presentedWhenSettled = view.presentedFrames(); }, 0.05, 30 * testsupport::waitScale());
-  frame(0);
-  const long first = view.presentedFrames();
-  ASSERT_TRUE(Application::shared().runUntil([&] { return paints > 0; }, 30 * testsupport::waitScale()));
-
-  // The settle wait has begun. A frame timer, at its own priority, owes the blue frame from now on...
-  bool owed = true;
-  auto frames = Timer::schedule(0.005, true, [&](Timer&) {
-    if (!owed) return;
-    owed = false;
-    frame(1);
-  });
-  frames->setPriority(Timer::kAfterInputPriority);
-  // ...while tasks keep the main thread busy for three times the settle time.
-  const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-  std::function<void()> busy = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (std::chrono::steady_clock::now() < busyUntil) runOnMainThread(busy, false);
-  };
-  runOnMainThread(busy, false);
-  ASSERT_TRUE(testsupport::waitFor("the frames settled", [&] { return presentedWhenSettled >= 0; }));
-  frames->invalidate();
-  EXPECT_EQ(presentedWhenSettled, first + 1) << "the wait ended before the frame that was due";
 }
