@@ -26,8 +26,8 @@ bool OffscreenFramebuffer::makeCurrent() {
 }
 
 bool OffscreenFramebuffer::resize(int width, int height) {
-  if (!makeCurrent()) return false;
-  if (width == width_ && height == height_ && (complete_ || width <= 0 || height <= 0)) return complete_;
+  if (!isCreated()) return false;
+  if (width == width_ && height == height_) return complete_;
   width_ = width;
   height_ = height;
   complete_ = false;

@@ -25,14 +25,14 @@ class OffscreenFramebuffer {
   // Makes the context current, leaving its bindings as they are.
   bool makeContextCurrent() { return context_.makeCurrent(); }
   bool isContextCurrent() const { return context_.isCurrent(); }
-  // Gives the framebuffer storage of the size in pixels (the context current); a size of 0 leaves it without
-  // storage. False when the driver cannot make a complete framebuffer of that size.
+  // Gives the framebuffer storage of the size in pixels, after makeCurrent (the context current, the
+  // framebuffer bound); a size of 0 leaves it without storage. False when the driver cannot make a complete
+  // framebuffer of that size.
   bool resize(int width, int height);
   // Deletes the framebuffer and the context (everything the client made in it goes with it).
   void destroy();
 
   bool isCreated() const { return context_.isCreated(); }
-  bool isComplete() const { return complete_; }
   unsigned framebuffer() const { return framebuffer_; }
   int width() const { return width_; }
   int height() const { return height_; }
