@@ -22,9 +22,7 @@ constexpr const char* kLibRaw = QUELLANE_SONAME(LIBRAW_SHLIB_CURRENT);
 struct LibRaw {
   decltype(&::libraw_init) init = nullptr;
   decltype(&::libraw_open_buffer) openBuffer = nullptr;
-  decltype(&::libraw_open_file) openFile = nullptr;
   decltype(&::libraw_set_dataerror_handler) setDataErrorHandler = nullptr;
-  decltype(&::libraw_get_decoder_info) decoderInfo = nullptr;
   decltype(&::libraw_unpack) unpack = nullptr;
   decltype(&::libraw_dcraw_process) process = nullptr;
   decltype(&::libraw_dcraw_make_mem_image) makeMemImage = nullptr;
@@ -50,9 +48,7 @@ LibRaw load() {
     return l;
   }
   const bool complete = find(library, "libraw_init", l.init) && find(library, "libraw_open_buffer", l.openBuffer) &&
-                        find(library, "libraw_open_file", l.openFile) &&
                         find(library, "libraw_set_dataerror_handler", l.setDataErrorHandler) &&
-                        find(library, "libraw_get_decoder_info", l.decoderInfo) &&
                         find(library, "libraw_unpack", l.unpack) && find(library, "libraw_dcraw_process", l.process) &&
                         find(library, "libraw_dcraw_make_mem_image", l.makeMemImage) &&
                         find(library, "libraw_dcraw_clear_mem", l.clearMem) && find(library, "libraw_close", l.close) &&
@@ -85,6 +81,9 @@ class Decoder {
     // The exposure it was taken with: LibRaw would otherwise brighten every photo until about 1 % of it is
     // white, so a dim or grey scene opens brighter than it was shot.
     p.no_auto_bright = 1;
+    // Nor is the brightest value of a bright photo taken for white: with LibRaw's default it is whenever it
+    // is above three quarters of the white level, and a sunlit wall or a grey card opens brighter than shot.
+    p.adjust_maximum_thr = 0;
     p.output_color = 1;   // sRGB primaries
     p.output_bps = 8;
     p.gamm[0] = 1 / 2.4;  // and sRGB's tone curve
@@ -136,11 +135,12 @@ struct RawPlan {
 // LibRaw's working buffers beside the pictures (the demosaicing's tiles on each thread, the histogram).
 constexpr unsigned long long kRawWorkingBytes = 64ULL << 20;
 
-// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as unpacked (two bytes a pixel
-// for a colour-filter mosaic, four samples of two bytes a pixel otherwise), the four-sample working
-// picture, its copy stretched to square pixels where the camera's are not (a DNG's DefaultScale), the 8-bit
-// output and the RGBA result; and the file's bytes, which the decode holds.
-bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& error) {
+// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as it unpacks it (two bytes a
+// pixel for a colour-filter mosaic or a single colour, whichever decoder reads it; four samples of two bytes a
+// pixel otherwise), the four-sample working picture, its copy stretched to square pixels where the camera's
+// are not (a DNG's DefaultScale), the 8-bit output and the RGBA result; and the file's bytes, which the
+// decode holds.
+bool planRaw(const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& error) {
   const libraw_image_sizes_t& s = d.raw()->sizes;
   if (!acceptImageSize(s.raw_width, s.raw_height, fileBytes, error)) return false;
   if (!acceptImageSize(s.width, s.height, fileBytes, error)) return false;
@@ -156,10 +156,8 @@ bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& pla
   if (!acceptImageSize(w < 1e9 ? (long long)w : 1000000000LL, h < 1e9 ? (long long)h : 1000000000LL, 0, error)) {
     return false;
   }
-  libraw_decoder_info_t info{};
-  l.decoderInfo(d.raw(), &info);
-  const bool mosaic = d.raw()->idata.filters != 0 && (info.decoder_flags & LIBRAW_DECODER_FLATDATA) != 0;
-  const unsigned long long sample = mosaic ? 2 : 8;
+  const bool flat = d.raw()->idata.filters != 0 || d.raw()->idata.colors == 1;
+  const unsigned long long sample = flat ? 2 : 8;
   const unsigned long long sensor = (unsigned long long)s.raw_width * (s.raw_height + 8) * sample;
   const unsigned long long stored = (unsigned long long)s.width * s.height;
   const unsigned long long shown = (unsigned long long)w * (unsigned long long)h;
@@ -179,17 +177,16 @@ bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& pla
 
 }  // namespace
 
-CameraRawAnswer cameraRawSize(int fd, uint64_t fileBytes, int& width, int& height, std::string& error) {
+CameraRawAnswer cameraRawSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
   const LibRaw* l = loaded(error);
   if (l == nullptr) return CameraRawAnswer::Failed;
   Decoder d(*l);
-  // LibRaw opens files by name only: it is given the descriptor's own name, which is the file already open
-  // (a regular file, so nothing blocks) whatever the photo's path names by now.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const CameraRawAnswer opened = d.open([&](libraw_data_t* raw) { return l->openFile(raw, self.c_str()); }, error);
+  // Opened from the same bytes in the same way as the decode, so the two read one header alike.
+  const CameraRawAnswer opened = d.open(
+      [&](libraw_data_t* raw) { return l->openBuffer(raw, const_cast<uint8_t*>(data), size); }, error);
   if (opened != CameraRawAnswer::Done) return opened;
   RawPlan plan;
-  if (!planRaw(*l, d, fileBytes, plan, error)) return CameraRawAnswer::Failed;
+  if (!planRaw(d, size, plan, error)) return CameraRawAnswer::Failed;
   width = plan.width;
   height = plan.height;
   return CameraRawAnswer::Done;
@@ -205,7 +202,7 @@ CameraRawAnswer decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, s
   if (opened != CameraRawAnswer::Done) return opened;
   // Planned from the header before the sensor's data is allocated.
   RawPlan plan;
-  if (!planRaw(*l, d, size, plan, error)) return CameraRawAnswer::Failed;
+  if (!planRaw(d, size, plan, error)) return CameraRawAnswer::Failed;
   int code = l->unpack(d.raw());
   if (code == LIBRAW_SUCCESS && !d.dataEndedEarly()) code = l->process(d.raw());
   if (d.dataEndedEarly()) {
