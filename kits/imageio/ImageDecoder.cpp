@@ -165,7 +165,11 @@ bool storedSize(const ByteSource& src, int& w, int& h, int& orientation, std::st
         why = "damaged BMP header";
         return false;
       }
-      if (!pixbufStoredSize(src, sniffed.format, w, h, why)) return false;
+      if (!pixbufStoredSize(src, sniffed.format, w, h, why)) {
+        // A JPEG that ends before its picture does: said as the decode says it, not in the library's words.
+        if (sniffed.format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) why = "image data is incomplete";
+        return false;
+      }
       if (sniffed.format == ImageFormat::Jpeg) orientation = jpegExifOrientation(src);
       return true;
   }

@@ -275,8 +275,8 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
   // and a comment right after one; the largest sample value, where the format has one, is 1 to 65535; and in
   // the raw formats (P4, P5, P6) the last number is followed by exactly one white space byte, then the pixels.
   // The decoder takes each number as the text up to the next white space or comment and reads it as C's
-  // strtol does, all of it: vertical tabs may lead it (the only white space strtol skips that can be inside
-  // such a text), then a plus sign, then the digits.
+  // strtol does, all of it up to a NUL: vertical tabs may lead it (the only white space strtol skips that can
+  // be inside such a text), then a plus sign, then the digits.
   ByteCursor in(src);
   if (in.peek() != 'P') return false;
   in.next();
@@ -294,14 +294,21 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
         in.next();
       }
     }
-    while (in.peek() == '\v') in.next();
-    if (in.peek() == '+') in.next();
-    if (!std::isdigit(in.peek())) return false;
     long long v = 0;
-    for (int c = in.peek(); std::isdigit(c); c = in.peek()) {
-      v = v * 10 + (c - '0');
-      if (v > std::numeric_limits<int>::max()) return false;
-      in.next();
+    // A NUL ends the text the decoder reads as a string: at the start it reads 0, after the digits it reads
+    // them; whatever follows up to the white space or comment is not read.
+    if (in.peek() != 0) {
+      while (in.peek() == '\v') in.next();
+      if (in.peek() == '+') in.next();
+      if (!std::isdigit(in.peek())) return false;
+      for (int c = in.peek(); std::isdigit(c); c = in.peek()) {
+        v = v * 10 + (c - '0');
+        if (v > std::numeric_limits<int>::max()) return false;
+        in.next();
+      }
+    }
+    if (in.peek() == 0) {
+      for (int c = in.peek(); c >= 0 && !pnmSpace(c) && c != '#'; c = in.peek()) in.next();
     }
     const int after = in.peek();
     const bool last = k == count - 1;
