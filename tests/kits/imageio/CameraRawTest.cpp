@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -158,6 +160,14 @@ TEST(CameraRaw, APhotoWithoutHighlightsOpensAtTheExposureItWasShot) {
          const uint8_t v = uint8_t(x * 128 / (kWidth - 1));
          return Colour{v, v, v};
        }},
+      // Bright, but short of white: their brightest value is no white either.
+      {"grey-230.arw", [](int, int) { return Colour{230, 230, 230}; }},
+      {"grey-245.raw", [](int, int) { return Colour{245, 245, 245}; }},
+      {"bright-ramp.arw",
+       [](int x, int) {
+         const uint8_t v = uint8_t(x * 235 / (kWidth - 1));
+         return Colour{v, v, v};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +186,49 @@ TEST(CameraRaw, APhotoWithoutHighlightsOpensAtTheExposureItWasShot) {
         for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int(px[k]) - int(want[k])));
       }
     }
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(worst, 1);
+  }
+}
+
+namespace {
+
+// A mosaic DNG from the sensor's own values: raw(x, y) gives red, green and blue as fractions of the white
+// level, before the white balance.
+Bytes sensorDng(int width, int height, const std::function<std::array<double, 3>(int, int)>& raw) {
+  Bytes pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double v = raw(x, y)[(y % 2) + (x % 2)];  // R G / G B
+      testsupport::dng_detail::put16(pixels, uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535)));
+    }
+  }
+  return testsupport::dng_detail::dngAround(pixels, width, height, 1, {}, 0);
+}
+
+}  // namespace
+
+// A photo that does reach white keeps its exposure, and where the sensor was full in every channel (clipped
+// highlights, which the white balance would tint) it is white.
+TEST(CameraRaw, APhotoThatReachesWhiteKeepsItsExposureAndClippedHighlightsNeutral) {
+  TempDir dir;
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const double grey = linear(128 / 255.0);
+  const std::string path = dir.write("sunlit.arw", sensorDng(kWidth, kHeight, [&](int x, int) {
+    using Raw = std::array<double, 3>;
+    if (x < kWidth / 3) return Raw{1, 1, 1};  // clipped
+    if (x < 2 * kWidth / 3) return Raw{testsupport::kRawNeutral[0], 1, testsupport::kRawNeutral[2]};  // white
+    return Raw{grey * testsupport::kRawNeutral[0], grey, grey * testsupport::kRawNeutral[2]};
+  }));
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(decodeFile(path, b, AlphaMode::Straight, &error)) << error;
+  ASSERT_EQ(b.width, kWidth);
+  const int y = kHeight / 2;
+  for (int x : {kWidth / 6, kWidth / 2, 5 * kWidth / 6}) {
+    SCOPED_TRACE(x);
+    const uint8_t* px = b.rgba.data() + (size_t(y) * kWidth + x) * 4;
+    const int want = x < 2 * kWidth / 3 ? 255 : 128;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], want, 1) << "channel " << c;
   }
 }
 
@@ -206,10 +258,47 @@ TEST(CameraRaw, ATiffWithAMakerAndAReducedCopyOpensAsTheTiffItIs) {
   EXPECT_EQ(half.width, 6);
 }
 
-namespace {
-
-
-}  // namespace
+// Makers' whole TIFFs, grey and RGB, of 8 and 16 bits, with a reduced copy under them: each opens exactly as its
+// twin without the reduced copy, however a camera raw decoder would take the maker's name.
+TEST(CameraRaw, AMakersWholeTiffOpensAsItsTwinWithoutTheReducedCopy) {
+  TempDir dir;
+  Picture picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  const std::array<std::array<uint8_t, 3>, 5> bands{{{0, 0, 0}, {50, 50, 50}, {220, 30, 30}, {30, 200, 40}, {255, 255, 255}}};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto& c = bands[size_t(x * 5 / kWidth)];
+      picture.rgba.insert(picture.rgba.end(), {c[0], c[1], c[2], 255});
+    }
+  }
+  for (const char* make : {"Canon", "NIKON CORPORATION", "Kodak", "Phase One", "SONY"}) {
+    for (int bits : {8, 16}) {
+      for (bool grey : {true, false}) {
+        SCOPED_TRACE(std::string(make) + (grey ? " grey " : " RGB ") + std::to_string(bits));
+        const Bytes tagged = encodeTiffWithMakeAndReducedCopy(picture, 330, make, bits, grey);
+        const std::string twin = dir.write("twin.tif", encodeTiffWithMakeAndReducedCopy(picture, 65000, make, bits, grey));
+        const std::string path = dir.write("scan.tif", tagged);
+        Bitmap expected, fromFile, fromMemory;
+        std::string error;
+        ASSERT_TRUE(decodeFile(twin, expected, AlphaMode::Straight, &error)) << error;
+        for (int x = 0; x < kWidth; ++x) {
+          const uint8_t* want = picture.at(x, 0);
+          const uint8_t* got = expected.rgba.data() + size_t(x) * 4;
+          for (int c = 0; c < 3; ++c) ASSERT_EQ(got[c], want[grey ? 0 : c]) << "x " << x;
+        }
+        int w = 0, h = 0;
+        ASSERT_TRUE(readImageSize(path, w, h, &error)) << error;
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        ASSERT_TRUE(decodeFile(path, fromFile, AlphaMode::Straight, &error)) << error;
+        EXPECT_EQ(fromFile.rgba, expected.rgba);
+        ASSERT_TRUE(decodeMemory(tagged.data(), tagged.size(), fromMemory, AlphaMode::Straight, &error)) << error;
+        EXPECT_EQ(fromMemory.rgba, expected.rgba);
+      }
+    }
+  }
+}
 
 // The file opened for a photo is the one read for its size and its pixels: a named pipe put in its place
 // afterwards is never opened, so nothing waits for a writer that never comes.
