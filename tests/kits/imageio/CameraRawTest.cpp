@@ -4,7 +4,10 @@
 // A camera maker's ordinary TIFF is no raw photo. A photo's file is read through the descriptor opened first.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -413,4 +416,92 @@ TEST(CameraRaw, APhotoOfOblongPixelsIsToldAndDecodedAtItsStretchedSize) {
     EXPECT_NEAR(middle[1], 100, 3);
     EXPECT_NEAR(middle[2], 90, 3);
   }
+}
+
+// A mosaic photo is planned at what it is unpacked to, two bytes a pixel whichever decoder reads it (a DNG's,
+// stored plainly here): in files of their full size, square photos up to 10463 pixels a side fit the memory
+// a decode may take (at 10463, 1.94 GiB at its peak), and the 100-megapixel photos the import takes among
+// them.
+TEST(CameraRaw, AMosaicPhotoIsPlannedAtTheTwoBytesAPixelItIsUnpackedTo) {
+  TempDir dir;
+  struct Case {
+    int side;
+    bool fits;
+  };
+  for (const Case& c : {Case{9121, true}, Case{10000, true}, Case{10463, true}, Case{10464, false}}) {
+    SCOPED_TRACE(c.side);
+    const Bytes header = testsupport::dngClaiming(c.side, c.side, {}, 0);
+    const std::string path = dir.write("mosaic.arw", header);
+    // The pixels' room, left unwritten: the size query reads only what the header points at.
+    ASSERT_EQ(truncate(path.c_str(), off_t(header.size() + 2 * uint64_t(c.side) * uint64_t(c.side))), 0);
+    int w = 0, h = 0;
+    std::string error;
+    EXPECT_EQ(readImageSize(path, w, h, &error), c.fits) << error;
+    if (c.fits) {
+      EXPECT_EQ(w, c.side);
+    } else {
+      EXPECT_TRUE(needsTooMuchMemory(error)) << error;
+    }
+  }
+}
+
+// The size query reads a raw file as its decode does, and needs nothing but the open file: where /proc is
+// not mounted (a sandbox, a chroot) a raw photo is still told and decoded alike.
+TEST(CameraRaw, ARawPhotoIsToldAndDecodedWithoutProc) {
+  TempDir dir;
+  const std::string path = dir.write("photo.arw", testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 6));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A mount namespace of the child's own, with /proc gone from it.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      _exit(77);
+    }
+    if (access("/proc/self/fd", F_OK) == 0) _exit(78);
+    int w = 0, h = 0;
+    Bitmap b;
+    std::string sizeError, decodeError;
+    const bool sized = readImageSize(path, w, h, &sizeError);
+    const bool decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
+    if (!sized || !decoded) std::fprintf(stderr, "without /proc: %s / %s\n", sizeError.c_str(), decodeError.c_str());
+    _exit(sized && decoded && w == kWidth && h == kHeight && b.width == w && b.height == h ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Damaged raw files are told as they decode: whatever the size query says of one that decodes, the decode
+// gives (never a refusal at the check of a file that opens, nor a size it does not have).
+TEST(CameraRaw, DamagedRawFilesAreToldAsTheyDecode) {
+  TempDir dir;
+  const Bytes seeds[] = {testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 6),
+                         testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 1, {3, {1, 1}}),
+                         testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 8, {1, {1, 2}})};
+  std::mt19937 random(70);
+  int decodedCount = 0;
+  for (const Bytes& seed : seeds) {
+    for (int i = 0; i < 30; ++i) {
+      Bytes damaged = seed;
+      // Damage in the header and the values behind it, where it changes what is told.
+      for (int k = 0; k < 2; ++k) damaged[random() % 400] ^= uint8_t(1 << (random() % 8));
+      if (i % 6 == 0) damaged.resize(damaged.size() - random() % 2000);
+      const std::string path = dir.write("damaged.arw", damaged);
+      int w = 0, h = 0;
+      std::string sizeError, decodeError;
+      const bool sized = readImageSize(path, w, h, &sizeError);
+      Bitmap b;
+      const bool decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
+      if (!decoded) continue;
+      ++decodedCount;
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(sized) << sizeError;
+      EXPECT_EQ(w, b.width);
+      EXPECT_EQ(h, b.height);
+    }
+  }
+  EXPECT_GT(decodedCount, 0);
 }
