@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -446,32 +447,53 @@ TEST(CameraRaw, AMosaicPhotoIsPlannedAtTheTwoBytesAPixelItIsUnpackedTo) {
 }
 
 // The size query reads a raw file as its decode does, and needs nothing but the open file: where /proc is
-// not mounted (a sandbox, a chroot) a raw photo is still told and decoded alike.
+// not mounted (a sandbox, a chroot) a raw photo is still told and decoded alike. The photo is read by a fresh
+// run of this program in a mount namespace of its own, with /proc gone from it (a forked child could hang in
+// the decoder's thread pool that the parent has used).
+namespace {
+constexpr char kWithoutProcPhoto[] = "QUELLANE_TEST_PHOTO_WITHOUT_PROC";
+}  // namespace
+
 TEST(CameraRaw, ARawPhotoIsToldAndDecodedWithoutProc) {
   TempDir dir;
   const std::string path = dir.write("photo.arw", testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 6));
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // A mount namespace of the child's own, with /proc gone from it.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         umount2("/proc", MNT_DETACH) != 0) {
       _exit(77);
     }
-    if (access("/proc/self/fd", F_OK) == 0) _exit(78);
-    int w = 0, h = 0;
-    Bitmap b;
-    std::string sizeError, decodeError;
-    const bool sized = readImageSize(path, w, h, &sizeError);
-    const bool decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
-    if (!sized || !decoded) std::fprintf(stderr, "without /proc: %s / %s\n", sizeError.c_str(), decodeError.c_str());
-    _exit(sized && decoded && w == kWidth && h == kHeight && b.width == w && b.height == h ? 0 : 1);
+    setenv(kWithoutProcPhoto, path.c_str(), 1);
+    execl(self, self, "--gtest_also_run_disabled_tests",
+          "--gtest_filter=CameraRaw.DISABLED_ReadsThePhotoItIsGivenWithoutProc", static_cast<char*>(nullptr));
+    _exit(76);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own can be made here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The fresh run's part, run by the test above only.
+TEST(CameraRaw, DISABLED_ReadsThePhotoItIsGivenWithoutProc) {
+  const char* path = std::getenv(kWithoutProcPhoto);
+  if (path == nullptr) GTEST_SKIP() << "run by ARawPhotoIsToldAndDecodedWithoutProc";
+  if (access("/proc/self/fd", F_OK) == 0) std::_Exit(2);
+  int w = 0, h = 0;
+  std::string sizeError, decodeError;
+  Bitmap b;
+  EXPECT_TRUE(readImageSize(path, w, h, &sizeError)) << sizeError;
+  EXPECT_TRUE(decodeFile(path, b, AlphaMode::Straight, &decodeError)) << decodeError;
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  EXPECT_EQ(b.width, w);
+  EXPECT_EQ(b.height, h);
+  // Ended here: the leak check at the end of a sanitized run lists the threads through /proc.
+  std::_Exit(HasFailure() ? 1 : 0);
 }
 
 // Damaged raw files are told as they decode: whatever the size query says of one that decodes, the decode
