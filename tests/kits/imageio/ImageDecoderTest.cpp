@@ -1,15 +1,18 @@
 #include "kits/imageio/ImageDecoder.h"
 
+#include "AllocationWatch.h"
 #include "ImageFixtures.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 using namespace imageio;
 using namespace imageio_test;
@@ -478,3 +481,49 @@ TEST(ImageDecoder, SizeQueryFollowsTheDecodersRulesOnCraftedHeaders) {
   expectUntouched(b);
   ASSERT_TRUE(decodeMemory(photo.data(), photo.size(), b, AlphaMode::Straight));
 }
+
+// The decode holds a photo's whole file beside the picture it makes: a file that leaves no room for the
+// picture in the memory a decode may take is refused by the size query and the decode alike, before any of
+// it is read (a 1 x 1 PNG of 2 GiB read for half a minute only to be refused).
+TEST(PictureFile, AFileTooLargeForTheDecodesMemoryIsRefusedBeforeItIsRead) {
+  TempDir dir;
+  const Bytes tiny = encodeWithPixbuf("png", halvesPicture(1, 1), false);
+  const Bytes small = encodeWithPixbuf("png", halvesPicture(100, 100), false);
+  struct Case {
+    const char* name;
+    const Bytes& picture;
+    uint64_t fileBytes;
+    bool fits;
+  };
+  const uint64_t gib2 = uint64_t(2) << 30;
+  const Case cases[] = {
+      {"2 GiB and a byte", tiny, gib2 + 1, false},
+      {"2 GiB", tiny, gib2, false},
+      // Room for its 40,000 bytes of RGBA, and a byte short of it.
+      {"100 x 100 that fits", small, gib2 - 40000, true},
+      {"100 x 100 a byte too large", small, gib2 - 39999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Padded with a hole after the picture's own bytes: its decoder never reads that far.
+    const std::string path = dir.write("padded.png", c.picture);
+    ASSERT_EQ(truncate(path.c_str(), off_t(c.fileBytes)), 0);
+    int w = 0, h = 0;
+    std::string sizeError, decodeError;
+    bool sized = false, decoded = true;
+    Bitmap b;
+    const std::optional<size_t> largest = largestAllocationDuring([&] {
+      sized = readImageSize(path, w, h, &sizeError);
+      if (!c.fits) decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
+    });
+    EXPECT_EQ(sized, c.fits) << sizeError;
+    if (c.fits) continue;
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(needsTooMuchMemory(sizeError)) << sizeError;
+    EXPECT_TRUE(needsTooMuchMemory(decodeError)) << decodeError;
+    if (largest) {
+      EXPECT_LT(*largest, kSmallAllocation);
+    }
+  }
+}
+
