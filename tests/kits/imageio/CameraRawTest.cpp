@@ -497,7 +497,8 @@ TEST(CameraRaw, DISABLED_ReadsThePhotoItIsGivenWithoutProc) {
 }
 
 // Damaged raw files are told as they decode: whatever the size query says of one that decodes, the decode
-// gives (never a refusal at the check of a file that opens, nor a size it does not have).
+// gives (never a refusal at the check of a file that opens, nor a size it does not have), and one refused as
+// it is opened is refused by both.
 TEST(CameraRaw, DamagedRawFilesAreToldAsTheyDecode) {
   TempDir dir;
   const Bytes seeds[] = {testsupport::minimalDng(quartersPhoto(), kWidth, kHeight, 6),
@@ -526,4 +527,22 @@ TEST(CameraRaw, DamagedRawFilesAreToldAsTheyDecode) {
     }
   }
   EXPECT_GT(decodedCount, 0);
+  // The camera's name placed past the end of the file: a stream over the file reads on, the bytes in memory
+  // do not; told and decoded from the same bytes, it is refused by both, for the same cause.
+  Bytes pastTheEnd = seeds[0];
+  for (size_t entry = 10; entry + 12 <= pastTheEnd.size(); entry += 12) {
+    if ((pastTheEnd[entry] | pastTheEnd[entry + 1] << 8) != 50708) continue;
+    const uint32_t beyond = uint32_t(pastTheEnd.size()) + 0xa800;
+    for (int k = 0; k < 4; ++k) pastTheEnd[entry + 8 + size_t(k)] = uint8_t(beyond >> (8 * k));
+    break;
+  }
+  ASSERT_NE(pastTheEnd, seeds[0]);
+  const std::string path = dir.write("past-the-end.arw", pastTheEnd);
+  int w = 0, h = 0;
+  std::string sizeError, decodeError;
+  Bitmap b;
+  const bool sized = readImageSize(path, w, h, &sizeError);
+  const bool decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
+  EXPECT_EQ(sized, decoded) << sizeError << " / " << decodeError;
+  EXPECT_EQ(sizeError, decodeError);
 }
