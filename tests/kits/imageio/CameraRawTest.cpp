@@ -452,6 +452,22 @@ TEST(CameraRaw, AMosaicPhotoIsPlannedAtTheTwoBytesAPixelItIsUnpackedTo) {
 // the decoder's thread pool that the parent has used).
 namespace {
 constexpr char kWithoutProcPhoto[] = "QUELLANE_TEST_PHOTO_WITHOUT_PROC";
+
+// The fresh run's part, before any test: it tells and decodes the photo it is given and ends, 0 when both
+// agree with the photo (ended here, as the leak check at the end of a sanitized run lists threads through
+// /proc).
+const bool kReadWithoutProc = [] {
+  const char* path = std::getenv(kWithoutProcPhoto);
+  if (path == nullptr) return false;
+  if (access("/proc/self/fd", F_OK) == 0) std::_Exit(2);
+  int w = 0, h = 0;
+  std::string sizeError, decodeError;
+  Bitmap b;
+  const bool sized = readImageSize(path, w, h, &sizeError);
+  const bool decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
+  if (!sized || !decoded) std::fprintf(stderr, "without /proc: %s / %s\n", sizeError.c_str(), decodeError.c_str());
+  std::_Exit(sized && decoded && w == kWidth && h == kHeight && b.width == w && b.height == h ? 0 : 1);
+}();
 }  // namespace
 
 TEST(CameraRaw, ARawPhotoIsToldAndDecodedWithoutProc) {
@@ -467,8 +483,7 @@ TEST(CameraRaw, ARawPhotoIsToldAndDecodedWithoutProc) {
       _exit(77);
     }
     setenv(kWithoutProcPhoto, path.c_str(), 1);
-    execl(self, self, "--gtest_also_run_disabled_tests",
-          "--gtest_filter=CameraRaw.DISABLED_ReadsThePhotoItIsGivenWithoutProc", static_cast<char*>(nullptr));
+    execl(self, self, static_cast<char*>(nullptr));
     _exit(76);
   }
   int status = 0;
@@ -476,24 +491,7 @@ TEST(CameraRaw, ARawPhotoIsToldAndDecodedWithoutProc) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own can be made here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-// The fresh run's part, run by the test above only.
-TEST(CameraRaw, DISABLED_ReadsThePhotoItIsGivenWithoutProc) {
-  const char* path = std::getenv(kWithoutProcPhoto);
-  if (path == nullptr) GTEST_SKIP() << "run by ARawPhotoIsToldAndDecodedWithoutProc";
-  if (access("/proc/self/fd", F_OK) == 0) std::_Exit(2);
-  int w = 0, h = 0;
-  std::string sizeError, decodeError;
-  Bitmap b;
-  EXPECT_TRUE(readImageSize(path, w, h, &sizeError)) << sizeError;
-  EXPECT_TRUE(decodeFile(path, b, AlphaMode::Straight, &decodeError)) << decodeError;
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
-  EXPECT_EQ(b.width, w);
-  EXPECT_EQ(b.height, h);
-  // Ended here: the leak check at the end of a sanitized run lists the threads through /proc.
-  std::_Exit(HasFailure() ? 1 : 0);
+  EXPECT_FALSE(kReadWithoutProc);
 }
 
 // Damaged raw files are told as they decode: whatever the size query says of one that decodes, the decode
