@@ -23,6 +23,7 @@ struct LibRaw {
   decltype(&::libraw_init) init = nullptr;
   decltype(&::libraw_open_buffer) openBuffer = nullptr;
   decltype(&::libraw_set_dataerror_handler) setDataErrorHandler = nullptr;
+  decltype(&::libraw_get_decoder_info) decoderInfo = nullptr;
   decltype(&::libraw_unpack) unpack = nullptr;
   decltype(&::libraw_dcraw_process) process = nullptr;
   decltype(&::libraw_dcraw_make_mem_image) makeMemImage = nullptr;
@@ -49,6 +50,7 @@ LibRaw load() {
   }
   const bool complete = find(library, "libraw_init", l.init) && find(library, "libraw_open_buffer", l.openBuffer) &&
                         find(library, "libraw_set_dataerror_handler", l.setDataErrorHandler) &&
+                        find(library, "libraw_get_decoder_info", l.decoderInfo) &&
                         find(library, "libraw_unpack", l.unpack) && find(library, "libraw_dcraw_process", l.process) &&
                         find(library, "libraw_dcraw_make_mem_image", l.makeMemImage) &&
                         find(library, "libraw_dcraw_clear_mem", l.clearMem) && find(library, "libraw_close", l.close) &&
@@ -135,12 +137,12 @@ struct RawPlan {
 // LibRaw's working buffers beside the pictures (the demosaicing's tiles on each thread, the histogram).
 constexpr unsigned long long kRawWorkingBytes = 64ULL << 20;
 
-// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as it unpacks it (two bytes a
-// pixel for a colour-filter mosaic or a single colour, whichever decoder reads it; four samples of two bytes a
-// pixel otherwise), the four-sample working picture, its copy stretched to square pixels where the camera's
-// are not (a DNG's DefaultScale), the 8-bit output and the RGBA result; and the file's bytes, which the
-// decode holds.
-bool planRaw(const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& error) {
+// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as it unpacks it (a colour-filter
+// mosaic at two bytes a pixel, whichever decoder reads it, the DNG's and Sony's among them; four samples of two
+// bytes a pixel otherwise, and for the old decoders that write into the working picture with its margins),
+// the four-sample working picture, its copy stretched to square pixels where the camera's are not (a DNG's
+// DefaultScale), the 8-bit output and the RGBA result; and the file's bytes, which the decode holds.
+bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& error) {
   const libraw_image_sizes_t& s = d.raw()->sizes;
   if (!acceptImageSize(s.raw_width, s.raw_height, fileBytes, error)) return false;
   if (!acceptImageSize(s.width, s.height, fileBytes, error)) return false;
@@ -156,8 +158,11 @@ bool planRaw(const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& e
   if (!acceptImageSize(w < 1e9 ? (long long)w : 1000000000LL, h < 1e9 ? (long long)h : 1000000000LL, 0, error)) {
     return false;
   }
-  const bool flat = d.raw()->idata.filters != 0 || d.raw()->idata.colors == 1;
-  const unsigned long long sample = flat ? 2 : 8;
+  libraw_decoder_info_t info{};
+  l.decoderInfo(d.raw(), &info);
+  const bool mosaic =
+      d.raw()->idata.filters != 0 && (info.decoder_flags & LIBRAW_DECODER_LEGACY_WITH_MARGINS) == 0;
+  const unsigned long long sample = mosaic ? 2 : 8;
   const unsigned long long sensor = (unsigned long long)s.raw_width * (s.raw_height + 8) * sample;
   const unsigned long long stored = (unsigned long long)s.width * s.height;
   const unsigned long long shown = (unsigned long long)w * (unsigned long long)h;
@@ -186,7 +191,7 @@ CameraRawAnswer cameraRawSize(const uint8_t* data, size_t size, int& width, int&
       [&](libraw_data_t* raw) { return l->openBuffer(raw, const_cast<uint8_t*>(data), size); }, error);
   if (opened != CameraRawAnswer::Done) return opened;
   RawPlan plan;
-  if (!planRaw(d, size, plan, error)) return CameraRawAnswer::Failed;
+  if (!planRaw(*l, d, size, plan, error)) return CameraRawAnswer::Failed;
   width = plan.width;
   height = plan.height;
   return CameraRawAnswer::Done;
@@ -202,7 +207,7 @@ CameraRawAnswer decodeCameraRaw(const uint8_t* data, size_t size, Bitmap& out, s
   if (opened != CameraRawAnswer::Done) return opened;
   // Planned from the header before the sensor's data is allocated.
   RawPlan plan;
-  if (!planRaw(d, size, plan, error)) return CameraRawAnswer::Failed;
+  if (!planRaw(*l, d, size, plan, error)) return CameraRawAnswer::Failed;
   int code = l->unpack(d.raw());
   if (code == LIBRAW_SUCCESS && !d.dataEndedEarly()) code = l->process(d.raw());
   if (d.dataEndedEarly()) {
