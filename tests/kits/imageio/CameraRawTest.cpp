@@ -269,7 +269,8 @@ TEST(CameraRaw, AMakersWholeTiffOpensAsItsTwinWithoutTheReducedCopy) {
   Picture picture;
   picture.width = kWidth;
   picture.height = kHeight;
-  const std::array<std::array<uint8_t, 3>, 5> bands{{{0, 0, 0}, {50, 50, 50}, {220, 30, 30}, {30, 200, 40}, {255, 255, 255}}};
+  const std::array<std::array<uint8_t, 3>, 5> bands{
+      {{0, 0, 0}, {50, 50, 50}, {220, 30, 30}, {30, 200, 40}, {255, 255, 255}}};
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const auto& c = bands[size_t(x * 5 / kWidth)];
@@ -281,7 +282,8 @@ TEST(CameraRaw, AMakersWholeTiffOpensAsItsTwinWithoutTheReducedCopy) {
       for (bool grey : {true, false}) {
         SCOPED_TRACE(std::string(make) + (grey ? " grey " : " RGB ") + std::to_string(bits));
         const Bytes tagged = encodeTiffWithMakeAndReducedCopy(picture, 330, make, bits, grey);
-        const std::string twin = dir.write("twin.tif", encodeTiffWithMakeAndReducedCopy(picture, 65000, make, bits, grey));
+        const std::string twin =
+            dir.write("twin.tif", encodeTiffWithMakeAndReducedCopy(picture, 65000, make, bits, grey));
         const std::string path = dir.write("scan.tif", tagged);
         Bitmap expected, fromFile, fromMemory;
         std::string error;
