@@ -22,7 +22,6 @@ constexpr const char* kLibRaw = QUELLANE_SONAME(LIBRAW_SHLIB_CURRENT);
 struct LibRaw {
   decltype(&::libraw_init) init = nullptr;
   decltype(&::libraw_open_buffer) openBuffer = nullptr;
-  decltype(&::libraw_open_file) openFile = nullptr;
   decltype(&::libraw_set_dataerror_handler) setDataErrorHandler = nullptr;
   decltype(&::libraw_get_decoder_info) decoderInfo = nullptr;
   decltype(&::libraw_unpack) unpack = nullptr;
@@ -50,7 +49,6 @@ LibRaw load() {
     return l;
   }
   const bool complete = find(library, "libraw_init", l.init) && find(library, "libraw_open_buffer", l.openBuffer) &&
-                        find(library, "libraw_open_file", l.openFile) &&
                         find(library, "libraw_set_dataerror_handler", l.setDataErrorHandler) &&
                         find(library, "libraw_get_decoder_info", l.decoderInfo) &&
                         find(library, "libraw_unpack", l.unpack) && find(library, "libraw_dcraw_process", l.process) &&
@@ -85,6 +83,9 @@ class Decoder {
     // The exposure it was taken with: LibRaw would otherwise brighten every photo until about 1 % of it is
     // white, so a dim or grey scene opens brighter than it was shot.
     p.no_auto_bright = 1;
+    // Nor is the brightest value of a bright photo taken for white: with LibRaw's default it is whenever it
+    // is above three quarters of the white level, and a sunlit wall or a grey card opens brighter than shot.
+    p.adjust_maximum_thr = 0;
     p.output_color = 1;   // sRGB primaries
     p.output_bps = 8;
     p.gamm[0] = 1 / 2.4;  // and sRGB's tone curve
@@ -136,10 +137,11 @@ struct RawPlan {
 // LibRaw's working buffers beside the pictures (the demosaicing's tiles on each thread, the histogram).
 constexpr unsigned long long kRawWorkingBytes = 64ULL << 20;
 
-// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as unpacked (two bytes a pixel
-// for a colour-filter mosaic, four samples of two bytes a pixel otherwise), the four-sample working
-// picture, its copy stretched to square pixels where the camera's are not (a DNG's DefaultScale), the 8-bit
-// output and the RGBA result; and the file's bytes, which the decode holds.
+// Plans the decode of an opened file, as LibRaw will run it: the sensor's data as it unpacks it (a colour-filter
+// mosaic at two bytes a pixel, whichever decoder reads it, the DNG's and Sony's among them; four samples of two
+// bytes a pixel otherwise, and for the old decoders that write into the working picture with its margins),
+// the four-sample working picture, its copy stretched to square pixels where the camera's are not (a DNG's
+// DefaultScale), the 8-bit output and the RGBA result; and the file's bytes, which the decode holds.
 bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& plan, std::string& error) {
   const libraw_image_sizes_t& s = d.raw()->sizes;
   if (!acceptImageSize(s.raw_width, s.raw_height, fileBytes, error)) return false;
@@ -158,7 +160,8 @@ bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& pla
   }
   libraw_decoder_info_t info{};
   l.decoderInfo(d.raw(), &info);
-  const bool mosaic = d.raw()->idata.filters != 0 && (info.decoder_flags & LIBRAW_DECODER_FLATDATA) != 0;
+  const bool mosaic =
+      d.raw()->idata.filters != 0 && (info.decoder_flags & LIBRAW_DECODER_LEGACY_WITH_MARGINS) == 0;
   const unsigned long long sample = mosaic ? 2 : 8;
   const unsigned long long sensor = (unsigned long long)s.raw_width * (s.raw_height + 8) * sample;
   const unsigned long long stored = (unsigned long long)s.width * s.height;
@@ -179,17 +182,16 @@ bool planRaw(const LibRaw& l, const Decoder& d, uint64_t fileBytes, RawPlan& pla
 
 }  // namespace
 
-CameraRawAnswer cameraRawSize(int fd, uint64_t fileBytes, int& width, int& height, std::string& error) {
+CameraRawAnswer cameraRawSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
   const LibRaw* l = loaded(error);
   if (l == nullptr) return CameraRawAnswer::Failed;
   Decoder d(*l);
-  // LibRaw opens files by name only: it is given the descriptor's own name, which is the file already open
-  // (a regular file, so nothing blocks) whatever the photo's path names by now.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const CameraRawAnswer opened = d.open([&](libraw_data_t* raw) { return l->openFile(raw, self.c_str()); }, error);
+  // Opened from the same bytes in the same way as the decode, so the two read one header alike.
+  const CameraRawAnswer opened = d.open(
+      [&](libraw_data_t* raw) { return l->openBuffer(raw, const_cast<uint8_t*>(data), size); }, error);
   if (opened != CameraRawAnswer::Done) return opened;
   RawPlan plan;
-  if (!planRaw(*l, d, fileBytes, plan, error)) return CameraRawAnswer::Failed;
+  if (!planRaw(*l, d, size, plan, error)) return CameraRawAnswer::Failed;
   width = plan.width;
   height = plan.height;
   return CameraRawAnswer::Done;

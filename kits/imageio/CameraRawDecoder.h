@@ -15,10 +15,10 @@ namespace imageio {
 // for a raw photo that cannot be read (damaged, too large, no LibRaw).
 enum class CameraRawAnswer { Done, NotRaw, Failed };
 
-// The upright size the decoder gives, from the header of the file open at fd (read through that descriptor,
-// never by a name that could meet another file); nothing is decoded. Refused, with the cause, as the decode
-// would refuse it: the picture's size, and the memory its decode would need (kMaxDecodeBytes).
-CameraRawAnswer cameraRawSize(int fd, uint64_t fileBytes, int& width, int& height, std::string& error);
+// The upright size the decoder gives, from the header of the whole raw file held in memory, read exactly as
+// decodeCameraRaw reads it; nothing is decoded. Refused, with the cause, as the decode would refuse it: the
+// picture's size, and the memory its decode would need (kMaxDecodeBytes).
+CameraRawAnswer cameraRawSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
 
 // Decodes a whole raw file held in memory into opaque RGBA. A file whose data ends early is a failure, and so
 // is one whose decode would need more than kMaxDecodeBytes, refused before any of its pixels are allocated.

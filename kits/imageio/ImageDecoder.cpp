@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace imageio {
 namespace {
 
-// No encoded picture within the pixel limit comes near this; larger files are not read into memory.
-constexpr uint64_t kMaxEncodedBytes = uint64_t(1) << 31;
 // Enough leading bytes to tell every supported format apart.
 constexpr size_t kSniffBytes = 16;
 
@@ -111,7 +111,32 @@ bool tiffSize(const ByteSource& src, int& w, int& h, int& orientation, std::stri
   return true;
 }
 
-bool storedSize(int fd, const ByteSource& src, int& w, int& h, int& orientation, std::string& why) {
+// The decode holds the whole file beside the picture it makes: a file that leaves no room in the memory a
+// decode may take for the picture's RGBA (of `pixels`, at least one) is refused by its size alone.
+bool fileFits(uint64_t fileBytes, long long pixels, std::string& why) {
+  const uint64_t picture = uint64_t(std::max(pixels, 1LL)) * 4;
+  if (fileBytes <= kMaxDecodeBytes && picture <= kMaxDecodeBytes - fileBytes) return true;
+  why = std::string(kNeedsTooMuchMemory) + " (a file of " + std::to_string(fileBytes) + " bytes)";
+  return false;
+}
+
+// A camera raw photo's header is read from the whole file in memory, as its decode reads it.
+CameraRawAnswer rawSize(const ByteSource& src, int& w, int& h, std::string& why) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(src.size()));
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory to read the file";
+    return CameraRawAnswer::Failed;
+  }
+  if (!src.read(0, bytes.data(), bytes.size())) {
+    why = "cannot read the file";
+    return CameraRawAnswer::Failed;
+  }
+  return cameraRawSize(bytes.data(), bytes.size(), w, h, why);
+}
+
+bool storedSize(const ByteSource& src, int& w, int& h, int& orientation, std::string& why) {
   const Sniffed sniffed = sniff(src);
   switch (sniffed.format) {
     case ImageFormat::Unknown:
@@ -125,7 +150,7 @@ bool storedSize(int fd, const ByteSource& src, int& w, int& h, int& orientation,
     case ImageFormat::Exr:
       return openCvStoredSize(src, sniffed.format, w, h, why);
     case ImageFormat::CameraRaw: {
-      const CameraRawAnswer answer = cameraRawSize(fd, src.size(), w, h, why);
+      const CameraRawAnswer answer = rawSize(src, w, h, why);
       if (answer == CameraRawAnswer::NotRaw && sniffed.orTiff) return tiffSize(src, w, h, orientation, why);
       return answer == CameraRawAnswer::Done;
     }
@@ -140,7 +165,11 @@ bool storedSize(int fd, const ByteSource& src, int& w, int& h, int& orientation,
         why = "damaged BMP header";
         return false;
       }
-      if (!pixbufStoredSize(src, sniffed.format, w, h, why)) return false;
+      if (!pixbufStoredSize(src, sniffed.format, w, h, why)) {
+        // A JPEG that ends before its picture does: said as the decode says it, not in the library's words.
+        if (sniffed.format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) why = "image data is incomplete";
+        return false;
+      }
       if (sniffed.format == ImageFormat::Jpeg) orientation = jpegExifOrientation(src);
       return true;
   }
@@ -152,8 +181,17 @@ bool PictureFile::decodeBytes(int width, int height, Bitmap& out, AlphaMode alph
   if (!isOpen()) return fail(error, error_);
   if (size_ == 0) return fail(error, path_ + ": the file is empty");
   FileByteSource src(fd_, size_);
-  if (sniff(src).format == ImageFormat::Unknown) return fail(error, path_ + ": unrecognised image format");
-  if (size_ > kMaxEncodedBytes) return fail(error, path_ + ": file is too large to open");
+  const ImageFormat format = sniff(src).format;
+  if (format == ImageFormat::Unknown) return fail(error, path_ + ": unrecognised image format");
+  // Planned from the header before the file is read, as the size query plans it (a raw photo's plan, which
+  // counts the file, is made from the bytes read, before its pixels are).
+  std::string why;
+  int w = 0, h = 0, orientation = 1;
+  if (!fileFits(size_, 1, why)) return fail(error, path_ + ": " + why);
+  if (format != ImageFormat::CameraRaw && storedSize(src, w, h, orientation, why) &&
+      !fileFits(size_, (long long)w * h, why)) {
+    return fail(error, path_ + ": " + why);
+  }
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(size_t(size_));
@@ -161,7 +199,6 @@ bool PictureFile::decodeBytes(int width, int height, Bitmap& out, AlphaMode alph
     return fail(error, path_ + ": not enough memory to read the file");
   }
   if (!src.read(0, bytes.data(), bytes.size())) return fail(error, path_ + ": cannot read the file");
-  std::string why;
   if (!imageio::decodeBytes(bytes.data(), bytes.size(), out, alpha, width, height, &why)) {
     return fail(error, path_ + ": " + why);
   }
@@ -183,10 +220,13 @@ bool PictureFile::decodeToSize(int width, int height, Bitmap& out, AlphaMode alp
 bool PictureFile::readSize(int& width, int& height, std::string* error) const {
   if (!isOpen()) return fail(error, error_);
   if (size_ == 0) return fail(error, path_ + ": the file is empty");
+  std::string why;
+  // Judged before any of it is read.
+  if (!fileFits(size_, 1, why)) return fail(error, path_ + ": " + why);
   FileByteSource src(fd_, size_);
   int w = 0, h = 0, orientation = 1;
-  std::string why;
-  if (!storedSize(fd_, src, w, h, orientation, why)) return fail(error, path_ + ": " + why);
+  if (!storedSize(src, w, h, orientation, why)) return fail(error, path_ + ": " + why);
+  if (!fileFits(size_, (long long)w * h, why)) return fail(error, path_ + ": " + why);
   if (orientationSwapsSides(orientation)) std::swap(w, h);
   width = w;
   height = h;

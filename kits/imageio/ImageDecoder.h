@@ -25,9 +25,10 @@ constexpr int kMaxImageSide = 65535;
 // Largest pixel count accepted (1 GiB of RGBA), so a small file that claims a huge picture is refused before
 // anything that size is allocated.
 constexpr long long kMaxImagePixels = 1LL << 28;
-// The most memory one decode may need in all: the decoder's own buffers, the picture it hands back (16 bytes a
-// pixel for OpenEXR's floats), the 8-bit copy and the RGBA result. A picture within the size limits that would
-// need more is refused, its error holding kNeedsTooMuchMemory.
+// The most memory one decode may need in all: the file's bytes, the decoder's own buffers, the picture it hands
+// back (16 bytes a pixel for OpenEXR's floats), the 8-bit copy and the RGBA result. A picture within the size
+// limits that would need more, or a file that leaves no room for its picture, is refused, its error holding
+// kNeedsTooMuchMemory.
 constexpr unsigned long long kMaxDecodeBytes = 2ULL << 30;
 inline constexpr char kNeedsTooMuchMemory[] = "the picture needs more than 2 GiB of memory to open";
 // True for the error of a picture refused for the memory its decode would need (an alert names that cause).

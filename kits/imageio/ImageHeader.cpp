@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace imageio {
 namespace {
@@ -274,8 +275,8 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
   // and a comment right after one; the largest sample value, where the format has one, is 1 to 65535; and in
   // the raw formats (P4, P5, P6) the last number is followed by exactly one white space byte, then the pixels.
   // The decoder takes each number as the text up to the next white space or comment and reads it as C's
-  // strtol does, all of it: vertical tabs may lead it (the only white space strtol skips that can be inside
-  // such a text), then a plus sign, then the digits.
+  // strtol does, all of it up to a NUL: vertical tabs may lead it (the only white space strtol skips that can
+  // be inside such a text), then a plus sign, then the digits.
   ByteCursor in(src);
   if (in.peek() != 'P') return false;
   in.next();
@@ -293,14 +294,21 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
         in.next();
       }
     }
-    while (in.peek() == '\v') in.next();
-    if (in.peek() == '+') in.next();
-    if (!std::isdigit(in.peek())) return false;
     long long v = 0;
-    for (int c = in.peek(); std::isdigit(c); c = in.peek()) {
-      v = v * 10 + (c - '0');
-      if (v > std::numeric_limits<int>::max()) return false;
-      in.next();
+    // A NUL ends the text the decoder reads as a string: at the start it reads 0, after the digits it reads
+    // them; whatever follows up to the white space or comment is not read.
+    if (in.peek() != 0) {
+      while (in.peek() == '\v') in.next();
+      if (in.peek() == '+') in.next();
+      if (!std::isdigit(in.peek())) return false;
+      for (int c = in.peek(); std::isdigit(c); c = in.peek()) {
+        v = v * 10 + (c - '0');
+        if (v > std::numeric_limits<int>::max()) return false;
+        in.next();
+      }
+    }
+    if (in.peek() == 0) {
+      for (int c = in.peek(); c >= 0 && !pnmSpace(c) && c != '#'; c = in.peek()) in.next();
     }
     const int after = in.peek();
     const bool last = k == count - 1;
@@ -317,10 +325,72 @@ bool readPnmHeader(const ByteSource& src, int& width, int& height) {
 
 namespace imageio {
 
+namespace {
+
+// The integers of a directory entry of SHORT or LONG values, at most `most` of them; false for another type,
+// more values, or values outside the file.
+bool integers(const TiffReader& reader, const uint8_t* entry, size_t most, std::vector<uint32_t>& out) {
+  const uint16_t type = reader.u16(entry + 2);
+  const uint32_t count = reader.u32(entry + 4);
+  if ((type != kTypeShort && type != kTypeLong) || count == 0 || count > most) return false;
+  const size_t width = type == kTypeShort ? 2 : 4;
+  std::vector<uint8_t> bytes(size_t(count) * width);
+  if (bytes.size() <= 4) {
+    std::memcpy(bytes.data(), entry + 8, bytes.size());
+  } else if (!reader.bytes(reader.u32(entry + 8), bytes.data(), bytes.size())) {
+    return false;
+  }
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i) out[i] = width == 2 ? reader.u16(&bytes[i * 2]) : reader.u32(&bytes[i * 4]);
+  return true;
+}
+
+// What a first directory shows of its picture.
+struct FirstImage {
+  int64_t width = 0, height = 0;
+  int64_t photometric = -1, compression = 1, samples = 1, subfileType = 0, rowsPerStrip = -1;
+  std::vector<uint32_t> bits{1}, offsets, byteCounts;
+  bool tiled = false, unreadable = false;
+};
+
+// An ordinary complete picture, as any TIFF reader shows it: full resolution, white- or black-is-zero grey,
+// RGB or a palette, of 1 to 16 bits a sample, stored without compression or by one of the TIFF decoder's
+// own, every strip or tile inside the file and, stored plainly, all its rows there. A camera's raw data is
+// none of these: sensor samples of 10 to 14 bits, a maker's own compression, or a small preview first.
+bool ordinaryPicture(const FirstImage& f, uint64_t fileBytes) {
+  if (f.unreadable || f.width <= 0 || f.height <= 0 || (f.subfileType & 1) != 0) return false;
+  const bool rgb = f.photometric == 2;
+  if (f.photometric < 0 || f.photometric > 3) return false;
+  if (f.samples < (rgb ? 3 : 1) || f.samples > (rgb ? 4 : 2)) return false;
+  if (f.bits.size() != size_t(f.samples) && f.bits.size() != 1) return false;
+  for (uint32_t b : f.bits) {
+    if (b != f.bits[0] || (b != 1 && b != 2 && b != 4 && b != 8 && b != 16)) return false;
+  }
+  switch (f.compression) {
+    case 1: case 5: case 7: case 8: case 32773: case 32946: break;
+    default: return false;
+  }
+  if (f.offsets.empty() || f.offsets.size() != f.byteCounts.size()) return false;
+  uint64_t stored = 0;
+  for (size_t i = 0; i < f.offsets.size(); ++i) {
+    if (uint64_t(f.offsets[i]) + f.byteCounts[i] > fileBytes) return false;
+    stored += f.byteCounts[i];
+  }
+  if (f.compression != 1 || f.tiled) return true;
+  const uint64_t rowBytes = (uint64_t(f.width) * uint64_t(f.samples) * f.bits[0] + 7) / 8;
+  return stored >= rowBytes * uint64_t(f.height);
+}
+
+}  // namespace
+
 TiffContent tiffContent(const ByteSource& src) {
-  constexpr uint16_t kTagPhotometric = 0x0106, kTagMake = 0x010f, kTagSubDirectories = 0x014a;
-  constexpr uint16_t kTagDngVersion = 0xc612, kTagDngPrivateData = 0xc634;
+  constexpr uint16_t kTagSubfileType = 0x00fe, kTagCompression = 0x0103, kTagPhotometric = 0x0106;
+  constexpr uint16_t kTagMake = 0x010f, kTagStripOffsets = 0x0111, kTagSamples = 0x0115, kTagBits = 0x0102;
+  constexpr uint16_t kTagStripByteCounts = 0x0117, kTagTileOffsets = 0x0144, kTagTileByteCounts = 0x0145;
+  constexpr uint16_t kTagSubDirectories = 0x014a, kTagDngVersion = 0xc612, kTagDngPrivateData = 0xc634;
   constexpr int64_t kColourFilterArray = 32803, kLinearRaw = 34892;
+  // Past this many strips or tiles a first picture is not judged: the camera raw decoder is asked first.
+  constexpr size_t kMostParts = 1 << 16;
   TiffReader reader(src, 0, src.size());
   uint32_t directory = 0;
   uint8_t countBytes[2];
@@ -328,6 +398,7 @@ TiffContent tiffContent(const ByteSource& src) {
   const unsigned count = reader.u16(countBytes);
   if (count > kMaxDirectoryEntries) return TiffContent::Picture;
   bool make = false, subDirectories = false;
+  FirstImage first;
   for (unsigned i = 0; i < count; ++i) {
     uint8_t entry[12];
     if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return TiffContent::Picture;
@@ -342,8 +413,28 @@ TiffContent tiffContent(const ByteSource& src) {
     }
     make = make || tag == kTagMake;
     subDirectories = subDirectories || tag == kTagSubDirectories;
+    int64_t* single = tag == kTagImageWidth    ? &first.width
+                      : tag == kTagImageLength ? &first.height
+                      : tag == kTagPhotometric ? &first.photometric
+                      : tag == kTagCompression ? &first.compression
+                      : tag == kTagSamples     ? &first.samples
+                      : tag == kTagSubfileType ? &first.subfileType
+                                               : nullptr;
+    if (single != nullptr) {
+      if (!reader.integer(entry, *single)) first.unreadable = true;
+    } else if (tag == kTagBits) {
+      first.unreadable |= !integers(reader, entry, 4, first.bits);
+    } else if (tag == kTagStripOffsets || tag == kTagTileOffsets) {
+      first.unreadable |= !integers(reader, entry, kMostParts, first.offsets);
+      first.tiled = tag == kTagTileOffsets;
+    } else if (tag == kTagStripByteCounts || tag == kTagTileByteCounts) {
+      first.unreadable |= !integers(reader, entry, kMostParts, first.byteCounts);
+    }
   }
-  return make && subDirectories ? TiffContent::PerhapsCameraRaw : TiffContent::Picture;
+  // A maker's name with further images under the first is how raw files are written, and also ordinary
+  // TIFFs from scanners and cameras: a first image that is a whole picture of its own is one of the latter.
+  if (!make || !subDirectories || ordinaryPicture(first, src.size())) return TiffContent::Picture;
+  return TiffContent::PerhapsCameraRaw;
 }
 
 }  // namespace imageio

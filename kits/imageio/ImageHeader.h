@@ -25,9 +25,10 @@ bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffH
 
 // What the TIFF file's first directory shows. CameraRaw: a camera's raw photo by its own tags (a DNG, Sony's
 // private data, raw sensor samples), which only the camera raw decoder reads: a TIFF decoder would show its
-// small preview or nothing. PerhapsCameraRaw: a camera's name with further images under the first, as raw
-// files (Sony's ARW, Nikon's NEF) and also ordinary TIFFs from scanners and cameras are written; it is raw
-// when the camera raw decoder reads it, else a TIFF.
+// small preview or nothing. PerhapsCameraRaw: a camera's name with further images under a first one that is
+// no ordinary complete picture (a small preview, sensor samples, a maker's compression), as raw files (Sony's
+// ARW, Nikon's NEF) are written; it is raw when the camera raw decoder reads it, else a TIFF. Picture: any
+// other TIFF, a maker's whole TIFF with reduced copies under it among them.
 enum class TiffContent { Picture, CameraRaw, PerhapsCameraRaw };
 TiffContent tiffContent(const ByteSource& src);
 

@@ -60,6 +60,7 @@ TEST(PhotoFileCheck, ADamagedPictureIsNamedWithItsCause) {
       {"notes.png", kDamaged + "\n\"notes.png\": unrecognised image format."},
       {"empty.png", kDamaged + "\n\"empty.png\": the file is empty."},
       {"cut.arw", kDamaged + "\n\"cut.arw\": image data is incomplete."},
+      {"cut.jpg", kDamaged + "\n\"cut.jpg\": image data is incomplete."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +80,19 @@ TEST(PhotoFileCheck, ADamagedPictureIsNamedWithItsCause) {
   }
   // A cause not known still names the file.
   EXPECT_EQ(plugin::damagedPictureRefusal(root + "/x.png", "").info, kDamaged + "\n\"x.png\" could not be imported.");
+}
+
+// A file too large for the memory a decode may take is refused at the check, before any of it is read, as a
+// picture too large is.
+TEST(PhotoFileCheck, AFileTooLargeToOpenIsRefusedAtTheCheck) {
+  Folder folder;
+  const std::string path = folder.path() + "/huge.png";
+  write(path, std::string("\x89PNG\r\n\x1a\n", 8));
+  ASSERT_EQ(truncate(path.c_str(), (off_t(2) << 30) + 1), 0);
+  const auto refused = plugin::PhotoToOpen(path).headerRefusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message, "\"huge.png\" is too large to open.");
+  EXPECT_EQ(refused->info, "Opening it would need more than 2 GiB of memory.");
 }
 
 // The file itself, judged on the one open: nothing waits on a pipe, a folder is said to be one.

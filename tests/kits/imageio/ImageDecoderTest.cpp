@@ -1,18 +1,22 @@
 #include "kits/imageio/ImageDecoder.h"
 
+#include "AllocationWatch.h"
 #include "ImageFixtures.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 using namespace imageio;
 using namespace imageio_test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -360,6 +364,16 @@ TEST(ImageDecoder, PnmSizeQueryAndDecoderAgreeOnCommentsAndSpaces) {
       {"largest value 0", "P2\n2 1\n0\n0 0\n", 0, 0},
       {"largest value 65536", "P2\n2 1\n65536\n0 255\n", 0, 0},
       {"header ends in a comment", "P2\n2 1#c", 0, 0},
+      // It reads each number's text as a string, which a NUL ends: after the digits the rest of the text is
+      // not read; where the number begins it reads 0, which no size or largest value may be.
+      {"NUL after the width", "P2\n2\0 1\n255\n0 255\n"s, 2, 1},
+      {"NUL and a digit after the width", "P2\n2\0009 1\n255\n0 255\n"s, 2, 1},
+      {"NUL after the largest value", "P2\n2 1\n255\0\n0 255\n"s, 2, 1},
+      {"NUL after the largest value of a raw grey map", "P5\n2 1\n255\0\n\x01\x02"s, 2, 1},
+      {"NUL where the width begins", "P2\n\0002 1\n255\n0 255\n"s, 0, 0},
+      {"NUL where the largest value begins", "P5\n2 1 \0\n255\n\x01\x02"s, 0, 0},
+      {"NUL after a vertical tab", "P2\n\v\0002 1\n255\n0 255\n"s, 0, 0},
+      {"NUL after the largest value running into the pixels", "P5\n2 1\n255\0\x01\x02"s, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,6 +392,29 @@ TEST(ImageDecoder, PnmSizeQueryAndDecoderAgreeOnCommentsAndSpaces) {
       EXPECT_EQ(c.width, b.width);
       EXPECT_EQ(c.height, b.height);
     }
+  }
+}
+
+// A JPEG that ends before its picture begins is refused in the user's words by the size query and the decode
+// alike, not in the JPEG library's.
+TEST(ImageDecoder, AJpegEndingBeforeItsPictureIsIncompleteToBoth) {
+  TempDir dir;
+  const Bytes jpeg = encodeWithPixbuf("jpeg", halvesPicture(16, 8), false);
+  size_t scan = 2;
+  while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) ++scan;
+  ASSERT_LT(scan + 1, jpeg.size());
+  Bytes headerOnly(jpeg.begin(), jpeg.begin() + long(scan));
+  Bytes headerAndEnd = headerOnly;
+  headerAndEnd.insert(headerAndEnd.end(), {0xFF, 0xD9});
+  for (const Bytes& file : {headerOnly, headerAndEnd}) {
+    const std::string path = dir.write("header.jpg", file);
+    int w = 0, h = 0;
+    std::string sizeError, decodeError;
+    EXPECT_FALSE(readImageSize(path, w, h, &sizeError));
+    Bitmap b;
+    EXPECT_FALSE(decodeFile(path, b, AlphaMode::Straight, &decodeError));
+    EXPECT_EQ(sizeError, path + ": image data is incomplete");
+    EXPECT_EQ(decodeError, path + ": image data is incomplete");
   }
 }
 
@@ -444,3 +481,49 @@ TEST(ImageDecoder, SizeQueryFollowsTheDecodersRulesOnCraftedHeaders) {
   expectUntouched(b);
   ASSERT_TRUE(decodeMemory(photo.data(), photo.size(), b, AlphaMode::Straight));
 }
+
+// The decode holds a photo's whole file beside the picture it makes: a file that leaves no room for the
+// picture in the memory a decode may take is refused by the size query and the decode alike, before any of
+// it is read (a 1 x 1 PNG of 2 GiB read for half a minute only to be refused).
+TEST(PictureFile, AFileTooLargeForTheDecodesMemoryIsRefusedBeforeItIsRead) {
+  TempDir dir;
+  const Bytes tiny = encodeWithPixbuf("png", halvesPicture(1, 1), false);
+  const Bytes small = encodeWithPixbuf("png", halvesPicture(100, 100), false);
+  struct Case {
+    const char* name;
+    const Bytes& picture;
+    uint64_t fileBytes;
+    bool fits;
+  };
+  const uint64_t gib2 = uint64_t(2) << 30;
+  const Case cases[] = {
+      {"2 GiB and a byte", tiny, gib2 + 1, false},
+      {"2 GiB", tiny, gib2, false},
+      // Room for its 40,000 bytes of RGBA, and a byte short of it.
+      {"100 x 100 that fits", small, gib2 - 40000, true},
+      {"100 x 100 a byte too large", small, gib2 - 39999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Padded with a hole after the picture's own bytes: its decoder never reads that far.
+    const std::string path = dir.write("padded.png", c.picture);
+    ASSERT_EQ(truncate(path.c_str(), off_t(c.fileBytes)), 0);
+    int w = 0, h = 0;
+    std::string sizeError, decodeError;
+    bool sized = false, decoded = true;
+    Bitmap b;
+    const std::optional<size_t> largest = largestAllocationDuring([&] {
+      sized = readImageSize(path, w, h, &sizeError);
+      if (!c.fits) decoded = decodeFile(path, b, AlphaMode::Straight, &decodeError);
+    });
+    EXPECT_EQ(sized, c.fits) << sizeError;
+    if (c.fits) continue;
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(needsTooMuchMemory(sizeError)) << sizeError;
+    EXPECT_TRUE(needsTooMuchMemory(decodeError)) << decodeError;
+    if (largest) {
+      EXPECT_LT(*largest, kSmallAllocation);
+    }
+  }
+}
+

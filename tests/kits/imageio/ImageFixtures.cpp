@@ -228,7 +228,8 @@ Bytes encodeTiff(const Picture& picture, int orientation) {
   return tiffWith(uint32_t(picture.width), uint32_t(picture.height), orientation, rgbOf(picture));
 }
 
-Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirectoriesTag) {
+Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirectoriesTag, const std::string& make,
+                                       int bits, bool grey) {
   Picture half;
   half.width = std::max(1, picture.width / 2);
   half.height = std::max(1, picture.height / 2);
@@ -238,30 +239,48 @@ Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirec
       half.rgba.insert(half.rgba.end(), px, px + 4);
     }
   }
-  const Bytes full = rgbOf(picture), reduced = rgbOf(half);
-  const char make[] = "Quellane";  // with its terminating zero: 9 bytes, padded to 10
+  const uint32_t samples = grey ? 1 : 3;
+  // Grey takes the red channel; 16-bit samples are the 8-bit ones times 257, so both depths show one picture.
+  auto stored = [&](const Picture& p) {
+    Bytes out;
+    for (size_t i = 0; i < p.rgba.size(); i += 4) {
+      for (uint32_t c = 0; c < samples; ++c) {
+        if (bits == 16) put16le(out, p.rgba[i + c] * 257u);
+        else out.push_back(p.rgba[i + c]);
+      }
+    }
+    return out;
+  };
+  const Bytes full = stored(picture), reduced = stored(half);
+  const uint32_t makeBytes = uint32_t(make.size() + 1), makeRoom = makeBytes + (makeBytes % 2);
+  // Bits per sample stand in the entry for one sample, after the directory for three.
+  const uint32_t bitsRoom = samples == 3 ? 6 : 0;
+  const uint16_t photometric = grey ? 1 : 2;
   // Header; first directory (11 entries); its values (bits, make, strip); the reduced copy's directory (10
   // entries); its values (bits, strip).
   const uint32_t dir0 = 8, values0 = dir0 + 2 + 11 * 12 + 4;
-  const uint32_t bits0 = values0, make0 = bits0 + 6, strip0 = make0 + 10;
+  const uint32_t bits0 = values0, make0 = bits0 + bitsRoom, strip0 = make0 + makeRoom;
   const uint32_t dir1 = strip0 + uint32_t(full.size()) + (full.size() % 2);
-  const uint32_t bits1 = dir1 + 2 + 10 * 12 + 4, strip1 = bits1 + 6;
+  const uint32_t bits1 = dir1 + 2 + 10 * 12 + 4, strip1 = bits1 + bitsRoom;
+  const uint32_t bitsValue0 = samples == 3 ? bits0 : uint32_t(bits), bitsValue1 = samples == 3 ? bits1 : uint32_t(bits);
   Bytes b;
   append(b, "II*\0", 4);
   put32le(b, dir0);
   putTiffDirectory(b, {{256, 4, 1, uint32_t(picture.width)}, {257, 4, 1, uint32_t(picture.height)},
-                       {258, 3, 3, bits0}, {259, 3, 1, 1}, {262, 3, 1, 2}, {271, 2, 9, make0}, {273, 4, 1, strip0},
-                       {277, 3, 1, 3}, {278, 4, 1, uint32_t(picture.height)}, {279, 4, 1, uint32_t(full.size())},
+                       {258, 3, samples, bitsValue0}, {259, 3, 1, 1}, {262, 3, 1, photometric},
+                       {271, 2, makeBytes, make0}, {273, 4, 1, strip0}, {277, 3, 1, samples},
+                       {278, 4, 1, uint32_t(picture.height)}, {279, 4, 1, uint32_t(full.size())},
                        {subDirectoriesTag, 4, 1, dir1}});
-  for (int i = 0; i < 3; ++i) put16le(b, 8);
-  append(b, make, 9);
-  b.push_back(0);
+  if (samples == 3) for (int i = 0; i < 3; ++i) put16le(b, unsigned(bits));
+  append(b, make.c_str(), makeBytes);
+  if (makeBytes % 2) b.push_back(0);
   b.insert(b.end(), full.begin(), full.end());
   if (full.size() % 2) b.push_back(0);
   putTiffDirectory(b, {{254, 4, 1, 1}, {256, 4, 1, uint32_t(half.width)}, {257, 4, 1, uint32_t(half.height)},
-                       {258, 3, 3, bits1}, {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, strip1}, {277, 3, 1, 3},
-                       {278, 4, 1, uint32_t(half.height)}, {279, 4, 1, uint32_t(reduced.size())}});
-  for (int i = 0; i < 3; ++i) put16le(b, 8);
+                       {258, 3, samples, bitsValue1}, {259, 3, 1, 1}, {262, 3, 1, photometric}, {273, 4, 1, strip1},
+                       {277, 3, 1, samples}, {278, 4, 1, uint32_t(half.height)},
+                       {279, 4, 1, uint32_t(reduced.size())}});
+  if (samples == 3) for (int i = 0; i < 3; ++i) put16le(b, unsigned(bits));
   b.insert(b.end(), reduced.begin(), reduced.end());
   return b;
 }

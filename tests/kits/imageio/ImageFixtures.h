@@ -29,9 +29,11 @@ Bytes encodeGif(const Picture& picture);  // colours must be few; alpha 0 pixels
 Bytes encodePnm(const Picture& picture);  // P6
 // Uncompressed RGB TIFF with the given orientation tag (0 leaves the tag out).
 Bytes encodeTiff(const Picture& picture, int orientation);
-// Uncompressed RGB TIFF as scanners and cameras write it: the first directory names the maker (Make) and lists
-// a reduced copy of the picture under it with SubIFDs (tag 330), or under the tag given instead.
-Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirectoriesTag = 330);
+// Uncompressed TIFF as scanners and cameras write it: the first directory names the maker (Make) and lists a
+// reduced copy of the picture under it with SubIFDs (tag 330), or under the tag given instead. RGB, or grey
+// (the red channel), of 8 or 16 bits a sample.
+Bytes encodeTiffWithMakeAndReducedCopy(const Picture& picture, uint16_t subDirectoriesTag = 330,
+                                       const std::string& make = "Quellane", int bits = 8, bool grey = false);
 // RGBA TIFF whose alpha is associated (colour stored premultiplied) or unassociated (straight).
 Bytes encodeTiffWithAlpha(const Picture& picture, bool associated);
 // Inserts an EXIF segment carrying the orientation right after the start marker.
