@@ -322,11 +322,11 @@ int CPaintCanvas::SetDisplaySize(int width, int height) {
   m_pScratchTexture.reset();
   m_bBelowDrawn = m_bAboveDrawn = false;
   m_bCompositeStale = false;
-  m_nCanvasWidth = width;
-  m_nCanvasHeight = height;
   m_rectShown = ScaledAboutCentre(m_rectShown, sx, sy);
   {
     std::unique_lock<std::shared_mutex> stack(m_layersLock);
+    m_nCanvasWidth = width;
+    m_nCanvasHeight = height;
     m_rectView = view;
   }
   for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetViewPos(view);
