@@ -303,7 +303,8 @@ int CPaintCanvas::SetDisplaySize(int width, int height) {
   if (m_pMovingBackgroundTexture && m_pMovingBackgroundTexture->Resize(width, height, view.Whole()) != 0) return -1;
   // What is on screen now, at its size and centred, is shown until the refresh completes: the shown
   // rectangle grows with the view, and the new pixels around the old picture are transparent.
-  const float dx = static_cast<float>(width - m_nCanvasWidth) / 2, dy = static_cast<float>(height - m_nCanvasHeight) / 2;
+  const float dx = static_cast<float>(width - m_nCanvasWidth) / 2;
+  const float dy = static_cast<float>(height - m_nCanvasHeight) / 2;
   if (m_nRefreshStatus == CANVAS_REFRESHED) {
     for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
       if (Drawn(part)) CopyOnto(composite.get(), part, dx, dy);

@@ -132,13 +132,15 @@ TEST_F(MenuTest, AWindowForcedBelowItsMinimumKeepsItsMenuBarWhole) {
   ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 30 * testsupport::waitScale()));
   GtkWidget* top = GTK_WIDGET(window.gtkWindow());
   GtkWidget* menuBar = bar->widget();
-  ASSERT_TRUE(testsupport::waitFor("the window at its size", [&] { return gtk_widget_get_allocated_height(top) > 400; }));
+  ASSERT_TRUE(
+      testsupport::waitFor("the window at its size", [&] { return gtk_widget_get_allocated_height(top) > 400; }));
   const int width = gtk_widget_get_allocated_width(top), height = gtk_widget_get_allocated_height(top);
 
   Display* x = gdk_x11_display_get_xdisplay(gtk_widget_get_display(top));
   XResizeWindow(x, gdk_x11_window_get_xid(gtk_widget_get_window(top)), 300, 200);
   XFlush(x);
-  EXPECT_TRUE(testsupport::waitFor("the window back at its size, its content below the menu bar", [&](std::string& seen) {
+  const char* what = "the window back at its size, its content below the menu bar";
+  EXPECT_TRUE(testsupport::waitFor(what, [&](std::string& seen) {
     ::Window root;
     int wx = 0, wy = 0;
     unsigned xw = 0, xh = 0, border = 0, depth = 0;
