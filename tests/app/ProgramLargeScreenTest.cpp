@@ -2,7 +2,8 @@
 // its CMake entry says), its window made full screen under a window manager (openbox) as a user does with
 // Window › Full Screen. The scribble view must show the photo exactly: every pixel of it read from the screen is
 // the photo scaled as the zoom in the status bar says, the photo's gradient across its whole width, and no run
-// of repeated pixels (the edge column of a texture smaller than the view, stretched).
+// of repeated pixels (the edge column of a texture smaller than the view, stretched). A pan with the right
+// button then moves the photo as far as the pointer.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -20,6 +21,8 @@
 #include "tests/support/WaitFor.h"
 
 // After OpenCV's headers: Xlib's macros would clash with its names.
+#include <X11/extensions/XTest.h>
+
 #include "tests/app/TestWindowManager.h"
 
 namespace {
@@ -73,10 +76,10 @@ double shownZoom(GtkWidget* window) {
   return label ? std::atof(gtk_label_get_text(GTK_LABEL(label))) / 100.0 : 0.0;
 }
 
-// What the scribble view shows, compared with the photo scaled by the zoom: empty when they agree.
-std::string differences(const cv::Mat& pixels, double zoom) {
-  if (pixels.empty()) return "no pixels";
-  // The photo's box: what differs from the pane's colour (its top-left corner lies outside the photo).
+// The photo's box in the scribble view: what differs from the pane's colour (its top-left corner lies outside
+// the photo).
+cv::Rect photoBox(const cv::Mat& pixels) {
+  if (pixels.empty()) return cv::Rect();
   const cv::Vec4b pane = pixels.at<cv::Vec4b>(2, 2);
   cv::Mat mask(pixels.size(), CV_8U, cv::Scalar(0));
   for (int y = 0; y < pixels.rows; ++y)
@@ -84,7 +87,13 @@ std::string differences(const cv::Mat& pixels, double zoom) {
       const cv::Vec4b p = pixels.at<cv::Vec4b>(y, x);
       mask.at<uchar>(y, x) = std::abs(p[0] - pane[0]) + std::abs(p[1] - pane[1]) + std::abs(p[2] - pane[2]) > 30;
     }
-  const cv::Rect box = cv::boundingRect(mask);
+  return cv::boundingRect(mask);
+}
+
+// What the scribble view shows, compared with the photo scaled by the zoom: empty when they agree.
+std::string differences(const cv::Mat& pixels, double zoom) {
+  if (pixels.empty()) return "no pixels";
+  const cv::Rect box = photoBox(pixels);
   const double z = box.width / double(kWidth);
   std::string seen = "photo at " + std::to_string(box.x) + "," + std::to_string(box.y) + " " +
                      std::to_string(box.width) + "x" + std::to_string(box.height) + " in a pane " +
@@ -152,6 +161,30 @@ class FullScreenSession {
       const bool settled = seen == last;
       last = seen;
       return seen.empty() && settled;
+    }, kProgramSeconds));
+    if (::testing::Test::HasFailure()) return;
+
+    // A pan with the right button moves the photo as far as the pointer went, as in a small window (the photo
+    // fills the pane's width: its right part goes out of the pane).
+    const cv::Rect before = photoBox(pixelsOf(scribble));
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(scribble), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(scribble, &a);
+    if (!gtk_widget_get_has_window(scribble)) ox += a.x, oy += a.y;
+    const int x0 = ox + before.x + before.width / 2, y0 = oy + before.y + before.height / 8, shift = 240;
+    XTestFakeMotionEvent(d, -1, x0, y0, 0);
+    XTestFakeButtonEvent(d, 3, True, 30);
+    for (int i = 1; i <= 12; ++i) XTestFakeMotionEvent(d, -1, x0 + shift * i / 12, y0 + shift / 2 * i / 12, 20);
+    XTestFakeButtonEvent(d, 3, False, 30);
+    XFlush(d);
+    EXPECT_TRUE(testsupport::waitFor("the photo moved with the pointer", [&](std::string& seen) {
+      const cv::Rect after = photoBox(pixelsOf(scribble));
+      seen = "photo from " + std::to_string(before.x) + "," + std::to_string(before.y) + " to " +
+             std::to_string(after.x) + "," + std::to_string(after.y) + " for a pan of +" + std::to_string(shift) +
+             ",+" + std::to_string(shift / 2);
+      return std::abs(after.x - (before.x + shift)) <= 2 && std::abs(after.y - (before.y + shift / 2)) <= 2 &&
+             after.x + after.width == before.x + before.width;
     }, kProgramSeconds));
   }
 
