@@ -73,7 +73,8 @@ WindowLayout layoutForWorkArea(const appkit::Rect& visible, int titleBarHeight) 
   const double vw = visible.size.width, vh = visible.size.height;
   int w = static_cast<int>(static_cast<float>(vw * 4) / 5.0);
   int h = static_cast<int>(static_cast<float>(vh * 4) / 5.0);
-  // The display texture is 2048 x 2048: a larger view would show what lies outside it.
+  // The first window's GL view is at most 2048 x 2048, the size the document's display textures start at; a
+  // larger view (full screen, a window made larger) has them grown to its size.
   layout.viewWidth = std::max(0, std::min(w, kMaxViewSide));
   layout.viewHeight = std::max(0, std::min(h - titleBarHeight, kMaxViewSide));
   w = layout.viewWidth;

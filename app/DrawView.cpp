@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "app/CanvasDisplaySize.h"
 #include "app/WorkingCopyRecord.h"
 #include "brush/BrushEngine.h"
 #include "document/DocumentFiles.h"
@@ -223,14 +226,61 @@ void DrawView::draw() {
   const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
   const CCSize content = getContentSize();
   const float vw = visible.width, vh = visible.height;
-  const float d = static_cast<float>(kDisplaySize);
+  fitDisplayToView(vw, vh);
+  const float dw = displayWidth(), dh = displayHeight();
   // While the document refreshes, each frame draws the cells that arrived: the next frame must come too.
   if (DWD_CanvasDisplayPrepare(m_hDocument) > 0) CCDirector::sharedDirector()->setNeedsRedraw();
-  qvpoint p1{(d - vw) / 2, (d - vh) / 2};
-  qvpoint p2{vw + (d - vw) / 2, vh + (d - vh) / 2};
-  qvpoint p3{0, vh - content.height};
-  qvpoint p4{content.width, vh};
+  // The middle of the display textures, one pixel to a view unit. A view larger than GL lets them be shows all
+  // of them in its middle and nothing around them, never their edge pixels stretched.
+  const float sw = std::min(vw, dw), sh = std::min(vh, dh);
+  const float mx = (vw - sw) / 2, my = (vh - sh) / 2;
+  qvpoint p1{(dw - sw) / 2, (dh - sh) / 2};
+  qvpoint p2{sw + (dw - sw) / 2, sh + (dh - sh) / 2};
+  qvpoint p3{mx, vh - content.height + my};
+  qvpoint p4{content.width - mx, vh - my};
   DWD_CanvasDisplay2(m_hDocument, p1, p2, p3, p4);
+}
+
+float DrawView::displayWidth() const {
+  int w = kDisplaySize, h = kDisplaySize;
+  if (m_hDocument) DWD_GetCanvasSize(m_hDocument, &w, &h);
+  return static_cast<float>(w);
+}
+
+float DrawView::displayHeight() const {
+  int w = kDisplaySize, h = kDisplaySize;
+  if (m_hDocument) DWD_GetCanvasSize(m_hDocument, &w, &h);
+  return static_cast<float>(h);
+}
+
+void DrawView::fitDisplayToView(float vw, float vh) {
+  if (m_largestDisplay[0] <= 0 || m_largestDisplay[1] <= 0) {
+    DWD_GetLargestCanvasSize(m_hDocument, &m_largestDisplay[0], &m_largestDisplay[1]);
+    if (m_largestDisplay[0] <= 0 || m_largestDisplay[1] <= 0) return;
+  }
+  const int w = displaySideForView(static_cast<int>(std::ceil(vw)), kDisplaySize, m_largestDisplay[0]);
+  const int h = displaySideForView(static_cast<int>(std::ceil(vh)), kDisplaySize, m_largestDisplay[1]);
+  int cw = 0, ch = 0;
+  DWD_GetCanvasSize(m_hDocument, &cw, &ch);
+  if (w <= 0 || h <= 0 || (w == cw && h == ch) || (w == m_refusedDisplay[0] && h == m_refusedDisplay[1])) return;
+  const int rc = DWD_SetCanvasSize(m_hDocument, w, h);
+  if (rc == -2) return;  // a stroke is drawn: the next frame asks again
+  if (rc != 0) {
+    std::fprintf(stderr, "quellane: the canvas cannot be shown at %d x %d (GL refused); it stays %d x %d\n", w, h,
+                 cw, ch);
+    m_refusedDisplay[0] = w;
+    m_refusedDisplay[1] = h;
+    return;
+  }
+  if (static_cast<float>(w) < vw || static_cast<float>(h) < vh) {
+    std::fprintf(stderr, "quellane: GL's largest canvas is %d x %d: a %.0f x %.0f view shows its middle\n",
+                 m_largestDisplay[0], m_largestDisplay[1], vw, vh);
+  }
+  // The app's own zoom counts from the first view, which grew with the textures.
+  m_initialViewWidth = static_cast<int>(std::lround(m_initialViewWidth * static_cast<double>(w) / cw));
+  m_initialViewHeight = static_cast<int>(std::lround(m_initialViewHeight * static_cast<double>(h) / ch));
+  storeViewRect();
+  appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
 }
 
 // ---- plug-in ----

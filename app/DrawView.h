@@ -300,6 +300,11 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void afterUndoOrRedo();
   // The document's view rectangle into m_viewRect.
   void storeViewRect();
+  // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h).
+  void fitDisplayToView(float vw, float vh);
+  // The display textures' size: the view shows one of their pixels per view unit.
+  float displayWidth() const;
+  float displayHeight() const;
   void dragCanvas(stage2d::CCObject* touches, int phase);
   DrawViewParent* parentView() const;
   // Hands a touch phase (0 began, 1 moved, 2 ended) to the current tool's handler.
@@ -317,6 +322,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool m_bNeedSave = false;
   int m_initialViewWidth = 2048;
   int m_initialViewHeight = 2048;
+  // The largest display size GL allows (read once the document is open) and a size GL refused, not asked again.
+  int m_largestDisplay[2] = {0, 0};
+  int m_refusedDisplay[2] = {0, 0};
   float m_viewRect[4] = {0, 0, 0, 0};  // left, top, width, height
   stage2d::CCPoint m_touchPoint;
   stage2d::CCPoint m_dragStart;

@@ -262,8 +262,8 @@ void DrawView::dragCanvas(CCObject* touches, int phase) {
     storeViewRect();
     return;
   }
-  const float dx = (p.x - m_dragStart.x) * m_viewRect[2] / 2048.0f;
-  const float dy = (p.y - m_dragStart.y) * m_viewRect[3] / 2048.0f;
+  const float dx = (p.x - m_dragStart.x) * m_viewRect[2] / displayWidth();
+  const float dy = (p.y - m_dragStart.y) * m_viewRect[3] / displayHeight();
   // Whole units where the view was whole (the drawing program's own views); fractions kept where it was not.
   const auto keep = [](float before, float after) { return before == std::trunc(before) ? std::trunc(after) : after; };
   applyViewRect(keep(m_viewRect[0], m_viewRect[0] - dx), keep(m_viewRect[1], m_viewRect[1] - dy), m_viewRect[2],

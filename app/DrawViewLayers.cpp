@@ -24,7 +24,6 @@ namespace app {
 
 namespace {
 
-constexpr float kDisplaySize = 2048.0f;
 
 // The children of a row.
 constexpr int kTagVisibleButton = 456;
@@ -134,8 +133,8 @@ CCTableViewCell* DrawView::tableCellAtIndex(CCTableView* table, unsigned int row
       if (tw > 0 && th > 0) {
         std::vector<unsigned char> thumb(static_cast<size_t>(tw) * th * 4);
         DWD_Layer_GetThumbData(m_hDocument, id, thumb.data());
-        const int cw = std::min(tw, static_cast<int>(tw * (visible.width / kDisplaySize)));
-        const int ch = std::min(th, static_cast<int>(th * (visible.height / kDisplaySize)));
+        const int cw = std::min(tw, static_cast<int>(tw * (visible.width / displayWidth())));
+        const int ch = std::min(th, static_cast<int>(th * (visible.height / displayHeight())));
         if (cw > 0 && ch > 0) {
           const int top = (th - ch) / 2, left = (tw - cw) / 2;
           std::vector<unsigned char> block(static_cast<size_t>(cw) * ch * 4);

@@ -24,9 +24,6 @@ namespace app {
 
 namespace {
 
-// The display texture's side: one view unit shows width / 2048 document units.
-constexpr float kDisplaySize = 2048.0f;
-
 void Post(const char* name, CCObject* object) {
   CCNotificationCenter::sharedNotificationCenter()->postNotification(name, object);
 }
@@ -34,23 +31,26 @@ void Post(const char* name, CCObject* object) {
 CCSize VisibleSize() { return CCDirector::sharedDirector()->getVisibleSize(); }
 
 // Between the view's top-down units (y from the top of the visible area) and document coordinates, for the
-// view rectangle (l, t, w, h): the centre of the visible area shows the centre of the rectangle.
+// view rectangle (l, t, w, h): the centre of the visible area shows the centre of the rectangle, and one view
+// unit shows w / dw document units across (dw x dh: the display textures' size).
 struct ViewMapping {
-  float cx, cy, w, h, vw, vh;
+  float cx, cy, w, h, vw, vh, dw, dh;
 
-  ViewMapping(const float rect[4], const CCSize& visible)
+  ViewMapping(const float rect[4], const CCSize& visible, float displayWidth, float displayHeight)
       : cx(std::trunc(rect[0] + rect[2] / 2)),
         cy(std::trunc(rect[1] + rect[3] / 2)),
         w(rect[2]),
         h(rect[3]),
         vw(visible.width),
-        vh(visible.height) {}
+        vh(visible.height),
+        dw(displayWidth),
+        dh(displayHeight) {}
 
   bool usable() const { return w > 0 && h > 0; }
-  float documentX(float sx) const { return cx + (sx - vw / 2) * w / kDisplaySize; }
-  float documentY(float sy) const { return cy + (sy - vh / 2) * h / kDisplaySize; }
-  float viewX(float x) const { return (x - cx) * kDisplaySize / w + vw / 2; }
-  float viewY(float y) const { return (y - cy) * kDisplaySize / h + vh / 2; }
+  float documentX(float sx) const { return cx + (sx - vw / 2) * w / dw; }
+  float documentY(float sy) const { return cy + (sy - vh / 2) * h / dh; }
+  float viewX(float x) const { return (x - cx) * dw / w + vw / 2; }
+  float viewY(float y) const { return (y - cy) * dh / h + vh / 2; }
 };
 
 float* PathX(DRAWING_TEXT_FORMAT& f, int i) {
@@ -130,7 +130,7 @@ void DrawView::setLayerText(CCString* text) {
   addLayer2();
   const int id = DWD_Layer_GetActive(m_hDocument);
   storeViewRect();
-  const ViewMapping map(m_viewRect, VisibleSize());
+  const ViewMapping map(m_viewRect, VisibleSize(), displayWidth(), displayHeight());
   const float x = std::trunc(map.documentX(at.x));
   const float y = std::trunc(map.documentY(map.vh - at.y));
   DRAWING_TEXT_FORMAT format = DWD_LayerText_GetDrawingTextFormat(m_hDocument, id);
@@ -194,7 +194,7 @@ void DrawView::textWithTouchBegan(CCSet* touches) {
   m_bTextDragging = true;
   m_bTextDragMoved = false;
   storeViewRect();
-  const ViewMapping map(m_viewRect, VisibleSize());
+  const ViewMapping map(m_viewRect, VisibleSize(), displayWidth(), displayHeight());
   const int x = static_cast<int>(map.documentX(p.x));
   const int y = static_cast<int>(map.documentY(p.y));
 
@@ -232,8 +232,8 @@ void DrawView::textWithTouchMoved(CCSet* touches) {
   if (!m_bTextDragging || textCaretShown() || !m_hDocument) return;
   CCPoint p;
   if (!textTouchPoint(touches, &p, nullptr)) return;
-  const float dx = (p.x - m_dragStart.x) * m_viewRect[2] / kDisplaySize;
-  const float dy = (p.y - m_dragStart.y) * m_viewRect[3] / kDisplaySize;
+  const float dx = (p.x - m_dragStart.x) * m_viewRect[2] / displayWidth();
+  const float dy = (p.y - m_dragStart.y) * m_viewRect[3] / displayHeight();
   m_touchPoint = p;
   m_dragStart = p;
   storeViewRect();
@@ -284,7 +284,7 @@ void DrawView::getAndSetTextBPathUI(int layerId) {
   if (!m_hDocument || DWD_Layer_GetType(m_hDocument, layerId) != QV_LAYER_TEXT) return;
   DRAWING_TEXT_FORMAT format = DWD_LayerText_GetDrawingTextFormat(m_hDocument, layerId);
   storeViewRect();
-  const ViewMapping map(m_viewRect, VisibleSize());
+  const ViewMapping map(m_viewRect, VisibleSize(), displayWidth(), displayHeight());
   if (!map.usable()) return;
   CCDictionary* dict = CCDictionary::create();
   for (int i = 0; i < 4; ++i) {

@@ -27,7 +27,6 @@ namespace {
 constexpr QV_PLUGIN_ID kSelectionPlugin = 2;
 // The brush setting the view keeps instead of the brush.
 constexpr int kKeptBrushSetting = 5;
-constexpr float kDisplaySize = 2048.0f;
 
 CCTouch* AnyTouch(CCSet* touches) { return touches ? dynamic_cast<CCTouch*>(touches->anyObject()) : nullptr; }
 
@@ -222,8 +221,8 @@ void DrawView::moveLayer(CCSet* touches, int phase) {
     return;
   }
   const int active = DWD_Layer_GetActive(m_hDocument);
-  const int dx = WholeUnits((p.x - m_moveStart.x) * m_viewRect[2] * (1.0f / kDisplaySize));
-  const int dy = WholeUnits((p.y - m_moveStart.y) * m_viewRect[3] * (1.0f / kDisplaySize));
+  const int dx = WholeUnits((p.x - m_moveStart.x) * m_viewRect[2] / displayWidth());
+  const int dy = WholeUnits((p.y - m_moveStart.y) * m_viewRect[3] / displayHeight());
   // Screen y grows upwards, document y downwards.
   DWD_Layer_PreviewMovingOffset(m_hDocument, active, dx, -dy);
   if (phase != 2) return;

@@ -13,7 +13,6 @@ using namespace stage2d;
 
 namespace {
 
-constexpr float kDisplaySize = 2048;
 constexpr float kHandleReach = 8;  // view units around a handle that grab it
 // Below this a rotation is no rotation; the bar's slider gives both signs.
 constexpr float kNoRotation = 1e-5f;
@@ -94,8 +93,8 @@ void DrawView::Transform_TouchBegan(const CCPoint& p) {
   // The scale of this drag: the document's view rectangle as it is now, whatever the view stored last.
   int l = 0, t = 0, w = 0, h = 0;
   DWD_GetPos(m_hDocument, &l, &t, &w, &h);
-  m_transformDragScale[0] = float(w) / kDisplaySize;
-  m_transformDragScale[1] = float(h) / kDisplaySize;
+  m_transformDragScale[0] = float(w) / displayWidth();
+  m_transformDragScale[1] = float(h) / displayHeight();
 }
 
 void DrawView::Transform_TouchMoved(const CCPoint& p) {

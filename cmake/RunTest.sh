@@ -76,13 +76,14 @@ unset DBUS_SESSION_BUS_ADDRESS GTK_USE_PORTAL WAYLAND_DISPLAY GDK_SCALE GDK_DPI_
   GTK_CSD LANGUAGE $(compgen -e | grep '^LC_')
 # A window test (QUELLANE_TEST_X_SERVER=own) gets an X server of its own, so that window tests never share a
 # screen, its focus, pointer or clipboard, and run side by side at any -j. The server picks a free display
-# itself (-displayfd); only this run's cookie lets a client in. Listing the test cases needs no server.
+# itself (-displayfd); only this run's cookie lets a client in. Listing the test cases needs no server. Its
+# screen is 1600 x 1000 unless the test names another size (QUELLANE_TEST_SCREEN, e.g. 3840x2160).
 if [ "${QUELLANE_TEST_X_SERVER:-}" = own ] && [[ " $* " != *" --gtest_list_tests "* ]]; then
   export XAUTHORITY="$home/.Xauthority"
   cookie=$(mcookie)
   touch "$home/x-server.auth" "$XAUTHORITY"
   xauth -q -f "$home/x-server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-  Xvfb -displayfd 4 -auth "$home/x-server.auth" -nolisten tcp -screen 0 1600x1000x24 \
+  Xvfb -displayfd 4 -auth "$home/x-server.auth" -nolisten tcp -screen 0 "${QUELLANE_TEST_SCREEN:-1600x1000}x24" \
     4>"$home/x-server.display" >/dev/null 2>"$home/x-server.log" &
   xserver=$!
   echo "$xserver" >"$home/x-server.pid"

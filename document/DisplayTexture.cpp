@@ -38,7 +38,7 @@ void TransformQuad(GLfloat* vertices, const QVAffineTransform* transform) {
 
 CDisplayTexture::CDisplayTexture(int width, int height) : m_nValidWidth(width), m_nValidHeight(height) {
   InitMyProgram();
-  if (!IsUsableTextureSize(width, height)) {
+  if (!IsUsableFrameBufferSize(width, height)) {
     stage2d::CCLog("display texture: no frame buffer of %d x %d (size or GL context)", width, height);
     return;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "brush/BrushEngine.h"
+#include "document/GLDrawing.h"
 #include "document/PaintCanvas.h"
 #include "document/TextLayer.h"
 
@@ -86,6 +87,25 @@ void DWD_SetContextGuard(DWD_HANDLE h, void (*lock)(void*), void (*unlock)(void*
 int DWD_GetCanvasSize(DWD_HANDLE h, int* width, int* height) {
   CPaintCanvas* c = CanvasOf(h);
   return c ? c->GetCanvasSize(width, height) : -1;
+}
+
+int DWD_SetCanvasSize(DWD_HANDLE h, int width, int height) {
+  GLGuard gl(h);
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return -1;
+  const int rc = c->SetDisplaySize(width, height);
+  if (rc == 0) c->StartRefreshing(false);
+  return rc;
+}
+
+int DWD_GetLargestCanvasSize(DWD_HANDLE h, int* width, int* height) {
+  GLGuard gl(h);
+  if (!CanvasOf(h)) return -1;
+  int w = 0, ht = 0;
+  LargestFrameBufferSize(&w, &ht);
+  if (width) *width = w;
+  if (height) *height = ht;
+  return 0;
 }
 
 int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity) {

@@ -24,6 +24,13 @@ void DWD_CloseDatabase(DWD_HANDLE h);
 // lock(context) and unlock(context) are called around every call on h that may touch GL.
 void DWD_SetContextGuard(DWD_HANDLE h, void (*lock)(void*), void (*unlock)(void*), void* context);
 int DWD_GetCanvasSize(DWD_HANDLE h, int* width, int* height);
+// Gives the display textures the size of a view that outgrew (or no longer needs) them and starts a refresh;
+// the view rectangle grows about its centre with them, so the zoom stays. 0; -1 for a size GL cannot make
+// (nothing changes); -2 while a stroke is drawn (ask again after it).
+int DWD_SetCanvasSize(DWD_HANDLE h, int width, int height);
+// The largest display size GL lets this document's context make (its texture, render buffer and viewport
+// limits); 0 x 0 without a context.
+int DWD_GetLargestCanvasSize(DWD_HANDLE h, int* width, int* height);
 // 0, or the SQLite code of a write still failing with its message (at most capacity - 1 bytes and a NUL).
 int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity);
 // 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; a

@@ -3,6 +3,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>
 
+#include <algorithm>
+
 #include "engine/platform/CCCommon.h"
 #include "engine/render/CCGLProgram.h"
 #include "engine/render/CCShaderCache.h"
@@ -19,6 +21,24 @@ bool IsUsableTextureSize(int width, int height) {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   return width <= largest && height <= largest;
+}
+
+void LargestFrameBufferSize(int* width, int* height) {
+  *width = *height = 0;
+  if (!HasCurrentGLContext()) return;
+  GLint texture = 0, renderBuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderBuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  *width = std::max(0, std::min({texture, renderBuffer, viewport[0]}));
+  *height = std::max(0, std::min({texture, renderBuffer, viewport[1]}));
+}
+
+bool IsUsableFrameBufferSize(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  int largestWidth = 0, largestHeight = 0;
+  LargestFrameBufferSize(&largestWidth, &largestHeight);
+  return width <= largestWidth && height <= largestHeight;
 }
 
 stage2d::CCGLProgram* ProgramOrPlainTexture(stage2d::CCGLProgram* program) {

@@ -13,6 +13,11 @@ bool HasCurrentGLContext();
 // True when a texture or frame buffer of width x height can be made: both sides above 0 and not above GL's
 // largest texture, with a GL context current.
 bool IsUsableTextureSize(int width, int height);
+// The largest frame buffer GL lets this context draw into whole: a texture's, a render buffer's and a viewport's
+// largest sides, the smallest of each. 0 x 0 without a current GL context.
+void LargestFrameBufferSize(int* width, int* height);
+// True when a frame buffer of width x height can be made and drawn into whole (see LargestFrameBufferSize).
+bool IsUsableFrameBufferSize(int width, int height);
 
 // The program itself, or the engine's plain texture program when there is none (a filter whose shaders did
 // not build); the fallback is logged once.

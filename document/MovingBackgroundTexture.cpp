@@ -111,6 +111,23 @@ void CMovingBackgroundTexture::SetRectMovingTo(DW_RECT visible) {
   if (m_pImageTexture) Redraw();
 }
 
+int CMovingBackgroundTexture::Resize(int width, int height, DW_RECT visible) {
+  auto* frameBuffer = new CDisplayTexture(width, height);
+  if (!frameBuffer->IsValid()) {
+    delete frameBuffer;
+    return -1;
+  }
+  delete m_pFrameBuffer;
+  m_pFrameBuffer = frameBuffer;
+  m_rectVisible = visible;
+  if (m_pImageTexture) {
+    Redraw();
+  } else {
+    m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
+  }
+  return 0;
+}
+
 bool CMovingBackgroundTexture::EnableTile(bool tile) {
   m_bTile = tile;
   return m_bTile;

@@ -38,6 +38,9 @@ class CMovingBackgroundTexture {
   void SetBackgroundSavedRatio(float ratio) { m_fSavedRatio = ratio; }
   float GetBackgroundSavedRatio() const { return m_fSavedRatio; }
   void SetRectMovingTo(DW_RECT visible);
+  // A frame buffer of the new size showing `visible`, drawn again: 0, or -1 when GL cannot make it (the old one
+  // then stays).
+  int Resize(int width, int height, DW_RECT visible);
   // Sets the tile flag only (no redraw).
   bool EnableTile(bool tile);
 

@@ -153,6 +153,8 @@ void CPaintCanvas::CloseCanvas() {
 }
 
 int CPaintCanvas::GetCanvasSize(int* width, int* height) {
+  // The size changes with the view on the canvas's thread; the plug-in's worker may ask for it.
+  std::shared_lock<std::shared_mutex> stack(m_layersLock);
   if (width) *width = m_nCanvasWidth;
   if (height) *height = m_nCanvasHeight;
   return 0;

@@ -189,6 +189,11 @@ class CPaintCanvas {
   int WaitRefreshed(CDisplayTexture* target);
   int RefreshFrameBuffer();
   int MoivingToPos(DW_VIEW_RECT rect);
+  // Gives the display textures a new size (a view larger or smaller than they are). The view rectangle grows or
+  // shrinks about its centre with them, so a canvas unit keeps its size on screen; what was shown stays shown,
+  // centred, until the refresh the caller starts completes. 0; -1 for a size GL cannot make (nothing changes);
+  // -2 while a stroke draws into the active texture (asked again after it).
+  int SetDisplaySize(int width, int height);
   // The view rectangle to the nearest whole unit; GetViewRect gives it as it was asked for.
   DW_RECT GetPos();
   DW_VIEW_RECT GetViewRect();

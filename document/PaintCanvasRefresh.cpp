@@ -8,6 +8,7 @@
 
 #include "document/ClampedRect.h"
 #include "document/DisplayTexture.h"
+#include "document/GLDrawing.h"
 #include "document/MovingBackgroundTexture.h"
 #include "document/PaintCanvas.h"
 #include "document/Texture2D.h"
@@ -276,6 +277,60 @@ int CPaintCanvas::MoivingToPos(DW_VIEW_RECT rect) {
   }
   for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetViewPos(rect);
   if (m_pMovingBackgroundTexture) m_pMovingBackgroundTexture->SetRectMovingTo(rect.Whole());
+  return 0;
+}
+
+namespace {
+
+DW_VIEW_RECT ScaledAboutCentre(const DW_VIEW_RECT& r, double sx, double sy) {
+  const double cx = r.left + r.width / 2, cy = r.top + r.height / 2;
+  return DW_VIEW_RECT{cx - r.width * sx / 2, cy - r.height * sy / 2, r.width * sx, r.height * sy};
+}
+
+}  // namespace
+
+int CPaintCanvas::SetDisplaySize(int width, int height) {
+  if (!m_bOpen || !m_pActiveTexture) return -1;
+  if (width == m_nCanvasWidth && height == m_nCanvasHeight) return 0;
+  if (m_bInStroke) return -2;
+  if (!IsUsableFrameBufferSize(width, height)) return -1;
+  // Every texture is made first: GL may refuse one (memory), and then the canvas stays as it was.
+  auto active = std::make_unique<CDisplayTexture>(width, height);
+  auto composite = std::make_unique<CDisplayTexture>(width, height);
+  if (!active->IsValid() || !composite->IsValid()) return -1;
+  const double sx = static_cast<double>(width) / m_nCanvasWidth, sy = static_cast<double>(height) / m_nCanvasHeight;
+  const DW_VIEW_RECT view = ScaledAboutCentre(m_rectView, sx, sy);
+  if (m_pMovingBackgroundTexture && m_pMovingBackgroundTexture->Resize(width, height, view.Whole()) != 0) return -1;
+  // What is on screen now, at its size and centred, is shown until the refresh completes: the shown
+  // rectangle grows with the view, and the new pixels around the old picture are transparent.
+  const float dx = static_cast<float>(width - m_nCanvasWidth) / 2;
+  const float dy = static_cast<float>(height - m_nCanvasHeight) / 2;
+  if (m_nRefreshStatus == CANVAS_REFRESHED) {
+    for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
+      if (Drawn(part)) CopyOnto(composite.get(), part, dx, dy);
+    }
+  } else if (m_pCompositeTexture) {
+    CopyOnto(composite.get(), m_pCompositeTexture.get(), dx, dy);
+  }
+  const int before = m_nRefreshStatus;
+  m_nRefreshStatus = CANVAS_VIEW_MOVED;
+  if (before == CANVAS_REFRESHING || before == CANVAS_ACTIVE_DONE) CancelRefreshing();
+  m_pActiveTexture = std::move(active);
+  m_pCompositeTexture = std::move(composite);
+  // The others are made at the new size when next used.
+  m_pBelowTexture.reset();
+  m_pAboveTexture.reset();
+  m_pScratchTexture.reset();
+  m_bBelowDrawn = m_bAboveDrawn = false;
+  m_bCompositeStale = false;
+  m_rectShown = ScaledAboutCentre(m_rectShown, sx, sy);
+  {
+    std::unique_lock<std::shared_mutex> stack(m_layersLock);
+    m_nCanvasWidth = width;
+    m_nCanvasHeight = height;
+    m_rectView = view;
+  }
+  for (CVirtualLayer* layer : m_vectorPaintLayer) layer->SetViewPos(view);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <algorithm>
+
 #include "kits/appkit/KeyCodes.h"
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/Screen.h"
@@ -35,6 +37,7 @@ Window::Window(const Rect& contentRect, unsigned style, const std::string& title
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), nullptr);
 }
 
 Window::~Window() {
@@ -172,6 +175,18 @@ void Window::restoreSize() {
   if (widthBeforeFullScreen_ > 0 && heightBeforeFullScreen_ > 0)
     gtk_window_resize(window_, widthBeforeFullScreen_, heightBeforeFullScreen_);
   gtk_window_set_resizable(window_, resizableBeforeFullScreen_);
+}
+
+int Window::onConfigure(GtkWidget* widget, void* ev, void*) {
+  // Without a window manager nothing keeps another program from making the window smaller than its content
+  // needs, and the toolkit then lays the content over the menu bar: the window takes its minimum back.
+  auto* e = static_cast<GdkEventConfigure*>(ev);
+  GtkRequisition minimum{};
+  gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+  if (e->width < minimum.width || e->height < minimum.height) {
+    gdk_window_resize(e->window, std::max(e->width, minimum.width), std::max(e->height, minimum.height));
+  }
+  return FALSE;
 }
 
 int Window::onWindowState(GtkWidget*, void* ev, void* data) {

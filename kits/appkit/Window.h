@@ -78,6 +78,7 @@ class Window {
   static int onDelete(GtkWidget*, void* event, void* self);
   static int onFocusOut(GtkWidget*, void* event, void* self);
   static int onWindowState(GtkWidget*, void* event, void* self);
+  static int onConfigure(GtkWidget*, void* event, void*);
   // After full screen: the window's size and resizability as they were before it.
   void restoreSize();
 

@@ -366,6 +366,71 @@ TEST_F(PaintCanvasTest, APanShowsTheSnapshotShiftedUntilTheRefreshCompletes) {
   EXPECT_EQ(left, Canvas()->GetShownRect().left);
 }
 
+// A view that outgrows the display textures gets textures of its size: the view rectangle grows about its centre
+// with them (a document pixel keeps its size on screen), what was shown stays shown, centred, until the refresh
+// completes, and the refreshed textures show the stroke where it lies. A size GL cannot make, or one asked for
+// while a stroke is drawn, changes nothing.
+TEST_F(PaintCanvasTest, NewDisplaySizeKeepsTheZoomAndShowsWhatWasShownUntilRefreshed) {
+  Open();
+  Stroke(0x0000FFu, -100, 0, 40);
+  Refreshed();
+
+  DWD_BeginOneStroke(h);
+  EXPECT_EQ(-2, DWD_SetCanvasSize(h, 600, 600));
+  DWD_EndOneStroke(h);
+  int largestWidth = 0, largestHeight = 0;
+  ASSERT_EQ(0, DWD_GetLargestCanvasSize(h, &largestWidth, &largestHeight));
+  GLint textureLimit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
+  EXPECT_GT(largestWidth, 0);
+  EXPECT_LE(largestWidth, textureLimit);
+  EXPECT_EQ(-1, DWD_SetCanvasSize(h, largestWidth + 1, 64));
+  EXPECT_EQ(-1, DWD_SetCanvasSize(h, 64, largestHeight + 1));
+  EXPECT_EQ(-1, DWD_SetCanvasSize(h, 0, 64));
+  int w = 0, ht = 0;
+  DWD_GetCanvasSize(h, &w, &ht);
+  EXPECT_EQ(kSide, w);
+  EXPECT_EQ(kSide, ht);
+  int left = 0, top = 0, width = 0, height = 0;
+  DWD_GetPos(h, &left, &top, &width, &height);
+  EXPECT_EQ((std::vector<int>{-256, -256, 512, 512}), (std::vector<int>{left, top, width, height}));
+
+  ASSERT_EQ(0, DWD_SetCanvasSize(h, 1024, 768));
+  DWD_GetCanvasSize(h, &w, &ht);
+  EXPECT_EQ(1024, w);
+  EXPECT_EQ(768, ht);
+  DWD_GetPos(h, &left, &top, &width, &height);
+  EXPECT_EQ((std::vector<int>{-512, -384, 1024, 768}), (std::vector<int>{left, top, width, height}));
+  // Until refreshed: the middle 512 x 512 of the new textures shows what was shown, the stroke at its place.
+  const auto middle = [&] {
+    clearTarget();
+    DWD_CanvasDisplay2(h, qvpoint{256, 128}, qvpoint{768, 640}, qvpoint{0, 0}, qvpoint{512, 512});
+  };
+  const auto red = [](RGBA p) { return p.r > 200 && p.g < 60; };
+  middle();
+  EXPECT_TRUE(red(pixelFromTop(256, 256)));
+  EXPECT_FALSE(red(pixelFromTop(256, 300)));
+  Refreshed();
+  ASSERT_EQ(1024, Canvas()->GetActiveTexture()->GetValidWidth());
+  ASSERT_EQ(768, Canvas()->GetActiveTexture()->GetValidHeight());
+  // Document (0, 0) is the textures' centre: column 512, GL row 767 - 384.
+  EXPECT_GT(PixelAt(*Canvas()->GetActiveTexture(), 512, 383).r, 200);
+  EXPECT_GT(PixelAt(*Canvas()->GetActiveTexture(), 512 - 90, 383).r, 200);
+  EXPECT_EQ(0, PixelAt(*Canvas()->GetActiveTexture(), 512, 383 - 40).a);
+  middle();
+  EXPECT_TRUE(red(pixelFromTop(256, 256)));
+  EXPECT_TRUE(red(pixelFromTop(256 - 90, 256)));
+  EXPECT_FALSE(red(pixelFromTop(256, 300)));
+
+  // Back to the first size: the first view again.
+  ASSERT_EQ(0, DWD_SetCanvasSize(h, kSide, kSide));
+  DWD_GetPos(h, &left, &top, &width, &height);
+  EXPECT_EQ((std::vector<int>{-256, -256, 512, 512}), (std::vector<int>{left, top, width, height}));
+  Refreshed();
+  Show();
+  EXPECT_TRUE(red(AtDocument(0, 0)));
+}
+
 namespace {
 
 struct FakePlugin {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "kits/appkit/OpenGLView.h"
 #include "kits/appkit/Window.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/WaitFor.h"
 
 using namespace appkit;
@@ -83,7 +85,7 @@ TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
   bar->addItem(editItem);
 
   KeyCountingView view;
-  Window window(Rect(100, 100, 300, 240), kWindowTitled, "menus");
+  appkit::Window window(Rect(100, 100, 300, 240), kWindowTitled, "menus");
   window.setContentView(&view);
   window.setMenuBar(bar.get());
   window.makeKeyAndOrderFront();
@@ -109,6 +111,57 @@ TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
   synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 60, GDK_CONTROL_MASK);
   synth::flush();
   EXPECT_TRUE(ran.empty());
+}
+
+// Another program (xdotool, a script) makes the window smaller than its content where no window manager keeps
+// it to its size: the window takes its size back, and the content never lies over the menu bar, whose labels
+// stay whole on screen.
+TEST_F(MenuTest, AWindowForcedBelowItsMinimumKeepsItsMenuBarWhole) {
+  auto bar = std::make_shared<Menu>("", Menu::Kind::MenuBar);
+  for (const char* title : {"File", "Edit", "Window"}) {
+    auto item = std::make_shared<MenuItem>(title);
+    item->setSubmenu(std::make_shared<Menu>(title));
+    bar->addItem(item);
+  }
+  OpenGLView view(600, 400);
+  view.setBackgroundColor(1, 0, 0);
+  appkit::Window window(Rect(0, 0, 1, 1), kWindowTitled, "menus");
+  window.setMenuBar(bar.get());
+  window.setContentView(&view);
+  window.makeKeyAndOrderFront();
+  ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 30 * testsupport::waitScale()));
+  GtkWidget* top = GTK_WIDGET(window.gtkWindow());
+  GtkWidget* menuBar = bar->widget();
+  ASSERT_TRUE(
+      testsupport::waitFor("the window at its size", [&] { return gtk_widget_get_allocated_height(top) > 400; }));
+  const int width = gtk_widget_get_allocated_width(top), height = gtk_widget_get_allocated_height(top);
+
+  Display* x = gdk_x11_display_get_xdisplay(gtk_widget_get_display(top));
+  XResizeWindow(x, gdk_x11_window_get_xid(gtk_widget_get_window(top)), 300, 200);
+  XFlush(x);
+  const char* what = "the window back at its size, its content below the menu bar";
+  EXPECT_TRUE(testsupport::waitFor(what, [&](std::string& seen) {
+    ::Window root;
+    int wx = 0, wy = 0;
+    unsigned xw = 0, xh = 0, border = 0, depth = 0;
+    XGetGeometry(x, gdk_x11_window_get_xid(gtk_widget_get_window(top)), &root, &wx, &wy, &xw, &xh, &border, &depth);
+    GtkAllocation barBox, contentBox;
+    gtk_widget_get_allocation(menuBar, &barBox);
+    gtk_widget_get_allocation(view.widget(), &contentBox);
+    // The bar's pixels on screen: none of them the view's red.
+    synth::ScreenShot shot(menuBar);
+    int red = 0;
+    for (int py = 0; py < shot.height(); ++py)
+      for (int px = 0; px < shot.width(); ++px) {
+        const auto p = shot.at(px, py);
+        if (p[0] > 200 && p[1] < 40 && p[2] < 40) ++red;
+      }
+    seen = "X window " + std::to_string(xw) + "x" + std::to_string(xh) + ", bar at y " + std::to_string(barBox.y) +
+           " height " + std::to_string(barBox.height) + ", content at y " + std::to_string(contentBox.y) + ", " +
+           std::to_string(red) + " red pixels in the bar";
+    return int(xw) >= width && int(xh) >= height && shot.valid() && barBox.height > 0 &&
+           contentBox.y >= barBox.y + barBox.height && red == 0;
+  }));
 }
 
 }  // namespace
