@@ -151,7 +151,10 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
   const bool launched = m_delegate->launch();
   m_glView->unlockContext();
   if (!launched) {
-    if (error) *error = "The working document could not be opened in " + std::string("the Caches folder") + ".";
+    if (error) {
+      *error = DrawView::lastCreateFailure();
+      if (error->empty()) *error = "The working document could not be opened in the Caches folder.";
+    }
     return false;
   }
   m_launched = true;
