@@ -937,8 +937,10 @@ TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
       EXPECT_FALSE(controller->launch(WorkingCopyStart::Recover, &error));
       EXPECT_NE(error.find("is full"), std::string::npos) << error;
       EXPECT_NE(error.find(recovery), std::string::npos) << error;
-      controller->shutdown();
+      // The program ends the failed start and runs the main loop on while the user reads why (the alert):
+      // nothing of the failed start may fire then.
       controller.reset();
+      apptest::runFrames(0.3);
       EXPECT_TRUE(document == testsupport::readFile(copy)) << "the working copy was changed";
       EXPECT_TRUE(work == testsupport::readFile(recovery)) << "the unsaved work was changed";
       EXPECT_EQ(std::vector<std::string>{}, FilesNamed(folder, {".damaged-", ".kept-"}));
