@@ -150,9 +150,19 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
   m_delegate = std::make_unique<AppDelegate>(guard, start);
   m_glView->lockContext();
   const bool launched = m_delegate->launch();
+  if (!launched) {
+    // The director's frame timer already runs: it ends with the director here, before the main loop runs again
+    // (the alert that says why the start failed) and fires it with no view to draw.
+    stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
+    director->end();
+    director->mainLoop();
+  }
   m_glView->unlockContext();
   if (!launched) {
-    if (error) *error = "The working document could not be opened in " + std::string("the Caches folder") + ".";
+    if (error) {
+      *error = DrawView::lastCreateFailure();
+      if (error->empty()) *error = "The working document could not be opened in the Caches folder.";
+    }
     return false;
   }
   m_launched = true;

@@ -11,6 +11,7 @@
 #include "app/CanvasDisplaySize.h"
 #include "app/WorkingCopyRecord.h"
 #include "brush/BrushEngine.h"
+#include "document/Database.h"
 #include "document/DocumentFiles.h"
 #include "document/DocumentIdentity.h"
 #include "document/FileHelpers.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/CCDirector.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Trace.h"
+#include "kits/fileio/AsideFiles.h"
 #include "plugin/MarkHistory.h"
 
 namespace app {
@@ -58,6 +60,14 @@ std::string IdentityOf(DWD_HANDLE document) {
   return document && DWD_GetDocumentIdentity(document, identity, sizeof identity) == 0 ? identity : "";
 }
 
+constexpr char kDamagedMarker[] = ".damaged-";
+
+// Why the last create gave no view; written and read on the main thread only.
+std::string& LastCreateFailure() {
+  static std::string failure;
+  return failure;
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -89,20 +99,47 @@ DrawView* DrawView::create(const ContextGuard& guard, WorkingCopyStart start) {
 
 DrawView::~DrawView() { releaseData(); }
 
+const std::string& DrawView::lastCreateFailure() { return LastCreateFailure(); }
+
 bool DrawView::init() {
+  LastCreateFailure().clear();
   if (!CCLayer::init()) return false;
   setTouchEnabled(true);
   if (m_start == WorkingCopyStart::Recover && Exists(m_workingCopyPath)) {
     if (recoverWorkingCopy()) return true;
+    // A copy that cannot be opened for want of room is not damaged: it and its unsaved work stay where they
+    // are, for the next start with room.
+    if (m_openNoRoom) {
+      LastCreateFailure() = noRoomMessage();
+      return false;
+    }
     putWorkingCopyAside("it does not open as a document");
   } else if (Exists(m_workingCopyPath)) {
     // After an orderly end the copy holds nothing that is not saved: each run starts a new document.
     RemoveFile(m_workingCopyPath.c_str());
     RemoveFile((m_workingCopyPath + "-journal").c_str());
   }
-  if (!openWorkingCopy()) return false;
+  if (!openWorkingCopy()) {
+    LastCreateFailure() = m_openNoRoom ? noRoomMessage() : std::string();
+    return false;
+  }
   setNeedSave(false);
   return true;
+}
+
+std::string DrawView::noRoomMessage() const {
+  const std::string folder = m_workingCopyPath.substr(0, m_workingCopyPath.find_last_of('/'));
+  std::string message = "The disk that holds Quellane's working copy (" + folder + ") is full.";
+  if (Exists(m_workingCopyPath)) {
+    std::string kept = m_workingCopyPath;
+    for (const std::string& recovery : {CDatabase::RecoveryPathBeside(m_workingCopyPath),
+                                        CDatabase::RecoveryPathInCaches(m_workingCopyPath)}) {
+      if (!recovery.empty() && Exists(recovery)) kept += " and " + recovery;
+    }
+    message += " The work of the last session is kept as it was, in " + kept +
+               ", and is taken up at the next start when there is room.";
+  }
+  return message + " Free some space on that disk, then start Quellane again.";
 }
 
 bool DrawView::recoverWorkingCopy() {
@@ -138,13 +175,14 @@ bool DrawView::recoverWorkingCopy() {
 
 void DrawView::putWorkingCopyAside(const char* why) {
   if (!Exists(m_workingCopyPath)) return;
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".damaged-%.0f", ManageFile::getTimeSince1970());
-  m_damagedCopyPath = m_workingCopyPath + suffix;
+  m_damagedCopyPath = fileio::nextAsideName(m_workingCopyPath, kDamagedMarker,
+                                            static_cast<long long>(ManageFile::getTimeSince1970()));
   std::fprintf(stderr, "quellane: the working copy left behind is damaged (%s); kept as %s\n", why,
                m_damagedCopyPath.c_str());
   if (std::rename(m_workingCopyPath.c_str(), m_damagedCopyPath.c_str()) != 0) RemoveFile(m_workingCopyPath.c_str());
   RemoveFile((m_workingCopyPath + "-journal").c_str());
+  // They do not pile up: as with unsaved work kept aside, the newest few stay.
+  fileio::pruneAsideFiles(m_workingCopyPath, kDamagedMarker, kDamagedCopiesKept);
 }
 
 bool DrawView::openWorkingCopy() {
@@ -159,9 +197,11 @@ bool DrawView::openWorkingCopy() {
   }
 
   LockGuard(m_guard);
-  m_hDocument = DWD_OpenDatabaseAndTable2(m_workingCopyPath.c_str(), &NotifyRefreshCallback, -1024, -1024,
-                                          kDisplaySize, kDisplaySize, kDisplaySize, kDisplaySize);
+  int failure = DWD_OPEN_OK;
+  m_hDocument = DWD_OpenDocument(m_workingCopyPath.c_str(), &NotifyRefreshCallback, -1024, -1024, kDisplaySize,
+                                 kDisplaySize, kDisplaySize, kDisplaySize, &failure, nullptr, 0);
   UnlockGuard(m_guard);
+  m_openNoRoom = failure == DWD_OPEN_NO_ROOM;
   if (!m_hDocument) {
     DW_Exit();
     return false;

@@ -83,6 +83,10 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void releaseData();
   // True when the working copy left behind by an unclean end was damaged and put aside under this name.
   const std::string& damagedCopyPath() const { return m_damagedCopyPath; }
+  // Damaged copies are put aside as "<working copy>.damaged-<time>"; the newest this many are kept.
+  static constexpr int kDamagedCopiesKept = 3;
+  // Why the last create gave no view, in the user's words (empty when it gave one). Main thread.
+  static const std::string& lastCreateFailure();
   // What the last opening of the working copy had to tell the user (unsaved work of another document found
   // and kept aside, and where), handed out once; empty when nothing.
   std::string takeOpenNotice();
@@ -274,8 +278,10 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
  private:
   DrawView(const ContextGuard& guard, WorkingCopyStart start);
   // Opens whatever lies at the working-copy path (a new empty document when nothing does); false when the
-  // document cannot be opened.
+  // document cannot be opened (m_openNoRoom tells when for want of room on the disk).
   bool openWorkingCopy();
+  // What the user is told when the working copy cannot be opened for want of room; it stays as it was.
+  std::string noRoomMessage() const;
   // Copies the file at path to aside and checks the copy: a sound SQLite file that the canvas opens. The copy
   // is left at aside when it passes, removed when it fails.
   OpenResult copyAsideAndCheck(const char* path, const std::string& aside);
@@ -350,6 +356,7 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   std::string m_documentPath;
   std::string m_backgroundName;
   std::string m_damagedCopyPath;
+  bool m_openNoRoom = false;
   // The working copy's change counter and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
   std::string m_openNotice;

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "document/SqlStatement.h"
 #include "kits/appkit/Folders.h"
+#include "kits/fileio/AsideFiles.h"
 #include "kits/fileio/RegularFile.h"
 
 namespace {
@@ -79,6 +81,22 @@ void ConfigureSqliteOnce() {
   });
 }
 
+// True when the connection's last failure was a write that found no room: a full disk or quota, or a file
+// that may grow no further.
+bool WantsRoom(sqlite3* db) {
+  const int rc = sqlite3_extended_errcode(db);
+  if ((rc & 0xff) == SQLITE_FULL) return true;
+  if ((rc & 0xff) != SQLITE_IOERR) return false;
+  // SQLite calls a write that failed outright (a quota, a file size limit) an I/O error; the file keeps the
+  // reason where the connection's own errno may already be gone.
+  int fileError = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileError);
+  for (const int error : {sqlite3_system_errno(db), fileError}) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CDatabase::CDatabase(const char* path, int cacheSize) { OpenDB(path, cacheSize); }
@@ -95,6 +113,7 @@ int CDatabase::OpenDB(const char* path, int cacheSize) {
   m_nOwnerCounter = -1;
   m_nOpenedVersion = -1;
   m_bReadOnly = false;
+  m_bOpenNoRoom = false;
   int rc = OpenLocked(path, cacheSize);
   if (rc != 0) {
     std::printf("cannot open the document %s: %s\n", path ? path : "(null)", m_strOpenError.c_str());
@@ -201,6 +220,7 @@ bool CDatabase::ExecChecked(const char* sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
+    m_bOpenNoRoom = m_bOpenNoRoom || WantsRoom(m_pDB);
     m_strOpenError = std::string(message ? message : sqlite3_errstr(rc)) + " (in: " + sql + ")";
     sqlite3_free(message);
     return false;
@@ -375,6 +395,7 @@ int CDatabase::UpgradeVersion1() {
 
 namespace {
 constexpr const char* kRecoveryOwner = "RecoveryOwner";
+constexpr const char* kKeptMarker = ".kept-";
 }  // namespace
 
 std::string CDatabase::RecoveryPathBeside(const std::string& document) { return document + ".recovery"; }
@@ -407,7 +428,7 @@ bool CDatabase::OwnsRecoveryFile(sqlite3* db, const char* schema) {
   return IdentityText(owner) == m_strIdentity && counter == static_cast<double>(m_nOwnerCounter);
 }
 
-CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std::string& schema) {
+CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std::string& schema, std::string* why) {
   std::vector<std::string> tables;
   {
     CSqlStatement objects(db, ("SELECT type, name, tbl_name, sql FROM " + schema + ".sqlite_master").c_str());
@@ -432,7 +453,44 @@ CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std
     if (rows.Step() != SQLITE_ROW) return RecoveryContent::kDamaged;
     work = work || rows.ColumnInt(0) != 0;
   }
-  return work ? RecoveryContent::kWork : RecoveryContent::kEmpty;
+  if (!work) return RecoveryContent::kEmpty;
+  // The work is copied column by column: a file written in another layout (by another version, or by hand)
+  // would fail the copy at every open and keep its document shut.
+  for (const RequiredColumns& required : kRequiredColumns) {
+    if (std::find(tables.begin(), tables.end(), required.table) == tables.end()) {
+      if (why) *why = std::string("it has no table ") + required.table;
+      return RecoveryContent::kOtherLayout;
+    }
+    std::vector<std::string> columns;
+    CSqlStatement info(db, "SELECT name FROM pragma_table_info(?1, ?2)");
+    info.BindText(1, required.table);
+    info.BindText(2, schema);
+    int rc;
+    while ((rc = info.Step()) == SQLITE_ROW) columns.push_back(info.ColumnText(0));
+    if (rc != SQLITE_DONE) return RecoveryContent::kDamaged;
+    for (const char* column : required.columns) {
+      if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+        if (why) *why = std::string("its table ") + required.table + " has no column " + column;
+        return RecoveryContent::kOtherLayout;
+      }
+    }
+  }
+  return RecoveryContent::kWork;
+}
+
+CDatabase::AsideReason CDatabase::AsideReasonFor(RecoveryContent content) {
+  switch (content) {
+    case RecoveryContent::kForeign:
+      return AsideReason::kNotOurs;
+    case RecoveryContent::kDamaged:
+      return AsideReason::kDamaged;
+    case RecoveryContent::kOtherLayout:
+      return AsideReason::kOtherLayout;
+    case RecoveryContent::kWork:
+    case RecoveryContent::kEmpty:
+      break;
+  }
+  return AsideReason::kOtherDocument;
 }
 
 void CDatabase::RemoveRecoveryFile(const std::string& place) {
@@ -441,55 +499,12 @@ void CDatabase::RemoveRecoveryFile(const std::string& place) {
   std::remove((place + "-journal").c_str());
 }
 
-namespace {
-
-// A file put aside from a recovery place: "<place>.kept-<seconds>[-<n>]", n counting files of one second.
-struct KeptFile {
-  long long seconds = 0, n = 1;
-  std::string path;
-};
-
-// The files put aside from one recovery place, newest first.
-std::vector<KeptFile> KeptAsideFiles(const std::string& place) {
-  const std::filesystem::path path(place);
-  const std::string prefix = path.filename().string() + ".kept-";
-  std::vector<KeptFile> found;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    KeptFile kept;
-    char rest = 0;
-    const int got = std::sscanf(name.c_str() + prefix.size(), "%lld-%lld%c", &kept.seconds, &kept.n, &rest);
-    if (got < 1 || got > 2 || (got == 1 && name.find('-', prefix.size()) != std::string::npos)) continue;
-    kept.path = it->path().string();
-    found.push_back(kept);
-  }
-  std::sort(found.begin(), found.end(), [](const KeptFile& a, const KeptFile& b) {
-    return a.seconds != b.seconds ? a.seconds > b.seconds : a.n > b.n;
-  });
-  return found;
-}
-
-}  // namespace
-
 bool CDatabase::PutRecoveryFileAside(const std::string& place, AsideReason reason, const std::string& detail) {
-  // The new name sorts after every kept one (several in one second, or a clock set back), so the rule below
-  // never takes the file just put aside.
-  KeptFile next;
-  next.seconds = static_cast<long long>(std::time(nullptr));
-  const std::vector<KeptFile> before = KeptAsideFiles(place);
-  if (!before.empty() && before[0].seconds >= next.seconds) {
-    next.seconds = before[0].seconds;
-    next.n = before[0].n + 1;
-  }
-  std::string aside = place + ".kept-" + std::to_string(next.seconds);
-  if (next.n > 1) aside += "-" + std::to_string(next.n);
-  const bool moved = ::access(aside.c_str(), F_OK) != 0 && std::rename(place.c_str(), aside.c_str()) == 0;
-  if (moved) std::rename((place + "-journal").c_str(), (aside + "-journal").c_str());
+  const std::string aside = fileio::nextAsideName(place, kKeptMarker, static_cast<long long>(std::time(nullptr)));
+  const bool moved = std::rename(place.c_str(), aside.c_str()) == 0;
   if (moved) {
-    const std::vector<KeptFile> kept = KeptAsideFiles(place);
-    for (size_t i = kKeptAsideFiles; i < kept.size(); ++i) RemoveRecoveryFile(kept[i].path);
+    std::rename((place + "-journal").c_str(), (aside + "-journal").c_str());
+    fileio::pruneAsideFiles(place, kKeptMarker, kKeptAsideFiles);
   }
   std::fprintf(stderr, "document: the recovery file %s of %s is not applied (%s)%s\n", place.c_str(),
                m_strFileName.c_str(), detail.c_str(), moved ? (": kept as " + aside).c_str() : ": left in place");
@@ -505,6 +520,10 @@ bool CDatabase::PutRecoveryFileAside(const std::string& place, AsideReason reaso
     case AsideReason::kDamaged:
       notice = found + ", but the file that holds them is damaged and cannot be read, so they were not added. The "
                        "document opened with the work it holds.";
+      break;
+    case AsideReason::kOtherLayout:
+      notice = found + ", but the file that holds them is not laid out as this version of Quellane writes such "
+                       "files (" + detail + "), so they were not added. The document opened with the work it holds.";
       break;
     case AsideReason::kNotOurs:
       notice = "A file where Quellane keeps strokes it could not yet write into this document was not written by "
@@ -573,17 +592,17 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     if (ok && !made) {
       // Work of another document (or of an older program, or a damaged file) left here is moved away, never
       // mixed with ours; a file holding nothing is written over.
-      const RecoveryContent content = ReadRecoveryContent(db, "main");
+      std::string layout;
+      const RecoveryContent content = ReadRecoveryContent(db, "main", &layout);
       const bool ours = content == RecoveryContent::kEmpty ||
                         (content == RecoveryContent::kWork && OwnsRecoveryFile(db, "main"));
       if (!ours) {
-        const std::string detail = sqlite3_errmsg(db);
+        const std::string detail = layout.empty() ? sqlite3_errmsg(db) : layout;
         sqlite3_close(db);
         db = nullptr;
-        const AsideReason reason = content == RecoveryContent::kWork      ? AsideReason::kOtherDocument
-                                   : content == RecoveryContent::kForeign ? AsideReason::kNotOurs
-                                                                          : AsideReason::kDamaged;
-        if (!PutRecoveryFileAside(place, reason, "found at the close: " + detail)) {
+        const AsideReason reason = AsideReasonFor(content);
+        if (!PutRecoveryFileAside(place, reason,
+                                  reason == AsideReason::kOtherLayout ? detail : "found at the close: " + detail)) {
           *error += place + ": it holds work that is not this document's. ";
           continue;
         }
@@ -616,8 +635,9 @@ int CDatabase::ApplyRecoveryFile() {
     }
     // A file that cannot be applied never keeps its document from opening: it is put aside and the document
     // opens with what it holds. One that holds nothing (a close that could not write its items) goes quietly.
-    const RecoveryContent content = ReadRecoveryContent(m_pDB, "recovery");
-    std::string detail = sqlite3_errmsg(m_pDB);
+    std::string layout;
+    const RecoveryContent content = ReadRecoveryContent(m_pDB, "recovery", &layout);
+    std::string detail = layout.empty() ? sqlite3_errmsg(m_pDB) : layout;
     const bool owned = content == RecoveryContent::kWork && OwnsRecoveryFile(m_pDB, "recovery");
     const int far = owned ? HasFarCells("recovery") : 0;
     if (far < 0) detail = sqlite3_errmsg(m_pDB);
@@ -629,11 +649,7 @@ int CDatabase::ApplyRecoveryFile() {
         std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
                      m_strFileName.c_str());
       } else {
-        const AsideReason reason = content == RecoveryContent::kForeign ? AsideReason::kNotOurs
-                                   : content == RecoveryContent::kDamaged || far < 0
-                                       ? AsideReason::kDamaged
-                                       : AsideReason::kOtherDocument;
-        PutRecoveryFileAside(place, reason, detail);
+        PutRecoveryFileAside(place, far < 0 ? AsideReason::kDamaged : AsideReasonFor(content), detail);
       }
       continue;
     }
@@ -659,6 +675,7 @@ int CDatabase::ApplyRecoveryFile() {
       eventsCopy.Bind(1, kMaxStrokeID);
       eventsCopy.Bind(2, kMaxStrokeID);
       ok = cellsCopy.Run() && eventsCopy.Run();
+      if (!ok) m_bOpenNoRoom = WantsRoom(m_pDB);
       if (ok) {
         ok = ExecChecked(
             "INSERT OR REPLACE INTO main.Layer(layerID, layerType, dOrder, bVisible, nOffsetX, nOffsetY, nAlpha, "

@@ -50,6 +50,9 @@ class CDatabase {
   // True when the document could only be opened for reading: its saves cannot reach the file.
   bool IsReadOnly() const { return m_bReadOnly; }
   const std::string& GetOpenError() const { return m_strOpenError; }
+  // True when the last open failed for want of room on the disk (the unsaved work of its recovery file could
+  // not be written in, say): the document and that file are sound and left as they were, for an open with room.
+  bool OpenFailedForRoom() const { return m_bOpenNoRoom; }
   // The recovery file of a document: beside it, or in the caches folder when its folder is not writable.
   static std::string RecoveryPathBeside(const std::string& document);
   static std::string RecoveryPathInCaches(const std::string& document);
@@ -237,11 +240,14 @@ class CDatabase {
   // written, as its owner.
   bool OwnsRecoveryFile(sqlite3* db, const char* schema);
   // Why a recovery file is not applied but kept aside.
-  enum class AsideReason { kOtherDocument, kDamaged, kNotOurs };
+  enum class AsideReason { kOtherDocument, kDamaged, kNotOurs, kOtherLayout };
   // What a recovery file (open in db as schema) holds: work, nothing (it may go quietly), objects this program
-  // never makes, or pages that cannot be read.
-  enum class RecoveryContent { kWork, kEmpty, kForeign, kDamaged };
-  static RecoveryContent ReadRecoveryContent(sqlite3* db, const std::string& schema);
+  // never makes, pages that cannot be read, or work in tables that lack a table or a column the copy needs
+  // (which one, in why).
+  enum class RecoveryContent { kWork, kEmpty, kForeign, kDamaged, kOtherLayout };
+  static RecoveryContent ReadRecoveryContent(sqlite3* db, const std::string& schema, std::string* why = nullptr);
+  // Why a recovery file that is not applied is put aside, from what it holds (work: another document's).
+  static AsideReason AsideReasonFor(RecoveryContent content);
   // Renames a recovery file that cannot be applied out of the document's way, keeps only the newest few such
   // files of the place, and tells the user in the notice what the file holds and what can be done with it.
   // False when it could not be moved (it is left in place, unapplied).
@@ -308,6 +314,7 @@ class CDatabase {
   // wrote anything; and at the close, for the recovery file it writes.
   long long m_nOwnerCounter = -1;
   bool m_bReadOnly = false;
+  bool m_bOpenNoRoom = false;
   int m_nOpenedVersion = -1;
 
   // Every use of the connection holds this lock, so that the save thread's transactions never take in a

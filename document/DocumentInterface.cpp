@@ -56,9 +56,34 @@ CPaintCanvas* UserAction(DWD_HANDLE h) {
 
 DWD_HANDLE DWD_OpenDatabaseAndTable2(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height,
                                      int displayWidth, int displayHeight) {
-  if (!path || width <= 0 || height <= 0 || displayWidth <= 0 || displayHeight <= 0) return nullptr;
-  DW_RECT rect{x, y, width, height};
-  return dwd::WrapCanvas(new CPaintCanvas(path, rect, notify, displayWidth, displayHeight, 0));
+  return DWD_OpenDocument(path, notify, x, y, width, height, displayWidth, displayHeight, nullptr, nullptr, 0);
+}
+
+DWD_HANDLE DWD_OpenDocument(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height,
+                            int displayWidth, int displayHeight, int* failure, char* message, int capacity) {
+  std::string why;
+  int result = DWD_OPEN_FAILED;
+  DWD_HANDLE h = nullptr;
+  if (!path || width <= 0 || height <= 0 || displayWidth <= 0 || displayHeight <= 0) {
+    why = "no file or no size was given";
+  } else {
+    DW_RECT rect{x, y, width, height};
+    auto* canvas = new CPaintCanvas(path, rect, notify, displayWidth, displayHeight, 0);
+    if (canvas->IsOpen()) {
+      result = DWD_OPEN_OK;
+    } else {
+      why = canvas->GetOpenError();
+      if (canvas->OpenFailedForRoom()) result = DWD_OPEN_NO_ROOM;
+    }
+    h = dwd::WrapCanvas(canvas);
+  }
+  if (failure) *failure = result;
+  if (message && capacity > 0) {
+    const size_t n = std::min(why.size(), static_cast<size_t>(capacity) - 1);
+    std::memcpy(message, why.data(), n);
+    message[n] = '\0';
+  }
+  return h;
 }
 
 DWD_HANDLE DWD_OpenDatabaseAndTable(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height) {

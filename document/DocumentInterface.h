@@ -20,6 +20,13 @@ typedef int (*DWD_NOTIFY)(int, int);
 DWD_HANDLE DWD_OpenDatabaseAndTable2(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height,
                                      int displayWidth, int displayHeight);
 DWD_HANDLE DWD_OpenDatabaseAndTable(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height);
+// The same, saying why no document came (failure may be null): DWD_OPEN_NO_ROOM when the disk had no room for
+// what the open had to write (the file and its unsaved work are left as they were, for an open with room),
+// else DWD_OPEN_FAILED, with the reason in message (at most capacity - 1 bytes and a NUL); DWD_OPEN_OK with a
+// document.
+enum { DWD_OPEN_OK = 0, DWD_OPEN_FAILED = -1, DWD_OPEN_NO_ROOM = -2 };
+DWD_HANDLE DWD_OpenDocument(const char* path, DWD_NOTIFY notify, int x, int y, int width, int height,
+                            int displayWidth, int displayHeight, int* failure, char* message, int capacity);
 void DWD_CloseDatabase(DWD_HANDLE h);
 // lock(context) and unlock(context) are called around every call on h that may touch GL.
 void DWD_SetContextGuard(DWD_HANDLE h, void (*lock)(void*), void (*unlock)(void*), void* context);

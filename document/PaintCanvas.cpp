@@ -38,6 +38,7 @@ CPaintCanvas::CPaintCanvas(const char* path, DW_RECT& canvasRect, CanvasNotifyCa
   m_pDatabase = std::make_unique<CDatabase>(path, 8000);
   if (!m_pDatabase->IsOpen()) {
     m_strOpenError = "the document cannot be opened: " + m_pDatabase->GetOpenError();
+    m_bOpenNoRoom = m_pDatabase->OpenFailedForRoom();
     std::printf("%s\n", m_strOpenError.c_str());
     m_pDatabase.reset();
     return;

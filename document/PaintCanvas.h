@@ -101,6 +101,8 @@ class CPaintCanvas {
   // end, before undo and redo read the log, between frames, before a wait for the file and at the close.
   void SealIfSettled();
   const std::string& GetOpenError() const { return m_strOpenError; }
+  // True when the open failed for want of room on the disk; the file was left as it was.
+  bool OpenFailedForRoom() const { return m_bOpenNoRoom; }
   CDatabase* GetDatabase() { return m_pDatabase.get(); }
   int GetCanvasSize(int* width, int* height);
 
@@ -335,6 +337,7 @@ class CPaintCanvas {
 
   bool m_bOpen = false;
   std::string m_strOpenError;
+  bool m_bOpenNoRoom = false;
   std::unique_ptr<CDatabase> m_pDatabase;
   std::vector<CVirtualLayer*> m_vectorPaintLayer;  // owning; sorted by order value, bottom first
   mutable std::shared_mutex m_layersLock;

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "app/AppController.h"
 #include "app/WorkingCopyRecord.h"
+#include "document/Database.h"
 #include "document/DocumentFiles.h"
 #include "document/DocumentSettings.h"
 #include "editor/ManageFile.h"
@@ -38,6 +40,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/WaitFor.h"
 
 using app::AppController;
@@ -833,6 +836,160 @@ TEST_F(AppStartTest, WorkIsRecoveredAfterAnUncleanEndAndDroppedAfterAnOrderlyOne
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(testsupport::readFile(aside), std::string(5000, 'x'));
   EXPECT_GE(layers(), 1);
+}
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+long long CellsIn(const std::string& document) {
+  sqlite3* db = nullptr;
+  long long count = -1;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_open_v2(document.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM StrokesDataInfo", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    count = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return count;
+}
+
+// What a session that could not write its last cells leaves: count cells of a new stroke on the document's
+// first layer, kept in its recovery file (the document may not grow while they are queued).
+void LeaveUnsavedWork(const std::string& document, int count) {
+  CDatabase db(document.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  std::vector<qv_layer_info> layers;
+  ASSERT_EQ(0, db.GetLayerInfo(-1, layers));
+  const int stroke = db.GetMaxStroke(-1) + 1;
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(document.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr));
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA page_count", -1, &stmt, nullptr);
+  sqlite3_step(stmt);
+  const long long pages = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+  ASSERT_EQ(0, db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages)).c_str()));
+  const std::vector<unsigned char> picture(kCellBytes, 0x80);
+  for (int i = 0; i < count; ++i) ASSERT_EQ(0, db.SaveCellInfo(picture.data(), i % 20, i / 20, stroke, layers[0].layerID));
+  ASSERT_EQ(-1, db.CloseDB());
+}
+
+// The files of the folder whose names hold one of the marks.
+std::vector<std::string> FilesNamed(const std::string& folder, std::initializer_list<const char*> marks) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    for (const char* mark : marks) {
+      if (name.find(mark) != std::string::npos) found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// A start that finds no room to take up the last session's unsaved work leaves the working copy and that work
+// where they are, as they are, and says the disk is full; the next start with room takes both up, and nothing
+// is called damaged or another document's.
+TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
+  struct Case {
+    const char* name;
+    testsupport::FullDisk::Kind kind;
+  };
+  const Case cases[] = {{"a full disk (256 KiB free)", testsupport::FullDisk::Kind::Tmpfs},
+                        {"files that may not grow", testsupport::FullDisk::Kind::FileSizeLimit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!controller) {
+      ASSERT_TRUE(start(WorkingCopyStart::Fresh));
+    }
+    DWD_BeginOneStroke(doc());
+    for (int x = -150; x <= 150; x += 10) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, 0, 1.0f, 0.02f);
+    DWD_EndOneStroke(doc());
+    ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+    const std::string copy = controller->drawView()->getTempFilePath();
+    const std::string folder = ManageFile::getCachesPath();
+    controller->shutdown();
+    controller.reset();
+    const long long own = CellsIn(copy);
+    ASSERT_GE(own, 5);
+    LeaveUnsavedWork(copy, 200);
+    const std::string recovery = CDatabase::RecoveryPathBeside(copy);
+    ASSERT_TRUE(Exists(recovery));
+    const std::string document = testsupport::readFile(copy), work = testsupport::readFile(recovery);
+    {
+      testsupport::FullDisk disk(folder, c.kind,
+                                 c.kind == testsupport::FullDisk::Kind::Tmpfs ? 256 * 1024 : document.size());
+      if (!disk.ok()) {
+        std::printf("[  SKIPPED ] %s: %s\n", c.name, disk.why().c_str());
+        continue;
+      }
+      controller = std::make_unique<AppController>();
+      std::string error;
+      EXPECT_FALSE(controller->launch(WorkingCopyStart::Recover, &error));
+      EXPECT_NE(error.find("is full"), std::string::npos) << error;
+      EXPECT_NE(error.find(recovery), std::string::npos) << error;
+      // The program ends the failed start and runs the main loop on while the user reads why (the alert):
+      // nothing of the failed start may fire then.
+      controller.reset();
+      apptest::runFrames(0.3);
+      EXPECT_TRUE(document == testsupport::readFile(copy)) << "the working copy was changed";
+      EXPECT_TRUE(work == testsupport::readFile(recovery)) << "the unsaved work was changed";
+      EXPECT_EQ(std::vector<std::string>{}, FilesNamed(folder, {".damaged-", ".kept-"}));
+
+      disk.makeRoom();
+      ASSERT_TRUE(start(WorkingCopyStart::Recover));
+      EXPECT_EQ("", controller->drawView()->damagedCopyPath());
+      EXPECT_EQ(std::string::npos, controller->lastError().find("damaged")) << controller->lastError();
+      EXPECT_EQ(std::string::npos, controller->lastError().find("another document")) << controller->lastError();
+      EXPECT_FALSE(Exists(recovery));
+      EXPECT_EQ(std::vector<std::string>{}, FilesNamed(folder, {".damaged-", ".kept-"}));
+      ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+      EXPECT_EQ(own + 200, CellsIn(copy));
+      EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "the work taken up is saved nowhere";
+      // Off the tmpfs before it goes.
+      controller->shutdown();
+      controller.reset();
+    }
+  }
+}
+
+// Damaged working copies do not pile up: the newest few are kept. Files of the user's named like them stay.
+TEST_F(AppStartTest, OnlyTheNewestDamagedCopiesStayBesideTheUsersOwnFiles) {
+  const std::string copy = controller->drawView()->getTempFilePath();
+  controller->shutdown();
+  controller.reset();
+  const char* const users[] = {".damaged-1000000000 (copy)", ".damaged-1000000000.bak", ".damaged-1000000000-1",
+                               ".damaged-x1000000000", ".damaged-1000000000-2.old"};
+  for (const char* name : users) std::ofstream(copy + name, std::ios::binary) << name;
+  const int starts = app::DrawView::kDamagedCopiesKept + 2;
+  std::vector<std::string> asides;
+  for (int i = 0; i < starts; ++i) {
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << "garbage " << i << std::string(5000, 'x');
+    ASSERT_TRUE(start(WorkingCopyStart::Recover));
+    asides.push_back(controller->drawView()->damagedCopyPath());
+    ASSERT_EQ(0u, asides.back().rfind(copy + ".damaged-", 0)) << asides.back();
+    EXPECT_EQ(0u, testsupport::readFile(asides.back()).rfind("garbage " + std::to_string(i), 0));
+    controller->shutdown();
+    controller.reset();
+  }
+  for (int i = 0; i < starts; ++i) {
+    SCOPED_TRACE(asides[i]);
+    const bool newest = i >= starts - app::DrawView::kDamagedCopiesKept;
+    EXPECT_EQ(newest, Exists(asides[i]));
+    if (newest) {
+      EXPECT_EQ(0u, testsupport::readFile(asides[i]).rfind("garbage " + std::to_string(i), 0));
+    }
+  }
+  for (const char* name : users) EXPECT_EQ(name, testsupport::readFile(copy + name)) << "the user's file went";
 }
 
 }  // namespace

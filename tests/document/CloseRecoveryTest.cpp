@@ -18,6 +18,7 @@
 #include "document/Database.h"
 #include "document/DocumentIdentity.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 using doctest::MakeCell;
 using doctest::RawDb;
@@ -551,4 +552,164 @@ TEST(CloseRecovery, ADocumentInWalModeIsKeptWithTheRollbackJournal) {
     EXPECT_EQ(1, header[18]) << "the file still says WAL";
     EXPECT_EQ(1, header[19]);
   }
+}
+
+namespace {
+
+// A document at path holding count cells of its own, of stroke 1 at (50 + i, 50).
+void MakeDocumentWithCells(const std::string& path, int count) {
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  for (int i = 0; i < count; ++i) {
+    auto cell = MakeCell(1, 50 + i, 50);
+    ASSERT_EQ(0, db.SaveCellInfo(cell.data(), 50 + i, 50, 1, 1));
+  }
+  ASSERT_EQ(0, db.CloseDB());
+}
+
+}  // namespace
+
+// An open that finds no room to take in its own unsaved work fails as such: nothing is called damaged or
+// another document's, nothing is moved or changed, and the next open with room takes the work in.
+TEST(CloseRecovery, AnOpenWithoutRoomLeavesTheDocumentAndItsWorkForAnOpenWithRoom) {
+  struct Case {
+    const char* name;
+    testsupport::FullDisk::Kind kind;
+  };
+  const Case cases[] = {{"a full disk (256 KiB free)", testsupport::FullDisk::Kind::Tmpfs},
+                        {"files that may not grow", testsupport::FullDisk::Kind::FileSizeLimit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string folder = dir.File("disk");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const std::string path = folder + "/copy.qvdb";
+    const std::string recovery = CDatabase::RecoveryPathBeside(path);
+    MakeDocumentWithCells(path, 5);
+    LeaveRecoveryFile(path, 200);
+    ASSERT_TRUE(Exists(recovery));
+    const std::string document = ReadFile(path), work = ReadFile(recovery);
+    {
+      testsupport::FullDisk disk(folder, c.kind,
+                                 c.kind == testsupport::FullDisk::Kind::Tmpfs ? 256 * 1024 : document.size());
+      if (!disk.ok()) {
+        std::printf("[  SKIPPED ] %s: %s\n", c.name, disk.why().c_str());
+        continue;
+      }
+      for (int start = 0; start < 2; ++start) {
+        CDatabase db(path.c_str(), 8000);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_TRUE(db.OpenFailedForRoom()) << db.GetOpenError();
+        EXPECT_EQ("", db.GetOpenNotice());
+      }
+      EXPECT_TRUE(document == ReadFile(path)) << "the document was changed";
+      EXPECT_TRUE(work == ReadFile(recovery)) << "the unsaved work was changed";
+      EXPECT_EQ(std::vector<std::string>{}, KeptAside(recovery));
+      disk.makeRoom();
+      CDatabase db(path.c_str(), 8000);
+      ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+      EXPECT_FALSE(db.OpenFailedForRoom());
+      EXPECT_EQ("", db.GetOpenNotice());
+      EXPECT_FALSE(Exists(recovery));
+      EXPECT_EQ(205, RawDb(path).Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+      std::vector<unsigned char> picture(kCellBytes);
+      ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 199, 0, 1));
+      EXPECT_EQ(MakeCell(1, 199, 0), picture);
+      EXPECT_EQ(0, db.CloseDB());
+    }
+  }
+}
+
+// The owner's own recovery file written in another layout (a table or a column the copy needs is missing) never
+// shuts its document out: it is kept aside untouched, the notice says what it lacks, and the document opens
+// with its own work; the next open is quiet.
+TEST(CloseRecovery, ARecoveryFileOfAnotherLayoutIsKeptAsideAndTheDocumentOpens) {
+  struct Case {
+    const char* change;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"ALTER TABLE Layer DROP COLUMN nHeight", "table Layer has no column nHeight"},
+      {"ALTER TABLE Layer DROP COLUMN nMethod", "table Layer has no column nMethod"},
+      {"ALTER TABLE EventDataInfo DROP COLUMN FileNameFrom", "table EventDataInfo has no column FileNameFrom"},
+      {"ALTER TABLE StrokesDataInfo DROP COLUMN layerID", "table StrokesDataInfo has no column layerID"},
+      {"DROP TABLE EventDataInfo", "no table EventDataInfo"},
+      {"DROP TABLE Layer", "no table Layer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string path = dir.File("doc.qvdb");
+    const std::string recovery = CDatabase::RecoveryPathBeside(path);
+    MakeDocumentWithOneCell(path);
+    LeaveRecoveryFile(path, 3);
+    ASSERT_TRUE(RawDb(recovery).Exec(c.change));
+    const std::string left = ReadFile(recovery);
+    {
+      CDatabase db(path.c_str(), 8000);
+      ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+      std::vector<unsigned char> picture(kCellBytes);
+      ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 50, 50, 1));
+      EXPECT_EQ(CDatabase::kNoCell, db.GetCellInfoDirect(picture.data(), 0, 0, 1)) << "a cell came in half-way";
+      EXPECT_FALSE(Exists(recovery));
+      const std::vector<std::string> aside = KeptAside(recovery);
+      ASSERT_EQ(1u, aside.size());
+      EXPECT_TRUE(left == ReadFile(aside[0])) << "the kept file is the one left, untouched";
+      const std::string notice = db.GetOpenNotice();
+      EXPECT_NE(std::string::npos, notice.find(c.told)) << notice;
+      EXPECT_NE(std::string::npos, notice.find(aside[0] + " ")) << notice;
+      EXPECT_EQ(std::string::npos, notice.find("another document")) << notice;
+      EXPECT_EQ(std::string::npos, notice.find("damaged")) << notice;
+    }
+    CDatabase again(path.c_str(), 8000);
+    ASSERT_TRUE(again.IsOpen()) << again.GetOpenError();
+    EXPECT_EQ("", again.GetOpenNotice());
+  }
+}
+
+// Pruning the kept files takes only names exactly of the program's own form: the user's copies beside them,
+// however alike, stay.
+TEST(CloseRecovery, PruningKeptFilesLeavesTheUsersCopies) {
+  struct Name {
+    const char* suffix;  // after "<recovery file>"
+    bool pruned;         // one of ours, older than the newest kept
+  };
+  const Name names[] = {
+      {".kept-1000000001", true},
+      {".kept-1000000002", true},
+      {".kept-1000000002-2", false},  // with the one put aside now, among the newest three
+      {".kept-1000000003", false},
+      {".kept-999999999 (copy)", false},
+      {".kept-999999999.bak", false},
+      {".kept-999999999-2.bak", false},
+      {".kept-999999999-1", false},
+      {".kept-+999999999", false},
+      {".kept- 999999999", false},
+      {".kept-999999999x", false},
+      {".kept-", false},
+      {".kept-999999999-", false},
+  };
+  TempDir dir;
+  setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+  const std::string path = dir.File("doc.qvdb");
+  const std::string recovery = CDatabase::RecoveryPathBeside(path);
+  MakeDocumentWithOneCell(path);
+  for (const Name& name : names) std::ofstream(recovery + name.suffix, std::ios::binary) << name.suffix;
+  std::ofstream(recovery, std::ios::binary) << "not a recovery file";
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  ASSERT_FALSE(Exists(recovery));
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.suffix);
+    EXPECT_EQ(name.pruned, !Exists(recovery + name.suffix));
+    if (!name.pruned) {
+      EXPECT_EQ(name.suffix, ReadFile(recovery + name.suffix));
+    }
+  }
+  const std::string notice = db.GetOpenNotice();
+  const size_t at = notice.find(recovery + ".kept-");
+  ASSERT_NE(std::string::npos, at) << notice;
+  EXPECT_EQ("not a recovery file", ReadFile(notice.substr(at, notice.find(' ', at) - at)));
 }
