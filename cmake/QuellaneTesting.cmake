@@ -1,7 +1,8 @@
-# quellane_add_test(NAME <exe> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [DISPLAY] [TSAN])
+# quellane_add_test(NAME <exe> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [DISPLAY]
+#                   [SCREEN <width>x<height>x<depth>] [TSAN])
 # One GoogleTest program; its cases are discovered when CTest runs. DISPLAY labels it "display" and gives each
 # of its tests an Xvfb server of its own (cmake/RunTest.sh), so window tests never share a screen and run side
-# by side at any -j. TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
+# by side at any -j; SCREEN sizes that server's screen (1600x1000x24 otherwise). TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
 # configuration nothing else is built.
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -39,7 +40,7 @@ if(QUELLANE_SANITIZE STREQUAL "thread")
 endif()
 
 function(quellane_add_test)
-  cmake_parse_arguments(QT "DISPLAY;TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(QT "DISPLAY;TSAN" "NAME;TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
   # The time limit stops a hung test; a test that runs much work (many child processes) may raise it.
   if(NOT QT_TIMEOUT)
     set(QT_TIMEOUT 300)
@@ -58,6 +59,9 @@ function(quellane_add_test)
     list(APPEND _labels display)
     # Focus, the pointer, the clipboard and window placement belong to an X screen: each window test has one.
     list(APPEND _env "QUELLANE_TEST_X_SERVER=own")
+    if(QT_SCREEN)
+      list(APPEND _env "QUELLANE_TEST_X_SCREEN=${QT_SCREEN}")
+    endif()
   endif()
   if(QUELLANE_SANITIZE STREQUAL "thread")
     list(APPEND _labels tsan)

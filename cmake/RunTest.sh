@@ -75,14 +75,15 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS GTK_USE_PORTAL WAYLAND_DISPLAY GDK_SCALE GDK_DPI_SCALE GTK_MODULES GTK3_MODULES \
   GTK_CSD LANGUAGE $(compgen -e | grep '^LC_')
 # A window test (QUELLANE_TEST_X_SERVER=own) gets an X server of its own, so that window tests never share a
-# screen, its focus, pointer or clipboard, and run side by side at any -j. The server picks a free display
+# screen, its focus, pointer or clipboard, and run side by side at any -j; QUELLANE_TEST_X_SCREEN gives its
+# screen another size (WIDTHxHEIGHTxDEPTH). The server picks a free display
 # itself (-displayfd); only this run's cookie lets a client in. Listing the test cases needs no server.
 if [ "${QUELLANE_TEST_X_SERVER:-}" = own ] && [[ " $* " != *" --gtest_list_tests "* ]]; then
   export XAUTHORITY="$home/.Xauthority"
   cookie=$(mcookie)
   touch "$home/x-server.auth" "$XAUTHORITY"
   xauth -q -f "$home/x-server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-  Xvfb -displayfd 4 -auth "$home/x-server.auth" -nolisten tcp -screen 0 1600x1000x24 \
+  Xvfb -displayfd 4 -auth "$home/x-server.auth" -nolisten tcp -screen 0 "${QUELLANE_TEST_X_SCREEN:-1600x1000x24}" \
     4>"$home/x-server.display" >/dev/null 2>"$home/x-server.log" &
   xserver=$!
   echo "$xserver" >"$home/x-server.pid"
