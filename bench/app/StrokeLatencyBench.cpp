@@ -16,7 +16,8 @@
 //   load1                  the load average at the end
 // /busy: that many busy loops on this process's cores (pin the bench with taskset: the program and the X
 // servers inherit the cores). APP_BENCH_PROGRAM runs another build of the program (AppBenchSupport.h), to set
-// figures before and after a change side by side.
+// figures before and after a change side by side; APP_BENCH_SHOTS names a folder that receives the screen after
+// each stroke (PPM).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,15 +52,12 @@ long long nowUs() {
 }
 
 constexpr int kPhotoWidth = 1472, kPhotoHeight = 979;
-const appbench::Rgb kPatch{240, 120, 20};  // the photo's top-left corner, to find it on screen
-constexpr int kPatchSide = 64;
 constexpr int kMotions = 150;
 constexpr int kMotionMs = 10;
 
-// A grained photo of soft colours with the flat patch in its top-left corner.
+// A grained photo of soft colours, none of them grey, so that it is told from the panes' grounds.
 bool writePhoto(const std::string& path) {
-  return appbench::writePatchedPhoto(path, kPhotoWidth, kPhotoHeight, kPatch, 0, [](int x, int y) -> appbench::Rgb {
-    if (x < kPatchSide && y < kPatchSide) return kPatch;
+  return appbench::writePatchedPhoto(path, kPhotoWidth, kPhotoHeight, {}, 0, [](int x, int y) -> appbench::Rgb {
     const int grain = ((x / 4) * 7919 + (y / 4) * 104729) % 31;
     return {guchar(60 + grain), guchar(110 + (x * 60) / kPhotoWidth), guchar(150 + (y * 50) / kPhotoHeight)};
   });
@@ -76,7 +75,7 @@ class XServer {
       const std::string fd = std::to_string(fds[1]);
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
       freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-ac", "-screen", "0", screen.c_str(),
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -112,7 +111,9 @@ bool programWindow(Display* d, Window* found, XWindowAttributes* attributes) {
   return any;
 }
 
-// The photo in the scribble view: the leftmost patch box on screen (the preview beside it shows one too).
+// The photo in the scribble view: of the coloured runs across the screen's middle row (the panes' own grounds
+// are dark greys), the first; when the photo fills both panes' widths the two photos meet, and the first half is
+// the scribble view's. Its height from the column through its middle.
 struct PhotoOnScreen {
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -121,27 +122,39 @@ bool findPhoto(Display* d, PhotoOnScreen* photo) {
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
   XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, sw, sh, AllPlanes, ZPixmap);
   if (!image) return false;
-  const auto patch = [&](int x, int y) {
+  const auto coloured = [&](int x, int y) {
     const unsigned long p = XGetPixel(image, x, y);
-    return appbench::near({guchar(p >> 16), guchar(p >> 8), guchar(p)}, kPatch, 6);
+    const int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+    return std::max({r, g, b}) - std::min({r, g, b}) > 30;
   };
-  int x0 = -1, y0 = -1;
-  for (int x = 0; x < sw && x0 < 0; x += 2)
-    for (int y = 0; y < sh; y += 2)
-      if (patch(x, y) && x + 8 < sw && y + 8 < sh && patch(x + 8, y + 8)) {
-        x0 = x, y0 = y;
-        break;
-      }
+  const int row = sh / 2;
+  std::vector<std::pair<int, int>> runs;  // [from, to)
+  for (int x = 0; x < sw;) {
+    if (!coloured(x, row)) {
+      ++x;
+      continue;
+    }
+    // A few grey pixels (the marker rectangle's edges drawn over the photo) do not end a run.
+    int end = x, grey = 0;
+    while (end < sw && grey <= 16) {
+      grey = coloured(end, row) ? 0 : grey + 1;
+      ++end;
+    }
+    end -= grey;
+    if (end - x > 100) runs.push_back({x, end});
+    x = end + grey;
+  }
   bool found = false;
-  if (x0 >= 0) {
-    while (x0 > 0 && patch(x0 - 1, y0 + 4)) --x0;
-    while (y0 > 0 && patch(x0 + 4, y0 - 1)) --y0;
-    int x1 = x0, y1 = y0;
-    while (x1 + 1 < sw && patch(x1 + 1, y0 + 4)) ++x1;
-    while (y1 + 1 < sh && patch(x0 + 4, y1 + 1)) ++y1;
-    const double scale = (x1 - x0 + 1) / double(kPatchSide);
-    *photo = {x0, y0, int(kPhotoWidth * scale), int(kPhotoHeight * scale)};
-    found = x1 - x0 > 10 && std::abs((y1 - y0) - (x1 - x0)) <= 2;
+  if (!runs.empty()) {
+    int from = runs[0].first, to = runs[0].second;
+    if (runs.size() == 1) to = from + (to - from) / 2;
+    const int mid = (from + to) / 2;
+    int top = row, bottom = row;
+    for (int grey = 0; top > 0 && grey <= 16; --top) grey = coloured(mid, top - 1) ? 0 : grey + 1;
+    for (int grey = 0; bottom + 1 < sh && grey <= 16; ++bottom) grey = coloured(mid, bottom + 1) ? 0 : grey + 1;
+    top += 17, bottom -= 17;
+    *photo = {from, top, to - from, bottom - top + 1};
+    found = photo->width > 100 && photo->height > 100;
   }
   XDestroyImage(image);
   return found;
@@ -178,8 +191,19 @@ double percentile(std::vector<double> v, double p) {
 // watched.
 bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const std::string& root, Figures* out,
                     std::string* failure) {
-  XServer server(screenWidth, screenHeight);
-  if (server.display().empty()) return *failure = "Xvfb did not start", false;
+  // A server that names a display another server also answers on (the machine's other X servers) is no use:
+  // another is started until one takes this bench's connections.
+  std::unique_ptr<XServer> started;
+  for (int attempt = 0; attempt < 8 && !started; ++attempt) {
+    started = std::make_unique<XServer>(screenWidth, screenHeight);
+    Display* probe = started->display().empty() ? nullptr : XOpenDisplay(started->display().c_str());
+    const bool ours = probe && DisplayWidth(probe, DefaultScreen(probe)) == screenWidth &&
+                      DisplayHeight(probe, DefaultScreen(probe)) == screenHeight;
+    if (probe) XCloseDisplay(probe);
+    if (!ours) started.reset();
+  }
+  if (!started) return *failure = "Xvfb did not start", false;
+  const XServer& server = *started;
   const std::string home = root + "/home-" + std::to_string(screenWidth) + (wholeScreen ? "-whole" : "");
   const std::string config = home + "/.config", trace = home + "/trace.log", photoPath = root + "/photo.png";
   g_mkdir_with_parents((config + "/quellane").c_str(), 0700);
@@ -204,8 +228,16 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
     ~Stop() { appbench::stopProgram(pid); }
   } stop{pid};
 
-  Display* hand = XOpenDisplay(server.display().c_str());
-  Display* eye = XOpenDisplay(server.display().c_str());
+  // The server may take a moment to take clients after it named its display.
+  const auto connect = [&] {
+    for (int i = 0; i < 100; ++i) {
+      if (Display* d = XOpenDisplay(server.display().c_str())) return d;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return static_cast<Display*>(nullptr);
+  };
+  Display* hand = connect();
+  Display* eye = connect();
   struct Close {
     Display* a;
     Display* b;
@@ -214,7 +246,7 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
       if (b) XCloseDisplay(b);
     }
   } close{hand, eye};
-  if (!hand || !eye) return *failure = "no X connection", false;
+  if (!hand || !eye) return *failure = "no X connection to " + server.display(), false;
   Window window = 0;
   XWindowAttributes attributes{};
   if (appbench::waitUntilShown(pid, [&] { return programWindow(eye, &window, &attributes); }, 60, 0.1) !=
@@ -224,7 +256,7 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
     XMoveResizeWindow(hand, window, 0, 0, screenWidth, screenHeight);
     XSync(hand, False);
   }
-  // The import's own chain ends, the photo is fitted to the window's size, then the screen rests a second.
+  // The import's own chain ends, the photo is fitted to the window's size, then the screen rests two seconds.
   const auto until = Clock::now() + std::chrono::seconds(90);
   PhotoOnScreen photo, last;
   while (Clock::now() < until) {
@@ -240,7 +272,8 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
   // Across the middle of the photo, clear of the marker rectangle's edges.
   const int y = photo.y + photo.height / 2;
   const int x0 = photo.x + photo.width * 3 / 10, x1 = photo.x + photo.width * 7 / 10;
-  const int span = x1 - x0 + 1 + photo.width / 10;  // the row watched: the stroke and what its brush reaches
+  // The row watched: the scribble view's photo and what the brush reaches beyond it.
+  const int span = std::min(DisplayWidth(eye, DefaultScreen(eye)), photo.x + photo.width + 40) - x0;
   const auto readRow = [&](std::vector<unsigned long>* row) {
     XImage* image = XGetImage(eye, DefaultRootWindow(eye), x0, y, span, 1, AllPlanes, ZPixmap);
     if (!image) return false;
@@ -308,7 +341,30 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
   int finalRight = -1;
   for (int i = 0; i < span; ++i)
     if (marked(i)) finalRight = i;
-  const int radius = std::max(0, finalRight - (x1 - x0));
+  const int radius = finalRight - (x1 - x0);
+  if (const char* shots = std::getenv("APP_BENCH_SHOTS")) {
+    // The screen after the stroke, to look at (a PPM per screen).
+    const int sw = DisplayWidth(eye, DefaultScreen(eye)), sh = DisplayHeight(eye, DefaultScreen(eye));
+    if (XImage* image = XGetImage(eye, DefaultRootWindow(eye), 0, 0, sw, sh, AllPlanes, ZPixmap)) {
+      const std::string path = std::string(shots) + "/stroke-" + std::to_string(sw) + (wholeScreen ? "-whole" : "") + ".ppm";
+      if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", sw, sh);
+        for (int yy = 0; yy < sh; ++yy)
+          for (int xx = 0; xx < sw; ++xx) {
+            const unsigned long p = XGetPixel(image, xx, yy);
+            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+            std::fwrite(rgb, 1, 3, f);
+          }
+        std::fclose(f);
+      }
+      XDestroyImage(image);
+    }
+    std::fprintf(stderr, "photo at %d,%d %dx%d; stroke %d..%d at %d; motions from %lld to %lld\n", photo.x, photo.y,
+                 photo.width, photo.height, x0, x1, y, motionAt[0], released);
+    std::ifstream in(trace, std::ios::binary);
+    std::ofstream(std::string(shots) + "/trace-" + std::to_string(sw) + (wholeScreen ? "-whole" : "") + ".log",
+                  std::ios::binary) << in.rdbuf();
+  }
   std::vector<double> latencies;
   int unshown = 0;
   for (int m = 1; m <= kMotions; ++m) {

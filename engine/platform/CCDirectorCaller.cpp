@@ -74,8 +74,12 @@ void CCDirectorCaller::timerFired() {
     // An unchanged scene is not drawn again: the view keeps showing the last frame.
     int part[4] = {0, 0, 0, 0};
     if (director_bridge::mainLoop(part)) {
-      if (part[2] > 0 && part[3] > 0) view->flushBuffer(part[0], part[1], part[2], part[3]);
-      else view->flushBuffer();
+      if (part[2] > 0 && part[3] > 0) {
+        appkit::traceMark("frame-part", static_cast<long long>(part[2]) * part[3]);
+        view->flushBuffer(part[0], part[1], part[2], part[3]);
+      } else {
+        view->flushBuffer();
+      }
     }
     view->unlockOpenGLContext();
     appkit::traceMark("frame-done");

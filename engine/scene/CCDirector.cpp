@@ -238,6 +238,8 @@ bool CCDirector::isIdle() {
 
 void CCDirector::drawScene() {
     tick();
+    // Drawn on demand (a new size): the view's framebuffer may hold nothing of the frames before.
+    m_bRedrawWhole = true;
     renderScene();
 }
 
@@ -252,7 +254,7 @@ bool CCDirector::tick() {
 
 void CCDirector::renderScene() {
     // Cleared before the scene is visited: a node that changes while it is drawn gets one more frame.
-    const bool whole = m_bRedrawWhole || !m_bHasRedrawRect || !m_pobOpenGLView || m_pNextScene;
+    bool whole = m_bRedrawWhole || !m_bHasRedrawRect || !m_pobOpenGLView || m_pNextScene;
     const CCRect part = m_obRedrawRect;
     m_bNeedsRedraw = false;
     m_bRedrawWhole = false;
@@ -263,10 +265,13 @@ void CCDirector::renderScene() {
     // frames before), whole pixels around it, so that a texture's filtering at its edge is drawn too.
     GLint oldBox[4] = {0, 0, 0, 0};
     const GLboolean oldScissor = glIsEnabled(GL_SCISSOR_TEST);
+    // Cut to the view first: a part asked for may reach far beyond it (a cell of a photo shown at a large zoom).
+    const float x0 = std::max(0.0f, std::floor(part.getMinX()) - 1), y0 = std::max(0.0f, std::floor(part.getMinY()) - 1);
+    const float x1 = std::min(m_obWinSizeInPoints.width, std::ceil(part.getMaxX()) + 1);
+    const float y1 = std::min(m_obWinSizeInPoints.height, std::ceil(part.getMaxY()) + 1);
+    if (x1 <= x0 || y1 <= y0) whole = true;
     if (!whole) {
         glGetIntegerv(GL_SCISSOR_BOX, oldBox);
-        const float x0 = std::floor(part.getMinX()) - 1, y0 = std::floor(part.getMinY()) - 1;
-        const float x1 = std::ceil(part.getMaxX()) + 1, y1 = std::ceil(part.getMaxY()) + 1;
         glEnable(GL_SCISSOR_TEST);
         m_pobOpenGLView->setScissorInPoints(x0, y0, x1 - x0, y1 - y0);
         glGetIntegerv(GL_SCISSOR_BOX, m_aLastFrameBox);
