@@ -358,6 +358,17 @@ class CPaintCanvas {
   // Clears the texture in slot, when it was made.
   static void ClearIfMade(const std::unique_ptr<CDisplayTexture>& slot);
   bool m_bBelowDrawn = false, m_bAboveDrawn = false;
+  // Where the last Display2 showed the active texture: the view rectangle (top-left origin) and the part of
+  // the texture (valid pixels) shown in it; not known while a snapshot or a transformed layer is shown.
+  struct ActivePlacement {
+    bool known = false;
+    float x = 0, y = 0, w = 0, h = 0;     // view
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture
+  };
+  ActivePlacement m_activeShown;
+  // The part of the view (points, GL's bottom-left origin) where the active texture's pixels in rect (x, y,
+  // width, height, top-left origin) are shown, with a margin for the texture's filtering; false when unknown.
+  bool ActiveTextureOnView(const float rect[4], float out[4]) const;
   bool m_bCompositeStale = false;
   int m_nCanvasWidth = 0;
   int m_nCanvasHeight = 0;

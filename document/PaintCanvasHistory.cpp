@@ -8,6 +8,7 @@
 #include "document/PaintCanvas.h"
 #include "document/PaintLayer.h"
 #include "document/SelectionLayer.h"
+#include "engine/scene/CCDirector.h"
 
 // ---- recording ----
 
@@ -148,7 +149,28 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
     paint->StrokeTo(Scratch(), brush, colour, x, y, pressure, timeInterval, changed);
     CopyOnto(Composite(), Scratch());
   } else {
+    // The dabs change the cells they touch and nothing else: the next frame draws those alone, so that its
+    // cost does not grow with the window.
+    stage2d::CCDirector::RedrawLimit limit;
     paint->StrokeTo(m_pActiveTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
+    bool known = true;
+    float box[4] = {0, 0, 0, 0};
+    for (const auto& cell : changed) {
+      float placed[4], shown[4];
+      if (!paint->CellOnTexture(m_pActiveTexture.get(), cell.first.x, cell.first.y, placed) ||
+          !ActiveTextureOnView(placed, shown)) {
+        known = false;
+        break;
+      }
+      if (box[2] <= 0) {
+        std::copy(shown, shown + 4, box);
+        continue;
+      }
+      const float x0 = std::min(box[0], shown[0]), y0 = std::min(box[1], shown[1]);
+      const float x1 = std::max(box[0] + box[2], shown[0] + shown[2]), y1 = std::max(box[1] + box[3], shown[1] + shown[3]);
+      box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
+    }
+    if (known) limit.limitTo(stage2d::CCRect(box[0], box[1], box[2], box[3]));
   }
   myeventinfo event = NewEvent(EVENT_STROKE_POINT);
   event.Para2 = colour;

@@ -13,6 +13,7 @@
 #include "document/PaintCanvas.h"
 #include "document/Texture2D.h"
 #include "document/VirtualLayer.h"
+#include "engine/scene/CCDirector.h"
 
 int CPaintCanvas::MyNotifyRefreshCB(int layerId, int a, int b, void* canvas) {
   return canvas ? static_cast<CPaintCanvas*>(canvas)->NotifyRefreshCB(layerId, a, b) : 0;
@@ -359,10 +360,13 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
     }
     m_pActiveTexture->Draw(static_cast<float>(static_cast<int>(x) + dx), static_cast<float>(static_cast<int>(y) + dy),
                            w, h, s0, s1, t0, t1, hasTransform ? &t : nullptr);
+    m_activeShown = {!hasTransform, static_cast<float>(static_cast<int>(x) + dx),
+                     static_cast<float>(static_cast<int>(y) + dy), w, h, p0.x, p0.y, p1.x, p1.y};
     if (m_bAboveDrawn) m_pAboveTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
     m_TempSignManager.Show(TransformConvertLogicalToView(false));
     return;
   }
+  m_activeShown.known = false;
   DW_RECT placed;
   if (!SnapshotPlacement(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), &placed))
     return;
@@ -373,6 +377,22 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
                               nullptr);
   }
   m_TempSignManager.Show(TransformConvertLogicalToView(false));
+}
+
+bool CPaintCanvas::ActiveTextureOnView(const float rect[4], float out[4]) const {
+  const ActivePlacement& a = m_activeShown;
+  if (!a.known || a.u1 <= a.u0 || a.v1 <= a.v0 || a.w <= 0 || a.h <= 0) return false;
+  const float sx = a.w / (a.u1 - a.u0), sy = a.h / (a.v1 - a.v0);
+  // One texel and two points around: a texel's filtering reaches its neighbours.
+  const float mx = sx + 2, my = sy + 2;
+  const float left = a.x + (rect[0] - a.u0) * sx - mx, top = a.y + (rect[1] - a.v0) * sy - my;
+  const float width = rect[2] * sx + 2 * mx, height = rect[3] * sy + 2 * my;
+  const float viewHeight = stage2d::CCDirector::sharedDirector()->getVisibleSize().height;
+  out[0] = left;
+  out[1] = viewHeight - top - height;
+  out[2] = width;
+  out[3] = height;
+  return true;
 }
 
 bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed) {

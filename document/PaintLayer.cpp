@@ -346,6 +346,19 @@ const DW_VIEW_RECT& CPaintLayer::PlacingRect() const {
   return m_nRefreshStatus == LAYER_REFRESHED ? m_rectView : m_rectRefreshView;
 }
 
+bool CPaintLayer::CellOnTexture(CDisplayTexture* target, int x, int y, float placed[4]) const {
+  const DW_VIEW_RECT& rect = PlacingRect();
+  if (!target || rect.width <= 0 || rect.height <= 0) return false;
+  const double px = static_cast<double>(x) * kCellSide - rect.left + m_nOffsetX;
+  const double py = static_cast<double>(y) * kCellSide - rect.top + m_nOffsetY;
+  const double vw = target->GetValidWidth(), vh = target->GetValidHeight();
+  placed[0] = static_cast<float>(vw * px / rect.width);
+  placed[1] = static_cast<float>(vh * py / rect.height);
+  placed[2] = static_cast<float>(vw * kCellSide / rect.width);
+  placed[3] = static_cast<float>(vh * kCellSide / rect.height);
+  return true;
+}
+
 int CPaintLayer::UpdateCell(CDisplayTexture* target, int x, int y, unsigned char* pixels, bool blend) {
   // The texture takes rows bottom first.
   const size_t row = kCellSide * 4;
@@ -355,15 +368,9 @@ int CPaintLayer::UpdateCell(CDisplayTexture* target, int x, int y, unsigned char
   m_pCellTexture->UpdateData(m_scratch.data(), kCellSide, kCellSide);
   m_pCellTexture->SetImageFilter(FirstImageFilter(), static_cast<float>(m_nAlpha) / 255.0f);
   // Without a target there is no geometry to place the cell by: the thumbnail waits for the next refresh.
-  const DW_VIEW_RECT& rect = PlacingRect();
-  if (target && rect.width > 0 && rect.height > 0) {
-    const double px = static_cast<double>(x) * kCellSide - rect.left + m_nOffsetX;
-    const double py = static_cast<double>(y) * kCellSide - rect.top + m_nOffsetY;
-    const double vw = target->GetValidWidth(), vh = target->GetValidHeight();
-    const float X = static_cast<float>(vw * px / rect.width);
-    const float Y = static_cast<float>(vh * py / rect.height);
-    const float W = static_cast<float>(vw * kCellSide / rect.width);
-    const float H = static_cast<float>(vh * kCellSide / rect.height);
+  float placed[4];
+  if (CellOnTexture(target, x, y, placed)) {
+    const float X = placed[0], Y = placed[1], W = placed[2], H = placed[3];
     const float kW = static_cast<float>(target->GetWidth()) * (1.0f / 256);
     const float kH = static_cast<float>(target->GetHeight()) * (1.0f / 256);
     m_pThumbnail->UpdateTextureToFBOInRect(m_pCellTexture.get(), X / kW, Y / kH, W / kW, H / kH, 1.0f, 1.0f, blend);

@@ -68,6 +68,9 @@ class CPaintLayer : public CVirtualLayer {
   // ---- cells ----
   // Draws one cell (top row first) into target and the thumbnail; blend false replaces what is there.
   int UpdateCell(CDisplayTexture* target, int x, int y, unsigned char* pixels, bool blend);
+  // Where UpdateCell draws cell (x, y) in target: x, y, width, height in the texture's valid pixels, top-left
+  // origin. False when there is no target or no geometry to place it by.
+  bool CellOnTexture(CDisplayTexture* target, int x, int y, float placed[4]) const;
   int UpdateCellFromCellBuf(CDisplayTexture* target, int x, int y, unsigned char* pixels, bool blend);
   // The cell's lent memory: flag 0 for writing, 1 for reading. Main thread, under the pixel lock when written.
   unsigned char* GetCellBuffer(int x, int y, int flag);

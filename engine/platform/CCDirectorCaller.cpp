@@ -72,9 +72,27 @@ void CCDirectorCaller::timerFired() {
     if (changes != changesAtLastFrame_ + 1) director_bridge::setNeedsRedraw();
     changesAtLastFrame_ = changes;
     // An unchanged scene is not drawn again: the view keeps showing the last frame.
-    if (director_bridge::mainLoop()) view->flushBuffer();
+    int part[4] = {0, 0, 0, 0};
+    if (director_bridge::mainLoop(part)) {
+      if (part[2] > 0 && part[3] > 0) {
+        appkit::traceMark("frame-part", static_cast<long long>(part[2]) * part[3]);
+        view->flushBuffer(part[0], part[1], part[2], part[3]);
+      } else {
+        view->flushBuffer();
+      }
+    }
     view->unlockOpenGLContext();
     appkit::traceMark("frame-done");
+    // The next frame waits for the window to paint this one: a frame that takes longer than the period would
+    // otherwise be due again at once, and the toolkit's paint, of a lower priority, would wait behind frames
+    // for as long as drawing goes on (a stroke drawn on a large or busy screen stayed off it until the end).
+    if (!view->presentedFrameShown() && renderTimer_) {
+      idlePasses_ = 0;
+      renderTimer_->sleepUntil([] {
+        EAGLView* shared = EAGLView::sharedEGLView();
+        return !shared || shared->presentedFrameShown();
+      });
+    }
   }
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
 }

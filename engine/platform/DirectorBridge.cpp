@@ -15,7 +15,8 @@ Hooks& hooks() {
 
 void setHooks(Hooks h) { hooks() = std::move(h); }
 
-bool mainLoop() {
+bool mainLoop(int* part) {
+  if (part) part[2] = part[3] = 0;
   if (hooks().mainLoop) {
     hooks().mainLoop();
     return true;
@@ -28,7 +29,9 @@ bool mainLoop() {
   }
   const unsigned int frames = director->getTotalFrames();
   director->mainLoop();
-  return director->getTotalFrames() != frames;
+  const bool drew = director->getTotalFrames() != frames;
+  if (drew && part) director->lastFramePart(part);
+  return drew;
 }
 
 bool isIdle() {

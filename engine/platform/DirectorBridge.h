@@ -10,8 +10,10 @@ class CCEGLView;
 
 namespace director_bridge {
 
-// One pass of the director's main loop; true when it drew a frame (a stand-in main loop always draws).
-bool mainLoop();
+// One pass of the director's main loop; true when it drew a frame (a stand-in main loop always draws). When
+// part is given (four ints) and the frame drew a part of the view alone, it receives that part in the view's
+// pixels (x, y, width, height, bottom-left origin); otherwise its width and height are 0.
+bool mainLoop(int* part = nullptr);
 void drawScene();
 // Something shown may have changed outside the director's sight (GL work by other code, a new size): the
 // next pass draws a frame. Nothing with a stand-in main loop.

@@ -180,6 +180,9 @@ void CCRenderTexture::begin() {
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
+    // A frame that draws a part of the view cuts its drawing to that part; the texture is drawn whole.
+    m_bOldScissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    if (m_bOldScissor) glDisable(GL_SCISSOR_TEST);
 
     if (m_pTextureCopy != nullptr) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTextureCopy->getName(), 0);
@@ -190,6 +193,8 @@ void CCRenderTexture::begin() {
 
 void CCRenderTexture::end() {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
+    if (m_bOldScissor) glEnable(GL_SCISSOR_TEST);
+    m_bOldScissor = false;
     CCDirector::sharedDirector()->setViewport();
     CCDirector::sharedDirector()->setNeedsRedraw();  // the texture's new pixels are shown by the next frame
     glViewport(m_aOldViewport[0], m_aOldViewport[1], m_aOldViewport[2], m_aOldViewport[3]);

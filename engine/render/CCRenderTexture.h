@@ -92,6 +92,7 @@ private:
     GLuint m_uDepthRenderBufffer = 0;
     GLint m_nOldFBO = 0;
     GLint m_aOldViewport[4] = {0, 0, 0, 0};
+    bool m_bOldScissor = false;  // the scissor test was on when begin() turned it off
     CCTexture2D* m_pTexture = nullptr;
     CCTexture2D* m_pTextureCopy = nullptr;
     CCImage* m_pUITextureImage = nullptr;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <typeinfo>
@@ -11,6 +12,7 @@
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCEGLView.h"
+#include "engine/platform/EAGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCUserDefault.h"
 #include "engine/render/CCAnimationCache.h"
@@ -170,6 +172,59 @@ void CCDirector::calculateDeltaTime() {
     *m_pLastUpdate = now;
 }
 
+namespace {
+CCDirector::RedrawLimit* s_pRedrawLimit = nullptr;
+
+CCRect unionOf(const CCRect& a, const CCRect& b) {
+    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+    return CCRect(x0, y0, x1 - x0, y1 - y0);
+}
+}  // namespace
+
+CCDirector::RedrawLimit::RedrawLimit() : m_pOuter(s_pRedrawLimit) { s_pRedrawLimit = this; }
+
+CCDirector::RedrawLimit::~RedrawLimit() {
+    s_pRedrawLimit = m_pOuter;
+    // The GL work under the view's lock is known to change nothing outside the part: the lock is no change
+    // of unknown extent, which would make the next frame draw the whole view.
+    if (m_bLimited && !m_pOuter) {
+        if (EAGLView* view = EAGLView::sharedEGLView()) view->describeLockedChange();
+    }
+    if (!m_bAsked) return;
+    CCDirector* director = s_SharedDirector;
+    if (!director) return;
+    if (m_bLimited) director->setNeedsRedrawInRect(m_obRect);
+    else director->setNeedsRedraw();
+}
+
+void CCDirector::RedrawLimit::limitTo(const CCRect& rect) {
+    m_obRect = m_bLimited ? unionOf(m_obRect, rect) : rect;
+    m_bLimited = true;
+}
+
+void CCDirector::setNeedsRedraw() {
+    if (s_pRedrawLimit) {
+        s_pRedrawLimit->m_bAsked = true;
+        return;
+    }
+    m_bNeedsRedraw = true;
+    m_bRedrawWhole = true;
+}
+
+void CCDirector::setNeedsRedrawInRect(const CCRect& rect) {
+    if (rect.size.width <= 0 || rect.size.height <= 0) return;
+    if (!m_bRedrawWhole) m_obRedrawRect = m_bHasRedrawRect ? unionOf(m_obRedrawRect, rect) : rect;
+    m_bHasRedrawRect = true;
+    m_bNeedsRedraw = true;
+}
+
+bool CCDirector::lastFramePart(int box[4]) const {
+    if (!m_bLastFramePart) return false;
+    std::copy(m_aLastFrameBox, m_aLastFrameBox + 4, box);
+    return true;
+}
+
 void CCDirector::requestRedraw() {
     if (s_SharedDirector) s_SharedDirector->setNeedsRedraw();
 }
@@ -183,6 +238,8 @@ bool CCDirector::isIdle() {
 
 void CCDirector::drawScene() {
     tick();
+    // Drawn on demand (a new size): the view's framebuffer may hold nothing of the frames before.
+    m_bRedrawWhole = true;
     renderScene();
 }
 
@@ -197,7 +254,29 @@ bool CCDirector::tick() {
 
 void CCDirector::renderScene() {
     // Cleared before the scene is visited: a node that changes while it is drawn gets one more frame.
+    bool whole = m_bRedrawWhole || !m_bHasRedrawRect || !m_pobOpenGLView || m_pNextScene;
+    const CCRect part = m_obRedrawRect;
     m_bNeedsRedraw = false;
+    m_bRedrawWhole = false;
+    m_bHasRedrawRect = false;
+    m_obRedrawRect = CCRectZero;
+    m_bLastFramePart = false;
+    // A part of the view: everything drawn this frame is cut to it (the view keeps its other pixels from the
+    // frames before), whole pixels around it, so that a texture's filtering at its edge is drawn too.
+    GLint oldBox[4] = {0, 0, 0, 0};
+    const GLboolean oldScissor = glIsEnabled(GL_SCISSOR_TEST);
+    // Cut to the view first: a part asked for may reach far beyond it (a cell of a photo shown at a large zoom).
+    const float x0 = std::max(0.0f, std::floor(part.getMinX()) - 1), y0 = std::max(0.0f, std::floor(part.getMinY()) - 1);
+    const float x1 = std::min(m_obWinSizeInPoints.width, std::ceil(part.getMaxX()) + 1);
+    const float y1 = std::min(m_obWinSizeInPoints.height, std::ceil(part.getMaxY()) + 1);
+    if (x1 <= x0 || y1 <= y0) whole = true;
+    if (!whole) {
+        glGetIntegerv(GL_SCISSOR_BOX, oldBox);
+        glEnable(GL_SCISSOR_TEST);
+        m_pobOpenGLView->setScissorInPoints(x0, y0, x1 - x0, y1 - y0);
+        glGetIntegerv(GL_SCISSOR_BOX, m_aLastFrameBox);
+        m_bLastFramePart = true;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (m_pNextScene) setNextScene();
     kmGLPushMatrix();
@@ -205,6 +284,10 @@ void CCDirector::renderScene() {
     if (m_pNotificationNode) m_pNotificationNode->visit();
     if (m_bDisplayStats) showStats();
     kmGLPopMatrix();
+    if (!whole) {
+        glScissor(oldBox[0], oldBox[1], oldBox[2], oldBox[3]);
+        if (!oldScissor) glDisable(GL_SCISSOR_TEST);
+    }
     m_uTotalFrames++;
     if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
     if (m_bDisplayStats) calculateMPF();
@@ -316,7 +399,7 @@ void CCDirector::setNotificationNode(CCNode* node) {
     if (node) node->retain();
     if (m_pNotificationNode) m_pNotificationNode->release();
     m_pNotificationNode = node;
-    m_bNeedsRedraw = true;
+    setNeedsRedraw();
 }
 
 void CCDirector::purgeDirector() {
@@ -376,7 +459,7 @@ float CCDirector::getZEye() const {
 
 void CCDirector::setProjection(ccDirectorProjection projection) {
     const CCSize size = m_obWinSizeInPoints;
-    m_bNeedsRedraw = true;
+    setNeedsRedraw();
     setViewport();
     switch (projection) {
         case kCCDirectorProjection2D: {
@@ -568,6 +651,8 @@ void CCDisplayLinkDirector::mainLoop() {
         // The scheduler ticks every pass; the scene is drawn when something shown may have changed. A paused
         // director keeps drawing at its slow rate, and the statistics change every frame.
         const bool ran = tick();
+        // What ran may have changed anything shown: the whole view is drawn.
+        if (ran || m_pNextScene || m_bPaused || m_bDisplayStats) m_bRedrawWhole = true;
         if (ran || m_bNeedsRedraw || m_pNextScene || m_bPaused || m_bDisplayStats) renderScene();
         CCPoolManager::sharedPoolManager()->pop();
     }

@@ -69,8 +69,36 @@ public:
     // A frame is drawn only when something shown may have changed, so that a program at rest draws nothing.
     // What the scheduler runs draws the frame it ran in; everything else (a node or texture changed, a touch,
     // GL content drawn by other code, a new size) asks for the next pass's frame here.
-    void setNeedsRedraw() { m_bNeedsRedraw = true; }
+    // The whole view is drawn unless every request since the last frame named a part of it: then the frame
+    // draws those parts alone (their bounding rectangle, through the scissor), so that a small change (a
+    // stroke's dabs) costs the same in any size of window.
+    void setNeedsRedraw();
+    // Asks for a part of the view (points, GL's bottom-left origin) to be drawn again.
+    void setNeedsRedrawInRect(const CCRect& rect);
     bool needsRedraw() const { return m_bNeedsRedraw; }
+    // The part of the view the last frame drew, in the view's pixels (x, y, width, height, bottom-left
+    // origin); false when it drew the whole view.
+    bool lastFramePart(int box[4]) const;
+    // While one lives, requests for the whole view made by the work it wraps (a render texture asks for the
+    // whole view whatever it drew) are collected; when it ends they become a request for the part given to
+    // limitTo, or for the whole view when none was given. Main thread; they nest.
+    class RedrawLimit {
+    public:
+        RedrawLimit();
+        ~RedrawLimit();
+        RedrawLimit(const RedrawLimit&) = delete;
+        RedrawLimit& operator=(const RedrawLimit&) = delete;
+        // The part of the view (points, bottom-left origin) that holds everything the work changed. A limit
+        // given a part that wraps all the GL work done under the view's context lock, taken once, also tells
+        // the view that this lock changed nothing else.
+        void limitTo(const CCRect& rect);
+    private:
+        friend class CCDirector;
+        RedrawLimit* m_pOuter;
+        bool m_bAsked = false;
+        bool m_bLimited = false;
+        CCRect m_obRect;
+    };
     // setNeedsRedraw() on the shared director when there is one; never creates one.
     static void requestRedraw();
     // True when the next pass of the main loop would only read the clock: no frame to draw, no scene to switch
@@ -180,6 +208,11 @@ protected:
     CCNode* m_pNotificationNode = nullptr;
     CCDirectorDelegate* m_pProjectionDelegate = nullptr;
     bool m_bNeedsRedraw = true;  // the first frame is always drawn
+    bool m_bRedrawWhole = true;  // a request since the last frame named no part of the view
+    CCRect m_obRedrawRect;       // the parts asked for since the last frame (points), when not whole
+    bool m_bHasRedrawRect = false;
+    bool m_bLastFramePart = false;
+    int m_aLastFrameBox[4] = {0, 0, 0, 0};
 };
 
 // The director that the frame timer drives.

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace appkit {
 
 OffscreenFramebuffer::~OffscreenFramebuffer() { destroy(); }
@@ -27,26 +29,52 @@ bool OffscreenFramebuffer::makeCurrent() {
 
 bool OffscreenFramebuffer::resize(int width, int height) {
   if (!isCreated()) return false;
-  if (width == width_ && height == height_) return complete_;
-  width_ = width;
-  height_ = height;
+  if (width == askedWidth_ && height == askedHeight_) return complete_;
+  askedWidth_ = width;
+  askedHeight_ = height;
+  // A view larger than GL can draw gets the largest framebuffer GL makes; the view shows that much.
+  width = std::min(width, maxWidth());
+  height = std::min(height, maxHeight());
+  width_ = height_ = 0;
   complete_ = false;
   if (width <= 0 || height <= 0) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     return false;
   }
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLint renderbuffer = 0;
   glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
   glBindRenderbuffer(GL_RENDERBUFFER, color_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  // A storage GL refused (too large, out of memory) leaves the old one in place: the size is not taken.
+  bool made = glGetError() == GL_NO_ERROR;
   glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  made = glGetError() == GL_NO_ERROR && made;
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
-  complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  return complete_;
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made ? color_ : 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, made ? depthStencil_ : 0);
+  if (!made || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  width_ = width;
+  height_ = height;
+  complete_ = true;
+  return true;
+}
+
+int OffscreenFramebuffer::maxWidth() const {
+  GLint renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  return std::min(renderbuffer, viewport[0]);
+}
+
+int OffscreenFramebuffer::maxHeight() const {
+  GLint renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  return std::min(renderbuffer, viewport[1]);
 }
 
 void OffscreenFramebuffer::destroy() {
@@ -58,7 +86,7 @@ void OffscreenFramebuffer::destroy() {
     glDeleteRenderbuffers(1, &depthStencil_);
   }
   framebuffer_ = color_ = depthStencil_ = 0;
-  width_ = height_ = 0;
+  width_ = height_ = askedWidth_ = askedHeight_ = 0;
   complete_ = false;
   context_.destroy();
 }

@@ -26,22 +26,30 @@ class OffscreenFramebuffer {
   bool makeContextCurrent() { return context_.makeCurrent(); }
   bool isContextCurrent() const { return context_.isCurrent(); }
   // Gives the framebuffer storage of the size in pixels, after makeCurrent (the context current, the
-  // framebuffer bound); a size of 0 leaves it without storage. False when the driver cannot make a complete
-  // framebuffer of that size.
+  // framebuffer bound), each side cut to what GL can draw (maxWidth, maxHeight); width() and height() then
+  // tell the size made. A size of 0 leaves it without storage. False, with no storage and a size of 0, when
+  // the driver refuses the storage or the framebuffer is not complete.
   bool resize(int width, int height);
+  // The largest sides GL makes and draws (its renderbuffer and viewport limits); the context is current.
+  int maxWidth() const;
+  int maxHeight() const;
   // Deletes the framebuffer and the context (everything the client made in it goes with it).
   void destroy();
 
   bool isCreated() const { return context_.isCreated(); }
   unsigned framebuffer() const { return framebuffer_; }
+  // The size of the storage made (0 when there is none).
   int width() const { return width_; }
   int height() const { return height_; }
+  // The size last asked of resize().
+  int askedWidth() const { return askedWidth_; }
+  int askedHeight() const { return askedHeight_; }
   const std::string& error() const { return context_.error(); }
 
  private:
   glkit::HeadlessContext context_;
   unsigned framebuffer_ = 0, color_ = 0, depthStencil_ = 0;
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0, askedWidth_ = 0, askedHeight_ = 0;
   bool complete_ = false;
 };
 

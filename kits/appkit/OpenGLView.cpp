@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "kits/appkit/Application.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/OffscreenFramebuffer.h"
 #include "kits/appkit/Timer.h"
+#include "kits/appkit/Trace.h"
 
 namespace appkit {
 
@@ -19,6 +21,17 @@ GtkWidget* makeOverlay(GtkWidget* area) {
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), area);
   return overlay;
+}
+
+// A read-back view's off-screen context, made before its canvas: where the driver refuses one (no EGL vendor,
+// no surfaceless platform) the view is a GL area, which reaches GL through the toolkit's own context.
+std::unique_ptr<OffscreenFramebuffer> offscreenFor(GLPresentation presentation) {
+  if (presentation != GLPresentation::ReadBack) return nullptr;
+  auto offscreen = std::make_unique<OffscreenFramebuffer>();
+  if (offscreen->create()) return offscreen;
+  fprintf(stderr, "OpenGLView: no off-screen OpenGL context (%s); the view is drawn through the toolkit's GL area\n",
+          offscreen->error().c_str());
+  return nullptr;
 }
 
 GtkWidget* makeCanvas(int width, int height, GLPresentation presentation) {
@@ -45,21 +58,25 @@ GLPresentation OpenGLView::defaultPresentation() {
 }
 
 OpenGLView::OpenGLView(int width, int height, GLPresentation presentation)
-    : OpenGLView(makeCanvas(width, height, presentation), presentation) {}
+    : OpenGLView(width, height, offscreenFor(presentation)) {}
+
+OpenGLView::OpenGLView(int width, int height, std::unique_ptr<OffscreenFramebuffer> offscreen)
+    : OpenGLView(makeCanvas(width, height, offscreen ? GLPresentation::ReadBack : GLPresentation::Toolkit),
+                 std::move(offscreen)) {}
 
 // The canvas itself takes the view's events: a broken grab is told only to the widget that held the pointer,
 // never passed up to the overlay, and the press it ends must be cancelled.
-OpenGLView::OpenGLView(GtkWidget* canvas, GLPresentation presentation)
+OpenGLView::OpenGLView(GtkWidget* canvas, std::unique_ptr<OffscreenFramebuffer>&& offscreen)
     : View(makeOverlay(canvas), canvas),
       canvas_(canvas),
-      glArea_(presentation == GLPresentation::Toolkit ? GTK_GL_AREA(canvas) : nullptr) {
+      glArea_(GTK_IS_GL_AREA(canvas) ? GTK_GL_AREA(canvas) : nullptr),
+      offscreen_(std::move(offscreen)) {
   g_signal_connect_after(canvas_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(canvas_, "unrealize", G_CALLBACK(onUnrealize), this);
   if (glArea_) {
     g_signal_connect(glArea_, "resize", G_CALLBACK(onResize), this);
     g_signal_connect(glArea_, "render", G_CALLBACK(onRender), this);
   } else {
-    offscreen_ = std::make_unique<OffscreenFramebuffer>();
     g_signal_connect_after(canvas_, "size-allocate", G_CALLBACK(onAllocated), this);
   }
   // Before the GL area's own draw, which ends the signal: this paint shows what was presented.
@@ -96,8 +113,16 @@ void OpenGLView::finishFrameWaiter(long id) {
   frameWaiters_.erase(it);
 }
 
+bool OpenGLView::presentedFrameShown() const {
+  if (painted_ >= presented_ || !gtk_widget_is_drawable(canvas_)) return true;
+  // A paint that never comes (a window the toolkit stopped painting) holds the frames up no longer than this.
+  return g_get_monotonic_time() - presentedAt_ > kLongestWaitForPaintMicros;
+}
+
 int OpenGLView::onDrawn(GtkWidget*, cairo_t* cr, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
+  self->painted_ = self->presented_;
+  traceMark("view-paint");
   if (!self->glArea_) self->paintFrame(cr);
   for (FrameWaiter& w : self->frameWaiters_) {
     // A paint showing a newer frame than the last one seen starts the wait for the frames to settle again.
@@ -151,12 +176,19 @@ void OpenGLView::makeContextCurrent() {
 bool OpenGLView::lockContext() {
   if (!hasContext()) return false;
   contextLock_.lock();
-  if (++lockDepth_ == 1) changes_.fetch_add(1, std::memory_order_relaxed);
+  if (++lockDepth_ == 1) {
+    lockDescribed_ = false;
+    changes_.fetch_add(1, std::memory_order_relaxed);
+  }
   makeCurrent();
   // A GL area's toolkit may have painted with this context since the last frame: the client's state comes
   // back. Nothing else ever uses a read-back view's context.
   if (lockDepth_ == 1 && clientState_) clientState_->apply();
   return true;
+}
+
+void OpenGLView::describeLockedChange() {
+  if (lockDepth_ == 1) lockDescribed_ = true;
 }
 
 bool OpenGLView::unlockContext() {
@@ -169,52 +201,102 @@ bool OpenGLView::unlockContext() {
     }
     glFlush();
   }
+  // The work under the lock said what it changed: it is no change of unknown extent.
+  if (lockDepth_ == 1 && lockDescribed_) changes_.fetch_sub(1, std::memory_order_relaxed);
   --lockDepth_;
   contextLock_.unlock();
   return true;
 }
 
-void OpenGLView::flushBuffer() {
+void OpenGLView::flushBuffer() { flushBuffer(0, 0, frameWidth(), frameHeight()); }
+
+void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   ++flushed_;
+  // Cut to the frame; a part that is not a part (the whole frame, or no frame shown yet to keep the rest of)
+  // is read whole.
+  const int fw = frameWidth(), fh = frameHeight();
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(fw, x + width), y1 = std::min(fh, y + height);
+  const bool part = x1 > x0 && y1 > y0 && (x0 > 0 || y0 > 0 || x1 < fw || y1 < fh) &&
+                    shownFrame_.size() == static_cast<size_t>(fw) * fh * 4;
   if (hasContext()) {
-    if (!frameChanged()) return;
+    if (!(part ? partChanged(x0, y0, x1 - x0, y1 - y0) : frameChanged())) return;
     glFlush();
   }
   ++presented_;
-  gtk_widget_queue_draw(canvas_);
+  presentedAt_ = g_get_monotonic_time();
+  if (part && !glArea_) {
+    // Only what the frame drew is painted: the widget's rows run top down, GL's bottom up.
+    const int scale = scaleFactor();
+    const int top = fh - y1;
+    gtk_widget_queue_draw_area(canvas_, x0 / scale, top / scale, (x1 - x0 + scale - 1) / scale + 1,
+                               (y1 - y0 + scale - 1) / scale + 1);
+  } else {
+    gtk_widget_queue_draw(canvas_);
+  }
 }
 
-bool OpenGLView::frameChanged() {
-  const int w = pixelWidth(), h = pixelHeight();
-  if (w <= 0 || h <= 0 || framebuffer_ == 0) {
-    shownFrame_.clear();
-    return true;
-  }
-  // The read leaves the client's pixel-pack state and bindings as they were.
-  GLint readFramebuffer = 0, packBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+namespace {
+
+// Reads a rectangle of a framebuffer as BGRA rows, bottom up, rowLength pixels apart (0: width), leaving the
+// client's pixel-pack state and bindings as they were.
+void readPixels(unsigned framebuffer, int x, int y, int width, int height, int rowLength, unsigned char* out) {
+  GLint readFramebuffer = 0, packBuffer = 0, alignment = 4, oldRowLength = 0, skipRows = 0, skipPixels = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
   glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-  glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &oldRowLength);
   glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
   glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  newFrame_.resize(static_cast<size_t>(w) * h * 4);
-  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, newFrame_.data());
+  glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-  glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+  glPixelStorei(GL_PACK_ROW_LENGTH, oldRowLength);
   glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
   glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+}
+
+}  // namespace
+
+int OpenGLView::frameWidth() const { return glArea_ ? pixelWidth() : offscreen_->width(); }
+
+int OpenGLView::frameHeight() const { return glArea_ ? pixelHeight() : offscreen_->height(); }
+
+bool OpenGLView::frameChanged() {
+  // Never more than the framebuffer holds: a view larger than GL can draw shows what was made.
+  const int w = frameWidth(), h = frameHeight();
+  if (w <= 0 || h <= 0 || framebuffer_ == 0) {
+    shownFrame_.clear();
+    return true;
+  }
+  newFrame_.resize(static_cast<size_t>(w) * h * 4);
+  readPixels(framebuffer_, 0, 0, w, h, 0, newFrame_.data());
   if (newFrame_ == shownFrame_) return false;
   shownFrame_.swap(newFrame_);
   return true;
+}
+
+bool OpenGLView::partChanged(int x, int y, int width, int height) {
+  if (framebuffer_ == 0) return true;
+  const size_t row = static_cast<size_t>(width) * 4, stride = static_cast<size_t>(frameWidth()) * 4;
+  if (newFrame_.size() < row * height) newFrame_.resize(row * height);
+  readPixels(framebuffer_, x, y, width, height, width, newFrame_.data());
+  bool changed = false;
+  for (int r = 0; r < height; ++r) {
+    unsigned char* shown = shownFrame_.data() + (y + r) * stride + static_cast<size_t>(x) * 4;
+    const unsigned char* fresh = newFrame_.data() + r * row;
+    if (std::memcmp(shown, fresh, row) == 0) continue;
+    std::memcpy(shown, fresh, row);
+    changed = true;
+  }
+  return changed;
 }
 
 int OpenGLView::scaleFactor() const { return gtk_widget_get_scale_factor(canvas_); }
@@ -240,7 +322,7 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   self->changes_.fetch_add(1, std::memory_order_relaxed);  // a new framebuffer holds nothing yet
   if (!self->makeCurrent()) return;
   // A GL area is given its size at its first paint; an off-screen framebuffer takes the one allocated now.
-  if (!self->glArea_) self->offscreen_->resize(self->pixelWidth(), self->pixelHeight());
+  if (!self->glArea_) self->resizeOffscreen();
   self->clearToBackground();
   self->prepared_ = true;
   self->prepareOpenGL();
@@ -265,7 +347,8 @@ void OpenGLView::onResize(GtkGLArea*, int, int, void* data) { static_cast<OpenGL
 void OpenGLView::onAllocated(GtkWidget*, void*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
   if (!self->hasContext()) return;
-  if (self->pixelWidth() == self->offscreen_->width() && self->pixelHeight() == self->offscreen_->height()) return;
+  if (self->pixelWidth() == self->offscreen_->askedWidth() && self->pixelHeight() == self->offscreen_->askedHeight())
+    return;
   self->resized();
 }
 
@@ -274,21 +357,35 @@ void OpenGLView::resized() {
   changes_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lock(contextLock_);
   if (!makeCurrent()) return;
-  if (!glArea_) offscreen_->resize(pixelWidth(), pixelHeight());
+  if (!glArea_) resizeOffscreen();
   // The buffers were made anew for this size and are shown as soon as this returns: what the client does not
   // draw now shows the background, not what the memory held.
   clearToBackground();
   if (prepared_) reshape();
 }
 
+void OpenGLView::resizeOffscreen() {
+  const int width = pixelWidth(), height = pixelHeight();
+  if (offscreen_->resize(width, height)) {
+    if (offscreen_->width() < width || offscreen_->height() < height)
+      fprintf(stderr, "OpenGLView: a view of %dx%d pixels draws %dx%d, the most this OpenGL makes\n", width, height,
+              offscreen_->width(), offscreen_->height());
+  } else if (width > 0 && height > 0) {
+    fprintf(stderr, "OpenGLView: OpenGL made no framebuffer of %dx%d pixels; the view shows its background\n",
+            std::min(width, offscreen_->maxWidth()), std::min(height, offscreen_->maxHeight()));
+  }
+}
+
 void OpenGLView::paintFrame(cairo_t* cr) {
   std::lock_guard<std::recursive_mutex> lock(contextLock_);
-  const int width = pixelWidth(), height = pixelHeight(), scale = scaleFactor();
-  if (width <= 0 || height <= 0 || shownFrame_.size() != static_cast<size_t>(width) * height * 4) {
+  const int width = frameWidth(), height = frameHeight(), scale = scaleFactor();
+  // Where the frame does not reach (none yet, or a view larger than GL can draw), the background shows.
+  const bool hasFrame = width > 0 && height > 0 && shownFrame_.size() == static_cast<size_t>(width) * height * 4;
+  if (!hasFrame || width < pixelWidth() || height < pixelHeight()) {
     cairo_set_source_rgb(cr, background_[0], background_[1], background_[2]);
     cairo_paint(cr);
-    return;
   }
+  if (!hasFrame) return;
   // The frame as read back: BGRA words, which cairo's RGB24 is on this little-endian machine, rows bottom up.
   cairo_surface_t* frame = cairo_image_surface_create_for_data(shownFrame_.data(), CAIRO_FORMAT_RGB24, width,
                                                                 height, width * 4);

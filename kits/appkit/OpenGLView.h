@@ -51,7 +51,8 @@ enum class GLPresentation {
 
 class OpenGLView : public View {
  public:
-  // A view of the given size in pixels (its size request; the window may make it larger).
+  // A view of the given size in pixels (its size request; the window may make it larger). A read-back view
+  // whose off-screen context cannot be made is a GL area instead (the error stream says so).
   OpenGLView(int width, int height, GLPresentation presentation = defaultPresentation());
   ~OpenGLView() override;
 
@@ -81,8 +82,15 @@ class OpenGLView : public View {
   // every widget over the view included, for each present, which would make an idle program repaint everything
   // thirty times a second.
   void flushBuffer();
+  // The same for a frame that drew only a part of the view (pixels, GL's bottom-left origin): only that part
+  // is read back, compared and painted.
+  void flushBuffer(int x, int y, int width, int height);
   // How many frames flushBuffer presented.
   long presentedFrames() const { return presented_; }
+  // True when the window has painted the frame presented last (or the view is not on screen, or the paint has
+  // been waited for too long): the frame timer draws the next frame only then, so that each frame reaches the
+  // screen and frames that take longer than their period never keep the window's paint from running.
+  bool presentedFrameShown() const;
   // Runs done from the main loop once the window has painted a frame presented after this call and no new
   // frame came for settleSeconds after the last one painted (content that arrives over several frames, as a
   // document's cells do, is all on screen), or when timeoutSeconds have passed (a window that is not painted);
@@ -94,6 +102,11 @@ class OpenGLView : public View {
   // included), each new context and each size change. Read it with the context locked to know exactly which
   // changes came before the lock.
   unsigned long changeCount() const { return changes_.load(std::memory_order_relaxed); }
+  // Says, while the context is locked once (not inside another lock), that the work under this lock told the
+  // frame loop itself what it changed: the lock is then not counted as a change.
+  void describeLockedChange();
+  // How deep the calling thread holds the context lock (0 when it holds none; meaningful to the holder).
+  int lockDepth() const { return lockDepth_; }
   // The view's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
   unsigned defaultFramebuffer() const { return framebuffer_; }
   // Device pixels per point (GDK's scale factor of the canvas: 2 on a HiDPI desktop).
@@ -112,7 +125,10 @@ class OpenGLView : public View {
   virtual void reshape() {}
 
  private:
-  OpenGLView(GtkWidget* canvas, GLPresentation presentation);
+  OpenGLView(int width, int height, std::unique_ptr<OffscreenFramebuffer> offscreen);
+  // The canvas is a GL area exactly when there is no off-screen framebuffer (a reference: the canvas is made
+  // from it before it is moved).
+  OpenGLView(GtkWidget* canvas, std::unique_ptr<OffscreenFramebuffer>&& offscreen);
   static void onRealize(GtkWidget*, void* self);
   static void onUnrealize(GtkWidget*, void* self);
   static void onResize(GtkGLArea*, int, int, void* self);
@@ -136,9 +152,17 @@ class OpenGLView : public View {
   };
   // Hands a waiter's work to the main loop and forgets the waiter.
   void finishFrameWaiter(long id);
+  // The size of the frame the view's framebuffer holds: the view's, or for a read-back view what GL made of
+  // it (never more than GL's limits).
+  int frameWidth() const;
+  int frameHeight() const;
+  // Gives the off-screen framebuffer the view's size, saying on the error stream what GL would not make.
+  void resizeOffscreen();
   // Reads the framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
+  // The same for a part of the frame, which is copied into the frame presented last when it differs.
+  bool partChanged(int x, int y, int width, int height);
   // Fills the framebuffer with the background colour, leaving the client's GL state as it was. The
   // context is current.
   void clearToBackground();
@@ -148,6 +172,7 @@ class OpenGLView : public View {
   std::unique_ptr<OffscreenFramebuffer> offscreen_;  // a read-back view's context and framebuffer
   std::recursive_mutex contextLock_;
   int lockDepth_ = 0;  // changed only by the thread holding contextLock_
+  bool lockDescribed_ = false;  // the outermost lock's work told the frame loop what it changed
   unsigned framebuffer_ = 0;
   bool prepared_ = false;
   std::array<float, 3> background_{0, 0, 0};
@@ -156,6 +181,9 @@ class OpenGLView : public View {
   // The pixels of the frame presented last and of the one being checked (empty: present the next one).
   std::vector<unsigned char> shownFrame_, newFrame_;
   long presented_ = 0;
+  long painted_ = 0;            // the count of presented frames when the canvas was last painted
+  long long presentedAt_ = 0;   // when the last frame was presented (monotonic microseconds)
+  static constexpr long long kLongestWaitForPaintMicros = 250'000;
   long flushed_ = 0;
   std::vector<FrameWaiter> frameWaiters_;
   long frameWaitersMade_ = 0;

@@ -92,10 +92,11 @@ int Timer::dispatch(GSource* source, int (*)(void*), void*) {
     g_source_set_ready_time(source, -1);
   }
   if (timer->callback_) timer->callback_(*timer);
-  if (timer->repeats_ && timer->source_ == source) {
+  if (timer->repeats_ && timer->source_ == source && !timer->wake_) {
     // A callback that took longer than the period would leave the timer due at once, again and again, and
     // every source of a lower priority (the toolkit's layout and painting among them) would wait for as long
-    // as that goes on: the next firing leaves the main loop one pass first.
+    // as that goes on: the next firing leaves the main loop one pass first. A timer the callback put to sleep
+    // stays asleep.
     const gint64 now = g_get_monotonic_time();
     if (timer->nextFire_ <= now) {
       timer->nextFire_ = now + kYieldMicros;

@@ -245,3 +245,41 @@ TEST_F(GLViewWindowTest, EscapeLeavesFullScreenAndOtherEventsAreQueued) {
   EXPECT_GE(keys.keys, 1);
   CCEventDispatcher::sharedDispatcher()->removeKeyboardDelegate(&keys);
 }
+
+TEST_F(GLViewWindowTest, EachFrameIsPaintedBeforeTheNextStartsThoughFramesOverrunAndInputKeepsComing) {
+  // Frames that take longer than their period (a large window drawn in software), and input handled at the
+  // main loop's default priority all the while (a stroke's motions): the window's paint must still show every
+  // frame before the next one is drawn, or a stroke stays off screen until the pointer stops.
+  struct PaintWatch {
+    EAGLView* view;
+    long paintedPresent = 0;  // the view's presented frames when it was last painted
+    static gboolean painted(GtkWidget*, cairo_t*, PaintWatch* w) {
+      w->paintedPresent = w->view->presentedFrames();
+      return FALSE;
+    }
+  } watch{view.get()};
+  const long& paintedPresent = watch.paintedPresent;
+  const gulong paints = g_signal_connect(view->canvas(), "draw", G_CALLBACK(&PaintWatch::painted), &watch);
+  int framesAfterAnUnpaintedOne = 0;
+  onFrame = [&] {
+    if (paintedPresent < view->presentedFrames()) ++framesAfterAnUnpaintedOne;
+    glViewport(0, 0, view->pixelWidth(), view->pixelHeight());
+    glClearColor(float(frames % 2), 0, float((frames + 1) % 2), 1);  // each frame differs from the last
+    glClear(GL_COLOR_BUFFER_BIT);
+    const gint64 until = g_get_monotonic_time() + 40'000;
+    while (g_get_monotonic_time() < until) {
+    }
+  };
+  const guint input = g_timeout_add(5, [](gpointer) -> gboolean {
+    const gint64 until = g_get_monotonic_time() + 2'000;
+    while (g_get_monotonic_time() < until) {
+    }
+    return G_SOURCE_CONTINUE;
+  }, nullptr);
+  CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
+  appkit::Application::shared().runUntil([&] { return frames >= 15; }, 30 * testsupport::waitScale());
+  g_source_remove(input);
+  g_signal_handler_disconnect(view->canvas(), paints);
+  EXPECT_GE(frames, 15);
+  EXPECT_EQ(framesAfterAnUnpaintedOne, 0) << "of " << frames << " frames";
+}

@@ -156,6 +156,46 @@ TEST_P(DirectorWindowTest, EveryNodeOfTheSceneAndTheStatisticsReachTheScreen) {
   EXPECT_EQ(inkIn(shot, 0, 160, 60, 200), 0);
 }
 
+TEST_P(DirectorWindowTest, AFrameAskedForAPartDrawsThatPartAloneAndTheViewKeepsTheRest) {
+  director->setDisplayStats(false);  // the statistics change every frame: each frame would be whole
+  CCScene* scene = CCScene::create();
+  CCLayerColor* layer = CCLayerColor::create(ccc4(0, 0, 255, 255));
+  scene->addChild(layer);
+  director->runWithScene(scene);
+  const auto shows = [&](const char* what, bool leftRed, bool rightRed) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      synth::ScreenShot now(view->canvas());
+      if (!now.valid()) return false;
+      const RGB left = at(now, 100, 160), right = at(now, 400, 160);
+      seen = "left " + synth::rgbText(left) + ", right " + synth::rgbText(right);
+      return (left[0] > 200) == leftRed && isBlue(left) != leftRed && (right[0] > 200) == rightRed &&
+             isBlue(right) != rightRed;
+    });
+  };
+  ASSERT_TRUE(shows("the blue layer", false, false));
+
+  // The layer turns red, and the change is said to lie in the left half (a stroke's dabs say where they are):
+  // the frame draws the left half; the right half keeps the blue of the frame before.
+  {
+    CCDirector::RedrawLimit limit;
+    layer->setColor(ccc3(255, 0, 0));
+    limit.limitTo(CCRect(0, 0, kDesignWidth / 2, kDesignHeight));
+  }
+  EXPECT_TRUE(shows("the left half red, the right still blue", true, false));
+  int part[4] = {0, 0, 0, 0};
+  EXPECT_TRUE(director->lastFramePart(part));
+  EXPECT_LE(part[2], static_cast<int>(kDesignWidth / 2 * zoom) + 4);
+  EXPECT_GE(part[2], static_cast<int>(kDesignWidth / 2 * zoom));
+
+  // Work that does not say where it changed the view (no part given) draws the whole view.
+  {
+    CCDirector::RedrawLimit limit;
+    layer->setColor(ccc3(250, 0, 0));
+  }
+  EXPECT_TRUE(shows("the whole layer red", true, true));
+  EXPECT_FALSE(director->lastFramePart(part));
+}
+
 INSTANTIATE_TEST_SUITE_P(Zoom, DirectorWindowTest, testing::Values(1.0f, 1.5f),
                          [](const testing::TestParamInfo<float>& info) {
                            return info.param == 1.0f ? std::string("Unzoomed") : std::string("Zoomed1_5");

@@ -559,3 +559,49 @@ TEST(ReadBackView, AChangeElsewhereInTheWindowLeavesTheViewUnpainted) {
   g_signal_handlers_disconnect_by_data(view.canvas(), &viewPaints);
   gtk_widget_destroy(window);
 }
+
+TEST(ReadBackView, AViewLargerThanGLCanDrawShowsWhatGLMadeOfIt) {
+  // Wider than any framebuffer GL makes (its renderbuffer and viewport limits, 16384 in Mesa): GL refuses the
+  // view's size, and the view shows the largest framebuffer it does make instead of none at all.
+  ASSERT_TRUE(Application::shared().initialize()) << "needs a display";
+  RecordingView view(GLPresentation::ReadBack);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), view.overlay());
+  gtk_widget_set_size_request(view.canvas(), 16400, 120);
+  testing::internal::CaptureStderr();
+  gtk_widget_show_all(window);
+  const bool realized = testsupport::waitFor("the wide view with a context", [&](std::string& seen) {
+    seen = std::to_string(view.pixelWidth()) + " pixels wide";
+    return view.hasContext() && view.pixelWidth() >= 16400;
+  });
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(realized);
+  EXPECT_NE(said.find("draws 16384x120"), std::string::npos) << said;
+  auto frame = [&] {
+    ASSERT_TRUE(view.lockContext());
+    glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view.flushBuffer();
+    view.unlockContext();
+  };
+  frame();
+  EXPECT_TRUE(testsupport::waitFor("the frame on the screen", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(view.canvas(), 100, 60, &p)) return false;
+    seen = synth::rgbText(p);
+    return p[0] > 200 && p[1] < 50 && p[2] < 50;
+  }));
+  // Back to a size GL makes: all of it is drawn again.
+  gtk_widget_set_size_request(view.canvas(), 300, 120);
+  gtk_window_resize(GTK_WINDOW(window), 300, 120);
+  ASSERT_TRUE(testsupport::waitFor("the narrow view", [&] { return view.pixelWidth() == 300; }));
+  frame();
+  EXPECT_TRUE(testsupport::waitFor("the frame on the screen", [&](std::string& seen) {
+    std::array<guchar, 3> p{};
+    if (!synth::screenPixel(view.canvas(), 290, 60, &p)) return false;
+    seen = synth::rgbText(p);
+    return p[0] > 200 && p[1] < 50 && p[2] < 50;
+  }));
+  gtk_widget_destroy(window);
+}
