@@ -99,7 +99,7 @@ std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* err
     const int left = std::max(1, static_cast<int>(std::ceil(kQuitWaitSeconds - kQuietWaitSeconds)) - seconds);
     return "It still uses the working copy in " + appkit::cachesDirectory() +
            " while it writes the last of its work. This start opens once it is done (it waits " +
-           std::to_string(left) + " s more), or you can quit it.";
+           std::to_string(left) + " seconds more), or you can quit it.";
   };
   wait.over = over;
   *quit = !waitShowingWindow(wait);
@@ -133,7 +133,7 @@ bool WaitForSilentHolder(appkit::Application& application, const std::vector<std
   wait.message = "Another Quellane does not answer.";
   wait.detail = [&](int seconds) {
     const int silent = seconds + static_cast<int>(std::lround(appkit::Application::kHolderAnswerSeconds));
-    return who + " is already running and has not answered for " + std::to_string(silent) + " s. " +
+    return who + " is already running and has not answered for " + std::to_string(silent) + " seconds. " +
            (pid > 0 && ProcessIsStopped(pid) ? "It is stopped: continue it, or end it. "
                                              : "It may be busy, or stuck: if it does not come back, end it. ") +
            "This start will " + handed + " as soon as it answers, or open in its place once it has ended, with "

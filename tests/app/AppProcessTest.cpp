@@ -1,5 +1,6 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
-// on SIGTERM, the hand-over of a second start (which also shows a hidden window), the lock without a bus,
+// on SIGTERM, the hand-over of a second start (which also shows a hidden window), a start beside a stopped one
+// or a lock still held (a window at once, and the start goes on when they let go), the lock without a bus,
 // recovery after SIGKILL, the refusal to start without a display and a start right after a quit. What the
 // programs show is read from the screen.
 // OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
@@ -13,7 +14,10 @@
 #include <gtk/gtk.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -424,6 +428,46 @@ TEST_F(AppProcessTest, BesideAStoppedQuellaneASecondStartSaysSoAtOnceAndGoesOnWh
     shows.signal(SIGTERM);
     EXPECT_TRUE(shows.waitForEnd(testsupport::kProgramSeconds));
     EXPECT_EQ(shows.exitCode(), 0) << shows.err();
+  }
+}
+
+// The working copy's lock still held by a Quellane that is finishing (here this test holds it) while the start
+// takes the name: within seconds a window says so. Once the lock is let go the start opens with its photo; quit
+// meanwhile, it ends and leaves the lock's file as it was.
+TEST_F(AppProcessTest, AStartWaitingForTheWorkingCopySaysSoAndOpensOnceItIsFree) {
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "lock let go");
+    TearDown();
+    SetUp();
+    ASSERT_EQ(g_mkdir_with_parents((root + "/cache/quellane").c_str(), 0700), 0);
+    const int held = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ASSERT_EQ(write(held, "running 1\n", 10), 10);
+    const gint64 started = g_get_monotonic_time();
+    auto start = launch({picture()}, quit ? "quit" : "let-go");
+    ASSERT_TRUE(pollFor([&] { return darkPixelsOfDialogOf(start->pid()) > 100 || !start->running(); }, 60))
+        << "the waiting start showed nothing: " << start->err();
+    EXPECT_LT((g_get_monotonic_time() - started) / 1e6, 5 * testsupport::waitScale()) << "the window came late";
+    ASSERT_TRUE(start->running()) << start->err();
+    if (quit) {
+      typeKeyInto(start->pid(), XK_Escape);
+      ASSERT_TRUE(start->waitForEnd(30)) << "Escape did not quit the waiting start";
+      EXPECT_EQ(start->exitCode(), 1) << start->err();
+      EXPECT_EQ(testsupport::readFile(lockFile), "running 1\n");
+      close(held);
+      continue;
+    }
+    close(held);
+    EXPECT_TRUE(testsupport::waitFor("the photo on the plug-in's scribble view", [&](std::string& seen) {
+      const GdkRectangle box = redOnTheLeftHalf();
+      seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height);
+      return box.width > 0 || !start->running();
+    }, testsupport::kProgramSeconds));
+    EXPECT_TRUE(start->running()) << start->err();
+    start->signal(SIGTERM);
+    EXPECT_TRUE(start->waitForEnd(testsupport::kProgramSeconds));
+    EXPECT_EQ(start->exitCode(), 0) << start->err();
   }
 }
 
