@@ -3,15 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/StartWait.h"
 #include "brush/BrushEngine.h"
 #include "editor/ManageFile.h"
 #include "kits/appkit/Alert.h"
@@ -75,14 +79,86 @@ bool CheckWorkingCopyPlace(std::string* why) {
   return true;
 }
 
-// The working-copy lock, waited for while a quitting start still holds it.
-std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* error, bool* heldElsewhere) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kQuitWaitSeconds);
-  for (;;) {
-    std::unique_ptr<appkit::WorkingCopyLock> lock = appkit::WorkingCopyLock::acquire("", error, heldElsewhere);
-    if (lock || !*heldElsewhere || std::chrono::steady_clock::now() >= deadline) return lock;
+// The working-copy lock, waited for while a quitting start still holds it: quietly for a moment, then with a
+// window that says so. *quit: the user quit this start meanwhile.
+std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* error, bool* heldElsewhere, bool* quit) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::duration<double>(kQuitWaitSeconds);
+  std::unique_ptr<appkit::WorkingCopyLock> lock;
+  auto over = [&] {
+    lock = appkit::WorkingCopyLock::acquire("", error, heldElsewhere);
+    return lock || !*heldElsewhere || std::chrono::steady_clock::now() >= deadline;
+  };
+  while (std::chrono::steady_clock::now() < start + std::chrono::duration<double>(kQuietWaitSeconds)) {
+    if (over()) return lock;
     std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
   }
+  StartWait wait;
+  wait.message = "Another Quellane is still finishing.";
+  wait.detail = [](int seconds) {
+    const int left = std::max(1, static_cast<int>(std::ceil(kQuitWaitSeconds - kQuietWaitSeconds)) - seconds);
+    return "It still uses the working copy in " + appkit::cachesDirectory() +
+           " while it writes the last of its work. This start opens once it is done (it waits " +
+           std::to_string(left) + " seconds more), or you can quit it.";
+  };
+  wait.over = over;
+  *quit = !waitShowingWindow(wait);
+  return lock;
+}
+
+// True when the process is stopped (by a signal or a debugger): it will not answer until it is continued.
+bool ProcessIsStopped(int pid) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  // The state follows the command's name, which is in parentheses and may hold any character.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
+}
+
+// The Quellane that holds the name does not answer (stopped, stuck, or busy for long): the user is told at once,
+// in a window, and this start goes on when it answers (the files are handed over) or has ended (this start takes
+// its place). False when the user quit meanwhile; else *instance is the registration's answer.
+bool WaitForSilentHolder(appkit::Application& application, const std::vector<std::string>& files,
+                         appkit::Application::Instance* instance, std::string* error) {
+  const int pid = application.holderProcessId();
+  const std::string who = pid > 0 ? "Quellane (process " + std::to_string(pid) + ")" : "Quellane";
+  std::fprintf(stderr, "quellane: %s is running but does not answer; this start waits for it.\n", who.c_str());
+  std::string handed = "bring its window to the front";
+  if (files.size() == 1) {
+    handed = "hand \"" + std::filesystem::path(files.front()).filename().string() + "\" over to it";
+  } else if (files.size() > 1) {
+    handed = "hand its " + std::to_string(files.size()) + " files over to it";
+  }
+  StartWait wait;
+  wait.message = "Another Quellane does not answer.";
+  wait.detail = [&](int seconds) {
+    const int silent = seconds + static_cast<int>(std::lround(appkit::Application::kHolderAnswerSeconds));
+    return who + " is already running and has not answered for " + std::to_string(silent) + " seconds. " +
+           (pid > 0 && ProcessIsStopped(pid) ? "It is stopped: continue it, or end it. "
+                                             : "It may be busy, or stuck: if it does not come back, end it. ") +
+           "This start will " + handed + " as soon as it answers, or open in its place once it has ended, with "
+           "the work it left. You can also quit this start.";
+  };
+  // One question at a time; an answer (or the name let go) lets the registration run again.
+  struct Asking {
+    bool pending = false, answered = false;
+  };
+  auto asking = std::make_shared<Asking>();
+  wait.over = [&] {
+    if (asking->pending) return false;
+    if (asking->answered) {
+      asking->answered = false;
+      *instance = application.registerInstance(files, error);
+      if (*instance != appkit::Application::Instance::HolderSilent) return true;
+    }
+    asking->pending = true;
+    application.askHolder([asking](bool answered) {
+      asking->pending = false;
+      asking->answered = answered;
+    });
+    return false;
+  };
+  return waitShowingWindow(wait);
 }
 
 }  // namespace
@@ -103,9 +179,16 @@ int run(int argc, char** argv) {
   }
 
   std::string error;
-  switch (application.registerInstance(files, &error)) {
+  appkit::Application::Instance instance = application.registerInstance(files, &error);
+  if (instance == appkit::Application::Instance::HolderSilent &&
+      !WaitForSilentHolder(application, files, &instance, &error)) {
+    std::fprintf(stderr, "quellane: this start was quit while it waited for the Quellane that is running.\n");
+    return 1;
+  }
+  switch (instance) {
     case appkit::Application::Instance::HandedOver:
       return 0;  // the running Quellane opens the files
+    case appkit::Application::Instance::HolderSilent:
     case appkit::Application::Instance::Failed:
       return Refuse("Quellane cannot start.", error, true);
     case appkit::Application::Instance::Primary:
@@ -117,7 +200,12 @@ int run(int argc, char** argv) {
   // Holding the name, or refused an answer by its holder, this start follows one that is quitting: it lets the
   // name go when its main loop ends and the lock once its last writes are done.
   if (!lock && heldElsewhere && (application.isUnique() || application.handOverFailed())) {
-    lock = WaitForWorkingCopyLock(&error, &heldElsewhere);
+    bool quit = false;
+    lock = WaitForWorkingCopyLock(&error, &heldElsewhere, &quit);
+    if (quit) {
+      std::fprintf(stderr, "quellane: this start was quit while it waited for the working copy.\n");
+      return 1;
+    }
   }
   if (!lock && heldElsewhere && !application.isUnique() && !application.handOverFailed()) {
     // Without a session bus the running Quellane cannot be reached: this start ends at once, and says so

@@ -88,7 +88,15 @@ void ImageMattingView::dealImportWhenDue(const OpenedPhoto& file, long number, d
     if (!self) return;
     ImageMattingView* view = *self;
     // Imports are dealt with in the order they started, each once its photo is read: the main loop runs
-    // meanwhile, so a quit is heard at once and does not wait for a photo it will not show.
+    // meanwhile, so a quit is heard at once and does not wait for a photo it will not show. One that a later
+    // import supersedes is skipped: its photo would only be replaced, and its read (never begun, when it still
+    // waits for a thread) must not hold up the photo that stays.
+    if (number == view->importsDealt_ + 1 && number < view->importsStarted_) {
+      ++view->importsDealt_;
+      --view->importsPending_;
+      if (view->scribble_) view->scribble_->forgetReadAhead(file);
+      return;
+    }
     if (number != view->importsDealt_ + 1 || (view->scribble_ && view->scribble_->readingAhead(file->path()))) {
       view->dealImportWhenDue(file, number, kReadWaitSeconds);
       return;

@@ -181,7 +181,7 @@ class ImageMattingView : public appkit::View {
   static constexpr double kPhotoShownWaitSeconds = 10.0;
   void startImport(const OpenedPhoto& file);
   // The import numbered `number` (from 1, in the order imports started) dealt with after `seconds`, or later:
-  // once the imports before it were and its photo's read ahead has finished.
+  // once the imports before it were and its photo's read ahead has finished; skipped when a later one started.
   void dealImportWhenDue(const OpenedPhoto& file, long number, double seconds);
   static constexpr double kReadWaitSeconds = 0.05;  // how often a due import looks whether its photo is read
   // The status line and panels of an import under way.

@@ -42,7 +42,10 @@ class ScribbleSession {
   void readAhead(const std::string& path) { readAhead_.start(path, folder_); }
   // The same for a file opened already: the importImage of that file takes what was read of it.
   void readAhead(const OpenedPhoto& file) { readAhead_.start(file, folder_); }
-  // True while the read of path started above still runs: importImage of path would wait for it.
+  // The import of file will not come (a later photo superseded it): its read is dropped, never begun if it
+  // was still waiting for a thread.
+  void forgetReadAhead(const OpenedPhoto& file) { readAhead_.forget(file); }
+  // True while the read of path started above has not finished: importImage of path would wait for it.
   bool readingAhead(const std::string& path) const { return readAhead_.reading(path); }
   // Takes up again the session whose import made the document's layer stack (a hidden bottom layer, the
   // photo, the level marks and the subject marks at alpha 200): the photo from its layer into the matting

@@ -33,6 +33,8 @@ class ScribbleSide {
   virtual void readAhead(const std::shared_ptr<const imageio::PictureFile>& file) {
     if (file) readAhead(file->path());
   }
+  // The photo's import will not come (a later photo superseded it): its read ahead may stop.
+  virtual void forgetReadAhead(const std::shared_ptr<const imageio::PictureFile>&) {}
   // True while the photo at path is being read ahead: its import would wait for the read.
   virtual bool readingAhead(const std::string&) const { return false; }
   // Takes up the session whose photo the open document already holds; -1 when it holds none.

@@ -15,6 +15,9 @@ void SessionScribbleSide::readAhead(const std::string& path) { session_.readAhea
 void SessionScribbleSide::readAhead(const std::shared_ptr<const imageio::PictureFile>& file) {
   session_.readAhead(file);
 }
+void SessionScribbleSide::forgetReadAhead(const std::shared_ptr<const imageio::PictureFile>& file) {
+  session_.forgetReadAhead(file);
+}
 bool SessionScribbleSide::readingAhead(const std::string& path) const { return session_.readingAhead(path); }
 int SessionScribbleSide::resumeFromDocument() { return session_.resumeFromDocument(); }
 bool SessionScribbleSide::hasUserMarks() const { return session_.state().userMarks; }

@@ -21,6 +21,7 @@ class SessionScribbleSide : public ScribbleSide {
   std::string importError() const override;
   void readAhead(const std::string& path) override;
   void readAhead(const std::shared_ptr<const imageio::PictureFile>& file) override;
+  void forgetReadAhead(const std::shared_ptr<const imageio::PictureFile>& file) override;
   bool readingAhead(const std::string& path) const override;
   int resumeFromDocument() override;
   bool hasUserMarks() const override;

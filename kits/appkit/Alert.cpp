@@ -75,4 +75,38 @@ int runAlertModal(const AlertOptions& alert, GtkWindow* parent) {
   return response >= 0 ? response : -1;
 }
 
+struct AlertWindow::Shown {
+  GtkWidget* dialog = nullptr;
+  std::function<void(int)> onEnd;
+};
+
+AlertWindow::AlertWindow(const AlertOptions& alert, std::function<void(int)> onEnd) {
+  if (!displayAvailable()) {
+    logAlert(alert);
+    return;
+  }
+  shown_ = new Shown{makeDialog(alert, nullptr), std::move(onEnd)};
+  gtk_window_set_position(GTK_WINDOW(shown_->dialog), GTK_WIN_POS_CENTER);
+  g_signal_connect(shown_->dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                     auto* shown = static_cast<Shown*>(data);
+                     std::function<void(int)> onEnd = std::move(shown->onEnd);
+                     shown->onEnd = nullptr;
+                     gtk_widget_hide(GTK_WIDGET(dialog));
+                     if (onEnd) onEnd(response >= 0 ? response : -1);
+                   }),
+                   shown_);
+  gtk_widget_show_all(shown_->dialog);
+}
+
+AlertWindow::~AlertWindow() {
+  if (!shown_) return;
+  g_signal_handlers_disconnect_by_data(shown_->dialog, shown_);
+  gtk_widget_destroy(shown_->dialog);
+  delete shown_;
+}
+
+void AlertWindow::setInformativeText(const std::string& text) {
+  if (shown_) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(shown_->dialog), "%s", text.c_str());
+}
+
 }  // namespace appkit

@@ -26,4 +26,20 @@ void showAlert(const AlertOptions& alert, GtkWindow* parent = nullptr, std::func
 // Shows the alert and waits for the answer (button index, -1 when closed; 0 without a display).
 int runAlertModal(const AlertOptions& alert, GtkWindow* parent = nullptr);
 
+// An alert the program keeps on screen while something goes on, free-standing and centred: its informative text
+// may change meanwhile, and it goes when the object does. onEnd as for showAlert, called at most once (not when
+// the program closes it). Without a display it is written to standard error once. Main thread only.
+class AlertWindow {
+ public:
+  AlertWindow(const AlertOptions& alert, std::function<void(int)> onEnd);
+  ~AlertWindow();
+  AlertWindow(const AlertWindow&) = delete;
+  AlertWindow& operator=(const AlertWindow&) = delete;
+  void setInformativeText(const std::string& text);
+
+ private:
+  struct Shown;
+  Shown* shown_ = nullptr;
+};
+
 }  // namespace appkit

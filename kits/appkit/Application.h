@@ -58,10 +58,19 @@ class Application {
   // Single instance (ApplicationInstance.cpp). registerInstance claims kApplicationId on the D-Bus user bus
   // (a GtkApplication when there is a display). When another process already holds it, files go to that
   // process ("open", or "activate" when there are none) and the answer is HandedOver: this process should
-  // exit 0. Without a user bus the program runs non-unique (Primary). Main thread, after initialize().
-  enum class Instance { Primary, HandedOver, Failed };
+  // exit 0. Without a user bus the program runs non-unique (Primary). The holder is asked first, and the
+  // answer is HolderSilent, with nothing handed over, when it does not answer within kHolderAnswerSeconds (it
+  // is stopped, stuck, or busy for longer): the caller says so and calls again once askHolder hears an answer.
+  // Main thread, after initialize().
+  enum class Instance { Primary, HandedOver, HolderSilent, Failed };
   static constexpr const char* kApplicationId = "org.quellane.Quellane";
+  static constexpr double kHolderAnswerSeconds = 1.5;
   Instance registerInstance(const std::vector<std::string>& files, std::string* error = nullptr);
+  // Asks the name's holder as registerInstance does, without waiting: done(false) on the main thread when it
+  // did not answer within kHolderAnswerSeconds, done(true) when it answered, refused, or no one holds the name.
+  void askHolder(std::function<void(bool answered)> done);
+  // The process id of the name's holder, 0 when no one holds it or the bus does not say.
+  int holderProcessId();
   // Called when a later start of the program is run without files: the window should come to the front.
   void setActivateHandler(std::function<void()> handler) { activate_ = std::move(handler); }
   // When the name's holder does not answer (a start that is quitting), registerInstance asks once more and then
@@ -87,7 +96,8 @@ class Application {
   ::_GMainLoop* loop_ = nullptr;
   std::function<void(const std::vector<std::string>&)> openFiles_;
   std::vector<std::string> launchFiles_;
-  bool registerOnBus(int flags, std::string* error);
+  // *holderSilent: the name's holder did not answer in time.
+  bool registerOnBus(int flags, std::string* error, bool* holderSilent = nullptr);
   ::_GApplication* gapp_ = nullptr;
   bool handOverFailed_ = false;
   bool released_ = false;

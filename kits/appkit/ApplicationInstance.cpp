@@ -3,7 +3,12 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "kits/appkit/Application.h"
 
@@ -12,10 +17,69 @@ namespace appkit {
 namespace {
 
 constexpr int kReleaseTimeoutMs = 1000;
+constexpr int kHolderAnswerMs = static_cast<int>(Application::kHolderAnswerSeconds * 1000);
+// The registration asks the holder what it offers, once more: a holder that just answered answers again at once,
+// and one that does not is not waited for longer than this.
+constexpr std::chrono::milliseconds kRegisterAnswerWait{3000};
+// Where GApplication exports the application: the id with its dots as slashes.
+constexpr const char* kObjectPath = "/org/quellane/Quellane";
+
+// Cancels a call made on this thread once it has waited too long: GLib's synchronous calls wait 25 s for an
+// answer and take no other bound.
+class CancelAfter {
+ public:
+  CancelAfter(GCancellable* cancellable, std::chrono::milliseconds after)
+      : watch_([this, cancellable, after] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_.wait_for(lock, after, [this] { return done_; })) g_cancellable_cancel(cancellable);
+        }) {}
+  ~CancelAfter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    watch_.join();
+  }
+  CancelAfter(const CancelAfter&) = delete;
+  CancelAfter& operator=(const CancelAfter&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread watch_;  // last: it starts once the rest is made
+};
+
+// The call GApplication makes of the name's holder before anything is handed over: answered only once the
+// holder's main loop runs.
+void askForActions(GDBusConnection* bus, GAsyncReadyCallback done, gpointer data) {
+  g_dbus_connection_call(bus, Application::kApplicationId, kObjectPath, "org.gtk.Actions", "DescribeAll", nullptr,
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kHolderAnswerMs, nullptr, done, data);
+}
+
+bool timedOut(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT); }
+
+// True when the name has a holder that did not answer in time. No bus, no holder, or any answer (an error
+// included: a holder that is no Quellane, one that is quitting) is for the registration to sort out.
+bool holderIsSilent() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GError* error = nullptr;
+  GVariant* answer = g_dbus_connection_call_sync(bus, Application::kApplicationId, kObjectPath, "org.gtk.Actions",
+                                                 "DescribeAll", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                 kHolderAnswerMs, nullptr, &error);
+  const bool silent = !answer && timedOut(error);
+  if (answer) g_variant_unref(answer);
+  if (error) g_error_free(error);
+  g_object_unref(bus);
+  return silent;
+}
 
 }  // namespace
 
-bool Application::registerOnBus(int flags, std::string* error) {
+bool Application::registerOnBus(int flags, std::string* error, bool* holderSilent) {
+  if (holderSilent) *holderSilent = false;
   // GtkApplication's start-up opens the display itself and ends the process when there is none.
   const auto gflags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | flags);
   if (hasDisplay_) {
@@ -49,7 +113,15 @@ bool Application::registerOnBus(int flags, std::string* error) {
 
   // Without a user bus GLib registers locally and the program runs non-unique.
   GError* err = nullptr;
-  if (g_application_register(gapp_, nullptr, &err)) return true;
+  GCancellable* cancellable = g_cancellable_new();
+  bool registered;
+  {
+    CancelAfter bound(cancellable, kRegisterAnswerWait);
+    registered = g_application_register(gapp_, cancellable, &err);
+  }
+  g_object_unref(cancellable);
+  if (registered) return true;
+  if (holderSilent) *holderSilent = timedOut(err) || g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   if (error) *error = std::string("Cannot register the application: ") + (err ? err->message : "unknown error");
   if (err) g_error_free(err);
   g_object_unref(gapp_);
@@ -59,11 +131,17 @@ bool Application::registerOnBus(int flags, std::string* error) {
 
 Application::Instance Application::registerInstance(const std::vector<std::string>& files, std::string* error) {
   if (gapp_) return g_application_get_is_remote(gapp_) ? Instance::HandedOver : Instance::Primary;
-  // The name's holder did not answer: it was quitting (it lets the name go as its main loop ends, but one busy
-  // ending can be asked before that) and has gone, or is about to. Asked again, the name is free or held by
-  // a start that answers; failing that, this start runs on its own rather than not at all.
+  // A holder that does not answer (stopped, stuck) would hold this start in GLib's calls for 25 s each, with
+  // nothing on screen: it is asked first, briefly, and the caller tells the user.
+  if (holderIsSilent()) return Instance::HolderSilent;
+  // The name's holder answered with a refusal: it was quitting (it lets the name go as its main loop ends, but
+  // one busy ending can be asked before that) and has gone, or is about to. Asked again, the name is free or
+  // held by a start that answers; failing that, this start runs on its own rather than not at all.
   std::string why;
-  if (!registerOnBus(G_APPLICATION_DEFAULT_FLAGS, &why) && !registerOnBus(G_APPLICATION_DEFAULT_FLAGS, &why)) {
+  bool silent = false;
+  if (!registerOnBus(G_APPLICATION_DEFAULT_FLAGS, &why, &silent) &&
+      (silent || !registerOnBus(G_APPLICATION_DEFAULT_FLAGS, &why, &silent))) {
+    if (silent) return Instance::HolderSilent;
     std::fprintf(stderr, "quellane: %s; this start runs on its own.\n", why.c_str());
     handOverFailed_ = true;
     if (!registerOnBus(G_APPLICATION_NON_UNIQUE, error)) return Instance::Failed;
@@ -91,6 +169,41 @@ Application::Instance Application::registerInstance(const std::vector<std::strin
     g_object_unref(bus);
   }
   return Instance::HandedOver;
+}
+
+void Application::askHolder(std::function<void(bool answered)> done) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) {
+    if (done) done(true);
+    return;
+  }
+  askForActions(bus, +[](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+    GError* error = nullptr;
+    GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    const bool answered = answer || !timedOut(error);
+    if (answer) g_variant_unref(answer);
+    if (error) g_error_free(error);
+    if (*done) (*done)(answered);
+  }, new std::function<void(bool)>(std::move(done)));
+  g_object_unref(bus);
+}
+
+int Application::holderProcessId() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return 0;
+  // The bus itself answers this, at once.
+  GVariant* answer = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                 g_variant_new("(s)", kApplicationId), G_VARIANT_TYPE("(u)"),
+                                                 G_DBUS_CALL_FLAGS_NONE, kReleaseTimeoutMs, nullptr, nullptr);
+  guint32 pid = 0;
+  if (answer) {
+    g_variant_get(answer, "(u)", &pid);
+    g_variant_unref(answer);
+  }
+  g_object_unref(bus);
+  return static_cast<int>(pid);
 }
 
 void Application::releaseInstance() {

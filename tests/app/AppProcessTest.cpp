@@ -1,5 +1,6 @@
 // The real program as child processes, each start with the test's private folders and D-Bus: the orderly end
-// on SIGTERM, the hand-over of a second start (which also shows a hidden window), the lock without a bus,
+// on SIGTERM, the hand-over of a second start (which also shows a hidden window), a start beside a stopped one
+// or a lock still held (a window at once, and the start goes on when they let go), the lock without a bus,
 // recovery after SIGKILL, the refusal to start without a display and a start right after a quit. What the
 // programs show is read from the screen.
 // OpenCV first: the X11 headers define macros (COUNT) that clash with its names.
@@ -13,7 +14,10 @@
 #include <gtk/gtk.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -168,6 +172,34 @@ int redPixelsIn(const GdkRectangle& box) {
     }
   g_object_unref(p);
   return count;
+}
+
+// The dark pixels (text) of a process's shown dialog, as the screen shows them; 0 when it shows none.
+int darkPixelsOfDialogOf(pid_t pid) {
+  if (!apptest::shownDialogOf(pid)) return 0;
+  Display* d = apptest::xDisplay();
+  int most = 0;
+  for (Window w : apptest::shownWindowsOf(pid)) {
+    XWindowAttributes attrs;
+    int x = 0, y = 0;
+    Window child;
+    if (!XGetWindowAttributes(d, w, &attrs) ||
+        !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+      continue;
+    GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, attrs.width, attrs.height);
+    if (!p) continue;
+    const guchar* px = gdk_pixbuf_get_pixels(p);
+    const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
+    int dark = 0;
+    for (int row = 0; row < attrs.height; ++row)
+      for (int col = 0; col < attrs.width; ++col) {
+        const guchar* q = px + row * stride + col * n;
+        dark += q[0] < 80 && q[1] < 80 && q[2] < 80;
+      }
+    g_object_unref(p);
+    most = std::max(most, dark);
+  }
+  return most;
 }
 
 class AppProcessTest : public apptest::ProgramProcessTest {
@@ -336,6 +368,107 @@ TEST_F(AppProcessTest, AStartRightAfterAQuitDuringASlowImportShowsItsPhoto) {
   second->signal(SIGTERM);
   EXPECT_TRUE(second->waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(second->exitCode(), 0) << second->err();
+}
+
+// A start beside a Quellane that is stopped (it holds the name and answers nothing) does not wait in silence:
+// within seconds a window of its own says so and what can be done. Continued, the first takes the photo and the
+// waiting start ends; ended, the waiting start opens in its place with the photo; quit, it ends and hands
+// nothing over.
+TEST_F(AppProcessTest, BesideAStoppedQuellaneASecondStartSaysSoAtOnceAndGoesOnWhenItComesBackOrEnds) {
+  struct Case {
+    const char* name;
+    int signal;  // what then happens to the first; 0: the user quits the waiting start
+  };
+  bool fresh = true;
+  for (const Case& c : {Case{"quit", 0}, Case{"continued", SIGCONT}, Case{"ended", SIGKILL}}) {
+    SCOPED_TRACE(c.name);
+    // Each case from an empty working copy: the photo a case leaves would be taken up by the next first start.
+    if (!fresh) {
+      TearDown();
+      SetUp();
+    }
+    fresh = false;
+    auto first = launchShown();
+    first->signal(SIGSTOP);
+    const gint64 started = g_get_monotonic_time();
+    auto second = launch({picture()}, std::string("second-") + c.name);
+    ASSERT_TRUE(pollFor([&] { return darkPixelsOfDialogOf(second->pid()) > 100 || !second->running(); }, 60))
+        << "the waiting start showed nothing: " << second->err();
+    const double seconds = (g_get_monotonic_time() - started) / 1e6;
+    EXPECT_LT(seconds, 5 * testsupport::waitScale()) << "the window came late";
+    ASSERT_TRUE(second->running()) << second->err();
+    EXPECT_NE(second->err().find("does not answer"), std::string::npos) << second->err();
+    if (c.signal == 0) {
+      typeKeyInto(second->pid(), XK_Escape);
+      ASSERT_TRUE(second->waitForEnd(30)) << "Escape did not quit the waiting start";
+      EXPECT_EQ(second->exitCode(), 1) << second->err();
+      first->signal(SIGCONT);
+      // Its photo never reaches the first, whose hint stays.
+      apptest::runFrames(2);
+      EXPECT_TRUE(apptest::near(screenCentre(), kHintPanel, 4));
+      first->signal(SIGTERM);
+      EXPECT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
+      continue;
+    }
+    first->signal(c.signal);
+    apptest::ChildProcess& shows = c.signal == SIGCONT ? *first : *second;
+    if (c.signal == SIGCONT) {
+      ASSERT_TRUE(second->waitForEnd(testsupport::kProgramSeconds)) << "the second start did not hand over";
+      EXPECT_EQ(second->exitCode(), 0) << second->err();
+    } else {
+      ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
+    }
+    EXPECT_TRUE(testsupport::waitFor("the photo on the plug-in's scribble view", [&](std::string& seen) {
+      const GdkRectangle box = redOnTheLeftHalf();
+      seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height);
+      return box.width > 0 || !shows.running();
+    }, testsupport::kProgramSeconds));
+    EXPECT_TRUE(shows.running()) << shows.err();
+    if (::testing::Test::HasFailure()) saveScreen((std::string("app-process-stopped-") + c.name + ".png").c_str());
+    shows.signal(SIGTERM);
+    EXPECT_TRUE(shows.waitForEnd(testsupport::kProgramSeconds));
+    EXPECT_EQ(shows.exitCode(), 0) << shows.err();
+  }
+}
+
+// The working copy's lock still held by a Quellane that is finishing (here this test holds it) while the start
+// takes the name: within seconds a window says so. Once the lock is let go the start opens with its photo; quit
+// meanwhile, it ends and leaves the lock's file as it was.
+TEST_F(AppProcessTest, AStartWaitingForTheWorkingCopySaysSoAndOpensOnceItIsFree) {
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "lock let go");
+    TearDown();
+    SetUp();
+    ASSERT_EQ(g_mkdir_with_parents((root + "/cache/quellane").c_str(), 0700), 0);
+    const int held = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ASSERT_EQ(write(held, "running 1\n", 10), 10);
+    const gint64 started = g_get_monotonic_time();
+    auto start = launch({picture()}, quit ? "quit" : "let-go");
+    ASSERT_TRUE(pollFor([&] { return darkPixelsOfDialogOf(start->pid()) > 100 || !start->running(); }, 60))
+        << "the waiting start showed nothing: " << start->err();
+    EXPECT_LT((g_get_monotonic_time() - started) / 1e6, 5 * testsupport::waitScale()) << "the window came late";
+    ASSERT_TRUE(start->running()) << start->err();
+    if (quit) {
+      typeKeyInto(start->pid(), XK_Escape);
+      ASSERT_TRUE(start->waitForEnd(30)) << "Escape did not quit the waiting start";
+      EXPECT_EQ(start->exitCode(), 1) << start->err();
+      EXPECT_EQ(testsupport::readFile(lockFile), "running 1\n");
+      close(held);
+      continue;
+    }
+    close(held);
+    EXPECT_TRUE(testsupport::waitFor("the photo on the plug-in's scribble view", [&](std::string& seen) {
+      const GdkRectangle box = redOnTheLeftHalf();
+      seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height);
+      return box.width > 0 || !start->running();
+    }, testsupport::kProgramSeconds));
+    EXPECT_TRUE(start->running()) << start->err();
+    start->signal(SIGTERM);
+    EXPECT_TRUE(start->waitForEnd(testsupport::kProgramSeconds));
+    EXPECT_EQ(start->exitCode(), 0) << start->err();
+  }
 }
 
 TEST_F(AppProcessTest, WithoutABusTheLockTurnsASecondStartAwayAtOnceAndLeavesTheWorkingCopyAlone) {

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kits/appkit/Application.h"
@@ -62,6 +63,14 @@ struct FakeScribble : ScribbleSide {
   std::string importError() const override {
     return importAnswer == 0 ? "" : imported + ": image data is incomplete";
   }
+  // Photos read ahead: those still being read, and the reads started and forgotten.
+  std::set<std::string> reading;
+  std::vector<std::string> readsStarted, readsForgotten;
+  void readAhead(const std::string& p) override { readsStarted.push_back(p); }
+  void forgetReadAhead(const std::shared_ptr<const imageio::PictureFile>& file) override {
+    readsForgotten.push_back(file->path());
+  }
+  bool readingAhead(const std::string& p) const override { return reading.count(p) > 0; }
   int resumeAnswer = -1;
   int typesSet = 0;
   int resumeFromDocument() override {
@@ -399,6 +408,33 @@ TEST_F(ImageMattingViewTest, APhotoThatComesBeforeTheViewsHaveASizeWaitsForThem)
   EXPECT_EQ(imports, 1);
   EXPECT_EQ(scribble.calls.front(), "import " + second) << "the last one given";
   EXPECT_EQ(matting->infoLabel().stringValue(), "");
+}
+
+// Photos handed over one after another while each is still being read: an import due while its photo is read
+// waits for the read rather than reading it again, and one a later photo supersedes is skipped, its read
+// forgotten; only the last photo is imported.
+TEST_F(ImageMattingViewTest, PhotosHandedOverQuicklyImportOnlyTheLastAndForgetTheOthersReads) {
+  std::vector<std::string> photos;
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+    photos.push_back(photoFile(name));
+    scribble.reading.insert(photos.back());
+    matting->openImage({photos.back()});
+    runFor(0.15);  // the import of the photo is due meanwhile
+  }
+  runFor(0.2);
+  EXPECT_TRUE(scribble.calls.empty()) << "an import went ahead of its read";
+  EXPECT_EQ(scribble.readsStarted, photos);
+  EXPECT_EQ(scribble.readsForgotten, std::vector<std::string>(photos.begin(), photos.end() - 1));
+  scribble.reading.clear();
+  ASSERT_TRUE(testsupport::waitFor("the import done", [&](std::string& seen) {
+    seen = std::to_string(scribble.calls.size()) + " calls, info \"" + matting->infoLabel().stringValue() + "\"";
+    return !scribble.calls.empty() && matting->infoLabel().stringValue().empty();
+  }));
+  runFor(0.3);  // time for an import that must not come
+  const auto imports = std::count_if(scribble.calls.begin(), scribble.calls.end(),
+                                     [](const std::string& c) { return c.rfind("import ", 0) == 0; });
+  EXPECT_EQ(imports, 1);
+  EXPECT_EQ(scribble.calls.front(), "import " + photos.back());
 }
 
 TEST_F(ImageMattingViewTest, SaveOffersTheFormatsAndWritesTheChosenOne) {

@@ -1,9 +1,12 @@
 // The photo read ahead of its import, with reads a test holds up: the main thread never waits for a read of
-// another path, a superseded read is abandoned or kept as the header says, and the owner goes at once.
+// another path, a superseded read is abandoned or kept as the header says, photos handed over quickly are each
+// read once by at most two threads, and the owner goes at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -29,15 +32,21 @@ struct HeldReads {
   std::set<std::string> released;
   std::map<std::string, int> started;
   std::map<std::string, std::string> threadNames;
+  int running = 0, mostRunning = 0;  // reads under way at once
+  int mostThreads = 0;               // reading threads alive at once, as the process lists them
 
   bool read(const std::string& path, ImportedPhoto& out, std::string& error) {
     std::string name;
     std::getline(std::ifstream("/proc/thread-self/comm"), name);
+    const int threads = ReadingThreads();
     std::unique_lock<std::mutex> lock(mutex);
     const int number = ++started[path];
     threadNames[path] = name;
+    mostRunning = std::max(mostRunning, ++running);
+    mostThreads = std::max(mostThreads, threads);
     changed.notify_all();
     changed.wait(lock, [&] { return released.count(path) > 0; });
+    --running;
     out.width = static_cast<int>(path.size());
     out.height = number;
     if (path == "bad") error = "unreadable";
@@ -49,7 +58,16 @@ struct HeldReads {
     changed.notify_all();
   }
   void releaseAll() {
-    for (const char* path : {"a", "bb", "ccc", "bad"}) release(path);
+    for (const char* path : {"a", "bb", "ccc", "dddd", "bad"}) release(path);
+  }
+  static int ReadingThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name;
+      std::getline(std::ifstream(task.path() / "comm"), name);
+      count += name == PhotoReadAhead::kThreadName;
+    }
+    return count;
   }
   int startedOf(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -155,6 +173,42 @@ TEST_F(PhotoReadAheadTest, TheSamePathIsReadOnceAndAFinishedReadIsKeptForItsOwnI
   EXPECT_TRUE(readAhead->take("bad", photo, error, ok));
   EXPECT_FALSE(ok);
   EXPECT_EQ("unreadable", error);
+}
+
+// Four photos handed over quickly, the import of each but the last superseded (and so forgotten, as the plug-in's
+// view forgets it) or not: no photo is read twice, two are read at once at most, and a read forgotten before its
+// turn is never read.
+TEST_F(PhotoReadAheadTest, PhotosHandedOverQuicklyAreEachReadOnceByTwoThreadsAtMost) {
+  for (const bool forgetSuperseded : {true, false}) {
+    SCOPED_TRACE(forgetSuperseded ? "superseded reads forgotten" : "superseded reads kept");
+    reads = std::make_shared<HeldReads>();
+    SetUp();
+    // Two reads under way (a read dropped before it has begun is never read), then two more.
+    for (const char* path : {"a", "bb", "ccc", "dddd"}) {
+      EXPECT_TRUE(ReturnsAtOnce([&] { readAhead->start(path, ""); })) << path;
+      if (path == std::string("bb")) {
+        WaitUntilStarted("a");
+        WaitUntilStarted("bb");
+      }
+    }
+    if (forgetSuperseded) readAhead->forget("ccc");
+    EXPECT_TRUE(readAhead->reading("dddd")) << "waiting for a thread";
+    // Each read that ends lets the next waiting one begin.
+    reads->release("a");
+    if (!forgetSuperseded) {
+      WaitUntilStarted("ccc");
+      reads->release("ccc");
+      EXPECT_EQ(std::make_pair(3, 1), Take("ccc"));
+    }
+    reads->release("dddd");
+    EXPECT_EQ(std::make_pair(4, 1), Take("dddd"));
+    reads->release("bb");
+    TearDown();
+    EXPECT_EQ(reads->startedOf("ccc"), forgetSuperseded ? 0 : 1);
+    for (const char* path : {"a", "bb", "dddd"}) EXPECT_EQ(1, reads->startedOf(path)) << path;
+    EXPECT_EQ(2, reads->mostRunning);
+    EXPECT_LE(reads->mostThreads, 2);
+  }
 }
 
 TEST_F(PhotoReadAheadTest, TheOwnerGoesAtOnceWhileItsReadsRun) {

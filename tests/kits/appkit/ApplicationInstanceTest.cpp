@@ -195,4 +195,54 @@ TEST_F(ApplicationInstanceTest, AStartTheNamesHolderCannotAnswerRunsOnItsOwn) {
   g_object_unref(holder);
 }
 
+// The name held by a process that never answers (stopped, or stuck on its main thread; here one that keeps every
+// question unanswered): the start learns so within seconds, not after GLib's 25 s a call, and hands nothing over.
+TEST_F(ApplicationInstanceTest, AStartBesideAHolderThatNeverAnswersLearnsSoWithinSeconds) {
+  Application::shared().releaseInstance();
+  GError* error = nullptr;
+  GDBusConnection* holder = g_dbus_connection_new_for_address_sync(
+      bus_->address().c_str(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  ASSERT_TRUE(holder) << (error ? error->message : "");
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+      "<node><interface name='org.gtk.Actions'><method name='DescribeAll'>"
+      "<arg type='a{s(bgav)}' direction='out'/></method></interface></node>",
+      nullptr);
+  ASSERT_TRUE(node);
+  std::vector<GDBusMethodInvocation*> unanswered;
+  static const GDBusInterfaceVTable kNeverAnswers = {
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+          GDBusMethodInvocation* invocation, gpointer data) {
+        static_cast<std::vector<GDBusMethodInvocation*>*>(data)->push_back(invocation);
+      },
+      nullptr, nullptr, {}};
+  const guint object = g_dbus_connection_register_object(holder, "/org/quellane/Quellane", node->interfaces[0],
+                                                         &kNeverAnswers, &unanswered, nullptr, &error);
+  ASSERT_NE(object, 0u) << (error ? error->message : "");
+  GVariant* answer = g_dbus_connection_call_sync(holder, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "RequestName",
+                                                 g_variant_new("(su)", Application::kApplicationId, 4u),
+                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  ASSERT_TRUE(answer);
+  g_variant_unref(answer);
+
+  std::vector<std::string> opened;
+  Application::shared().setOpenFilesHandler([&](const std::vector<std::string>& f) { opened = f; });
+  ProbeResult r = runProbe({*root_ + "/e.png"}, {"XDG_CACHE_HOME=" + *root_ + "/fourth-cache"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.out, "holder silent\n");
+  EXPECT_LT(r.seconds, 10 * testsupport::waitScale()) << "waited as for an answer";
+  EXPECT_FALSE(unanswered.empty()) << "the holder was never asked";
+  EXPECT_TRUE(opened.empty());
+  Application::shared().setOpenFilesHandler(nullptr);
+
+  // Its questions are dropped unanswered with the connection.
+  for (GDBusMethodInvocation* invocation : unanswered) g_object_unref(invocation);
+  g_dbus_connection_unregister_object(holder, object);
+  g_dbus_node_info_unref(node);
+  g_object_unref(holder);
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // A second start of the program as the single-instance tests see it: registers, and when it is the first
-// instance takes the working-copy lock. Exit 0 when it handed its files over or got the lock, 1 otherwise
-// with the reason on standard error.
+// instance takes the working-copy lock. Exit 0 when it handed its files over or got the lock, 2 when the name's
+// holder did not answer, 1 otherwise with the reason on standard error.
 
 #include <cstdio>
 #include <string>
@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     case appkit::Application::Instance::HandedOver:
       std::puts("handed over");
       return 0;
+    case appkit::Application::Instance::HolderSilent:
+      std::puts("holder silent");
+      return 2;
     case appkit::Application::Instance::Failed:
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
