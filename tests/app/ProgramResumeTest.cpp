@@ -15,11 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kits/appkit/Application.h"
@@ -379,6 +382,109 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   again.signal(SIGTERM);
   EXPECT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
+}
+
+// Killed at a random moment of marking (during a drag, between marks, right after an undo), the program started
+// again shows the marks that reached the working copy, and each Ctrl+Z takes back exactly one of them until the
+// photo alone is left; further undos leave the photo. QUELLANE_MARK_KILLS asks for more rounds (and
+// QUELLANE_MARK_KILL_SEED for other moments) than an ordinary run's few.
+TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDownToThePhoto) {
+  const char* asked = std::getenv("QUELLANE_MARK_KILLS");
+  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 2;
+  const char* seed = std::getenv("QUELLANE_MARK_KILL_SEED");
+  std::mt19937 random(seed ? unsigned(std::atoi(seed)) : 1u);
+  constexpr int kRows = 5;
+  auto row = [](const GdkRectangle& box, int i) { return box.y + box.height * (1 + i) / (kRows + 2); };
+  auto band = [&](const GdkRectangle& box, int i) {
+    return GdkRectangle{box.x, row(box, i) - box.height / 20, box.width, box.height / 10};
+  };
+  // The rows whose marks show, in the photo's box as it shows now (the window may still take its size).
+  auto shownRows = [&](GdkRectangle* box = nullptr) {
+    const Screen screen;
+    const GdkRectangle at = screen.groundBox(0, screen.width() / 2);
+    if (box) *box = at;
+    std::vector<int> rows;
+    for (int i = 0; i < kRows && at.width > 0; ++i)
+      if (screen.marks(band(at, i)) > 50) rows.push_back(i);
+    return rows;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    testsupport::removeTree(root + "/cache");
+    apptest::ChildProcess* first = nullptr;
+    GdkRectangle box{0, 0, 0, 0};
+    ASSERT_TRUE(startAndMark(first, 0, &box));
+    // Marks on free rows, top down, and undos, while the kill comes at its moment.
+    const int killAfterMs = int(random() % 4000);
+    std::thread killer([first, killAfterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+      first->signal(SIGKILL);
+    });
+    std::vector<int> marked;
+    std::string done;
+    for (int step = 0; step < 8 && first->running(); ++step) {
+      if (marked.size() < size_t(kRows) && (marked.empty() || random() % 3 != 0)) {
+        const int i = marked.empty() ? 0 : marked.back() + 1;
+        if (i >= kRows) continue;
+        dragOnScreen(box.x + box.width / 4, row(box, i), box.x + box.width * 3 / 4, row(box, i));
+        marked.push_back(i);
+        done += "mark ";
+        pollFor([&] { return !first->running() || Screen().marks(band(box, i)) > 50; }, 30);
+      } else {
+        focusWindowOf(first->pid());
+        chord({XK_Control_L}, XK_z);
+        const int i = marked.back();
+        marked.pop_back();
+        done += "undo ";
+        pollFor([&] { return !first->running() || Screen().marks(band(box, i)) <= 50; }, 30);
+      }
+    }
+    killer.join();
+    ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
+    SCOPED_TRACE("killed after " + std::to_string(killAfterMs) + " ms of " + done);
+
+    apptest::ChildProcess& again = launch({}, "again");
+    // The photo in its place and the marks it shows settled.
+    GdkRectangle shownAt{0, 0, 0, 0};
+    std::vector<int> rows, last;
+    GdkRectangle lastAt{0, 0, 0, 0};
+    gint64 sameSince = 0;
+    ASSERT_TRUE(pollFor([&] {
+      rows = shownRows(&shownAt);
+      if (rows != last || shownAt.x != lastAt.x || shownAt.width != lastAt.width || shownAt.height != lastAt.height)
+        last = rows, lastAt = shownAt, sameSince = g_get_monotonic_time();
+      return shownAt.width > 0 && g_get_monotonic_time() - sameSince > 1500000;
+    }, testsupport::kProgramSeconds)) << "the photo never showed again\n" << again.err();
+    const size_t shownAgain = rows.size();
+    // Each undo takes back the lowest mark shown, and only that one.
+    for (size_t left = rows.size(); left > 0; --left) {
+      std::vector<int> now;
+      focusWindowOf(again.pid());
+      chord({XK_Control_L}, XK_z);
+      ASSERT_TRUE(pollFor([&] { return (now = shownRows()) != rows; }, 60))
+          << "an undo with " << left << " marks shown changed nothing";
+      std::vector<int> expected(rows.begin(), rows.end() - 1);
+      ASSERT_EQ(expected, now) << "one undo took more than the newest mark";
+      rows = now;
+    }
+    // Down at the photo, further undos leave it; a mark drawn after them is the only one shown (the keys went
+    // before it).
+    focusWindowOf(again.pid());
+    chord({XK_Control_L}, XK_z);
+    chord({XK_Control_L}, XK_z);
+    dragOnScreen(shownAt.x + shownAt.width / 4, row(shownAt, 2), shownAt.x + shownAt.width * 3 / 4, row(shownAt, 2));
+    EXPECT_TRUE(pollFor([&] { return shownRows() == std::vector<int>{2}; }, 60))
+        << "the mark after the undos does not show alone";
+    std::printf("round %d: killed after %d ms of %s- %zu marks shown again, undone one by one\n", round + 1,
+                killAfterMs, done.c_str(), shownAgain);
+    const Screen screen;
+    const GdkRectangle photoNow = screen.groundBox(0, screen.width() / 2);
+    EXPECT_EQ(shownAt.width, photoNow.width) << "the photo went with the undos";
+    if (HasFailure()) screen.save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-undo-after-kill.png");
+    again.signal(SIGKILL);
+    ASSERT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
+    if (HasFailure()) return;
+  }
 }
 
 // Quit keeps the marked work in the working copy without a question, for the next start to take up. A start
