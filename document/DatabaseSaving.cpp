@@ -198,6 +198,8 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
+    // A setting queued meanwhile describes the history as the cut leaves it: it goes in with the cut.
+    batch.settings.assign(m_listPendingSettings.begin(), m_listPendingSettings.end());
   }
   int errorCode = 0;
   std::string errorMessage;
@@ -211,7 +213,9 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   // Only this thread queues rows, so the rows written are still the first ones.
   for (size_t i = 0; i < batch.rows.size() && !m_listPendingRows.empty(); ++i) m_listPendingRows.pop_front();
   m_nOpenRows = std::min(m_nOpenRows, m_listPendingRows.size());
-  m_nSaved += static_cast<long long>(batch.rows.size());
+  for (size_t i = 0; i < batch.settings.size() && !m_listPendingSettings.empty(); ++i) m_listPendingSettings.pop_front();
+  m_nOpenSettings = std::min(m_nOpenSettings, m_listPendingSettings.size());
+  m_nSaved += static_cast<long long>(batch.rows.size() + batch.settings.size());
   return 0;
 }
 

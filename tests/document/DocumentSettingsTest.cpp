@@ -115,9 +115,9 @@ TEST(DocumentSettings, AWriteThatCannotBeKeptLeavesTheStoredValues) {
   EXPECT_EQ(1, RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'type'"));
 }
 
-// A setting that describes the history goes into the file in the transaction of the action it was queued with:
-// not before that action is sealed, never without its events, and not at all when the action is dropped. Read
-// back, the newest queued values count.
+// A setting that describes the history goes into the file in the transaction of the action it was queued with
+// (or of a cut of the redo made meanwhile): not before that action is sealed, never without its events, and not
+// at all when the action is dropped. Read back, the newest queued values count.
 TEST(DocumentSettings, AQueuedSettingReachesTheFileWithTheEventsOfItsAction) {
   TempDir dir;
   const std::string path = dir.File("doc.qvdb");
@@ -169,6 +169,11 @@ TEST(DocumentSettings, AQueuedSettingReachesTheFileWithTheEventsOfItsAction) {
   ASSERT_EQ(1, db.WaitFinfishSaving());
   EXPECT_EQ(2, inFile(events));
   EXPECT_EQ(0, inFile(rows));
+  // Queued ahead of a cut of the redo, it describes the history the cut leaves: it goes in with the cut.
+  ASSERT_EQ(0, db.QueueSetting("marks", {0, 1, 1}));
+  ASSERT_EQ(0, db.CommitRedoCut(100, 1));
+  EXPECT_EQ(1, inFile(events));
+  EXPECT_EQ(3, inFile(rows));
   EXPECT_EQ(-1, db.QueueSetting("marks", {std::nan("")}));
   EXPECT_EQ(-1, db.QueueSetting(CDatabase::kIdentitySetting, {1, 2, 3, 4}));
 }
