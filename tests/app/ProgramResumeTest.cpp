@@ -1,7 +1,8 @@
 // The real program as child processes, worked with the mouse and the keyboard on the X server: a photo is
 // marked, then the program is killed as soon as the mark reaches the working copy, or the work is saved as a
 // document and the program quit. The next start (with that document) must show the work again, as the user
-// left it: the photo, the mark and the preview with its background blurred. What the program shows is read
+// left it: the photo, the mark and the preview with its background blurred. Killed anywhere in a run of marks and
+// undos, the next start undoes the marks it shows one at a time, down to the photo. What the program shows is read
 // from the screen; its screenshots are kept beside the test program.
 #include <gtest/gtest.h>
 #include <X11/XKBlib.h>
@@ -15,11 +16,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -390,7 +393,7 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
 // QUELLANE_MARK_KILL_SEED for other moments) than an ordinary run's few.
 TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDownToThePhoto) {
   const char* asked = std::getenv("QUELLANE_MARK_KILLS");
-  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 2;
+  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 3;
   const char* seed = std::getenv("QUELLANE_MARK_KILL_SEED");
   std::mt19937 random(seed ? unsigned(std::atoi(seed)) : 1u);
   constexpr int kRows = 5;
@@ -414,11 +417,20 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
     apptest::ChildProcess* first = nullptr;
     GdkRectangle box{0, 0, 0, 0};
     ASSERT_TRUE(startAndMark(first, 0, &box));
-    // Marks on free rows, top down, and undos, while the kill comes at its moment.
-    const int killAfterMs = int(random() % 4000);
-    std::thread killer([first, killAfterMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
-      first->signal(SIGKILL);
+    // Marks on free rows, top down, and undos, while the kill comes at its moment; every third round it comes
+    // as soon as an undo shows, when the undone mark is still in the file.
+    const bool killAtAnUndo = round % 3 == 2;
+    const int killAfterMs = killAtAnUndo ? 6000 : int(random() % 4000);
+    // The killer thread signals the process id itself (the child object is this thread's); it is called off
+    // once the round's marking is over.
+    std::mutex killMutex;
+    std::condition_variable killCancel;
+    bool cancelled = false;
+    const pid_t pid = first->pid();
+    std::thread killer([&, pid, killAfterMs] {
+      std::unique_lock<std::mutex> lock(killMutex);
+      if (!killCancel.wait_for(lock, std::chrono::milliseconds(killAfterMs), [&] { return cancelled; }))
+        kill(pid, SIGKILL);
     });
     std::vector<int> marked;
     std::string done;
@@ -437,9 +449,17 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
         marked.pop_back();
         done += "undo ";
         pollFor([&] { return !first->running() || Screen().marks(band(box, i)) <= 50; }, 30);
+        if (killAtAnUndo && random() % 2 == 0) first->signal(SIGKILL);
       }
     }
+    {
+      std::lock_guard<std::mutex> lock(killMutex);
+      cancelled = true;
+    }
+    killCancel.notify_all();
     killer.join();
+    // A round whose moment never came ends with the kill here.
+    first->signal(SIGKILL);
     ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
     SCOPED_TRACE("killed after " + std::to_string(killAfterMs) + " ms of " + done);
 
