@@ -380,7 +380,7 @@ void DrawView::onUndo() {
   if (pluginMarks(&marks)) {
     if (!marks.canUndo) return;
     appkit::NotificationCenter::defaultCenter().post(plugin::kUndoMarkNotification);
-  } else {
+  } else if (!marks.listening) {
     DWD_UndoStroke(m_hDocument);
   }
   afterUndoOrRedo();
@@ -391,7 +391,7 @@ void DrawView::onRedo() {
   plugin::MarkHistory marks;
   if (pluginMarks(&marks)) {
     appkit::NotificationCenter::defaultCenter().post(plugin::kRedoMarkNotification);
-  } else {
+  } else if (!marks.listening) {
     DWD_RedoStroke(m_hDocument);
   }
   afterUndoOrRedo();
@@ -406,13 +406,14 @@ void DrawView::afterUndoOrRedo() {
 bool DrawView::canUndo() const {
   plugin::MarkHistory marks;
   if (pluginMarks(&marks)) return marks.canUndo;
-  return m_hDocument != nullptr;
+  // The plug-in up without a photo: the document holds nothing of the user's (as its Edit menu shows).
+  return m_hDocument != nullptr && !marks.listening;
 }
 
 bool DrawView::canRedo() const {
   plugin::MarkHistory marks;
   if (pluginMarks(&marks)) return marks.canRedo;
-  return m_hDocument != nullptr;
+  return m_hDocument != nullptr && !marks.listening;
 }
 
 void DrawView::startRefreshing(float) {

@@ -79,8 +79,13 @@ class CDatabase {
   // file cannot take it (read-only, a value that is NaN, a failed write: the old values stay). No values removes
   // the setting.
   int SetSetting(const std::string& name, const std::vector<double>& values);
-  // 0 with the values, or -1 when the document holds no such setting (or it cannot be read).
+  // 0 with the values, or -1 when the document holds no such setting (or it cannot be read). A value still
+  // queued by QueueSetting is the one read.
   int GetSetting(const std::string& name, std::vector<double>& values);
+  // A setting that describes the history (what the events hold) is queued with the action under way instead
+  // and written by the save thread in the transaction of that action's events: a killed process leaves the two
+  // matching. A setting is written either this way or by SetSetting, not both. 0, or -1 (as SetSetting).
+  int QueueSetting(const std::string& name, const std::vector<double>& values);
 
   // ---- identity and state ----
   // The document's identity (32 hex digits), made when the document is and kept in it, not in its path: a
@@ -186,6 +191,8 @@ class CDatabase {
   int GetMaxEventIndex();
   // The highest stroke id any event carries (0 for none, -1 when the log cannot be read).
   int GetMaxEventStroke();
+  // The newest event whose class is none of these (0 for none, -1 when the log cannot be read).
+  int GetNewestEventNotOf(const std::vector<int>& classes);
   int GetEventClassFromEventIndex(int index);
   int GetStrokeFromEventIndex(int index);
   int GetMaxStrokeClassFromEventIndex(int index);
@@ -218,7 +225,8 @@ class CDatabase {
     std::vector<STROKE_POS> keys;
     std::vector<PendingCell> cells;
     std::vector<myeventinfo> events;
-    size_t Size() const { return rows.size() + keys.size() + events.size(); }
+    std::vector<std::pair<std::string, std::vector<double>>> settings;
+    size_t Size() const { return rows.size() + keys.size() + events.size() + settings.size(); }
   };
 
   int OpenLocked(const char* path, int cacheSize);
@@ -226,7 +234,7 @@ class CDatabase {
   int CheckForeignContent();
   int ApplyRecoveryFile();
   // Replaces the rows of a setting (none for no values), inside the caller's transaction; false on a failure.
-  bool WriteSettingRows(const std::string& name, const std::vector<double>& values);
+  static bool WriteSettingRows(sqlite3* db, const std::string& name, const std::vector<double>& values);
   // After the open's schema transaction: reads the identity, or gives a writable document without one a new
   // one; when that cannot be written the document still opens and the words wait for the next write.
   int ReadOrMakeIdentity();
@@ -335,11 +343,14 @@ class CDatabase {
   std::list<myeventinfo> m_listPendingEvents;
   // Layer rows in the order they were queued (a later row of a layer replaces an earlier one).
   std::list<qv_layer_info> m_listPendingRows;
+  // Settings queued with the actions (QueueSetting), in order.
+  std::list<std::pair<std::string, std::vector<double>>> m_listPendingSettings;
   // How many items of each queue belong to the open action (the newest cells, events and rows).
   bool m_bGrouping = false;
   size_t m_nOpenCells = 0;
   size_t m_nOpenEvents = 0;
   size_t m_nOpenRows = 0;
+  size_t m_nOpenSettings = 0;
   int m_nInFlight = 0;
   int m_nSaveError = 0;
   std::string m_strSaveError;

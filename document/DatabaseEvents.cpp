@@ -146,6 +146,14 @@ int CDatabase::GetMaxEventStroke() {
   return QueryInt("SELECT MAX(StrokeID) FROM EventDataInfo", nullptr, 0, 0, -1);
 }
 
+int CDatabase::GetNewestEventNotOf(const std::vector<int>& classes) {
+  if (WaitFinfishSaving() != 1) return -1;
+  std::string sql = "SELECT MAX(EventIndex) FROM EventDataInfo WHERE EventClass NOT IN (";
+  for (size_t i = 0; i < classes.size(); ++i) sql += (i ? ",?" : "?");
+  sql += ")";
+  return QueryInt(sql.c_str(), classes.data(), static_cast<int>(classes.size()), 0, -1);
+}
+
 int CDatabase::GetEventClassFromEventIndex(int index) {
   if (WaitFinfishSaving() != 1) return -1;
   return QueryInt("SELECT EventClass FROM EventDataInfo WHERE EventIndex = ?", &index, 1, -1, -1);

@@ -89,7 +89,8 @@ int CDatabase::CloseDB() {
     m_setPendingByPos.clear();
     m_listPendingEvents.clear();
     m_listPendingRows.clear();
-    m_nOpenCells = m_nOpenEvents = m_nOpenRows = 0;
+    m_listPendingSettings.clear();
+    m_nOpenCells = m_nOpenEvents = m_nOpenRows = m_nOpenSettings = 0;
     rc = -1;
   }
   CloseFile();
@@ -151,7 +152,7 @@ int CDatabase::QueueLayerRow(const qv_layer_info& row) {
 
 bool CDatabase::HasSealedWork() const {
   return m_mapPendingCells.size() > m_nOpenCells || m_listPendingEvents.size() > m_nOpenEvents ||
-         m_listPendingRows.size() > m_nOpenRows;
+         m_listPendingRows.size() > m_nOpenRows || m_listPendingSettings.size() > m_nOpenSettings;
 }
 
 void CDatabase::SetActionGrouping(bool on) {
@@ -163,11 +164,11 @@ void CDatabase::SetActionGrouping(bool on) {
 void CDatabase::SealAction() {
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
-    if (m_nOpenCells + m_nOpenEvents + m_nOpenRows == 0) return;
+    if (m_nOpenCells + m_nOpenEvents + m_nOpenRows + m_nOpenSettings == 0) return;
     if (m_nOpenCells > 0) {
       for (auto& entry : m_mapPendingCells) entry.second.open = false;
     }
-    m_nOpenCells = m_nOpenEvents = m_nOpenRows = 0;
+    m_nOpenCells = m_nOpenEvents = m_nOpenRows = m_nOpenSettings = 0;
   }
   m_condWork.notify_one();
 }
@@ -185,6 +186,7 @@ void CDatabase::DiscardOpenAction() {
   }
   for (; m_nOpenEvents > 0; --m_nOpenEvents) m_listPendingEvents.pop_back();
   for (; m_nOpenRows > 0; --m_nOpenRows) m_listPendingRows.pop_back();
+  for (; m_nOpenSettings > 0; --m_nOpenSettings) m_listPendingSettings.pop_back();
   m_nOpenCells = 0;
   m_condIdle.notify_all();
 }
@@ -196,6 +198,8 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
+    // A setting queued meanwhile describes the history as the cut leaves it: it goes in with the cut.
+    batch.settings.assign(m_listPendingSettings.begin(), m_listPendingSettings.end());
   }
   int errorCode = 0;
   std::string errorMessage;
@@ -209,7 +213,9 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   // Only this thread queues rows, so the rows written are still the first ones.
   for (size_t i = 0; i < batch.rows.size() && !m_listPendingRows.empty(); ++i) m_listPendingRows.pop_front();
   m_nOpenRows = std::min(m_nOpenRows, m_listPendingRows.size());
-  m_nSaved += static_cast<long long>(batch.rows.size());
+  for (size_t i = 0; i < batch.settings.size() && !m_listPendingSettings.empty(); ++i) m_listPendingSettings.pop_front();
+  m_nOpenSettings = std::min(m_nOpenSettings, m_listPendingSettings.size());
+  m_nSaved += static_cast<long long>(batch.rows.size() + batch.settings.size());
   return 0;
 }
 
@@ -250,7 +256,8 @@ int CDatabase::WaitFinfishSaving() {
 
 bool CDatabase::BeSaved() {
   std::lock_guard<std::mutex> lock(m_mutexData);
-  return m_mapPendingCells.empty() && m_listPendingEvents.empty() && m_listPendingRows.empty() && m_nInFlight == 0;
+  return m_mapPendingCells.empty() && m_listPendingEvents.empty() && m_listPendingRows.empty() &&
+         m_listPendingSettings.empty() && m_nInFlight == 0;
 }
 
 int CDatabase::GetSaveError(std::string* message) {
@@ -289,6 +296,7 @@ void CDatabase::SaveInThread() {
     batch.keys.clear();
     batch.cells.clear();
     batch.events.clear();
+    batch.settings.clear();
     for (const auto& entry : m_mapPendingCells) {
       if (entry.second.open) continue;
       batch.keys.push_back(entry.first);
@@ -300,6 +308,9 @@ void CDatabase::SaveInThread() {
     const size_t sealedRows = m_listPendingRows.size() - m_nOpenRows;
     auto row = m_listPendingRows.begin();
     for (size_t i = 0; i < sealedRows; ++i) batch.rows.push_back(*row++);
+    const size_t sealedSettings = m_listPendingSettings.size() - m_nOpenSettings;
+    auto setting = m_listPendingSettings.begin();
+    for (size_t i = 0; i < sealedSettings; ++i) batch.settings.push_back(*setting++);
     m_nInFlight = static_cast<int>(batch.Size());
     // An identity the open could not write goes in with the first batch the file takes.
     const std::vector<std::string> identity = PendingIdentityStatements();
@@ -324,6 +335,7 @@ void CDatabase::SaveInThread() {
       }
       for (size_t i = 0; i < batch.events.size(); ++i) m_listPendingEvents.pop_front();
       for (size_t i = 0; i < batch.rows.size(); ++i) m_listPendingRows.pop_front();
+      for (size_t i = 0; i < batch.settings.size(); ++i) m_listPendingSettings.pop_front();
       m_nSaved += static_cast<long long>(batch.Size());
       m_nSaveError = 0;
       m_strSaveError.clear();
@@ -423,6 +435,12 @@ bool CDatabase::WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::
       stmt.BindText(15, event.FileNameFrom);
       rc = stmt.Step();
       if (rc != SQLITE_DONE) return fail(rc);
+    }
+  }
+  if (!batch.settings.empty()) {
+    if ((rc = sqlite3_exec(db, kCreateSettings, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    for (const auto& setting : batch.settings) {
+      if (!WriteSettingRows(db, setting.first, setting.second)) return fail(sqlite3_errcode(db));
     }
   }
   rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);

@@ -10,12 +10,12 @@ const char* const CDatabase::kCreateSettings =
     "CREATE TABLE IF NOT EXISTS DocumentSetting(name VARCHAR NOT NULL, position INTEGER NOT NULL, value Double,"
     "PRIMARY KEY(name, position));";
 
-bool CDatabase::WriteSettingRows(const std::string& name, const std::vector<double>& values) {
-  if (sqlite3_exec(m_pDB, kCreateSettings, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  CSqlStatement remove(m_pDB, "DELETE FROM DocumentSetting WHERE name = ?");
+bool CDatabase::WriteSettingRows(sqlite3* db, const std::string& name, const std::vector<double>& values) {
+  if (sqlite3_exec(db, kCreateSettings, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  CSqlStatement remove(db, "DELETE FROM DocumentSetting WHERE name = ?");
   remove.BindText(1, name);
   bool ok = remove.Run();
-  CSqlStatement insert(m_pDB, "INSERT INTO DocumentSetting(name, position, value) VALUES(?,?,?)");
+  CSqlStatement insert(db, "INSERT INTO DocumentSetting(name, position, value) VALUES(?,?,?)");
   for (size_t i = 0; ok && i < values.size(); ++i) {
     insert.Reset();
     insert.BindText(1, name);
@@ -30,6 +30,14 @@ int CDatabase::GetSetting(const std::string& name, std::vector<double>& values) 
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   values.clear();
   if (!m_pDB) return -1;
+  {
+    std::lock_guard<std::mutex> queued(m_mutexData);
+    for (auto it = m_listPendingSettings.rbegin(); it != m_listPendingSettings.rend(); ++it) {
+      if (it->first != name) continue;
+      values = it->second;
+      return values.empty() ? -1 : 0;
+    }
+  }
   // A document from before settings existed has no table: it holds none.
   CSqlStatement stmt(m_pDB, "SELECT value FROM DocumentSetting WHERE name = ? ORDER BY position");
   if (!stmt.IsPrepared()) return -1;
@@ -64,8 +72,27 @@ int CDatabase::SetSetting(const std::string& name, const std::vector<double>& va
   if (m_bReadOnly) return -1;
   // The connection lock keeps the save thread's transactions out of this one.
   bool ok = sqlite3_exec(m_pDB, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
-  ok = ok && WriteSettingRows(name, values);
+  ok = ok && WriteSettingRows(m_pDB, name, values);
   ok = ok && sqlite3_exec(m_pDB, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok && !sqlite3_get_autocommit(m_pDB)) sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
   return ok ? 0 : -1;
+}
+
+int CDatabase::QueueSetting(const std::string& name, const std::vector<double>& values) {
+  if (name == kIdentitySetting) return -1;
+  for (double v : values) {
+    if (std::isnan(v)) return -1;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+    if (!m_pDB || m_bReadOnly) return -1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    if (!m_bRunning || m_bExit) return -1;
+    m_listPendingSettings.emplace_back(name, values);
+    if (m_bGrouping) ++m_nOpenSettings;
+  }
+  m_condWork.notify_one();
+  return 0;
 }

@@ -65,7 +65,7 @@ int CDatabase::ReadOrMakeIdentity() {
   }
   words.assign(random, random + 4);
   bool ok = sqlite3_exec(m_pDB, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
-  ok = ok && WriteSettingRows(kIdentitySetting, words);
+  ok = ok && WriteSettingRows(m_pDB, kIdentitySetting, words);
   ok = ok && sqlite3_exec(m_pDB, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
   std::lock_guard<std::mutex> data(m_mutexData);
   if (ok) {

@@ -21,3 +21,15 @@ int DWD_GetSetting(DWD_HANDLE h, const char* name, double* values, int capacity)
   if (values && capacity > 0) std::copy_n(stored.begin(), std::min<size_t>(stored.size(), capacity), values);
   return static_cast<int>(stored.size());
 }
+
+int DWD_QueueSetting(DWD_HANDLE h, const char* name, const double* values, int count) {
+  CDatabase* db = DatabaseOf(h);
+  if (!db || !name || count < 0 || (count > 0 && !values)) return -1;
+  return db->QueueSetting(name, std::vector<double>(values, values + count));
+}
+
+int DWD_GetNewestEventNotOf(DWD_HANDLE h, const int* classes, int count) {
+  CDatabase* db = DatabaseOf(h);
+  if (!db || count < 0 || (count > 0 && !classes)) return -1;
+  return db->GetNewestEventNotOf(std::vector<int>(classes, classes + count));
+}

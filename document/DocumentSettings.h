@@ -11,3 +11,11 @@ int DWD_SetSetting(DWD_HANDLE h, const char* name, const double* values, int cou
 // The number of values stored under name, of which the first capacity are copied into values; -1 when the
 // document holds no such setting.
 int DWD_GetSetting(DWD_HANDLE h, const char* name, double* values, int capacity);
+// As DWD_SetSetting, for a setting that describes the history: the values join the action under way and reach
+// the file in the transaction of its events (a process killed at any moment leaves both or neither). A setting
+// is written either this way or with DWD_SetSetting, not both.
+int DWD_QueueSetting(DWD_HANDLE h, const char* name, const double* values, int count);
+// The newest event of the history whose class is none of the count classes given (0 when there is none), or -1
+// when there is no document or its history cannot be read: where a document's own history ends and the steps
+// of a kind a setting describes begin.
+int DWD_GetNewestEventNotOf(DWD_HANDLE h, const int* classes, int count);

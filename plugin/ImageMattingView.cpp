@@ -217,7 +217,9 @@ void ImageMattingView::initView() {
   // The host's undo and redo are the marks' while a photo is held.
   observers_.push_back(centre.addObserver(this, kMarkHistoryNotification, nullptr, [this](const appkit::Notification& n) {
     auto answer = n.value<std::shared_ptr<MarkHistory>>("answer");
-    if (!answer || !scribble_ || !(scribble_->getCanvasScale() > 0.0f)) return;
+    if (!answer) return;
+    answer->listening = true;
+    if (!scribble_ || !(scribble_->getCanvasScale() > 0.0f)) return;
     answer->holdsPhoto = true;
     answer->canUndo = canUndoMark();
     answer->canRedo = canRedoMark();

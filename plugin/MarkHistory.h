@@ -8,6 +8,7 @@
 namespace plugin {
 
 struct MarkHistory {
+  bool listening = false;  // a plug-in view answered: with it up, undo and redo are its own, photo or not
   bool holdsPhoto = false;
   bool canUndo = false;  // a mark to take back (never a step of the photo's import)
   bool canRedo = false;  // a mark taken back to bring back

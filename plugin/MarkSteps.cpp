@@ -4,29 +4,96 @@
 
 namespace plugin {
 
+std::size_t MarkSteps::inEffect(int now) const {
+  std::size_t n = 0;
+  while (n < marks_.size() && marks_[n].before < now) ++n;
+  return n;
+}
+
+void MarkSteps::add(const Mark& mark, int now) {
+  cut(now);
+  marks_.push_back(mark);
+}
+
+void MarkSteps::cut(int now) {
+  marks_.resize(inEffect(now));
+  redo_.clear();
+}
+
+bool MarkSteps::layerHoldsSomething(int mode, int now) const {
+  for (std::size_t i = inEffect(now); i-- > 0;) {
+    const Mark& m = marks_[i];
+    if (m.mode != mode) continue;
+    if (m.kind == Kind::Stroke) return true;
+    if (m.kind == Kind::Clear) return false;
+    return m.blurType >= 1 && m.blurType <= 4;
+  }
+  return !complete_;
+}
+
+const MarkSteps::Mark* MarkSteps::toUndo(int mode, int now) const {
+  for (std::size_t i = inEffect(now); i-- > 0;) {
+    const Mark& m = marks_[i];
+    if (m.mode != mode) continue;
+    // A blur type painted over the layer: what lay below it no longer shows.
+    if (m.kind == Kind::Wipe || m.before < floor_) return nullptr;
+    return &m;
+  }
+  return nullptr;
+}
+
+bool MarkSteps::toRedo(int mode, int* steps, int* blurType) const {
+  if (redo_.empty() || redo_.back().mode != mode) return false;
+  *steps = redo_.back().steps;
+  *blurType = redo_.back().blurType;
+  return true;
+}
+
 std::vector<double> MarkSteps::encode() const {
   std::vector<double> kept;
-  for (size_t i = 0; i < inEffect_; ++i) {
-    kept.push_back(marks_[i].before);
-    kept.push_back(marks_[i].mode);
-    kept.push_back(marks_[i].blurType);
+  for (const Mark& m : marks_) {
+    kept.push_back(m.before);
+    kept.push_back(m.kind == Kind::Stroke ? m.mode : m.kind == Kind::Clear ? m.mode + 2 : -m.mode);
+    kept.push_back(m.blurType);
   }
   return kept;
 }
 
-MarkSteps MarkSteps::decode(const std::vector<double>& kept, int newest) {
+MarkSteps MarkSteps::decode(const std::vector<double>& kept, int newest, int floor) {
   MarkSteps steps;
-  if (kept.size() % 3 != 0) return steps;
+  steps.reset(floor);
+  steps.complete_ = !kept.empty();
+  if (kept.size() % 3 != 0) return MarkSteps::unsound(floor);
   int last = -1;
   for (size_t i = 0; i < kept.size(); i += 3) {
-    const double before = kept[i], mode = kept[i + 1], type = kept[i + 2];
-    if (!std::isfinite(before) || before != std::trunc(before) || before <= last || before >= newest ||
-        (mode != 1 && mode != 2) || !(type >= 0 && type <= 4) || type != std::trunc(type))
-      return MarkSteps{};
-    last = int(before);
-    steps.marks_.push_back({last, int(mode), int(type)});
+    const double before = kept[i], code = kept[i + 1], type = kept[i + 2];
+    if (!std::isfinite(before) || before != std::trunc(before) || before <= last || before < floor ||
+        !(type >= 0 && type <= 4) || type != std::trunc(type))
+      return MarkSteps::unsound(floor);
+    Mark m;
+    m.blurType = int(type);
+    if (code == 1 || code == 2) {
+      m.mode = int(code);
+    } else if (code == 3 || code == 4) {
+      m.mode = int(code) - 2;
+      m.kind = Kind::Clear;
+    } else if (code == -2) {
+      m.mode = 2;
+      m.kind = Kind::Wipe;
+    } else {
+      return MarkSteps::unsound(floor);
+    }
+    m.before = last = int(before);
+    // Written with its events: one that begins at or above the newest event never reached the file.
+    if (before < newest) steps.marks_.push_back(m);
   }
-  steps.inEffect_ = steps.marks_.size();
+  return steps;
+}
+
+MarkSteps MarkSteps::unsound(int floor) {
+  MarkSteps steps;
+  steps.reset(floor);
+  steps.complete_ = false;
   return steps;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The marks' own history over the document's: where each mark made on this photo begins in the document's event
-// list, the blur mode and blur type it was made in, and how many of them are in effect. Undo walks the document
-// back to the beginning of the newest mark in effect, redo forward over the next mark (and, for the newest mark,
-// on to the document's newest step): the steps between two marks (a blur type's layer switches and lines, a mode
-// switch there and back, brush changes) are passed over, and each undo or redo takes back or brings back exactly
-// one mark. The photo's import lies below the first mark, so undo never reaches it.
+// list, the blur mode and blur type it was made in, and where a blur type repainted the level layer (which wipes
+// the level marks below it from the screen). Undo in a mode walks the document back to the beginning of the
+// newest mark that mode's layer shows; redo walks forward again to where that undo began. The steps between (a
+// blur type's lines, a mode switch there and back, marks of the other mode, brush changes) go with them, so
+// each undo or redo changes what the mode's layer shows by exactly one mark. The photo's import lies below
+// every mark (the floor), so undo never reaches it.
 
 #include <cstddef>
 #include <vector>
@@ -13,51 +14,79 @@ namespace plugin {
 
 class MarkSteps {
  public:
+  enum class Kind { Stroke, Clear, Wipe };
   struct Mark {
-    int before = 0;  // the document's event index just below the mark's first event
-    int mode = 0;    // the blur mode it was made in (1 or 2)
-    int blurType = 0;  // the blur type in effect when it was made (0-4)
-    bool operator==(const Mark& o) const { return before == o.before && mode == o.mode && blurType == o.blurType; }
+    int before = 0;    // the document's event index just below the entry's first event
+    int mode = 0;      // the blur mode whose layer it changed (1 or 2)
+    int blurType = 0;  // a mark: the blur type in effect when it was made; a wipe: the blur type it painted (0-4)
+    Kind kind = Kind::Stroke;
+    bool operator==(const Mark& o) const {
+      return before == o.before && mode == o.mode && blurType == o.blurType && kind == o.kind;
+    }
   };
 
-  void clear() {
+  // A new photo: no marks, and undo stops at floor (the import's last event).
+  void reset(int floor) {
     marks_.clear();
-    inEffect_ = 0;
+    redo_.clear();
+    floor_ = floor;
+    complete_ = true;
   }
-  // A new mark: the marks undone before it are gone.
-  void add(const Mark& mark) {
-    cut();
-    marks_.push_back(mark);
-    inEffect_ = marks_.size();
-  }
-  // A change that is no mark was recorded where undo stopped: the document cut its redo, and so do the marks.
-  void cut() { marks_.resize(inEffect_); }
+  int floor() const { return floor_; }
 
-  // The mark undo would take back, or redo bring back, in blur mode `mode`: a mark of the other mode is out of
-  // reach there (its layer is hidden), and undo and redo offer nothing.
-  const Mark* toUndo(int mode) const {
-    return inEffect_ > 0 && marks_[inEffect_ - 1].mode == mode ? &marks_[inEffect_ - 1] : nullptr;
+  // A new entry where the document stands now (index `now`): what was undone before it is gone.
+  void add(const Mark& mark, int now);
+  // Takes back the entry just added (the document refused it).
+  void dropNewest() {
+    if (!marks_.empty()) marks_.pop_back();
   }
-  const Mark* toRedo(int mode) const {
-    return inEffect_ < marks_.size() && marks_[inEffect_].mode == mode ? &marks_[inEffect_] : nullptr;
+  // A change that is no mark was recorded where the document stands (index `now`): the redo is gone, and so are
+  // the entries it held.
+  void cut(int now);
+
+  // Whether mode's layer shows something a Clear would take away (a mark, or a blur type's lines).
+  bool layerHoldsSomething(int mode, int now) const;
+  // The entry undo in `mode` takes back with the document at `now`: the newest mark in effect on that mode's
+  // layer, unless a Clear or a blur type wiped that layer since; null when there is none.
+  const Mark* toUndo(int mode, int now) const;
+  // An undo walked the document back to the mark over `steps` of its steps (the blur type in effect before:
+  // `blurTypeFrom`).
+  void undone(int mode, int steps, int blurTypeFrom) { redo_.push_back({mode, steps, blurTypeFrom}); }
+  // How many of the document's steps redo in `mode` walks forward (those the undo walked back), with the blur
+  // type in effect then; false when there is nothing to redo in that mode.
+  bool toRedo(int mode, int* steps, int* blurType) const;
+  void redone() {
+    if (!redo_.empty()) redo_.pop_back();
   }
-  // Whether redo would bring back the newest mark: it then goes on to the document's newest step.
-  bool redoReachesNewest() const { return inEffect_ + 1 == marks_.size(); }
-  void undone() { if (inEffect_ > 0) --inEffect_; }
-  void redone() { if (inEffect_ < marks_.size()) ++inEffect_; }
-  bool anyUndone() const { return inEffect_ < marks_.size(); }
-  std::size_t inEffect() const { return inEffect_; }
+  bool anyUndone() const { return !redo_.empty(); }
   const std::vector<Mark>& marks() const { return marks_; }
 
-  // The marks in effect as numbers the document keeps (before, mode, blur type, ...).
+  // Every entry (also those undone: their events stay in the file until the next change) as numbers the
+  // document keeps: (before, code, blur type) for each, the code being the mode for a stroke, the mode + 2 for
+  // a Clear and minus the mode for a wipe.
   std::vector<double> encode() const;
-  // The marks kept by encode, when they are sound for a document whose newest step is `newest`: beginnings in
-  // increasing order below it, modes 1 or 2, blur types 0-4. Anything else gives no marks.
-  static MarkSteps decode(const std::vector<double>& kept, int newest);
+  // The entries kept by encode, for a document whose newest event is `newest` and whose import ends at
+  // `floor`. An entry whose events did not reach the document (a run killed before they were written) is left
+  // out with those after it; a list that is not sound (a beginning at or below the floor, out of order, an
+  // unknown code or blur type) gives none. A document without a list may hold marks nobody knows of: a Clear
+  // then counts as taking something away.
+  static MarkSteps decode(const std::vector<double>& kept, int newest, int floor);
 
  private:
+  struct Undone {
+    int mode;
+    int steps;
+    int blurType;
+  };
+  // No entries known, though the layers may hold marks.
+  static MarkSteps unsound(int floor);
+  // How many entries the document at `now` has in effect.
+  std::size_t inEffect(int now) const;
+
   std::vector<Mark> marks_;
-  std::size_t inEffect_ = 0;
+  std::vector<Undone> redo_;
+  int floor_ = 0;
+  bool complete_ = true;  // marks_ holds every mark on the layers
 };
 
 }  // namespace plugin

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
+#include "document/DocumentSettings.h"
 #include "plugin/StoredSession.h"
 
 namespace plugin {
@@ -86,6 +88,8 @@ void ScribbleMarking::makeModeLayerActive() {
 void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   if (!ready()) return;
   processor_.stopCutOutImageThread();
+  // Whatever the press writes into the document cuts its redo: the marks' redo goes first.
+  cutMarksRedo();
   settleModeLayers();
   makeModeLayerActive();
   if (deferBrush_) {
@@ -98,13 +102,16 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   if (!brush_) return;
   const ViewPoint q = toCanvas(p);
   DWD_BeginOneStroke(state_.document);
-  // The stroke's first event is the newest now (the document cut its redo, if any, to record it).
+  // The stroke's first event is the newest now (the document cut its redo, if any, to record it). The list
+  // joins the stroke's action: it reaches the file with the stroke's events.
+  const int now = DWD_GetEventIndex(state_.document);
   if (state_.blurMode == 1 || state_.blurMode == 2) {
-    marks_.add({DWD_GetEventIndex(state_.document) - 1, state_.blurMode, state_.blurType});
+    marks_.add({now - 1, state_.blurMode, state_.blurType, MarkSteps::Kind::Stroke}, now - 1);
+    storeMarks();
+    historyChanged();
   } else {
-    marks_.cut();
+    cutMarksRedo();
   }
-  marksChanged();
   lastX_ = int(q.x);
   lastY_ = int(q.y);
   DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kFirstPointInterval);
@@ -127,13 +134,8 @@ void ScribbleMarking::mouseDragged(const ScribblePointer& p) {
 void ScribbleMarking::mouseUp(const ScribblePointer&) {
   if (!stroking_) return;
   appkit::traceMark("mouse-up");
-  stroking_ = false;
+  endStroke();
   if (!state_.document) return;
-  // The brush's smoothing may still hold the last point: it is painted now, as part of this stroke. Left for
-  // the next stroke's first point, it would be painted in that stroke's colour, on its layer and in its undo
-  // step (a background mark ending in a subject segment).
-  if (brush_) DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kEndOfStrokeInterval);
-  DWD_EndOneStroke(state_.document);
   appkit::traceMark("stroke-ended");
   if (state_.blurMode == 1) {
     processor_.grabCutWithScribble();
@@ -207,17 +209,38 @@ void ScribbleMarking::applySliderRadius() {
   if (state_.brushSizeSlider) changeBrushRadius(*state_.brushSizeSlider);
 }
 
-void ScribbleMarking::cutMarksRedo() {
-  if (!marks_.anyUndone()) return;
-  marks_.cut();
-  marksChanged();
+void ScribbleMarking::endStroke() {
+  stroking_ = false;
+  if (!state_.document) return;
+  // The brush's smoothing may still hold the last point: it is painted now, as part of this stroke. Left for
+  // the next stroke's first point, it would be painted in that stroke's colour, on its layer and in its undo
+  // step (a background mark ending in a subject segment).
+  if (brush_) DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kEndOfStrokeInterval);
+  DWD_EndOneStroke(state_.document);
 }
 
-void ScribbleMarking::marksChanged() {
+void ScribbleMarking::cutMarksRedo() {
+  if (!marks_.anyUndone() || !state_.document) return;
+  marks_.cut(DWD_GetEventIndex(state_.document));
+  storeMarks();
+  historyChanged();
+}
+
+void ScribbleMarking::storeMarks() {
+  if (state_.document) StoredSession::storeMarks(state_.document, marks_.encode());
+}
+
+void ScribbleMarking::historyChanged() {
   // Back at the newest step, nothing is left to cut off: the brush changes held meanwhile are made now.
   if (!marks_.anyUndone()) makeHeldBrushChanges();
-  if (state_.document) StoredSession::storeMarks(state_.document, marks_.encode());
   if (historyObserver_) historyObserver_();
+}
+
+int ScribbleMarking::settledEventIndex() {
+  // A redo the document still holds goes first (it would be cut by the next change's first write), so that the
+  // index read is the one just below that change's first event.
+  DWD_SettleShownState(state_.document);
+  return DWD_GetEventIndex(state_.document);
 }
 
 // ---- modes, presets, clearing, undo ----
@@ -234,9 +257,9 @@ void ScribbleMarking::setBlurMode(int mode) {
   modeLayersPending_ = deferModeLayers_;
   deferModeLayers_ = false;
   if (!modeLayersPending_) {
+    cutMarksRedo();
     makeHeldBrushChanges();
     showModeLayers();
-    cutMarksRedo();
   }
   if (historyObserver_) historyObserver_();
 }
@@ -259,17 +282,22 @@ void ScribbleMarking::settleModeLayers() {
   deferModeLayers_ = false;
   if (!modeLayersPending_) return;
   modeLayersPending_ = false;
+  cutMarksRedo();
   makeHeldBrushChanges();
   showModeLayers();
-  cutMarksRedo();
 }
 
 void ScribbleMarking::setBlurType(int type) {
   if (!ready()) return;
   DWD_HANDLE d = state_.document;
+  cutMarksRedo();
   settleModeLayers();
   makeHeldBrushChanges();
   processor_.stopCutOutImageThread();
+  // The blur type paints the level layer anew: the level marks below no longer show. Kept with its events.
+  const int now = settledEventIndex();
+  marks_.add({now, 2, type >= 1 && type <= 4 ? type : 0, MarkSteps::Kind::Wipe}, now);
+  storeMarks();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
   DWD_Layer_Clear(d, state_.levelLayer);
@@ -301,7 +329,7 @@ void ScribbleMarking::setBlurType(int type) {
                                          [this](appkit::Timer&) { processor_.watershedSegmentAndBlur(); });
   state_.blurType = type;
   StoredSession::storeBlurType(d, type);
-  cutMarksRedo();
+  historyChanged();
 }
 
 int ScribbleMarking::storedBlurType() const {
@@ -355,17 +383,24 @@ void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, uns
 
 void ScribbleMarking::clearScribble() {
   if (!ready()) return;
+  const int layer = state_.blurMode == 2 ? state_.levelLayer : state_.blurMode == 1 ? state_.scribbleLayer : -1;
+  if (layer < 0) return;
+  // A layer that holds nothing is left alone, and so is the redo: an undo of its clearing would change nothing.
+  if (!marks_.layerHoldsSomething(state_.blurMode, DWD_GetEventIndex(state_.document))) return;
+  cutMarksRedo();
   settleModeLayers();
   makeHeldBrushChanges();
   processor_.stopCutOutImageThread();
   state_.userMarks = true;
-  const int layer = state_.blurMode == 2 ? state_.levelLayer : state_.blurMode == 1 ? state_.scribbleLayer : -1;
-  if (layer < 0) return;
-  // Cleared as one bracket of three events (begin, clear, end): a mark of its own.
-  if (DWD_Layer_Clear(state_.document, layer) == 0) {
-    marks_.add({DWD_GetEventIndex(state_.document) - 3, state_.blurMode, state_.blurType});
-    marksChanged();
+  // Cleared as one bracket of three events (begin, clear, end): a mark of its own, kept with its events.
+  const int now = settledEventIndex();
+  marks_.add({now, state_.blurMode, state_.blurType, MarkSteps::Kind::Clear}, now);
+  storeMarks();
+  if (DWD_Layer_Clear(state_.document, layer) != 0) {
+    marks_.dropNewest();
+    storeMarks();
   }
+  historyChanged();
   if (state_.blurMode == 2) {
     processor_.dropContour();
     processor_.watershedSegmentation(true);
@@ -374,58 +409,74 @@ void ScribbleMarking::clearScribble() {
   }
 }
 
+bool ScribbleMarking::canUndo() const {
+  return ready() && marks_.toUndo(state_.blurMode, DWD_GetEventIndex(state_.document)) != nullptr;
+}
+
+bool ScribbleMarking::canRedo() const {
+  int to = 0, blurType = 0;
+  return ready() && marks_.toRedo(state_.blurMode, &to, &blurType);
+}
+
 void ScribbleMarking::undo() {
-  const MarkSteps::Mark* mark = canUndo() ? marks_.toUndo(state_.blurMode) : nullptr;
-  if (!mark) return;
+  if (!ready()) return;
+  // Undo in the middle of a stroke takes back the stroke being drawn: it ends here, and the rest of the drag
+  // paints nothing.
+  if (stroking_) endStroke();
   DWD_HANDLE d = state_.document;
-  if (!marks_.anyUndone()) blurTypeAtNewest_ = state_.blurType;
-  const int stop = mark->before;
+  const int start = DWD_GetEventIndex(d);
+  const MarkSteps::Mark* mark = marks_.toUndo(state_.blurMode, start);
+  if (!mark) return;
+  const int stop = std::max(mark->before, marks_.floor());
   const int blurType = mark->blurType;
   processor_.stopCutOutImageThread();
-  const int start = DWD_GetEventIndex(d);
-  // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke) a call.
-  for (int now = start; now > stop;) {
+  // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke, with
+  // the brush changes above it) a call. Redo walks forward as many.
+  int steps = 0;
+  for (int now = start; now > stop; ++steps) {
     if (DWD_UndoStroke(d) == -1) break;
     const int after = DWD_GetEventIndex(d);
+    if (after < marks_.floor()) {
+      // A step of the import is never taken back.
+      DWD_RedoStroke(d);
+      break;
+    }
     if (after >= now) break;
     now = after;
   }
   if (DWD_GetEventIndex(d) == start) return;
-  marks_.undone();
+  marks_.undone(state_.blurMode, steps, state_.blurType);
   state_.blurType = blurType;
   StoredSession::storeBlurType(d, blurType);
   state_.userMarks = true;
-  marksChanged();
+  historyChanged();
   startMatte();
 }
 
 void ScribbleMarking::redo() {
-  const MarkSteps::Mark* mark = canRedo() ? marks_.toRedo(state_.blurMode) : nullptr;
-  if (!mark) return;
+  int steps = 0, blurType = 0;
+  if (!ready() || stroking_ || !marks_.toRedo(state_.blurMode, &steps, &blurType)) return;
   DWD_HANDLE d = state_.document;
-  const int begin = mark->before;
-  const int blurType = mark->blurType;
-  const bool toNewest = marks_.redoReachesNewest();
   processor_.stopCutOutImageThread();
   const int start = DWD_GetEventIndex(d);
-  // Forward over the steps before the mark and the mark itself: the document redoes a whole stroke a call, so
-  // the call that passes the mark's beginning ends with it. The newest mark takes the steps after it along.
-  for (int now = start; toNewest || now <= begin;) {
+  // Forward over the steps the undo took back: the document redoes a whole stroke (with the brush changes
+  // below it) a call.
+  for (int now = start; steps > 0; --steps) {
     if (DWD_RedoStroke(d) == -1) break;
     const int after = DWD_GetEventIndex(d);
     if (after <= now) break;
     now = after;
   }
-  if (DWD_GetEventIndex(d) <= begin) {
-    // The document has no such mark left to redo: neither have the marks.
-    if (DWD_GetEventIndex(d) == start) cutMarksRedo();
+  if (DWD_GetEventIndex(d) == start) {
+    // The document has nothing left to redo: neither have the marks.
+    cutMarksRedo();
     return;
   }
   marks_.redone();
-  state_.blurType = toNewest ? blurTypeAtNewest_ : blurType;
+  state_.blurType = blurType;
   StoredSession::storeBlurType(d, state_.blurType);
   state_.userMarks = true;
-  marksChanged();
+  historyChanged();
   startMatte();
 }
 
@@ -438,15 +489,22 @@ void ScribbleMarking::startMatte() {
 }
 
 void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
-  marks_.clear();
+  marks_.reset(0);
   heldBrush_.reset();
   heldRadius_.reset();
-  if (!state_.document) return;
-  // Taken up again, the session writes nothing: the marks the document kept, when they fit its history.
+  DWD_HANDLE d = state_.document;
+  if (!d) return;
+  // Taken up again, the session writes nothing: the marks the document kept, as far as they fit its history.
+  // The import ends with the newest event of a kind marking never writes (a layer made or deleted, the
+  // background, the photo): whatever the kept list says, undo stops there.
   if (fromDocument) {
-    marks_ = MarkSteps::decode(StoredSession::read(state_.document).marks, DWD_GetEventIndex(state_.document));
+    static constexpr int kMarkingEvents[] = {3, 4, 5, 7, 8, 10, 11, 34, 36, 40};
+    const int floor = DWD_GetNewestEventNotOf(d, kMarkingEvents, int(std::size(kMarkingEvents)));
+    marks_ = MarkSteps::decode(StoredSession::read(d).marks, DWD_GetEventIndex(d),
+                               floor >= 0 ? floor : DWD_GetEventIndex(d));
   } else {
-    StoredSession::storeMarks(state_.document, {});
+    marks_.reset(DWD_GetEventIndex(d));
+    StoredSession::storeMarks(d, {});
   }
   if (historyObserver_) historyObserver_();
 }

@@ -72,12 +72,12 @@ class ScribbleMarking : public ScribbleInput {
   // colours, the one with most lines when several do); 0 when none does.
   int storedBlurType() const;
   void clearScribble();
-  // Undo takes back the newest mark of the current mode made on this photo, redo brings the next one back; the
-  // steps between marks are passed over (MarkSteps). Neither reaches the photo's import.
+  // Undo takes back the newest mark the current mode's layer shows, redo brings back what the last undo took;
+  // the steps between are passed over (MarkSteps). Neither reaches the photo's import.
   void undo();
   void redo();
-  bool canUndo() const { return ready() && marks_.toUndo(state_.blurMode); }
-  bool canRedo() const { return ready() && marks_.toRedo(state_.blurMode); }
+  bool canUndo() const;
+  bool canRedo() const;
   // A photo came in: everything the document holds now is the import's. fromDocument: a session taken up
   // again, whose marks the document kept (none when it kept none).
   void holdUndoAtImport(bool fromDocument);
@@ -116,7 +116,14 @@ class ScribbleMarking : public ScribbleInput {
   // A change that is no mark was recorded (a blur type, the layers of a mode): the marks waiting to be redone
   // are gone with the document's redo.
   void cutMarksRedo();
-  void marksChanged();
+  // The marks' list into the document, with the action under way.
+  void storeMarks();
+  // What undo and redo offer may have changed.
+  void historyChanged();
+  // The document's event index once its redo (if any) is cut.
+  int settledEventIndex();
+  // Ends the stroke under way (its last point painted).
+  void endStroke();
   // The newest mark's matte (and the level layer's levels) again, after undo or redo.
   void startMatte();
 
@@ -135,7 +142,6 @@ class ScribbleMarking : public ScribbleInput {
   std::chrono::steady_clock::time_point prevTime_;
   std::shared_ptr<appkit::Timer> presetTimer_;
   MarkSteps marks_;
-  int blurTypeAtNewest_ = 0;  // the blur type in effect at the document's newest step, while marks are undone
   std::optional<std::string> heldBrush_;  // a brush chosen while marks wait to be redone ("" none)
   std::optional<float> heldRadius_;       // a brush size (slider value) set meanwhile
   std::function<void()> historyObserver_;

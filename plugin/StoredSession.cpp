@@ -64,12 +64,14 @@ bool StoredSession::storeBlurStrength(DWD_HANDLE document, int strength) {
 }
 
 bool StoredSession::storeMarks(DWD_HANDLE document, const std::vector<double>& marks) {
-  // No marks are kept as an empty setting: one that is missing is the same.
-  return DWD_SetSetting(document, kMarksKey, marks.data(), int(marks.size())) == 0;
+  // No marks are kept as an empty setting: one that is missing is the same. The list goes into the file with
+  // the events it describes.
+  return DWD_QueueSetting(document, kMarksKey, marks.data(), int(marks.size())) == 0;
 }
 
 void StoredSession::forget(DWD_HANDLE document) {
-  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey, kMarksKey}) DWD_SetSetting(document, key, nullptr, 0);
+  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey}) DWD_SetSetting(document, key, nullptr, 0);
+  storeMarks(document, {});
 }
 
 }  // namespace plugin

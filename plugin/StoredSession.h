@@ -17,7 +17,7 @@ struct StoredSession {
   std::optional<ViewRect> marker;
   std::optional<int> blurType;      // 0-4
   std::optional<int> blurStrength;  // the strength slider's value
-  std::vector<double> marks;        // the marks in effect, as MarkSteps keeps them (empty: none)
+  std::vector<double> marks;        // the marks' history, as MarkSteps keeps it (empty: none)
 
   // The strength slider's range.
   static constexpr int kMinStrength = 1;
@@ -30,6 +30,7 @@ struct StoredSession {
   static bool storeMarker(DWD_HANDLE document, const ViewRect& marker);
   static bool storeBlurType(DWD_HANDLE document, int type);
   static bool storeBlurStrength(DWD_HANDLE document, int strength);
+  // Written with the events of the action under way, not at once.
   static bool storeMarks(DWD_HANDLE document, const std::vector<double>& marks);
   // A new photo starts from the import's defaults.
   static void forget(DWD_HANDLE document);

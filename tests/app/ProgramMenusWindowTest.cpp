@@ -5,7 +5,8 @@
 // brought back with Document › Undo and Redo takes the preview with it, and undo stops at the photo's import;
 // the same view changes between the undo and the redo neither take the redo away nor let undo past the import;
 // in blur mode 2 the region outlines stay on the photo through a right-button drag, Move Canvas and the zoom
-// items. Everything is read from the screen against the photo's own pixels.
+// items. Edit's Undo and Redo agree with Document's throughout, also before any photo. Everything is read from the
+// screen against the photo's own pixels.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -103,7 +104,7 @@ double grain(const cv::Mat& px, cv::Point at, int radius) {
 
 class ProgramSession {
  public:
-  explicit ProgramSession(std::string root) : root_(std::move(root)) {
+  ProgramSession(std::string root, bool withPhoto = true) : root_(std::move(root)), withPhoto_(withPhoto) {
     appkit::NotificationCenter::defaultCenter().addObserver(this, "refreshInfoStatus", nullptr,
                                                             [this](const appkit::Notification& n) {
                                                               std::lock_guard<std::mutex> lock(mutex_);
@@ -128,6 +129,11 @@ class ProgramSession {
     ASSERT_TRUE(testsupport::waitFor("the plug-in's views", [&] {
       return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView"));
     }, kProgramSeconds));
+    if (!withPhoto_) {
+      // Nothing of the user's to take back or bring back, in either menu.
+      menusAgree(false, false, "without a photo");
+      return;
+    }
     ASSERT_TRUE(photoSettled()) << "the photo never showed";
     ASSERT_TRUE(workerIdle());
     viewChangesLeaveNothingToUndoAtTheImport();
@@ -423,6 +429,7 @@ class ProgramSession {
 
   // Before any mark, with the photo just imported: no view change gives Undo a step.
   void viewChangesLeaveNothingToUndoAtTheImport() {
+    menusAgree(false, false, "as imported");
     ASSERT_FALSE(enabled("Document", "Undo Document Change")) << "as imported";
     for (const ViewChange& change : viewChanges()) {
       SCOPED_TRACE(change.name);
@@ -640,6 +647,7 @@ class ProgramSession {
   }
 
   std::string root_;
+  bool withPhoto_ = true;
   GPid wm_ = 0;
   bool grown_ = false;  // the window is at the larger of its two sizes
   GtkWidget* window_ = nullptr;
@@ -660,6 +668,13 @@ TEST(ProgramMenusWindowTest, MoveCanvasAndTheDocumentsUndoKeepThePlugInsViewsAnd
   ASSERT_TRUE(writeDiscPhoto(photo));
   ProgramSession session(program.root());
   EXPECT_EQ(program.run(session, {photo}), 0);
+}
+
+TEST(ProgramMenusWindowTest, WithoutAPhotoEditAndDocumentOfferNoUndoOrRedo) {
+  InProcessProgram program("program-menus-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  ProgramSession session(program.root(), false);
+  EXPECT_EQ(program.run(session, {}), 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The real program as child processes, worked with the mouse and the keyboard on the X server: a photo is
 // marked, then the program is killed as soon as the mark reaches the working copy, or the work is saved as a
 // document and the program quit. The next start (with that document) must show the work again, as the user
-// left it: the photo, the mark and the preview with its background blurred. What the program shows is read
+// left it: the photo, the mark and the preview with its background blurred. Killed anywhere in a run of marks and
+// undos, the next start undoes the marks it shows one at a time, down to the photo. What the program shows is read
 // from the screen; its screenshots are kept beside the test program.
 #include <gtest/gtest.h>
 #include <X11/XKBlib.h>
@@ -15,11 +16,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kits/appkit/Application.h"
@@ -379,6 +385,126 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   again.signal(SIGTERM);
   EXPECT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
   EXPECT_EQ(again.exitCode(), 0) << again.err();
+}
+
+// Killed at a random moment of marking (during a drag, between marks, right after an undo), the program started
+// again shows the marks that reached the working copy, and each Ctrl+Z takes back exactly one of them until the
+// photo alone is left; further undos leave the photo. QUELLANE_MARK_KILLS asks for more rounds (and
+// QUELLANE_MARK_KILL_SEED for other moments) than an ordinary run's few.
+TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDownToThePhoto) {
+  const char* asked = std::getenv("QUELLANE_MARK_KILLS");
+  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 3;
+  const char* seed = std::getenv("QUELLANE_MARK_KILL_SEED");
+  std::mt19937 random(seed ? unsigned(std::atoi(seed)) : 1u);
+  constexpr int kRows = 5;
+  auto row = [](const GdkRectangle& box, int i) { return box.y + box.height * (1 + i) / (kRows + 2); };
+  auto band = [&](const GdkRectangle& box, int i) {
+    return GdkRectangle{box.x, row(box, i) - box.height / 20, box.width, box.height / 10};
+  };
+  // The rows whose marks show, in the photo's box as it shows now (the window may still take its size).
+  auto shownRows = [&](GdkRectangle* box = nullptr) {
+    const Screen screen;
+    const GdkRectangle at = screen.groundBox(0, screen.width() / 2);
+    if (box) *box = at;
+    std::vector<int> rows;
+    for (int i = 0; i < kRows && at.width > 0; ++i)
+      if (screen.marks(band(at, i)) > 50) rows.push_back(i);
+    return rows;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    testsupport::removeTree(root + "/cache");
+    apptest::ChildProcess* first = nullptr;
+    GdkRectangle box{0, 0, 0, 0};
+    ASSERT_TRUE(startAndMark(first, 0, &box));
+    // Marks on free rows, top down, and undos, while the kill comes at its moment; every third round it comes
+    // as soon as an undo shows, when the undone mark is still in the file.
+    const bool killAtAnUndo = round % 3 == 2;
+    const int killAfterMs = killAtAnUndo ? 6000 : int(random() % 4000);
+    // The killer thread signals the process id itself (the child object is this thread's); it is called off
+    // once the round's marking is over.
+    std::mutex killMutex;
+    std::condition_variable killCancel;
+    bool cancelled = false;
+    const pid_t pid = first->pid();
+    std::thread killer([&, pid, killAfterMs] {
+      std::unique_lock<std::mutex> lock(killMutex);
+      if (!killCancel.wait_for(lock, std::chrono::milliseconds(killAfterMs), [&] { return cancelled; }))
+        kill(pid, SIGKILL);
+    });
+    std::vector<int> marked;
+    std::string done;
+    for (int step = 0; step < 8 && first->running(); ++step) {
+      if (marked.size() < size_t(kRows) && (marked.empty() || random() % 3 != 0)) {
+        const int i = marked.empty() ? 0 : marked.back() + 1;
+        if (i >= kRows) continue;
+        dragOnScreen(box.x + box.width / 4, row(box, i), box.x + box.width * 3 / 4, row(box, i));
+        marked.push_back(i);
+        done += "mark ";
+        pollFor([&] { return !first->running() || Screen().marks(band(box, i)) > 50; }, 30);
+      } else {
+        focusWindowOf(first->pid());
+        chord({XK_Control_L}, XK_z);
+        const int i = marked.back();
+        marked.pop_back();
+        done += "undo ";
+        pollFor([&] { return !first->running() || Screen().marks(band(box, i)) <= 50; }, 30);
+        if (killAtAnUndo && random() % 2 == 0) first->signal(SIGKILL);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(killMutex);
+      cancelled = true;
+    }
+    killCancel.notify_all();
+    killer.join();
+    // A round whose moment never came ends with the kill here.
+    first->signal(SIGKILL);
+    ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
+    SCOPED_TRACE("killed after " + std::to_string(killAfterMs) + " ms of " + done);
+
+    apptest::ChildProcess& again = launch({}, "again");
+    // The photo in its place and the marks it shows settled.
+    GdkRectangle shownAt{0, 0, 0, 0};
+    std::vector<int> rows, last;
+    GdkRectangle lastAt{0, 0, 0, 0};
+    gint64 sameSince = 0;
+    ASSERT_TRUE(pollFor([&] {
+      rows = shownRows(&shownAt);
+      if (rows != last || shownAt.x != lastAt.x || shownAt.width != lastAt.width || shownAt.height != lastAt.height)
+        last = rows, lastAt = shownAt, sameSince = g_get_monotonic_time();
+      return shownAt.width > 0 && g_get_monotonic_time() - sameSince > 1500000;
+    }, testsupport::kProgramSeconds)) << "the photo never showed again\n" << again.err();
+    const size_t shownAgain = rows.size();
+    // Each undo takes back the lowest mark shown, and only that one.
+    for (size_t left = rows.size(); left > 0; --left) {
+      std::vector<int> now;
+      focusWindowOf(again.pid());
+      chord({XK_Control_L}, XK_z);
+      ASSERT_TRUE(pollFor([&] { return (now = shownRows()) != rows; }, 60))
+          << "an undo with " << left << " marks shown changed nothing";
+      std::vector<int> expected(rows.begin(), rows.end() - 1);
+      ASSERT_EQ(expected, now) << "one undo took more than the newest mark";
+      rows = now;
+    }
+    // Down at the photo, further undos leave it; a mark drawn after them is the only one shown (the keys went
+    // before it).
+    focusWindowOf(again.pid());
+    chord({XK_Control_L}, XK_z);
+    chord({XK_Control_L}, XK_z);
+    dragOnScreen(shownAt.x + shownAt.width / 4, row(shownAt, 2), shownAt.x + shownAt.width * 3 / 4, row(shownAt, 2));
+    EXPECT_TRUE(pollFor([&] { return shownRows() == std::vector<int>{2}; }, 60))
+        << "the mark after the undos does not show alone";
+    std::printf("round %d: killed after %d ms of %s- %zu marks shown again, undone one by one\n", round + 1,
+                killAfterMs, done.c_str(), shownAgain);
+    const Screen screen;
+    const GdkRectangle photoNow = screen.groundBox(0, screen.width() / 2);
+    EXPECT_EQ(shownAt.width, photoNow.width) << "the photo went with the undos";
+    if (HasFailure()) screen.save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-undo-after-kill.png");
+    again.signal(SIGKILL);
+    ASSERT_TRUE(again.waitForEnd(testsupport::kProgramSeconds));
+    if (HasFailure()) return;
+  }
 }
 
 // Quit keeps the marked work in the working copy without a question, for the next start to take up. A start

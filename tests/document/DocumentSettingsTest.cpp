@@ -114,3 +114,66 @@ TEST(DocumentSettings, AWriteThatCannotBeKeptLeavesTheStoredValues) {
   ASSERT_EQ(0, db.SetSetting("type", {3})) << "a transaction was left open";
   EXPECT_EQ(1, RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'type'"));
 }
+
+// A setting that describes the history goes into the file in the transaction of the action it was queued with
+// (or of a cut of the redo made meanwhile): not before that action is sealed, never without its events, and not
+// at all when the action is dropped. Read back, the newest queued values count.
+TEST(DocumentSettings, AQueuedSettingReachesTheFileWithTheEventsOfItsAction) {
+  TempDir dir;
+  const std::string path = dir.File("doc.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+  db.SetActionGrouping(true);
+  auto event = [&](int index) {
+    myeventinfo e;
+    e.EventIndex = index;
+    e.EventClass = 10;
+    e.StrokeID = index;
+    return db.SaveEventInfo(&e);
+  };
+  auto inFile = [&](const char* what) {
+    return RawDb(path).Int(std::string("SELECT COUNT(*) FROM ") + what, 0);
+  };
+  const char* events = "EventDataInfo";
+  const char* rows = "DocumentSetting WHERE name = 'marks'";
+
+  ASSERT_EQ(0, event(1));
+  ASSERT_EQ(0, db.QueueSetting("marks", {0, 1, 1}));
+  std::vector<double> values;
+  ASSERT_EQ(0, db.GetSetting("marks", values));
+  EXPECT_EQ(std::vector<double>({0, 1, 1}), values);
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(0, inFile(events));
+  EXPECT_EQ(0, inFile(rows)) << "written before its action was sealed";
+  db.SealAction();
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(1, inFile(events));
+  EXPECT_EQ(3, inFile(rows));
+
+  // An action dropped takes its setting along.
+  ASSERT_EQ(0, db.QueueSetting("marks", {0, 1, 1, 1, 1, 1}));
+  ASSERT_EQ(0, event(2));
+  db.DiscardOpenAction();
+  ASSERT_EQ(0, db.GetSetting("marks", values));
+  EXPECT_EQ(std::vector<double>({0, 1, 1}), values);
+  db.SealAction();
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(1, inFile(events));
+  EXPECT_EQ(3, inFile(rows));
+
+  // No values: the setting goes, with its action.
+  ASSERT_EQ(0, event(2));
+  ASSERT_EQ(0, db.QueueSetting("marks", {}));
+  EXPECT_EQ(-1, db.GetSetting("marks", values));
+  db.SealAction();
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(2, inFile(events));
+  EXPECT_EQ(0, inFile(rows));
+  // Queued ahead of a cut of the redo, it describes the history the cut leaves: it goes in with the cut.
+  ASSERT_EQ(0, db.QueueSetting("marks", {0, 1, 1}));
+  ASSERT_EQ(0, db.CommitRedoCut(100, 1));
+  EXPECT_EQ(1, inFile(events));
+  EXPECT_EQ(3, inFile(rows));
+  EXPECT_EQ(-1, db.QueueSetting("marks", {std::nan("")}));
+  EXPECT_EQ(-1, db.QueueSetting(CDatabase::kIdentitySetting, {1, 2, 3, 4}));
+}

@@ -1,10 +1,14 @@
 // Undo and redo of the marks against a small model of them, over random sequences of everything a user does
-// while marking: subject and background marks, Clear marks, blur types, a switch to level marking (with or
-// without a level mark) and back, brush sizes, zooms, Move Canvas, a new pane size, and undo and redo. After
-// every step the marks on both layers are the model's, undo and redo are offered exactly when the model has a
-// mark to take back or bring back, and each undo or redo that changes a mark starts a new matte.
+// while marking, in both modes: subject and background marks, level marks, Clear marks, blur types, switches
+// between subject and level marking (back in subject marking the blur type is painted again, as the mode
+// buttons do it), brush sizes, zooms, Move Canvas, a new pane size, and undo and redo. After every step the
+// layers are checked as the user sees them: no mark shows on the current mode's layer while undo is grey, an
+// undo or redo offered changes what that layer shows (and starts a new matte), one not offered changes nothing;
+// and the marks on both layers are the model's.
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -18,61 +22,67 @@ using plugintest::PluginDocumentTest;
 using plugintest::serveUntil;
 
 // Every change of the history, marks or not, in the order made. The document's history is one line of steps:
-// undo goes back over the steps after the newest mark in effect and that mark; redo forward over the steps
-// before the next mark and that mark (the newest mark takes the steps after it along).
+// undo in a mode goes back over the steps after the newest mark that mode's layer shows, and that mark; redo
+// forward again to where that undo began.
 struct Model {
   enum Kind { Mark, Clear, BlurType, Other };
   struct Step {
     Kind kind;
-    int mode;  // the blur mode it was made in
+    int mode;  // the blur mode whose layer it changed
     int slot;  // a mark's place
   };
-  std::vector<Step> steps;
-  size_t done = 0;  // steps in effect
+  std::vector<Step> steps{{BlurType, 2, -1}};  // the import's blur type
+  size_t done = 1;  // steps in effect
   int mode = 1;
+  std::vector<std::pair<int, size_t>> undone;  // each undo's mode and the steps in effect before it
 
-  bool isMark(const Step& s) const { return s.kind == Mark || s.kind == Clear; }
-  // The newest mark in effect, or the next mark to redo, when it is of the current mode.
-  std::optional<size_t> toUndo() const {
+  // The slots of the marks a layer shows (subject marking's, mode 1, or the level layer, mode 2), and whether
+  // it shows anything at all (the level layer shows a blur type's lines).
+  std::set<int> shown(int layerMode) const {
+    std::set<int> slots;
+    for (size_t i = 0; i < done; ++i) {
+      const Step& s = steps[i];
+      if (s.mode != layerMode) continue;
+      if (s.kind == Mark) slots.insert(s.slot);
+      if (s.kind == Clear || s.kind == BlurType) slots.clear();
+    }
+    return slots;
+  }
+  bool holdsSomething(int layerMode) const {
     for (size_t i = done; i-- > 0;)
-      if (isMark(steps[i])) return steps[i].mode == mode ? std::optional<size_t>(i) : std::nullopt;
+      if (steps[i].mode == layerMode && steps[i].kind != Other) return steps[i].kind != Clear;
+    return false;
+  }
+  // The newest mark or Clear the current layer shows: none once a blur type painted over it.
+  std::optional<size_t> toUndo() const {
+    for (size_t i = done; i-- > 0;) {
+      if (steps[i].mode != mode || steps[i].kind == Other) continue;
+      return steps[i].kind == BlurType ? std::nullopt : std::optional<size_t>(i);
+    }
     return std::nullopt;
   }
-  std::optional<size_t> toRedo() const {
-    for (size_t i = done; i < steps.size(); ++i)
-      if (isMark(steps[i])) return steps[i].mode == mode ? std::optional<size_t>(i) : std::nullopt;
-    return std::nullopt;
-  }
+  bool canRedo() const { return !undone.empty() && undone.back().first == mode; }
   // A change recorded where undo stopped cuts off what was undone.
   void record(Step s) {
     steps.resize(done);
     steps.push_back(s);
     done = steps.size();
+    undone.clear();
   }
-  void undo() { done = *toUndo(); }
+  void undo() {
+    undone.push_back({mode, done});
+    done = *toUndo();
+  }
   void redo() {
-    const size_t mark = *toRedo();
-    bool later = false;
-    for (size_t i = mark + 1; i < steps.size(); ++i) later = later || isMark(steps[i]);
-    done = later ? mark + 1 : steps.size();
-  }
-  // The slots of the marks that show on a layer: subject marking's (mode 1) or the level layer (mode 2), where
-  // a blur type clears the layer before painting its lines.
-  std::set<int> shown(int layerMode) const {
-    std::set<int> slots;
-    for (size_t i = 0; i < done; ++i) {
-      const Step& s = steps[i];
-      if (s.kind == Mark && s.mode == layerMode) slots.insert(s.slot);
-      if ((s.kind == Clear && s.mode == layerMode) || (s.kind == BlurType && layerMode == 2)) slots.clear();
-    }
-    return slots;
+    done = undone.back().second;
+    undone.pop_back();
   }
 };
 
 class MarkHistoryModelTest : public PluginDocumentTest {
  protected:
-  // Places for marks, apart from each other: subject marks on the left half of the photo, level marks on the
-  // right, never where a blur type's lines lie (the level marks are red, which no blur type paints).
+  // Places for marks, apart from each other and from the blur types' lines (the level marks are red, which no
+  // blur type paints).
   static constexpr int kPhotoWidth = 400, kPhotoHeight = 300;
   static std::pair<int, int> slotPoint(int slot) {
     const int column = slot % 6, row = slot / 6;
@@ -89,6 +99,13 @@ class MarkHistoryModelTest : public PluginDocumentTest {
     }
     return found;
   }
+  // All a layer shows over the photo.
+  std::vector<unsigned char> layerPixels(int layer) {
+    std::vector<unsigned char> pixels(size_t(kPhotoWidth) * kPhotoHeight * 4, 0);
+    DWD_PaintLayer_CopyToContinuousMemory(h, layer, DW_RECT{-kPhotoWidth / 2, -kPhotoHeight / 2, kPhotoWidth,
+                                                            kPhotoHeight}, pixels.data());
+    return pixels;
+  }
   static std::string slots(const std::set<int>& s) {
     std::ostringstream out;
     for (int i : s) out << i << ' ';
@@ -96,7 +113,7 @@ class MarkHistoryModelTest : public PluginDocumentTest {
   }
 };
 
-TEST_F(MarkHistoryModelTest, RandomSequencesOfMarksChoicesViewsUndoAndRedoKeepToTheModel) {
+TEST_F(MarkHistoryModelTest, RandomSequencesAcrossBothModesKeepEveryShownMarkWithinReach) {
   StartSession();
   std::vector<uint8_t> rgba(size_t(kPhotoWidth) * kPhotoHeight * 4);
   for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -123,68 +140,71 @@ TEST_F(MarkHistoryModelTest, RandomSequencesOfMarksChoicesViewsUndoAndRedoKeepTo
     ASSERT_TRUE(serveUntil([&] { return s.blurType == 1 && session->processor().isEndThreadStatus(); }));
     s.brushSizeSlider = 1.0f;
     marking.setBlurMode(1);
-    marking.setPaintStatus(1);
-    marking.changeColor(plugin::kSubjectColour);
-    marking.changeBrush("pen_1.bru");
     Model model;
+    // The tools of the mode, as its buttons choose them.
+    auto subjectTools = [&](bool subject) {
+      marking.setPaintStatus(subject ? 1 : 2);
+      marking.changeColor(subject ? plugin::kSubjectColour : plugin::kBackgroundColour);
+      marking.changeBrush("pen_1.bru");
+    };
+    auto levelTools = [&] {
+      marking.setPaintBlurLevel(1);
+      marking.changeColor(plugin::kLevelColours[0]);
+      marking.changeBrush("pen_1.bru");
+    };
+    subjectTools(true);
     int slotsUsed = 0;
     std::string done;
-    auto mark = [&](int mode) {
-      const int slot = slotsUsed++;
-      const auto [x, y] = slotPoint(slot);
-      Stroke({{float(x - 6), float(y)}, {float(x), float(y)}, {float(x + 6), float(y)}});
-      model.record({Model::Mark, mode, slot});
-    };
     for (int step = 0; step < kSteps && slotsUsed < 6 * 20; ++step) {
-      const int what = pick(14);
+      const int what = pick(15);
       const size_t startedBefore = log.started().size();
-      bool matteDue = false;
+      const int layer = model.mode == 1 ? s.scribbleLayer : s.levelLayer;
+      const std::vector<unsigned char> before = layerPixels(layer);
+      const std::vector<unsigned char> otherBefore = layerPixels(model.mode == 1 ? s.levelLayer : s.scribbleLayer);
+      enum { Nothing, Changes, Unchanged } expect = Nothing;
       switch (what) {
         case 0:
         case 1:
         case 2: {
+          const int slot = slotsUsed++;
+          const auto [x, y] = slotPoint(slot);
           const bool subject = pick(2) == 0;
-          marking.setPaintStatus(subject ? 1 : 2);
-          marking.changeColor(subject ? plugin::kSubjectColour : plugin::kBackgroundColour);
-          marking.changeBrush("pen_1.bru");
-          mark(1);
-          done += subject ? "subject " : "background ";
+          if (model.mode == 1) subjectTools(subject);
+          Stroke({{float(x - 6), float(y)}, {float(x), float(y)}, {float(x + 6), float(y)}});
+          model.record({Model::Mark, model.mode, slot});
+          done += model.mode == 2 ? "level " : subject ? "subject " : "background ";
           break;
         }
         case 3:
+          // A layer that holds nothing is left alone.
+          if (model.holdsSomething(model.mode)) model.record({Model::Clear, model.mode, -1});
           marking.clearScribble();
-          model.record({Model::Clear, 1, -1});
           done += "clear ";
           break;
         case 4: {
           const int type = 1 + pick(4);
           marking.setBlurType(type);
-          model.record({Model::BlurType, 1, -1});
+          model.record({Model::BlurType, 2, -1});
           done += "type" + std::to_string(type) + " ";
           break;
         }
-        case 5: {
-          // Level marking and back, as the mode buttons do it: back in subject marking the blur type is
-          // painted again.
-          marking.setBlurMode(2);
-          model.record({Model::Other, 1, -1});
-          model.mode = 2;
-          if (pick(2) == 0) {
-            marking.setPaintBlurLevel(1);
-            marking.changeColor(plugin::kLevelColours[0]);
-            marking.changeBrush("pen_1.bru");
-            mark(2);
+        case 5:
+          if (model.mode == 1) {
+            marking.setBlurMode(2);
+            model.record({Model::Other, 2, -1});
+            model.mode = 2;
+            levelTools();
+            done += "levels ";
+          } else {
+            marking.setBlurMode(1);
+            model.record({Model::Other, 1, -1});
+            model.mode = 1;
+            marking.setBlurType(s.blurType);
+            model.record({Model::BlurType, 2, -1});
+            subjectTools(true);
+            done += "marking ";
           }
-          marking.setBlurMode(1);
-          model.mode = 1;
-          marking.setBlurType(s.blurType);
-          model.record({Model::BlurType, 1, -1});
-          marking.setPaintStatus(1);
-          marking.changeColor(plugin::kSubjectColour);
-          marking.changeBrush("pen_1.bru");
-          done += "levels ";
           break;
-        }
         case 6:
           marking.changeBrushRadius(0.5f + pick(10) * 0.1f);
           done += "size ";
@@ -212,56 +232,93 @@ TEST_F(MarkHistoryModelTest, RandomSequencesOfMarksChoicesViewsUndoAndRedoKeepTo
           break;
         case 11:
         case 12:
-          matteDue = model.toUndo().has_value();
-          if (matteDue) model.undo();
+          expect = marking.canUndo() ? Changes : Unchanged;
+          if (model.toUndo()) model.undo();
           marking.undo();
           done += "undo ";
           break;
         default:
-          matteDue = model.toRedo().has_value();
-          if (matteDue) model.redo();
+          expect = marking.canRedo() ? Changes : Unchanged;
+          if (model.canRedo()) model.redo();
           marking.redo();
           done += "redo ";
           break;
       }
       SCOPED_TRACE(done);
-      ASSERT_EQ(model.shown(1), shownOn(s.scribbleLayer, slotsUsed)) << "subject marks, model " << slots(model.shown(1));
-      ASSERT_EQ(model.shown(2), shownOn(s.levelLayer, slotsUsed)) << "level marks";
-      ASSERT_EQ(model.toUndo().has_value(), marking.canUndo());
-      ASSERT_EQ(model.toRedo().has_value(), marking.canRedo());
-      ASSERT_TRUE(DWD_Layer_IsVisible(h, s.scribbleLayer));
-      ASSERT_FALSE(DWD_Layer_IsVisible(h, s.levelLayer));
-      if (matteDue) {
+      const int nowLayer = model.mode == 1 ? s.scribbleLayer : s.levelLayer;
+      // As the user sees it: a mark on the layer shown is within reach of undo, an undo or redo offered
+      // changes what that layer shows, and one not offered changes neither layer.
+      const std::set<int> onScreen = shownOn(nowLayer, slotsUsed);
+      ASSERT_TRUE(onScreen.empty() || marking.canUndo()) << "marks " << slots(onScreen) << "shown, undo grey";
+      if (expect == Changes) {
+        ASSERT_NE(before, layerPixels(layer)) << "an undo or redo offered changed nothing on screen";
         ASSERT_TRUE(serveUntil([&] { return log.started().size() > startedBefore; })) << "no new matte";
+      } else if (expect == Unchanged) {
+        ASSERT_EQ(before, layerPixels(layer)) << "an undo or redo not offered changed the marks";
+        ASSERT_EQ(otherBefore, layerPixels(model.mode == 1 ? s.levelLayer : s.scribbleLayer));
       }
+      ASSERT_EQ(model.shown(1), shownOn(s.scribbleLayer, slotsUsed)) << "subject marks, model " << slots(model.shown(1));
+      ASSERT_EQ(model.shown(2), shownOn(s.levelLayer, slotsUsed)) << "level marks, model " << slots(model.shown(2));
+      ASSERT_EQ(model.toUndo().has_value(), marking.canUndo());
+      ASSERT_EQ(model.canRedo(), marking.canRedo());
+      ASSERT_EQ(model.mode == 1, DWD_Layer_IsVisible(h, s.scribbleLayer));
+      ASSERT_EQ(model.mode == 2, DWD_Layer_IsVisible(h, s.levelLayer));
     }
     session->processor().stopCutOutImageThread();
   }
 }
 
-TEST(MarkStepsTest, KeptMarksComeBackOnlyWhenTheyFitTheDocument) {
+TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
+  using Kind = plugin::MarkSteps::Kind;
   plugin::MarkSteps steps;
-  steps.add({10, 1, 1});
-  steps.add({20, 2, 3});
-  steps.add({30, 1, 3});
-  steps.undone();
-  // The marks in effect only: a document taken up again has no redo.
+  steps.reset(8);
+  steps.add({10, 1, 1, Kind::Stroke}, 10);
+  steps.add({20, 2, 1, Kind::Stroke}, 20);
+  steps.add({30, 2, 3, Kind::Wipe}, 30);
+  steps.add({40, 1, 3, Kind::Clear}, 40);
+  steps.add({50, 1, 3, Kind::Stroke}, 50);
+  // Undone entries are kept too: their events stay in the file until the next change cuts them off.
+  steps.undone(1, 60, 3);
   const std::vector<double> kept = steps.encode();
-  EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 3}), kept);
-  const plugin::MarkSteps back = plugin::MarkSteps::decode(kept, 25);
-  EXPECT_EQ(std::vector<plugin::MarkSteps::Mark>({{10, 1, 1}, {20, 2, 3}}), back.marks());
-  EXPECT_EQ(2u, back.inEffect());
+  EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 1, 30, -2, 3, 40, 3, 3, 50, 1, 3}), kept);
+  EXPECT_EQ(steps.marks(), plugin::MarkSteps::decode(kept, 60, 8).marks());
+  // A run killed before the newest entries' events reached the file: the others stay.
+  const plugin::MarkSteps cut = plugin::MarkSteps::decode(kept, 45, 8);
+  ASSERT_EQ(4u, cut.marks().size());
+  EXPECT_EQ(8, cut.floor());
+  // The newest mark each layer shows: a Clear in subject marking, none on the level layer under its blur type.
+  ASSERT_NE(nullptr, cut.toUndo(1, 45));
+  EXPECT_EQ(40, cut.toUndo(1, 45)->before);
+  EXPECT_EQ(nullptr, cut.toUndo(2, 45));
+  EXPECT_FALSE(cut.layerHoldsSomething(1, 45));
+  EXPECT_TRUE(cut.layerHoldsSomething(2, 45));
+
+  // Lists no sound document holds, made by hand or damaged: none of their marks is taken, so that undo never
+  // goes into the import (events 1 to 8 here) or takes more than one mark.
   const struct {
     const char* why;
     std::vector<double> kept;
-    int newest;
-  } refused[] = {{"beyond the document", kept, 20},
-                 {"out of order", {20, 1, 1, 10, 1, 1}, 40},
-                 {"no mode", {10, 3, 1}, 40},
-                 {"no blur type", {10, 1, 5}, 40},
-                 {"cut short", {10, 1}, 40},
-                 {"not whole", {10.5, 1, 1}, 40}};
-  for (const auto& r : refused) EXPECT_TRUE(plugin::MarkSteps::decode(r.kept, r.newest).marks().empty()) << r.why;
+  } refused[] = {{"a mark from the document's first event", {0, 1, 1, 20, 1, 1}},
+                 {"a mark inside the import", {5, 1, 1}},
+                 {"a mark just below the import's last event", {7, 1, 1}},
+                 {"out of order", {20, 1, 1, 10, 1, 1}},
+                 {"twice the same beginning", {20, 1, 1, 20, 2, 1}},
+                 {"no mode", {10, 0, 1}},
+                 {"an unknown kind", {10, 5, 1}},
+                 {"a wipe of subject marking", {10, -1, 1}},
+                 {"no blur type", {10, 1, 5}},
+                 {"a negative blur type", {10, 1, -1}},
+                 {"cut short", {10, 1}},
+                 {"not whole", {10.5, 1, 1}},
+                 {"not a number", {std::nan(""), 1, 1}},
+                 {"infinite", {HUGE_VAL, 1, 1}}};
+  for (const auto& r : refused) {
+    const plugin::MarkSteps back = plugin::MarkSteps::decode(r.kept, 60, 8);
+    EXPECT_TRUE(back.marks().empty()) << r.why;
+    EXPECT_EQ(nullptr, back.toUndo(1, 60)) << r.why;
+  }
+  // A mark at the import's last event begins just above it.
+  EXPECT_EQ(1u, plugin::MarkSteps::decode({8, 1, 1}, 60, 8).marks().size());
 }
 
 }  // namespace

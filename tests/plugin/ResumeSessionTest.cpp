@@ -255,6 +255,67 @@ TEST_F(ResumeSessionTest, TakingUpADocumentSavedInEitherModeAfterAnUndoWritesNot
   }
 }
 
+// The marks' list is outside input as the document is: one that reaches into the import (made by hand, or
+// damaged) is refused whole, and no undo then takes a step of the photo's import; the list as written lets each
+// undo take back one mark.
+TEST_F(ResumeSessionTest, AKeptMarksListReachingIntoTheImportIsRefusedAndUndoNeverTakesThePhoto) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png)));
+  plugin::ScribbleMarking& marking = session->marking();
+  marking.setBlurMode(1);
+  marking.setPaintStatus(1);
+  marking.changeColor(plugin::kSubjectColour);
+  marking.changeBrush("pen_1.bru");
+  Stroke({{-60, -40}, {0, -40}, {60, -40}});
+  Stroke({{-60, 40}, {0, 40}, {60, 40}});
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  const std::vector<double> written = plugin::StoredSession::read(h).marks;
+  // The import's blur type, then the two marks.
+  ASSERT_EQ(9u, written.size());
+  const double importEnd = written[0];
+  std::vector<double> withFirstEvent = {0, 1, 0};
+  withFirstEvent.insert(withFirstEvent.end(), written.begin(), written.end());
+  const struct {
+    const char* what;
+    std::vector<double> kept;
+    int undone;  // marks the undos take back
+  } cases[] = {{"as written", written, 2},
+               {"a mark from the document's first event", {0, 1, 0}, 0},
+               {"a mark from the photo's event", {2, 1, 0}, 0},
+               {"a mark just inside the import", {importEnd - 1, 1, 0}, 0},
+               {"the list written, below a mark from the first event", withFirstEvent, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    ASSERT_EQ(0, DWD_SetSetting(h, "backgroundBlur.marks", c.kept.data(), int(c.kept.size())));
+    ASSERT_EQ(0, session->resumeFromDocument());
+    const plugin::ScribbleState& s = session->state();
+    session->marking().setBlurMode(1);
+    const std::vector<unsigned char> photo = LayerPixel(s.imageLayer, 0, 0);
+    ASSERT_EQ(255, photo[3]);
+    int undone = 0;
+    for (int i = 0; i < 4; ++i) {
+      const bool offered = session->marking().canUndo();
+      const int at = DWD_GetEventIndex(h);
+      session->marking().undo();
+      EXPECT_EQ(offered, DWD_GetEventIndex(h) != at) << "undo " << i + 1 << " offered and done differ";
+      undone += offered;
+      EXPECT_EQ(4, DWD_Layer_GetCount(h)) << "undo " << i + 1 << " took a layer of the import";
+      EXPECT_EQ(photo, LayerPixel(s.imageLayer, 0, 0)) << "undo " << i + 1 << " changed the photo";
+    }
+    EXPECT_EQ(c.undone, undone);
+    // What the undos left: both marks, or none.
+    const bool marksLeft = c.undone == 0;
+    EXPECT_EQ(marksLeft, LayerPixel(s.scribbleLayer, 0, -40)[3] > 128);
+    EXPECT_EQ(marksLeft, LayerPixel(s.scribbleLayer, 0, 40)[3] > 128);
+    plugintest::serveUntil([&] { return session->processor().isEndThreadStatus(); });
+    if (c.undone > 0) {
+      // Back as written for the next case: the marks come back.
+      for (int i = 0; i < c.undone; ++i) session->marking().redo();
+    }
+  }
+}
+
 // The child of the test below: changes the session on the document it is given, says so, and waits to be
 // killed.
 TEST_F(ResumeSessionTest, DISABLED_ChildChangesTheSessionAndWaitsForTheKill) {

@@ -208,6 +208,31 @@ TEST_F(SubjectMarkingTest, UndoAndRedoActOnlyOnTheModesLayerAndClearingEmptiesIt
   EXPECT_EQ(5, settle());
 }
 
+// Undo pressed in the middle of a stroke takes back the stroke being drawn: the rest of the drag paints nothing,
+// and Redo brings the stroke back once.
+TEST_F(SubjectMarkingTest, AnUndoInTheMiddleOfAStrokeTakesItBackAndRedoBringsItBack) {
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
+  plugin::ScribbleMarking& marking = session->marking();
+  plugin::ScribbleInput& input = session->input();
+  input.mouseDown(At(-20, 10));
+  input.mouseDragged(At(0, 10));
+  ASSERT_TRUE(marking.canUndo()) << "the stroke being drawn is on screen";
+  marking.undo();
+  EXPECT_FALSE(StrokeShown());
+  EXPECT_FALSE(marking.canUndo());
+  input.mouseDragged(At(20, 10));
+  input.mouseUp(At(20, 10));
+  EXPECT_FALSE(StrokeShown()) << "the rest of the drag painted";
+  ASSERT_TRUE(marking.canRedo());
+  const int before = DWD_GetEventIndex(h);
+  marking.redo();
+  EXPECT_GT(DWD_GetEventIndex(h), before) << "the redo offered did nothing";
+  EXPECT_TRUE(StrokeShown());
+  EXPECT_TRUE(marking.canUndo());
+  EXPECT_FALSE(marking.canRedo());
+  serveUntil([&] { return session->processor().isEndThreadStatus(); });
+}
+
 // Another brush, another brush size and a zoom are recorded by the document, but they are no edit: at the
 // import they leave nothing to undo; over a mark, undo takes them with it; with the mark undone, the redo stays.
 TEST_F(SubjectMarkingTest, BrushChangesAndZoomsAreNoStepOfTheirOwnForUndoOrRedo) {
