@@ -140,11 +140,7 @@ class FullScreenSession {
   void work() {
     GtkWidget* window = nullptr;
     GtkWidget* scribble = nullptr;
-    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window = mainWindow()) != nullptr; },
-                                     kProgramSeconds));
-    ASSERT_TRUE(testsupport::waitFor("the scribble view",
-                                     [&] { return (scribble = named(window, "ScribbleView")) != nullptr; },
-                                     kProgramSeconds));
+    ASSERT_TRUE(waitForScribbleView(&window, &scribble));
     startWindowManager(&wm_);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));

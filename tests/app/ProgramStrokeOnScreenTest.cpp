@@ -59,11 +59,7 @@ class StrokeSession {
  private:
   void work() {
     GtkWidget* window = nullptr;
-    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window = mainWindow()) != nullptr; },
-                                     kProgramSeconds));
-    ASSERT_TRUE(testsupport::waitFor("the scribble view",
-                                     [&] { return (scribble_ = named(window, "ScribbleView")) != nullptr; },
-                                     kProgramSeconds));
+    ASSERT_TRUE(waitForScribbleView(&window, &scribble_));
     // The whole screen, as full screen gives it (no window manager: the window takes the size it is given).
     Display* d = gdk_x11_get_default_xdisplay();
     const int sw = WidthOfScreen(DefaultScreenOfDisplay(d)), sh = HeightOfScreen(DefaultScreenOfDisplay(d));

@@ -67,6 +67,15 @@ inline GtkWidget* mainWindow() {
   return nullptr;
 }
 
+// Waits for the program's main window and its scribble view, as a program test begins.
+inline bool waitForScribbleView(GtkWidget** window, GtkWidget** scribble) {
+  return testsupport::waitFor("the main window", [&] { return (*window = mainWindow()) != nullptr; },
+                              testsupport::kProgramSeconds) &&
+         testsupport::waitFor("the scribble view",
+                              [&] { return (*scribble = named(*window, "ScribbleView")) != nullptr; },
+                              testsupport::kProgramSeconds);
+}
+
 inline std::string labelOf(GtkWidget* item) {
   const char* l = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
   return l ? l : "";

@@ -61,11 +61,7 @@ class ProgramSession {
 
  private:
   void work() {
-    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window_ = mainWindow()) != nullptr; },
-                                     kProgramSeconds));
-    ASSERT_TRUE(testsupport::waitFor("the scribble view",
-                                     [&] { return (scribble_ = named(window_, "ScribbleView")) != nullptr; },
-                                     kProgramSeconds));
+    ASSERT_TRUE(waitForScribbleView(&window_, &scribble_));
     expectFittedAndMarkedUnderThePointer("at the start");
     if (::testing::Test::HasFatalFailure()) return;
 
@@ -212,11 +208,7 @@ class TinyPhotoSession {
  private:
   void work() {
     GtkWidget* window = nullptr;
-    ASSERT_TRUE(testsupport::waitFor("the main window", [&] { return (window = mainWindow()) != nullptr; },
-                                     kProgramSeconds));
-    ASSERT_TRUE(testsupport::waitFor("the scribble view",
-                                     [&] { return (scribble_ = named(window, "ScribbleView")) != nullptr; },
-                                     kProgramSeconds));
+    ASSERT_TRUE(waitForScribbleView(&window, &scribble_));
     for (size_t i = 0; i < photos.size(); ++i) {
       const Tiny& t = photos[i];
       const std::string name = std::to_string(t.width) + "x" + std::to_string(t.height);
