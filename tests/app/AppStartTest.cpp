@@ -900,13 +900,7 @@ std::vector<std::string> FilesNamed(const std::string& folder, std::initializer_
 // where they are, as they are, and says the disk is full; the next start with room takes both up, and nothing
 // is called damaged or another document's.
 TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
-  struct Case {
-    const char* name;
-    testsupport::FullDisk::Kind kind;
-  };
-  const Case cases[] = {{"a full disk (256 KiB free)", testsupport::FullDisk::Kind::Tmpfs},
-                        {"files that may not grow", testsupport::FullDisk::Kind::FileSizeLimit}};
-  for (const Case& c : cases) {
+  for (const testsupport::FullDiskCase& c : testsupport::fullDiskCases()) {
     SCOPED_TRACE(c.name);
     if (!controller) {
       ASSERT_TRUE(start(WorkingCopyStart::Fresh));

@@ -572,13 +572,7 @@ void MakeDocumentWithCells(const std::string& path, int count) {
 // An open that finds no room to take in its own unsaved work fails as such: nothing is called damaged or
 // another document's, nothing is moved or changed, and the next open with room takes the work in.
 TEST(CloseRecovery, AnOpenWithoutRoomLeavesTheDocumentAndItsWorkForAnOpenWithRoom) {
-  struct Case {
-    const char* name;
-    testsupport::FullDisk::Kind kind;
-  };
-  const Case cases[] = {{"a full disk (256 KiB free)", testsupport::FullDisk::Kind::Tmpfs},
-                        {"files that may not grow", testsupport::FullDisk::Kind::FileSizeLimit}};
-  for (const Case& c : cases) {
+  for (const testsupport::FullDiskCase& c : testsupport::fullDiskCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);

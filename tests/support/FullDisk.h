@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -107,5 +108,17 @@ class FullDisk {
   struct rlimit oldLimit_ {};
   void (*oldHandler_)(int) = SIG_DFL;
 };
+
+// The ways a test runs out of room, each with the size its row is given: 256 KiB left free on the tmpfs; for the
+// file-size limit, the size a test passes itself (what its files already hold, so that none may grow).
+struct FullDiskCase {
+  const char* name;
+  FullDisk::Kind kind;
+};
+inline const std::vector<FullDiskCase>& fullDiskCases() {
+  static const std::vector<FullDiskCase> cases = {{"a full disk (256 KiB free)", FullDisk::Kind::Tmpfs},
+                                                  {"files that may not grow", FullDisk::Kind::FileSizeLimit}};
+  return cases;
+}
 
 }  // namespace testsupport

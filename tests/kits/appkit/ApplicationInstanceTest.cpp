@@ -103,6 +103,29 @@ class ApplicationInstanceTest : public ::testing::Test {
     return r;
   }
 
+  // A bare connection to the test's bus, for a process that holds the program's name without being the program.
+  static GDBusConnection* connectToBus(GError** error) {
+    return g_dbus_connection_new_for_address_sync(
+        bus_->address().c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error);
+  }
+
+  // Asks the bus for the program's name on that connection, never queued: the bus's reply (1 when it is
+  // granted), 0 when the bus gave none.
+  static guint32 requestName(GDBusConnection* connection) {
+    GVariant* answer = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", Application::kApplicationId, 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr, nullptr);
+    if (answer == nullptr) return 0;
+    guint32 reply = 0;
+    g_variant_get(answer, "(u)", &reply);
+    g_variant_unref(answer);
+    return reply;
+  }
+
   static std::string* root_;
   static PrivateSessionBus* bus_;
   static appkit::WorkingCopyLock* lock_;
@@ -173,21 +196,9 @@ TEST_F(ApplicationInstanceTest, ANameLetGoIsTakenByTheNextStart) {
 TEST_F(ApplicationInstanceTest, AStartTheNamesHolderCannotAnswerRunsOnItsOwn) {
   Application::shared().releaseInstance();
   GError* error = nullptr;
-  GDBusConnection* holder = g_dbus_connection_new_for_address_sync(
-      bus_->address().c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
+  GDBusConnection* holder = connectToBus(&error);
   ASSERT_TRUE(holder) << (error ? error->message : "");
-  GVariant* answer = g_dbus_connection_call_sync(holder, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                 "org.freedesktop.DBus", "RequestName",
-                                                 g_variant_new("(su)", Application::kApplicationId, 4u),
-                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-  ASSERT_TRUE(answer);
-  guint32 reply = 0;
-  g_variant_get(answer, "(u)", &reply);
-  g_variant_unref(answer);
-  ASSERT_EQ(reply, 1u) << "the name was not free";
+  ASSERT_EQ(requestName(holder), 1u) << "the name was not free";
   ProbeResult r = runProbe({*root_ + "/d.png"}, {"XDG_CACHE_HOME=" + *root_ + "/third-cache"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "primary unique=0 alone=1\n");
@@ -200,11 +211,7 @@ TEST_F(ApplicationInstanceTest, AStartTheNamesHolderCannotAnswerRunsOnItsOwn) {
 TEST_F(ApplicationInstanceTest, AStartBesideAHolderThatNeverAnswersLearnsSoWithinSeconds) {
   Application::shared().releaseInstance();
   GError* error = nullptr;
-  GDBusConnection* holder = g_dbus_connection_new_for_address_sync(
-      bus_->address().c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
+  GDBusConnection* holder = connectToBus(&error);
   ASSERT_TRUE(holder) << (error ? error->message : "");
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
       "<node><interface name='org.gtk.Actions'><method name='DescribeAll'>"
@@ -221,12 +228,7 @@ TEST_F(ApplicationInstanceTest, AStartBesideAHolderThatNeverAnswersLearnsSoWithi
   const guint object = g_dbus_connection_register_object(holder, "/org/quellane/Quellane", node->interfaces[0],
                                                          &kNeverAnswers, &unanswered, nullptr, &error);
   ASSERT_NE(object, 0u) << (error ? error->message : "");
-  GVariant* answer = g_dbus_connection_call_sync(holder, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                 "org.freedesktop.DBus", "RequestName",
-                                                 g_variant_new("(su)", Application::kApplicationId, 4u),
-                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-  ASSERT_TRUE(answer);
-  g_variant_unref(answer);
+  ASSERT_NE(requestName(holder), 0u) << "the name could not be asked for";
 
   std::vector<std::string> opened;
   Application::shared().setOpenFilesHandler([&](const std::vector<std::string>& f) { opened = f; });
