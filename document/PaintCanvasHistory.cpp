@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "brush/BrushEngine.h"
 #include "document/DisplayTexture.h"
@@ -99,6 +100,10 @@ bool CPaintCanvas::WriteEvent(myeventinfo& event) {
 // ---- strokes ----
 
 void CPaintCanvas::StartStrokeOn(CVirtualLayer* layer) {
+  // On a refreshed canvas a stroke's beginning draws nothing: taken as a change of unknown extent, it would
+  // make the stroke's first frame draw and paint the whole view (over 100 ms on a large screen).
+  std::optional<stage2d::CCDirector::RedrawLimit> limit;
+  if (m_nRefreshStatus == CANVAS_REFRESHED) limit.emplace().changesNothingShown();
   if (m_bInStroke) {
     // A begin inside a stroke ends it first: no cell goes under an earlier stroke's id.
     if (CVirtualLayer* open = GetLayerFromLayerID(m_nStrokeLayer)) FinishStroke(open, true);

@@ -1,7 +1,7 @@
 // From the pointer's motion to the stroke's pixels on screen, in the real program, as a user draws: the program
 // started as a user starts it (its own process, the photo as its argument, a fresh home) on an X server of the
 // screen size measured, which this bench starts (Xvfb); a hand with its own X connection presses on the photo
-// and moves the pointer through XTest every 10 ms for 1.5 s, then lets go; a watcher with another connection
+// and moves the pointer through XTest every 10 ms for 1.5 s, rests 100 ms and lets go; a watcher with another connection
 // reads one row of the screen under the stroke every ~1.4 ms and notes when the marked run first reaches each
 // motion's point.
 //
@@ -10,8 +10,9 @@
 // a 3840 x 2160 screen (uhd_*). No window manager runs: the window is given the screen's size directly.
 //   *_p50_ms, *_p99_ms     motion -> the stroke's mark reaching its point on screen, over the motions
 //   *_unshown              motions whose point was not marked on screen before the release
-//   *_gap_ms               the longest stretch, while the pointer moved, in which the row did not change
-//   *_paint_gap_ms         the longest stretch without a paint of the GL view (its trace marks; -1 without)
+//   *_gap_ms               the longest stretch, from the press until the last motion is on screen, in which
+//                          the row did not change
+//   *_paint_gap_ms         the same without a paint of the GL view (its trace marks; -1 without)
 //   *_ratio50, *_ratio99   the figure over the default window's of the same run
 //   load1                  the load average at the end
 // /busy: that many busy loops on this process's cores (pin the bench with taskset: the program and the X
@@ -54,6 +55,9 @@ long long nowUs() {
 constexpr int kPhotoWidth = 1472, kPhotoHeight = 979;
 constexpr int kMotions = 150;
 constexpr int kMotionMs = 10;
+// The pointer rests this long after its last motion before the button is let go, as a hand ends a stroke: the
+// last motions have that long to reach the screen (the latency goal's 99th percentile).
+constexpr int kHoldMs = 100;
 
 // A grained photo of soft colours, none of them grey, so that it is told from the panes' grounds.
 bool writePhoto(const std::string& path) {
@@ -308,19 +312,16 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
       XSync(hand, False);
       motionAt[i] = nowUs();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kMotionMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
     drawing = false;
   });
   // The watcher: the marked run's right end, each time the row changes, while the stroke is drawn.
   std::vector<std::pair<long long, int>> reach;  // time, rightmost marked index
-  long long lastChange = nowUs(), longestStill = 0;
   std::vector<unsigned long> previous = before;
   while (drawing) {
     if (!readRow(&now)) break;
     const long long t = nowUs();
     if (now != previous) {
-      longestStill = std::max(longestStill, t - lastChange);
-      lastChange = t;
       previous = now;
       int right = -1;
       for (int i = 0; i < span; ++i)
@@ -329,7 +330,6 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
     }
     std::this_thread::sleep_for(std::chrono::microseconds(1400));
   }
-  longestStill = std::max(longestStill, nowUs() - lastChange);
   handThread.join();
   const long long released = nowUs();
   XTestFakeButtonEvent(hand, 1, False, CurrentTime);
@@ -367,6 +367,8 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
   }
   std::vector<double> latencies;
   int unshown = 0;
+  std::string unshownList;  // which motions, for the log
+  long long lastShown = released;  // when the last motion reached the screen: nothing is owed after it
   for (int m = 1; m <= kMotions; ++m) {
     const int needed = motionX[m] - x0 + radius - 1;
     long long shownAt = -1;
@@ -375,26 +377,37 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
         shownAt = t;
         break;
       }
-    if (shownAt < 0 || shownAt > released) ++unshown;
-    else latencies.push_back(std::max(0.0, (shownAt - motionAt[m]) / 1000.0));
+    if (shownAt < 0 || shownAt > released) {
+      ++unshown;
+      unshownList += " " + std::to_string(m);
+    } else {
+      latencies.push_back(std::max(0.0, (shownAt - motionAt[m]) / 1000.0));
+      if (m == kMotions) lastShown = shownAt;
+    }
   }
+  // The longest stretch without a change of the row, and without a paint of the view, from the press until the
+  // stroke is all on screen.
+  const auto longestStretch = [&](const std::vector<long long>& times) {
+    long long previousTime = motionAt[0], longest = 0;
+    for (long long t : times) {
+      if (t < motionAt[0] || t > lastShown) continue;
+      longest = std::max(longest, t - previousTime);
+      previousTime = t;
+    }
+    return std::max(longest, lastShown - previousTime) / 1000.0;
+  };
+  std::vector<long long> changes;
+  for (const auto& [t, right] : reach) changes.push_back(t);
   out->p50 = percentile(latencies, 0.5);
   out->p99 = percentile(latencies, 0.99);
   out->unshown = unshown;
-  out->gap = longestStill / 1000.0;
+  out->gap = longestStretch(changes);
   const std::vector<long long> paints = traceMarks(trace, "view-paint");
-  if (!paints.empty()) {
-    long long previousPaint = motionAt[0], longest = 0;
-    for (long long p : paints) {
-      if (p < motionAt[0] || p > released) continue;
-      longest = std::max(longest, p - previousPaint);
-      previousPaint = p;
-    }
-    out->paintGap = std::max(longest, released - previousPaint) / 1000.0;
-  }
-  std::fprintf(stderr, "%dx%d%s: p50 %.0f ms, p99 %.0f ms, %d of %d motions unshown, row still %.0f ms, paint gap "
+  if (!paints.empty()) out->paintGap = longestStretch(paints);
+  std::fprintf(stderr, "%dx%d%s: p50 %.0f ms, p99 %.0f ms, %d of %d motions unshown%s%s, row still %.0f ms, paint gap "
                "%.0f ms (brush reach %d px)\n", screenWidth, screenHeight, wholeScreen ? " whole screen" : " default window",
-               out->p50, out->p99, unshown, kMotions, out->gap, out->paintGap, radius);
+               out->p50, out->p99, unshown, kMotions, unshown ? ":" : "", unshownList.c_str(), out->gap, out->paintGap,
+               radius);
   return true;
 }
 

@@ -78,6 +78,7 @@ void CCDirectorCaller::timerFired() {
         appkit::traceMark("frame-part", static_cast<long long>(part[2]) * part[3]);
         view->flushBuffer(part[0], part[1], part[2], part[3]);
       } else {
+        appkit::traceMark("frame-whole");
         view->flushBuffer();
       }
     }

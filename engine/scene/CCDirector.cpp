@@ -199,9 +199,12 @@ CCDirector::RedrawLimit::~RedrawLimit() {
 }
 
 void CCDirector::RedrawLimit::limitTo(const CCRect& rect) {
-    m_obRect = m_bLimited ? unionOf(m_obRect, rect) : rect;
+    const bool hasPart = m_bLimited && m_obRect.size.width > 0 && m_obRect.size.height > 0;
+    m_obRect = hasPart ? unionOf(m_obRect, rect) : rect;
     m_bLimited = true;
 }
+
+void CCDirector::RedrawLimit::changesNothingShown() { m_bLimited = true; }
 
 void CCDirector::setNeedsRedraw() {
     if (s_pRedrawLimit) {

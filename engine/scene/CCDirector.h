@@ -92,6 +92,9 @@ public:
         // given a part that wraps all the GL work done under the view's context lock, taken once, also tells
         // the view that this lock changed nothing else.
         void limitTo(const CCRect& rect);
+        // The work changes nothing the view shows (it only reads or prepares GL state): no part to draw, and
+        // the lock it takes of the view, taken once, is no change either. A part given later still counts.
+        void changesNothingShown();
     private:
         friend class CCDirector;
         RedrawLimit* m_pOuter;

@@ -414,6 +414,16 @@ void OpenGLView::clearToBackground() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(background_[0], background_[1], background_[2], 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  // A frame that draws a part of the view clears that part under the scissor. A software GL builds the code for
+  // such a clear the first time it is asked, which took 30-40 ms: asked here, where a new size costs a whole
+  // frame anyway, rather than on the first frame of the user's first stroke.
+  GLint box[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glScissor(box[0], box[1], box[2], box[3]);
+  glDisable(GL_SCISSOR_TEST);
   glClearColor(clear[0], clear[1], clear[2], clear[3]);
   glColorMask(mask[0], mask[1], mask[2], mask[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);

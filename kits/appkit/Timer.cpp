@@ -82,11 +82,14 @@ int Timer::dispatch(GSource* source, int (*)(void*), void*) {
   std::shared_ptr<Timer> timer = *reinterpret_cast<Source*>(source)->timer;
   if (timer->source_ != source) return G_SOURCE_REMOVE;
   if (timer->repeats_) {
-    // Keep to the period without drift; after a stall, skip the missed firings instead of bursting.
+    // Keep to the period without drift; after a stall, skip the missed firings instead of bursting. A firing
+    // ahead of its time (a sleeping timer woken) starts the period afresh: counted as a period, each early
+    // firing would push the next one further away, and a timer woken often (a frame for each paint) would then
+    // stay silent for as long as those firings came early.
     const gint64 period = periodMicros(timer->seconds_);
     const gint64 now = g_get_monotonic_time();
     timer->nextFire_ += period;
-    if (timer->nextFire_ <= now) timer->nextFire_ = now + period;
+    if (timer->nextFire_ <= now || timer->nextFire_ > now + period) timer->nextFire_ = now + period;
     g_source_set_ready_time(source, timer->nextFire_);
   } else {
     g_source_set_ready_time(source, -1);

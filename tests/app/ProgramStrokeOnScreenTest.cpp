@@ -1,7 +1,7 @@
 // The program started in this process as main starts it, its window as large as a 3840 x 2160 screen, a stroke
 // drawn through the X server with the pointer moving every 10 ms as a hand moves it: the stroke is on screen
 // while it is drawn, not only after the release, and the window paints only the part of the canvas the dabs
-// changed, so that a stroke costs the same in any size of window.
+// changed, from the press on, so that a stroke costs the same in any size of window.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,12 +9,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/platform/EAGLView.h"
 #include "kits/appkit/Application.h"
+#include "kits/appkit/Trace.h"
 #include "tests/app/InProcessProgram.h"
 #include "tests/app/ProgramWidgets.h"
 #include "tests/app/TwoColourPhoto.h"
@@ -49,7 +52,8 @@ std::vector<std::array<guchar, 3>> screenRow(GtkWidget* widget, int x, int y, in
 
 class StrokeSession {
  public:
-  explicit StrokeSession(const std::string& root) : workingCopy_(root + "/cache/quellane/123123.001200.qvdb") {}
+  explicit StrokeSession(const std::string& root)
+      : root_(root), workingCopy_(root + "/cache/quellane/123123.001200.qvdb") {}
 
   void run() {
     work();
@@ -116,6 +120,10 @@ class StrokeSession {
       }
     } paints{&moving, {}};
     const gulong handler = g_signal_connect(canvas, "draw", G_CALLBACK(&Paints::painted), &paints);
+    // The frames drawn meanwhile, from the program's trace: each says whether it drew a part or the whole view.
+    // A frame whose pixels equal the last one's is not painted, so the paints alone do not show a whole frame.
+    const std::string trace = root_ + "/frames.log";
+    appkit::traceTo(trace.c_str());
 
     // The stroke's first third, as the screen shows it while the pointer is still moving: the pixels of the
     // stroke's row that the mark changed.
@@ -164,6 +172,7 @@ class StrokeSession {
       return seenWhileMoving || !stillMoving;
     }, kProgramSeconds);
     hand.join();
+    appkit::traceTo(nullptr);
     g_signal_handler_disconnect(canvas, handler);
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XFlush(d);
@@ -173,20 +182,42 @@ class StrokeSession {
       seen = std::to_string(changed) + " pixels of the stroke's row marked";
       return changed >= x1 - x0;
     }));
-    // Every paint of the canvas during the stroke covered the dabs' part of it, not the whole canvas.
+    // Every paint of the canvas during the stroke covered the dabs' part of it, not the whole canvas: the
+    // press's first frame too, which a stroke's beginning once made whole.
     ASSERT_FALSE(paints.areas.empty());
     const double largest = *std::max_element(paints.areas.begin(), paints.areas.end());
     std::sort(paints.areas.begin(), paints.areas.end());
     const double median = paints.areas[paints.areas.size() / 2];
     EXPECT_LT(median, canvasArea / 20) << paints.areas.size() << " paints, the largest " << largest
                                        << " of a canvas of " << canvasArea << " pixels";
+    EXPECT_LT(largest, canvasArea / 4) << paints.areas.size() << " paints, the median " << median << " of a canvas of "
+                                       << canvasArea << " pixels";
+    int frames = 0, whole = 0;
+    wholeFramesIn(trace, &frames, &whole);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(whole, 0) << whole << " of the stroke's " << frames << " frames drew the whole view";
     runFor(1.0);
+  }
+
+  // Counts the frames drawn in a trace and those among them that drew the whole view.
+  static void wholeFramesIn(const std::string& path, int* frames, int* whole) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      long long at = 0;
+      std::string name;
+      fields >> at >> name;
+      if (name == "frame-part" || name == "frame-whole") ++*frames;
+      if (name == "frame-whole") ++*whole;
+    }
   }
 
   long long lastEvent() const {
     return apptest::queryInt(workingCopy_, "SELECT COALESCE(max(EventIndex), 0) FROM EventDataInfo");
   }
 
+  std::string root_;
   std::string workingCopy_;
   GtkWidget* scribble_ = nullptr;
 };

@@ -132,6 +132,21 @@ TEST(Timer, ASleepingTimerFiresAgainOnlyOnceTheLoopHasDispatchedSomethingThatWak
   timer->invalidate();
 }
 
+TEST(Timer, ATimerWokenAheadOfItsPeriodsKeepsItsPeriodOnceAwake) {
+  // The frame timer sleeps after each frame until the window paints it, which may come sooner than a period:
+  // those early firings must not push the firings that follow into the future.
+  constexpr int kEarlyWakes = 100;
+  constexpr double kPeriod = 0.05;
+  int fired = 0;
+  std::shared_ptr<Timer> timer = Timer::schedule(kPeriod, true, [&](Timer& self) {
+    if (++fired <= kEarlyWakes) self.sleepUntil([] { return true; });
+  });
+  ASSERT_TRUE(spinUntil([&] { return fired == kEarlyWakes + 1; }, 10.0));
+  // Awake now: the next firing comes after a period, not after the hundred periods the early firings span.
+  EXPECT_TRUE(spinUntil([&] { return fired == kEarlyWakes + 2; }, 20 * kPeriod));
+  timer->invalidate();
+}
+
 TEST(Timer, InvalidatedBeforeFiringNeverFires) {
   int fired = 0;
   auto t = Timer::schedule(0.001, true, [&](Timer&) { ++fired; });
