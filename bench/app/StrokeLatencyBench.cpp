@@ -260,7 +260,7 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
     XMoveResizeWindow(hand, window, 0, 0, screenWidth, screenHeight);
     XSync(hand, False);
   }
-  // The import's own chain ends, the photo is fitted to the window's size, then the screen rests two seconds.
+  // The import's own chain ends and the photo is fitted to the window's size.
   const auto until = Clock::now() + std::chrono::seconds(90);
   PhotoOnScreen photo, last;
   while (Clock::now() < until) {
@@ -271,7 +271,14 @@ bool strokeOnScreen(int screenWidth, int screenHeight, bool wholeScreen, const s
     last = photo;
   }
   if (photo.width <= 0) return *failure = "the photo did not show", false;
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The stroke is drawn on a program at rest: the work that follows the import and the new size (the chain run
+  // again, the canvas refreshed) has ended once no frame was drawn for two seconds. Beside busy loops on a large
+  // screen that work outlasts the chain's own end by seconds, and a stroke begun in it waits for its whole frames.
+  while (Clock::now() < until) {
+    const std::vector<long long> frames = traceMarks(trace, "frame");
+    if (!frames.empty() && nowUs() - frames.back() > 2000000) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
 
   // Across the middle of the photo, clear of the marker rectangle's edges.
   const int y = photo.y + photo.height / 2;
