@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/CanvasDisplaySize.h"
@@ -113,7 +115,12 @@ bool DrawView::init() {
       LastCreateFailure() = noRoomMessage();
       return false;
     }
-    putWorkingCopyAside("it does not open as a document");
+    if (!putWorkingCopyAside("it does not open as a document")) {
+      LastCreateFailure() = "The working copy of the last session (" + m_workingCopyPath +
+                            ") is damaged and could not be moved aside; it is left as it was. Move it elsewhere, "
+                            "then start Quellane again.";
+      return false;
+    }
   } else if (Exists(m_workingCopyPath)) {
     // After an orderly end the copy holds nothing that is not saved: each run starts a new document.
     RemoveFile(m_workingCopyPath.c_str());
@@ -151,8 +158,11 @@ bool DrawView::recoverWorkingCopy() {
   FileStamp(m_workingCopyPath, nullptr, found);
   // A copy that fails the check is kept aside for the user instead of being deleted; what it was is unknown.
   char why[512] = "";
-  if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) putWorkingCopyAside(why);
-  if (!m_damagedCopyPath.empty() || !openWorkingCopy()) return false;
+  if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) {
+    putWorkingCopyAside(why);
+    return false;
+  }
+  if (!openWorkingCopy()) return false;
   // The record speaks for this copy only when it carries the copy's identity: one written for the document
   // the copy held before (a crash while another was put in its place) gives it no name and no saved state.
   const bool ours = recorded && !record.identity.empty() && record.identity == IdentityOf(m_hDocument);
@@ -173,16 +183,25 @@ bool DrawView::recoverWorkingCopy() {
   return true;
 }
 
-void DrawView::putWorkingCopyAside(const char* why) {
-  if (!Exists(m_workingCopyPath)) return;
+bool DrawView::putWorkingCopyAside(const char* why) {
+  if (!Exists(m_workingCopyPath)) return true;
   m_damagedCopyPath = fileio::nextAsideName(m_workingCopyPath, kDamagedMarker,
                                             static_cast<long long>(ManageFile::getTimeSince1970()));
+  if (std::rename(m_workingCopyPath.c_str(), m_damagedCopyPath.c_str()) != 0) {
+    // Kept where it is rather than lost: the start then fails to open it and says so, and nothing is deleted.
+    std::fprintf(stderr, "quellane: the working copy left behind is damaged (%s) and could not be kept as %s (%s); "
+                 "it stays at %s\n", why, m_damagedCopyPath.c_str(), std::strerror(errno), m_workingCopyPath.c_str());
+    m_damagedCopyPath.clear();
+    return false;
+  }
   std::fprintf(stderr, "quellane: the working copy left behind is damaged (%s); kept as %s\n", why,
                m_damagedCopyPath.c_str());
-  if (std::rename(m_workingCopyPath.c_str(), m_damagedCopyPath.c_str()) != 0) RemoveFile(m_workingCopyPath.c_str());
+  // The check's open has rolled a journal that was hot back into the copy, or dropped one that was not: what is
+  // left would be taken for the journal of the new working copy made here.
   RemoveFile((m_workingCopyPath + "-journal").c_str());
   // They do not pile up: as with unsaved work kept aside, the newest few stay.
   fileio::pruneAsideFiles(m_workingCopyPath, kDamagedMarker, kDamagedCopiesKept);
+  return true;
 }
 
 bool DrawView::openWorkingCopy() {

@@ -285,8 +285,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // Copies the file at path to aside and checks the copy: a sound SQLite file that the canvas opens. The copy
   // is left at aside when it passes, removed when it fails.
   OpenResult copyAsideAndCheck(const char* path, const std::string& aside);
-  // Renames a damaged working copy left behind so that the user can still reach it.
-  void putWorkingCopyAside(const char* why);
+  // Renames a damaged working copy left behind (and its journal) so that the user can still reach it. False
+  // when it could not be moved: it is then left where it is, untouched.
+  bool putWorkingCopyAside(const char* why);
   // Takes up the working copy left by the last run; false when it does not open.
   bool recoverWorkingCopy();
   // Records beside the working copy whether it holds unsaved work and whose document it is.

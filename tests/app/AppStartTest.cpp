@@ -3,12 +3,16 @@
 // treatment after an orderly and an unclean end.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -954,6 +958,43 @@ TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
       controller.reset();
     }
   }
+}
+
+namespace {
+// While set, renames to a damaged copy's name fail as a full disk can make them fail (a new entry in a full
+// folder) while the copy could still be deleted.
+std::atomic<bool> g_failAsideRenames{false};
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  using Rename = int (*)(const char*, const char*);
+  static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+  if (g_failAsideRenames && to && std::strstr(to, ".damaged-")) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(from, to);
+}
+
+TEST_F(AppStartTest, ADamagedCopyThatCannotBeMovedAsideStaysAsItWas) {
+  const std::string copy = controller->drawView()->getTempFilePath();
+  controller->shutdown();
+  controller.reset();
+  std::ofstream(copy, std::ios::binary | std::ios::trunc) << std::string(5000, 'x');
+  g_failAsideRenames = true;
+  controller = std::make_unique<AppController>();
+  std::string error;
+  EXPECT_FALSE(controller->launch(WorkingCopyStart::Recover, &error));
+  g_failAsideRenames = false;
+  EXPECT_NE(error.find("could not be moved aside"), std::string::npos) << error;
+  EXPECT_NE(error.find(copy), std::string::npos) << error;
+  controller.reset();
+  apptest::runFrames(0.3);
+  EXPECT_EQ(testsupport::readFile(copy), std::string(5000, 'x')) << "the damaged copy was changed or deleted";
+  // Once it can be moved, the next start puts it aside and opens a new document.
+  ASSERT_TRUE(start(WorkingCopyStart::Recover));
+  EXPECT_EQ(testsupport::readFile(controller->drawView()->damagedCopyPath()), std::string(5000, 'x'));
+  EXPECT_GE(layers(), 1);
 }
 
 // Damaged working copies do not pile up: the newest few are kept. Files of the user's named like them stay.
