@@ -188,7 +188,7 @@ bool DrawView::putWorkingCopyAside(const char* why) {
   m_damagedCopyPath = fileio::nextAsideName(m_workingCopyPath, kDamagedMarker,
                                             static_cast<long long>(ManageFile::getTimeSince1970()));
   if (std::rename(m_workingCopyPath.c_str(), m_damagedCopyPath.c_str()) != 0) {
-    // Kept where it is rather than lost: the start then fails to open it and says so, and nothing is deleted.
+    // Kept where it is rather than lost: the start fails and says where it is; nothing is deleted.
     std::fprintf(stderr, "quellane: the working copy left behind is damaged (%s) and could not be kept as %s (%s); "
                  "it stays at %s\n", why, m_damagedCopyPath.c_str(), std::strerror(errno), m_workingCopyPath.c_str());
     m_damagedCopyPath.clear();

@@ -448,8 +448,11 @@ CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std
   }
   bool work = false;
   for (const std::string& table : tables) {
-    if (table != "Layer" && table != "StrokesDataInfo" && table != "EventDataInfo") continue;
-    CSqlStatement rows(db, ("SELECT EXISTS (SELECT 1 FROM " + schema + "." + table + ")").c_str());
+    // Settings queued with actions are work too; the owner's words are not.
+    std::string where;
+    if (table == "DocumentSetting") where = std::string(" WHERE name != '") + kRecoveryOwner + "'";
+    else if (table != "Layer" && table != "StrokesDataInfo" && table != "EventDataInfo") continue;
+    CSqlStatement rows(db, ("SELECT EXISTS (SELECT 1 FROM " + schema + "." + table + where + ")").c_str());
     if (rows.Step() != SQLITE_ROW) return RecoveryContent::kDamaged;
     work = work || rows.ColumnInt(0) != 0;
   }
@@ -555,6 +558,8 @@ std::string CDatabase::WriteRecoveryFile(std::string* error) {
     }
     batch.events.assign(m_listPendingEvents.begin(), m_listPendingEvents.end());
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
+    // Settings queued with their actions (the marks' list) belong to those actions' events.
+    batch.settings.assign(m_listPendingSettings.begin(), m_listPendingSettings.end());
   }
   error->clear();
   // The tables, the owner and the items go in as one transaction: a write that fails leaves the file as it was,
@@ -682,6 +687,24 @@ int CDatabase::ApplyRecoveryFile() {
             "nMethod, bActive, bDelete, nLeft, nTop, nWidth, nHeight) SELECT layerID, layerType, dOrder, bVisible, "
             "nOffsetX, nOffsetY, nAlpha, nMethod, bActive, bDelete, nLeft, nTop, nWidth, nHeight FROM "
             "recovery.Layer WHERE typeof(layerID) = 'integer' AND layerID BETWEEN 0 AND 99999");
+      }
+      // The settings queued with the actions replace the document's of the same name; the owner's words and the
+      // document's identity are never taken from a file.
+      bool settings = false;
+      if (ok) {
+        // A file of an older close has no such table.
+        CSqlStatement table(m_pDB, "SELECT 1 FROM recovery.sqlite_master WHERE type = 'table' AND name = "
+                                   "'DocumentSetting'");
+        settings = table.Step() == SQLITE_ROW;
+      }
+      if (settings) {
+        const std::string taken = std::string("FROM recovery.DocumentSetting WHERE name NOT IN ('") + kRecoveryOwner +
+                                  "', '" + kIdentitySetting + "') AND typeof(name) = 'text'";
+        const std::string replaced = "DELETE FROM main.DocumentSetting WHERE name IN (SELECT name " + taken + ")";
+        const std::string copied = "INSERT OR REPLACE INTO main.DocumentSetting(name, position, value) SELECT name, "
+                                   "position, value " + taken +
+                                   " AND typeof(position) = 'integer' AND typeof(value) IN ('integer', 'real')";
+        ok = ExecChecked(kCreateSettings) && ExecChecked(replaced.c_str()) && ExecChecked(copied.c_str());
       }
       ok = ok && ExecChecked("COMMIT;");
       if (!ok) m_strOpenError = std::string(sqlite3_errmsg(m_pDB));

@@ -67,19 +67,22 @@ int CDatabase::CloseDB() {
   }
   size_t cells = 0;
   size_t events = 0;
+  size_t settings = 0;
   std::string reason;
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     cells = m_mapPendingCells.size();
     events = m_listPendingEvents.size() + m_listPendingRows.size();
+    settings = m_listPendingSettings.size();
     reason = m_strSaveError;
   }
   int rc = 0;
-  if (cells + events > 0) {
+  if (cells + events + settings > 0) {
     std::string error;
     const std::string where = WriteRecoveryFile(&error);
     const std::string what = std::to_string(cells) + " cells and " + std::to_string(events) +
-                             " events or layer rows could not be written to " + m_strFileName + " (" + reason + ")";
+                             " events or layer rows" + (settings ? " (and " + std::to_string(settings) + " settings)" : "") +
+                             " could not be written to " + m_strFileName + " (" + reason + ")";
     m_strCloseError =
         where.empty() ? what + "; they could not be kept elsewhere either: " + error
                       : what + "; they are kept in " + where + " and go into the document the next time it is opened";

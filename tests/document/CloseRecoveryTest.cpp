@@ -65,6 +65,9 @@ TEST(CloseRecovery, QueuedItemsOfAFullDiskComeBackAtTheNextOpen) {
     CDatabase db(path.c_str(), 8000);
     ASSERT_TRUE(db.IsOpen());
     EXPECT_FALSE(db.IsReadOnly());
+    // A list stored before the disk filled, and a newer one queued with the actions that do not reach it.
+    ASSERT_EQ(0, db.QueueSetting("marks", {9, 9}));
+    ASSERT_EQ(1, db.WaitFinfishSaving());
     const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
     ASSERT_EQ(0, db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages)).c_str()));
     for (int i = 0; i < 30; ++i) {
@@ -75,12 +78,17 @@ TEST(CloseRecovery, QueuedItemsOfAFullDiskComeBackAtTheNextOpen) {
       myeventinfo event = MakeEvent(i, i);
       ASSERT_EQ(0, db.SaveEventInfo(&event));
     }
+    ASSERT_EQ(0, db.QueueSetting("marks", {0, 1, 1, 2, 1, 1}));
     EXPECT_EQ(-1, db.CloseDB());
     EXPECT_NE(std::string::npos, db.GetCloseError().find(CDatabase::RecoveryPathBeside(path)));
     EXPECT_NE(std::string::npos, db.GetCloseError().find("30 cells and 3 events"));
   }
   ASSERT_TRUE(Exists(CDatabase::RecoveryPathBeside(path)));
   EXPECT_EQ(0, RawDb(path).Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  const long long identityRows = RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'DocumentIdentity'");
+  // A file that names the document's identity among its settings gives it none.
+  ASSERT_TRUE(RawDb(CDatabase::RecoveryPathBeside(path))
+                  .Exec("INSERT INTO DocumentSetting(name, position, value) VALUES('DocumentIdentity', 9, 1)"));
 
   CDatabase db(path.c_str(), 8000);
   ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
@@ -94,7 +102,12 @@ TEST(CloseRecovery, QueuedItemsOfAFullDiskComeBackAtTheNextOpen) {
   myeventinfo event;
   ASSERT_EQ(2, db.GetNextEventInfo(&event, 1, false));
   EXPECT_EQ("end of stroke 2", event.FileName);
+  std::vector<double> marks;
+  ASSERT_EQ(0, db.GetSetting("marks", marks));
+  EXPECT_EQ((std::vector<double>{0, 1, 1, 2, 1, 1}), marks);
   EXPECT_EQ(0, db.CloseDB());
+  EXPECT_EQ(identityRows, RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'DocumentIdentity'"));
+  EXPECT_EQ(0, RawDb(path).Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'RecoveryOwner'"));
 }
 
 // A read-only document says so at open; what was queued into it waits in a recovery file until the document
