@@ -300,6 +300,11 @@ void DrawView::draw() {
     if (DWD_CanvasDisplayPrepare(m_hDocument) > 0) {
       limit.changesNothingShown();
       continueRefreshLater();
+    } else if (m_refreshPoll && m_refreshPoll->isValid()) {
+      // The refresh ended in this frame, which may draw only a part: the next one shows all of it.
+      m_refreshPoll->invalidate();
+      m_refreshPoll.reset();
+      CCDirector::sharedDirector()->setNeedsRedraw();
     }
   }
   // The middle of the display textures, one pixel to a view unit. A view larger than GL lets them be shows all
