@@ -293,19 +293,13 @@ void DrawView::draw() {
   const float vw = visible.width, vh = visible.height;
   fitDisplayToView(vw, vh);
   const float dw = displayWidth(), dh = displayHeight();
-  {
-    // The render textures the cells go through ask for the whole view whatever they drew: while the refresh
-    // goes on, nothing shown changed (see continueRefreshLater); once it ends, the next frame is whole.
-    CCDirector::RedrawLimit limit;
-    if (DWD_CanvasDisplayPrepare(m_hDocument) > 0) {
-      limit.changesNothingShown();
-      continueRefreshLater();
-    } else if (m_refreshPoll && m_refreshPoll->isValid()) {
-      // The refresh ended in this frame, which may draw only a part: the next one shows all of it.
-      m_refreshPoll->invalidate();
-      m_refreshPoll.reset();
-      CCDirector::sharedDirector()->setNeedsRedraw();
-    }
+  // While the document refreshes, what a frame takes from it changes nothing shown (see continueRefreshLater).
+  const bool refreshing = m_refreshPoll && m_refreshPoll->isValid();
+  if (!takeRefreshedCells() && refreshing) {
+    // The refresh ended in this frame, which may draw only a part: the next one shows all of it.
+    m_refreshPoll->invalidate();
+    m_refreshPoll.reset();
+    CCDirector::sharedDirector()->setNeedsRedraw();
   }
   // The middle of the display textures, one pixel to a view unit. A view larger than GL lets them be shows all
   // of them in its middle and nothing around them, never their edge pixels stretched.
@@ -324,18 +318,22 @@ void DrawView::continueRefreshLater() {
                                           [this](appkit::Timer&) { continueRefreshBetweenFrames(); });
 }
 
+bool DrawView::takeRefreshedCells() {
+  // The render textures the cells go through ask for the whole view whatever they drew: while the refresh goes
+  // on, nothing shown changed; once it ends, that request stands.
+  CCDirector::RedrawLimit limit;
+  if (DWD_CanvasDisplayPrepare(m_hDocument) <= 0) return false;
+  limit.changesNothingShown();
+  continueRefreshLater();
+  return true;
+}
+
 void DrawView::continueRefreshBetweenFrames() {
   m_refreshPoll.reset();  // fired: the next call arms a new one
   if (!m_hDocument) return;
   // Under the view's lock for the whole call: a lock that changed nothing shown is then said to be none.
   LockGuard(m_guard);
-  {
-    CCDirector::RedrawLimit limit;
-    if (DWD_CanvasDisplayPrepare(m_hDocument) > 0) {
-      limit.changesNothingShown();
-      continueRefreshLater();
-    }
-  }
+  takeRefreshedCells();
   UnlockGuard(m_guard);
 }
 

@@ -320,6 +320,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // over 100 ms on a large screen, time the refresh threads need too). The refresh's end asks for the frame.
   void continueRefreshLater();
   void continueRefreshBetweenFrames();
+  // Takes what the refresh delivered into the document's textures; true while the refresh goes on (the next
+  // turn is then armed).
+  bool takeRefreshedCells();
   // The display textures' size: the view shows one of their pixels per view unit.
   float displayWidth() const;
   float displayHeight() const;

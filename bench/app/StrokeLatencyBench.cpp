@@ -43,9 +43,11 @@
 
 #include "AppBenchSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TraceMarks.h"
 
 namespace {
 
+using testsupport::traceMarks;
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the program's trace marks
 
 long long nowUs() {
@@ -164,21 +166,6 @@ bool findPhoto(Display* d, PhotoOnScreen* photo) {
   return found;
 }
 
-// The times of a trace mark ("name" or "name number").
-std::vector<long long> traceMarks(const std::string& path, const std::string& name) {
-  std::vector<long long> at;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    long long us = 0;
-    std::string mark;
-    if (!(s >> us)) continue;
-    std::getline(s >> std::ws, mark);
-    if (mark == name) at.push_back(us);
-  }
-  return at;
-}
 
 struct Figures {
   double p50 = -1, p99 = -1, gap = -1, paintGap = -1;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cstring>
 #include <map>
@@ -157,8 +158,8 @@ GdkRectangle redOnTheLeftHalf() {
   return box;
 }
 
-// The strongly red pixels of a box of the screen (the subject brush's button is red).
-int redPixelsIn(const GdkRectangle& box) {
+// How many pixels of a box of the screen pass a test of their colour.
+int screenPixelsIn(const GdkRectangle& box, const std::function<bool(const guchar*)>& counts) {
   if (box.width <= 0 || box.height <= 0) return 0;
   GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), box.x, box.y, box.width, box.height);
   if (!p) return 0;
@@ -166,12 +167,14 @@ int redPixelsIn(const GdkRectangle& box) {
   const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
   int count = 0;
   for (int y = 0; y < box.height; ++y)
-    for (int x = 0; x < box.width; ++x) {
-      const guchar* q = px + y * stride + x * n;
-      count += q[0] > 170 && q[1] < 90 && q[2] < 90;
-    }
+    for (int x = 0; x < box.width; ++x) count += counts(px + y * stride + x * n);
   g_object_unref(p);
   return count;
+}
+
+// The strongly red pixels of a box of the screen (the subject brush's button is red).
+int redPixelsIn(const GdkRectangle& box) {
+  return screenPixelsIn(box, [](const guchar* q) { return q[0] > 170 && q[1] < 90 && q[2] < 90; });
 }
 
 // The dark pixels (text) of a process's shown dialog, as the screen shows them; 0 when it shows none.
@@ -186,18 +189,8 @@ int darkPixelsOfDialogOf(pid_t pid) {
     if (!XGetWindowAttributes(d, w, &attrs) ||
         !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
       continue;
-    GdkPixbuf* p = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, attrs.width, attrs.height);
-    if (!p) continue;
-    const guchar* px = gdk_pixbuf_get_pixels(p);
-    const int stride = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
-    int dark = 0;
-    for (int row = 0; row < attrs.height; ++row)
-      for (int col = 0; col < attrs.width; ++col) {
-        const guchar* q = px + row * stride + col * n;
-        dark += q[0] < 80 && q[1] < 80 && q[2] < 80;
-      }
-    g_object_unref(p);
-    most = std::max(most, dark);
+    most = std::max(most, screenPixelsIn({x, y, attrs.width, attrs.height},
+                                         [](const guchar* q) { return q[0] < 80 && q[1] < 80 && q[2] < 80; }));
   }
   return most;
 }

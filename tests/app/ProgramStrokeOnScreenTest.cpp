@@ -9,8 +9,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "tests/app/ProgramWidgets.h"
 #include "tests/app/TwoColourPhoto.h"
 #include "tests/app/WorkingCopyQuery.h"
+#include "tests/support/TraceMarks.h"
 #include "tests/support/WaitFor.h"
 
 // After OpenCV's headers: Xlib's macros would clash with its names.
@@ -192,25 +191,11 @@ class StrokeSession {
                                        << " of a canvas of " << canvasArea << " pixels";
     EXPECT_LT(largest, canvasArea / 4) << paints.areas.size() << " paints, the median " << median << " of a canvas of "
                                        << canvasArea << " pixels";
-    int frames = 0, whole = 0;
-    wholeFramesIn(trace, &frames, &whole);
-    EXPECT_GT(frames, 0);
-    EXPECT_EQ(whole, 0) << whole << " of the stroke's " << frames << " frames drew the whole view";
+    const size_t whole = testsupport::traceMarks(trace, "frame-whole").size();
+    const size_t frames = whole + testsupport::traceMarks(trace, "frame-part").size();
+    EXPECT_GT(frames, 0u);
+    EXPECT_EQ(whole, 0u) << whole << " of the stroke's " << frames << " frames drew the whole view";
     runFor(1.0);
-  }
-
-  // Counts the frames drawn in a trace and those among them that drew the whole view.
-  static void wholeFramesIn(const std::string& path, int* frames, int* whole) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      long long at = 0;
-      std::string name;
-      fields >> at >> name;
-      if (name == "frame-part" || name == "frame-whole") ++*frames;
-      if (name == "frame-whole") ++*whole;
-    }
   }
 
   long long lastEvent() const {

@@ -29,6 +29,16 @@ struct RecordingView : OpenGLView {
   std::vector<Event> events;
   int prepared = 0;
   void prepareOpenGL() override { ++prepared; }
+  // One frame of a single colour, presented; false when the context could not be locked.
+  bool present(float red, float green, float blue) {
+    if (!lockContext()) return false;
+    glViewport(0, 0, pixelWidth(), pixelHeight());
+    glClearColor(red, green, blue, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    flushBuffer();
+    unlockContext();
+    return true;
+  }
   void mouseDown(const Event& e) override { events.push_back(e); }
   void mouseDragged(const Event& e) override { events.push_back(e); }
   void mouseUp(const Event& e) override { events.push_back(e); }
@@ -182,12 +192,7 @@ TEST_P(PresentationTest, AFrameEqualToTheOneShownIsNotPaintedAgain) {
   GtkWidget* area = view.canvas();
   const int& paints = countPaints();
   auto frame = [&](float red) {
-    ASSERT_TRUE(view.lockContext());
-    glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
-    glClearColor(red, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    view.flushBuffer();
-    view.unlockContext();
+    ASSERT_TRUE(view.present(red, 0, 0));
     Application::shared().runFor(0.1);
   };
   // Waits until the window shows the frame's red (as a level) and has painted since `since` paints.
@@ -536,12 +541,7 @@ TEST(ReadBackView, AChangeElsewhereInTheWindowLeavesTheViewUnpainted) {
   g_signal_connect_swapped(view.canvas(), "draw", G_CALLBACK(count), &viewPaints);
   g_signal_connect_swapped(label, "draw", G_CALLBACK(count), &labelPaints);
   ASSERT_TRUE(testsupport::waitFor("the window painted", [&] { return view.hasContext() && viewPaints > 0; }));
-  ASSERT_TRUE(view.lockContext());
-  glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
-  glClearColor(0, 1, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  view.flushBuffer();
-  view.unlockContext();
+  ASSERT_TRUE(view.present(0, 1, 0));
   ASSERT_TRUE(testsupport::waitFor("the frame on the screen", [&](std::string& seen) {
     std::array<guchar, 3> p{};
     if (!synth::screenPixel(view.canvas(), 100, 75, &p)) return false;
@@ -577,14 +577,7 @@ TEST(ReadBackView, AViewLargerThanGLCanDrawShowsWhatGLMadeOfIt) {
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(realized);
   EXPECT_NE(said.find("draws 16384x120"), std::string::npos) << said;
-  auto frame = [&] {
-    ASSERT_TRUE(view.lockContext());
-    glViewport(0, 0, view.pixelWidth(), view.pixelHeight());
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    view.flushBuffer();
-    view.unlockContext();
-  };
+  auto frame = [&] { ASSERT_TRUE(view.present(1, 0, 0)); };
   frame();
   EXPECT_TRUE(testsupport::waitFor("the frame on the screen", [&](std::string& seen) {
     std::array<guchar, 3> p{};
