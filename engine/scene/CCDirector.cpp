@@ -187,9 +187,8 @@ CCDirector::RedrawLimit::RedrawLimit() : m_pOuter(s_pRedrawLimit) { s_pRedrawLim
 CCDirector::RedrawLimit::~RedrawLimit() {
     s_pRedrawLimit = m_pOuter;
     // The GL work under the view's lock is known to change nothing outside the part: the lock is no change
-    // of unknown extent, which would make the next frame draw the whole view. Inside a frame the lock is the
-    // frame's own, which the frame timer counts itself.
-    if (m_bLimited && !m_pOuter && !(s_SharedDirector && s_SharedDirector->m_bRendering)) {
+    // of unknown extent, which would make the next frame draw the whole view.
+    if (m_bLimited && !m_pOuter) {
         if (EAGLView* view = EAGLView::sharedEGLView()) view->describeLockedChange();
     }
     if (!m_bAsked) return;
@@ -284,11 +283,9 @@ void CCDirector::renderScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (m_pNextScene) setNextScene();
     kmGLPushMatrix();
-    m_bRendering = true;
     if (m_pRunningScene) m_pRunningScene->visit();
     if (m_pNotificationNode) m_pNotificationNode->visit();
     if (m_bDisplayStats) showStats();
-    m_bRendering = false;
     kmGLPopMatrix();
     if (!whole) {
         glScissor(oldBox[0], oldBox[1], oldBox[2], oldBox[3]);

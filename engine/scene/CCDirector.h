@@ -215,8 +215,6 @@ protected:
     CCRect m_obRedrawRect;       // the parts asked for since the last frame (points), when not whole
     bool m_bHasRedrawRect = false;
     bool m_bLastFramePart = false;
-    // True while renderScene visits the scene.
-    bool m_bRendering = false;
     int m_aLastFrameBox[4] = {0, 0, 0, 0};
 };
 
