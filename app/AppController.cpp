@@ -13,6 +13,7 @@
 #include "kits/appkit/Alert.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Desktop.h"
+#include "kits/appkit/DriverShaderCache.h"
 #include "kits/appkit/Folders.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
@@ -146,6 +147,8 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
     if (error) *error = "The window got no OpenGL context.";
     return false;
   }
+  // The process's GL screens exist: what it set for its driver leaves the environment of what it starts.
+  appkit::restoreDriverShaderCacheSwitch();
   DrawView::ContextGuard guard{&LockViewContext, &UnlockViewContext, m_glView.get()};
   m_delegate = std::make_unique<AppDelegate>(guard, start);
   m_glView->lockContext();
@@ -261,10 +264,10 @@ bool AppController::saveDocumentTo(const std::string& target) {
   if (!view || !view->document()) return false;
   DWD_HANDLE doc = view->document();
   char why[512] = "";
-  // The copy must hold every finished action: the save thread's queue is drained first.
-  if (DWD_WaitFinishSaving(doc) != 1) {
-    DWD_GetSaveError(doc, why, sizeof why);
-    showError("The document could not be saved.", std::string("Its changes cannot be written: ") + why);
+  // The copy must hold every finished action: the save thread's queue is drained first. Work that the working
+  // copy's disk refuses waits in memory, and the copy takes it from there.
+  if (DWD_WaitFinishSaving(doc) != 1 && DWD_GetSaveError(doc, why, sizeof why) == 0) {
+    showError("The document could not be saved.", "Its changes cannot be written.");
     return false;
   }
   if (DWD_SaveCopyTo(doc, target.c_str(), why, sizeof why) != 0) {

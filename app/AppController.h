@@ -83,7 +83,8 @@ class AppController {
   static constexpr const char* kNoRateKey = "NoRate";
   void hideWindow();
   // Closing the window and Quit end the program without a question: the working copy keeps everything and the
-  // next start opens it again, so nothing is lost.
+  // next start opens it again, so nothing is lost. Only while the disk refuses the working copy's writes do they
+  // ask first (try again, save the document elsewhere, or quit and lose the work not written).
   void quit() { requestClose(); }
   void requestClose();
   // A new empty document in place of the working one, after the same question.
@@ -141,6 +142,15 @@ class AppController {
   // The plug-in's request to replace its marks with a new photo goes through whenChangesAreSafe.
   void observeQuestions();
   void forgetQuestions();
+  // True while the working document's writes fail: work shown is only in memory (why: the failure; forRoom:
+  // for want of room).
+  bool workIsUnwritten(std::string* why, bool* forRoom) const;
+  std::string unwrittenHeadline(bool forRoom) const;
+  std::string unwrittenDetail(const std::string& why, bool forRoom) const;
+  // The first failed write of a spell is told at once; the next spell (after writes went through) again.
+  void writesFailed();
+  void askBeforeLosingUnwrittenWork();
+  bool m_writesFailedTold = false;
 
   // The editor's requests through the AppKit bus: apply or cancel a transform, clear the active layer, pick
   // a background picture (AppControllerEditorAlerts.cpp).

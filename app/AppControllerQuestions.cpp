@@ -1,11 +1,14 @@
 // The questions the controller asks before something would drop the user's unsaved work: a new image, another
 // document opened over the working one, and a photo opened or imported over the plug-in's marks. Closing the
-// window or quitting drops nothing (the working copy is kept and opened again by the next start), so it asks
-// nothing.
+// window or quitting drops nothing while the working copy takes every change (it is opened again by the next
+// start), so it asks nothing then; while the disk refuses the working copy's writes, the work not written lives
+// only in memory, and the user is told at once and asked before a quit would lose it.
+#include <cstdio>
 #include <utility>
 
 #include "app/AppController.h"
 #include "kits/appkit/Alert.h"
+#include "kits/appkit/Application.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "plugin/ImageMattingView.h"
 
@@ -13,6 +16,14 @@ namespace app {
 
 namespace {
 enum Answer { kSave = 0, kCancel = 1, kDontSave = 2 };
+enum UnwrittenAnswer { kTryAgain = 0, kSaveElsewhere = 1, kQuitAndLose = 2 };
+// How long Try Again waits for the retry of the writes (they are retried at least once a second).
+constexpr double kTryAgainSeconds = 3.0;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 }  // namespace
 
 void AppController::whenChangesAreSafe(std::function<void()> proceed, std::function<void()> beforeAsking) {
@@ -61,14 +72,88 @@ void AppController::observeQuestions() {
         if (DrawView* view = drawView()) view->forgetDocumentName();
         setDocumentTitle("Untitled");
       });
+  appkit::NotificationCenter::defaultCenter().addObserver(
+      this, DrawView::kWritesFailed, nullptr, [this](const appkit::Notification&) { writesFailed(); });
+  appkit::NotificationCenter::defaultCenter().addObserver(
+      this, DrawView::kWritesResumed, nullptr, [this](const appkit::Notification&) {
+        if (m_writesFailedTold) std::fprintf(stderr, "quellane: the working copy takes its writes again\n");
+        m_writesFailedTold = false;
+      });
+}
+
+bool AppController::workIsUnwritten(std::string* why, bool* forRoom) const {
+  DrawView* view = drawView();
+  DWD_HANDLE doc = view ? view->document() : nullptr;
+  char message[512] = "";
+  if (!doc || DWD_GetSaveError(doc, message, sizeof message) == 0) return false;
+  if (why) *why = message;
+  if (forRoom) *forRoom = DWD_SaveFailedForRoom(doc);
+  return true;
+}
+
+std::string AppController::unwrittenHeadline(bool forRoom) const {
+  return forRoom ? "The disk is full: your newest marks are not kept yet."
+                 : "Your newest marks cannot be written: they are not kept yet.";
+}
+
+std::string AppController::unwrittenDetail(const std::string& why, bool forRoom) const {
+  const std::string folder = drawView() ? FolderOf(drawView()->getTempFilePath()) : std::string();
+  return "Quellane cannot write them to its working copy in " + folder + " (" + why + "). They are shown and kept " +
+         "in memory, and written as soon as " + (forRoom ? "there is room: free some space on that disk." : "it can.") +
+         " Quitting before then loses them; Document › Save As… can keep them elsewhere.";
+}
+
+void AppController::writesFailed() {
+  std::string why;
+  bool forRoom = false;
+  if (m_writesFailedTold || !workIsUnwritten(&why, &forRoom)) return;
+  m_writesFailedTold = true;
+  showError(unwrittenHeadline(forRoom), unwrittenDetail(why, forRoom));
+}
+
+void AppController::askBeforeLosingUnwrittenWork() {
+  std::string why;
+  bool forRoom = false;
+  if (!workIsUnwritten(&why, &forRoom)) return requestTerminate();
+  if (m_questionOpen) return;
+  m_questionOpen = true;
+  appkit::AlertOptions alert;
+  alert.messageText = unwrittenHeadline(forRoom) + " Quit anyway?";
+  alert.informativeText = unwrittenDetail(why, forRoom);
+  alert.buttons = {"Try Again", "Save Elsewhere…", "Quit and Lose Them"};
+  std::fprintf(stderr, "quellane: %s %s\n", alert.messageText.c_str(), alert.informativeText.c_str());
+  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr, [this](int answer) {
+    m_questionOpen = false;
+    if (answer == kQuitAndLose) {
+      requestTerminate();
+    } else if (answer == kTryAgain) {
+      // The writes are retried on their own; once they go through, the quit goes on.
+      appkit::Application::shared().runUntil([this] { return !workIsUnwritten(nullptr, nullptr); }, kTryAgainSeconds);
+      DrawView* view = drawView();
+      if (!workIsUnwritten(nullptr, nullptr) && view && DWD_WaitFinishSaving(view->document()) == 1) {
+        requestTerminate();
+      } else {
+        askBeforeLosingUnwrittenWork();
+      }
+    } else if (answer == kSaveElsewhere) {
+      m_afterSave = [this] { requestTerminate(); };
+      saveAsButtonPressed();
+    }
+  });
 }
 
 void AppController::forgetQuestions() {
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kAskBeforeReplacingMarks);
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kPhotoReplacedDocument);
+  appkit::NotificationCenter::defaultCenter().removeObserversOf(this, DrawView::kWritesFailed);
+  appkit::NotificationCenter::defaultCenter().removeObserversOf(this, DrawView::kWritesResumed);
 }
 
-void AppController::requestClose() { requestTerminate(); }
+void AppController::requestClose() {
+  // Work the disk has not taken yet lives only in memory: a quit would lose it.
+  if (workIsUnwritten(nullptr, nullptr)) return askBeforeLosingUnwrittenWork();
+  requestTerminate();
+}
 
 void AppController::newImageButtonPressed() {
   whenChangesAreSafe([this] {

@@ -22,6 +22,7 @@
 #include "engine/foundation/CCNotificationCenter.h"
 #include "engine/foundation/CCString.h"
 #include "engine/scene/CCDirector.h"
+#include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Trace.h"
 #include "kits/fileio/AsideFiles.h"
@@ -63,6 +64,15 @@ std::string IdentityOf(DWD_HANDLE document) {
 }
 
 constexpr char kDamagedMarker[] = ".damaged-";
+
+// On the document's save thread: the writes failed (code != 0) or go through again (0).
+void ReportWrites(void*, int code) {
+  appkit::runOnMainThread(
+      [code] {
+        appkit::NotificationCenter::defaultCenter().post(code != 0 ? DrawView::kWritesFailed : DrawView::kWritesResumed);
+      },
+      false);
+}
 
 // Why the last create gave no view; written and read on the main thread only.
 std::string& LastCreateFailure() {
@@ -115,6 +125,14 @@ bool DrawView::init() {
       LastCreateFailure() = noRoomMessage();
       return false;
     }
+    // Nor is one that passed the check: what kept it shut lies outside it, and it stays as it is.
+    if (m_copyPassedCheck) {
+      LastCreateFailure() = "The working copy of the last session (" + m_workingCopyPath +
+                            ") could not be opened" + (m_openError.empty() ? "" : " (" + m_openError + ")") +
+                            ". It is left as it was, with its work, and is taken up at the next start that can "
+                            "open it.";
+      return false;
+    }
     if (!putWorkingCopyAside("it does not open as a document")) {
       LastCreateFailure() = "The working copy of the last session (" + m_workingCopyPath +
                             ") is damaged and could not be moved aside; it is left as it was. Move it elsewhere, "
@@ -158,10 +176,12 @@ bool DrawView::recoverWorkingCopy() {
   FileStamp(m_workingCopyPath, nullptr, found);
   // A copy that fails the check is kept aside for the user instead of being deleted; what it was is unknown.
   char why[512] = "";
+  m_copyPassedCheck = false;
   if (DWD_CheckDocumentFile(m_workingCopyPath.c_str(), why, sizeof why) != 0) {
     putWorkingCopyAside(why);
     return false;
   }
+  m_copyPassedCheck = true;
   if (!openWorkingCopy()) return false;
   // The record speaks for this copy only when it carries the copy's identity: one written for the document
   // the copy held before (a crash while another was put in its place) gives it no name and no saved state.
@@ -217,15 +237,19 @@ bool DrawView::openWorkingCopy() {
 
   LockGuard(m_guard);
   int failure = DWD_OPEN_OK;
+  char why[512] = "";
   m_hDocument = DWD_OpenDocument(m_workingCopyPath.c_str(), &NotifyRefreshCallback, -1024, -1024, kDisplaySize,
-                                 kDisplaySize, kDisplaySize, kDisplaySize, &failure, nullptr, 0);
+                                 kDisplaySize, kDisplaySize, kDisplaySize, &failure, why, sizeof why);
   UnlockGuard(m_guard);
   m_openNoRoom = failure == DWD_OPEN_NO_ROOM;
+  m_openError = why;
   if (!m_hDocument) {
     DW_Exit();
     return false;
   }
   DWD_SetContextGuard(m_hDocument, m_guard.lock, m_guard.unlock, m_guard.context);
+  // A write the disk refuses is told at once, on the main thread; the work stays in memory meanwhile.
+  DWD_SetSaveErrorCallback(m_hDocument, &ReportWrites, nullptr);
   m_pBrush = DWD_CreateBrushFromPackage(m_hDocument, kFirstBrush);
 
   storeViewRect();

@@ -90,6 +90,10 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // What the last opening of the working copy had to tell the user (unsaved work of another document found
   // and kept aside, and where), handed out once; empty when nothing.
   std::string takeOpenNotice();
+  // Posted on the main thread (AppKit bus) when the document's writes fail, again at each retry that fails,
+  // and once when they go through again.
+  static constexpr const char* kWritesFailed = "documentWritesFailed";
+  static constexpr const char* kWritesResumed = "documentWritesResumed";
 
   // ---- plug-in hosting: the module is kept and registered with every document this view opens ----
   int registPlugin(const QV_PLUGIN_MODULE* module, void* parentWindow);
@@ -358,6 +362,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   std::string m_backgroundName;
   std::string m_damagedCopyPath;
   bool m_openNoRoom = false;
+  std::string m_openError;
+  // The working copy left behind passed the document check (it is sound, whatever kept it from opening).
+  bool m_copyPassedCheck = false;
   // The working copy's change counter and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
   std::string m_openNotice;

@@ -250,7 +250,8 @@ int run(int argc, char** argv) {
   const bool clean = controller->shutdown();
   controller.reset();
   if (clean) lock->markCleanAndRelease();
-  return 0;
+  // Work that could not be written was lost (the user chose to quit so): the end is no success.
+  return clean ? 0 : 1;
 }
 
 }  // namespace app

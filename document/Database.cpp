@@ -11,6 +11,7 @@
 #include "document/SqlStatement.h"
 #include "kits/appkit/Folders.h"
 #include "kits/fileio/AsideFiles.h"
+#include "kits/fileio/FreeRoom.h"
 #include "kits/fileio/RegularFile.h"
 
 namespace {
@@ -81,12 +82,14 @@ void ConfigureSqliteOnce() {
   });
 }
 
-// True when the connection's last failure was a write that found no room: a full disk or quota, or a file
-// that may grow no further.
-bool WantsRoom(sqlite3* db) {
-  const int rc = sqlite3_extended_errcode(db);
+}  // namespace
+
+// True when the connection's last failure was a write that found no room: a full disk or quota, a file that may
+// grow no further, or a file (the journal, say) that could not be made because no byte or inode was left.
+bool CDatabase::WantsRoom(sqlite3* db, int code) {
+  const int rc = code < 0 ? sqlite3_extended_errcode(db) : code;
   if ((rc & 0xff) == SQLITE_FULL) return true;
-  if ((rc & 0xff) != SQLITE_IOERR) return false;
+  if ((rc & 0xff) != SQLITE_IOERR && (rc & 0xff) != SQLITE_CANTOPEN) return false;
   // SQLite calls a write that failed outright (a quota, a file size limit) an I/O error; the file keeps the
   // reason where the connection's own errno may already be gone.
   int fileError = 0;
@@ -94,10 +97,10 @@ bool WantsRoom(sqlite3* db) {
   for (const int error : {sqlite3_system_errno(db), fileError}) {
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
   }
-  return false;
+  // A file that could not be made for want of an inode leaves no such errno: the file system tells.
+  const char* file = sqlite3_db_filename(db, "main");
+  return file && *file && fileio::hasNoRoomAt(file);
 }
-
-}  // namespace
 
 CDatabase::CDatabase(const char* path, int cacheSize) { OpenDB(path, cacheSize); }
 
@@ -145,6 +148,8 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
   int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     m_strOpenError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // A new file that could not be made on a disk without a byte or an inode left.
+    m_bOpenNoRoom = (rc & 0xff) == SQLITE_CANTOPEN && fileio::hasNoRoomAt(path);
     sqlite3_close(db);
     return -1;
   }
@@ -172,6 +177,7 @@ int CDatabase::OpenLocked(const char* path, int cacheSize) {
     CSqlStatement mode(m_pDB, "PRAGMA journal_mode = DELETE");
     const int step = mode.Step();
     if (step != SQLITE_ROW || mode.ColumnText(0) != std::string("delete")) {
+      if (step != SQLITE_ROW) m_bOpenNoRoom = WantsRoom(m_pDB);
       m_strOpenError = std::string("cannot use the rollback journal: ") +
                        (step == SQLITE_ROW ? "the file stays in " + std::string(mode.ColumnText(0)) + " mode"
                                            : std::string(sqlite3_errmsg(m_pDB)));

@@ -136,8 +136,15 @@ class CDatabase {
   bool BeSaved();
   // 0 while writes succeed; the SQLite error of the last failed write otherwise (its message through message).
   int GetSaveError(std::string* message = nullptr);
-  // Called on the save thread after a write failed (SQLite code, message). Set it before queuing.
+  // True while the last write failed for want of room (a full disk or quota, no inode left, a file size limit).
+  bool SaveFailedForRoom();
+  // Called on the save thread after a write failed (SQLite code, message), and with code 0 once a write
+  // succeeds again after failures.
   void SetSaveErrorCallback(std::function<void(int, const std::string&)> callback);
+  // Writes every sealed item still queued (not yet in this document's file) into the document at file, in one
+  // transaction: a copy of this document taken while its writes fail then holds the work shown. 0, or -1 with
+  // the reason in error.
+  int WritePendingInto(const char* file, std::string* error);
   // Cells and events handed to SQLite so far (for progress and tests).
   long long GetSavedCount();
 
@@ -230,6 +237,9 @@ class CDatabase {
   };
 
   int OpenLocked(const char* path, int cacheSize);
+  // True when the connection's last failure (or the failure code given, when the connection has run a
+  // statement since, a rollback) was a write that found no room.
+  static bool WantsRoom(sqlite3* db, int code = -1);
   // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
   int CheckForeignContent();
   int ApplyRecoveryFile();
@@ -290,8 +300,9 @@ class CDatabase {
   void StartSaveThread();
   void StopSaveThread();
   void SaveInThread();
+  // *noRoom (when given): a failed write found no room.
   bool WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
-                  const std::vector<std::string>& first = {});
+                  const std::vector<std::string>& first = {}, bool* noRoom = nullptr);
   bool PendingCellAtOrBelow(int x, int y, int stroke, int layer, unsigned char* picture, int* foundStroke);
   bool PendingCellExact(int x, int y, int stroke, unsigned char* picture);
   // Sets the parameters of a prepared statement.
@@ -353,6 +364,7 @@ class CDatabase {
   size_t m_nOpenSettings = 0;
   int m_nInFlight = 0;
   int m_nSaveError = 0;
+  bool m_bSaveNoRoom = false;
   std::string m_strSaveError;
   long long m_nSaved = 0;
   std::function<void(int, const std::string&)> m_saveErrorCallback;

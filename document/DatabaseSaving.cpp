@@ -27,6 +27,7 @@ void CDatabase::StartSaveThread() {
     m_bExit = false;
     m_bRunning = true;
     m_nSaveError = 0;
+    m_bSaveNoRoom = false;
     m_strSaveError.clear();
   }
   m_saveThread = std::thread(&CDatabase::SaveInThread, this);
@@ -269,6 +270,41 @@ int CDatabase::GetSaveError(std::string* message) {
   return m_nSaveError;
 }
 
+bool CDatabase::SaveFailedForRoom() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  return m_nSaveError != 0 && m_bSaveNoRoom;
+}
+
+int CDatabase::WritePendingInto(const char* file, std::string* error) {
+  Batch batch;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    for (const auto& entry : m_mapPendingCells) {
+      if (entry.second.open) continue;
+      batch.keys.push_back(entry.first);
+      batch.cells.push_back(entry.second);
+    }
+    batch.events.assign(m_listPendingEvents.begin(),
+                        std::next(m_listPendingEvents.begin(), static_cast<long>(m_listPendingEvents.size() - m_nOpenEvents)));
+    batch.rows.assign(m_listPendingRows.begin(),
+                      std::next(m_listPendingRows.begin(), static_cast<long>(m_listPendingRows.size() - m_nOpenRows)));
+    batch.settings.assign(m_listPendingSettings.begin(),
+                          std::next(m_listPendingSettings.begin(),
+                                    static_cast<long>(m_listPendingSettings.size() - m_nOpenSettings)));
+  }
+  if (batch.Size() == 0) return 0;
+  sqlite3* copy = nullptr;
+  int errorCode = 0;
+  std::string errorMessage;
+  bool written = file && sqlite3_open_v2(file, &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK;
+  if (!written) errorMessage = copy ? sqlite3_errmsg(copy) : "cannot open the copy";
+  // Rows written meanwhile by the save thread are in the copy already; writing them again replaces them.
+  written = written && WriteRows(copy, batch, &errorCode, &errorMessage);
+  sqlite3_close(copy);
+  if (!written && error) *error = errorMessage;
+  return written ? 0 : -1;
+}
+
 void CDatabase::SetSaveErrorCallback(std::function<void(int, const std::string&)> callback) {
   std::lock_guard<std::mutex> lock(m_mutexData);
   m_saveErrorCallback = std::move(callback);
@@ -321,12 +357,15 @@ void CDatabase::SaveInThread() {
 
     int errorCode = 0;
     std::string errorMessage;
-    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity);
+    bool noRoom = false;
+    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity, &noRoom);
 
     lock.lock();
     m_nInFlight = 0;
     std::function<void(int, const std::string&)> report;
     if (written) {
+      // The owner hears that writes go through again (room was made).
+      if (m_nSaveError != 0) report = m_saveErrorCallback;
       if (!identity.empty()) IdentityWritten();
       for (size_t i = 0; i < batch.keys.size(); ++i) {
         auto it = m_mapPendingCells.find(batch.keys[i]);
@@ -341,10 +380,13 @@ void CDatabase::SaveInThread() {
       for (size_t i = 0; i < batch.settings.size(); ++i) m_listPendingSettings.pop_front();
       m_nSaved += static_cast<long long>(batch.Size());
       m_nSaveError = 0;
+      m_bSaveNoRoom = false;
       m_strSaveError.clear();
       retryMs = 0;
+      errorCode = 0;
     } else {
       m_nSaveError = errorCode;
+      m_bSaveNoRoom = noRoom;
       m_strSaveError = errorMessage;
       report = m_saveErrorCallback;
       retryMs = retryMs == 0 ? kFirstRetryMs : std::min(retryMs * 2, kLongestRetryMs);
@@ -368,9 +410,12 @@ void CDatabase::SaveInThread() {
 }
 
 bool CDatabase::WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
-                           const std::vector<std::string>& first) {
+                           const std::vector<std::string>& first, bool* noRoom) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
-  return WriteRows(m_pDB, batch, errorCode, errorMessage, first);
+  const bool written = WriteRows(m_pDB, batch, errorCode, errorMessage, first);
+  // The failure's code was taken before the rollback; the files keep their errno.
+  if (!written && noRoom) *noRoom = m_pDB && WantsRoom(m_pDB, *errorCode);
+  return written;
 }
 
 bool CDatabase::WriteLayerRow(sqlite3* db, const qv_layer_info& row) {

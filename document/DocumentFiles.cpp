@@ -101,8 +101,10 @@ int DWD_SaveCopyTo(DWD_HANDLE h, const char* target, char* message, int capacity
   close(fd);
 
   std::string error;
-  // A state reached by undo is not in the working file yet (it keeps its redo branch): the copy gets it.
-  if (!BackupFile(source, temp, &error) || canvas->WriteShownStateInto(temp.c_str(), &error) != 0 ||
+  // Work the working file has no room for yet is in memory: the copy takes it. A state reached by undo is not
+  // in the working file yet (it keeps its redo branch): the copy gets it.
+  if (!BackupFile(source, temp, &error) || canvas->GetDatabase()->WritePendingInto(temp.c_str(), &error) != 0 ||
+      canvas->WriteShownStateInto(temp.c_str(), &error) != 0 ||
       !SyncPath(temp, false)) {
     if (error.empty()) error = std::string("cannot sync the copy: ") + std::strerror(errno);
     unlink(temp.c_str());

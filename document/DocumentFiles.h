@@ -6,7 +6,8 @@
 
 // Copies the open document's file to target through SQLite's backup interface: into a temporary file beside
 // target, synced, then renamed over it, so target is either the old file or the whole new one. The document's
-// own file is refused as target (same device and inode). 0, or -1 with the reason in message (at most
+// own file is refused as target (same device and inode). Work the document's own file has no room for yet
+// (its writes failing) goes into the copy from memory. 0, or -1 with the reason in message (at most
 // capacity - 1 bytes and a NUL); target is untouched then.
 int DWD_SaveCopyTo(DWD_HANDLE h, const char* target, char* message, int capacity);
 

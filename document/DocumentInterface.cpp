@@ -146,6 +146,21 @@ int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity) {
   return code;
 }
 
+bool DWD_SaveFailedForRoom(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c && c->GetDatabase() && c->GetDatabase()->SaveFailedForRoom();
+}
+
+void DWD_SetSaveErrorCallback(DWD_HANDLE h, void (*callback)(void* context, int code), void* context) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c || !c->GetDatabase()) return;
+  if (!callback) {
+    c->GetDatabase()->SetSaveErrorCallback({});
+    return;
+  }
+  c->GetDatabase()->SetSaveErrorCallback([callback, context](int code, const std::string&) { callback(context, code); });
+}
+
 int DWD_WaitFinishSaving(DWD_HANDLE h) {
   CPaintCanvas* c = CanvasOf(h);
   if (!c || !c->GetDatabase()) return -1;

@@ -40,6 +40,12 @@ int DWD_SetCanvasSize(DWD_HANDLE h, int width, int height);
 int DWD_GetLargestCanvasSize(DWD_HANDLE h, int* width, int* height);
 // 0, or the SQLite code of a write still failing with its message (at most capacity - 1 bytes and a NUL).
 int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity);
+// True while the document's writes fail for want of room (a full disk or quota, no inode left, a file size
+// limit): the work not written stays in memory, shown and retried, until room is made.
+bool DWD_SaveFailedForRoom(DWD_HANDLE h);
+// callback(context, code) runs on the document's save thread after each write that failed (code: SQLite's),
+// and with code 0 once writes go through again. Null callback: none.
+void DWD_SetSaveErrorCallback(DWD_HANDLE h, void (*callback)(void* context, int code), void* context);
 // 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; a
 // state reached by undo or redo reaches it with the next action (which cuts the redo branch) or the close.
 int DWD_WaitFinishSaving(DWD_HANDLE h);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kits/appkit/DriverShaderCache.h"
 #include "kits/appkit/GLRenderer.h"
 #include "kits/appkit/MainThread.h"
 
@@ -42,6 +43,8 @@ bool Application::initialize(int* argc, char*** argv) {
   // alone: GDK reads it once, while starting, and the processes the program starts (the web view's, a
   // browser) must not inherit a choice made for this one's GL view.
   const char* userValue = std::getenv("GDK_GL");
+  // Before the first GL screen is made (the renderer's probe below makes one).
+  keepDriverShaderCacheOffWhenNoRoom();
   // Without a display to open there is nothing to draw, and no driver worth loading. GDK's display is opened
   // first, and becomes the default gtk_init_check takes: the renderer is asked on it, never on a connection of
   // its own.

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,20 @@ inline bool shownDialogOf(pid_t pid) {
     gdk_x11_display_error_trap_pop_ignored(gdk);
   }
   return found;
+}
+
+// A key pressed or released on the X server.
+inline void key(KeySym sym, bool down) {
+  XTestFakeKeyEvent(xDisplay(), XKeysymToKeycode(xDisplay(), sym), down, 0);
+}
+
+// A key with modifiers, as one chord.
+inline void chord(std::initializer_list<KeySym> modifiers, KeySym sym) {
+  for (KeySym m : modifiers) key(m, true);
+  key(sym, true);
+  key(sym, false);
+  for (KeySym m : modifiers) key(m, false);
+  XFlush(xDisplay());
 }
 
 // A left-button press, drag and release on the X server, as a user draws with the mouse.

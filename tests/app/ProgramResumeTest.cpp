@@ -37,7 +37,9 @@
 
 namespace {
 
+using apptest::chord;
 using apptest::dragOnScreen;
+using apptest::key;
 using apptest::focusWindowOf;
 using apptest::pollFor;
 using apptest::queryInt;
@@ -157,19 +159,6 @@ using apptest::kPaintLayerCells;
 // ---- the user's hands on the X server ----
 
 Display* display() { return apptest::xDisplay(); }
-
-void key(KeySym sym, bool down) {
-  XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), sym), down, 0);
-}
-
-// A key with modifiers, as one chord.
-void chord(std::initializer_list<KeySym> modifiers, KeySym sym) {
-  for (KeySym m : modifiers) key(m, true);
-  key(sym, true);
-  key(sym, false);
-  for (KeySym m : modifiers) key(m, false);
-  XFlush(display());
-}
 
 // Printable ASCII typed as on a US keyboard (Shift where the key's plain symbol is another).
 void typeText(const std::string& text) {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -120,11 +122,16 @@ TEST(SaveThread, FailedWritesAreReportedKeptAndRetried) {
   const std::string path = dir.File("full.qvdb");
   CDatabase db(path.c_str(), 8000);
   ASSERT_TRUE(db.IsOpen());
-  std::atomic<int> reported{0};
-  std::atomic<int> reportedCode{0};
+  // Every failed write is reported with its code, and the first write that goes through again with 0.
+  std::mutex codesMutex;
+  std::vector<int> codes;
+  auto reportedCodes = [&] {
+    std::lock_guard<std::mutex> lock(codesMutex);
+    return codes;
+  };
   db.SetSaveErrorCallback([&](int code, const std::string&) {
-    reportedCode = code;
-    ++reported;
+    std::lock_guard<std::mutex> lock(codesMutex);
+    codes.push_back(code);
   });
   // A full disk: the file may not grow past its present size.
   const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
@@ -141,6 +148,7 @@ TEST(SaveThread, FailedWritesAreReportedKeptAndRetried) {
   EXPECT_EQ(-1, db.WaitFinfishSaving());
   std::string message;
   EXPECT_EQ(SQLITE_FULL, db.GetSaveError(&message));
+  EXPECT_TRUE(db.SaveFailedForRoom());
   EXPECT_FALSE(message.empty());
   EXPECT_FALSE(db.BeSaved());
   // The queued pictures are still there for the cache.
@@ -148,13 +156,30 @@ TEST(SaveThread, FailedWritesAreReportedKeptAndRetried) {
   ASSERT_EQ(0, db.GetCellInfo(picture.data(), 19, 0, 5, 1, nullptr));
   EXPECT_EQ(MakeCell(1, 19, 0), picture);
 
+  // A copy of the document taken meanwhile (a save elsewhere) gets the items from memory.
+  const std::string copy = dir.File("elsewhere.qvdb");
+  {
+    std::ifstream from(path, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << from.rdbuf();
+  }
+  ASSERT_EQ(0, RawDb(copy).Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  std::string why;
+  ASSERT_EQ(0, db.WritePendingInto(copy.c_str(), &why)) << why;
+  EXPECT_EQ(20, RawDb(copy).Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  EXPECT_EQ(1, RawDb(copy).Int("SELECT COUNT(*) FROM EventDataInfo WHERE EventIndex = 1"));
+
   // Room again: the kept items are written on the next attempt.
   ASSERT_EQ(0, db.ExecuteStatement("PRAGMA max_page_count = 1073741823"));
   for (int attempt = 0; attempt < 200 && db.WaitFinfishSaving() != 1; ++attempt) usleep(10000);
   EXPECT_EQ(1, db.WaitFinfishSaving());
   EXPECT_EQ(0, db.GetSaveError());
-  EXPECT_GE(reported.load(), 1);
-  EXPECT_EQ(SQLITE_FULL, reportedCode.load());
+  EXPECT_FALSE(db.SaveFailedForRoom());
+  for (int attempt = 0; attempt < 200 && (reportedCodes().empty() || reportedCodes().back() != 0); ++attempt)
+    usleep(10000);
+  const std::vector<int> seen = reportedCodes();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(std::vector<int>(seen.size() - 1, SQLITE_FULL), std::vector<int>(seen.begin(), seen.end() - 1));
+  EXPECT_EQ(0, seen.back());
   EXPECT_EQ(1, db.GetMaxEventIndex());
   CELL_STROKE_MAP map;
   ASSERT_EQ(0, db.GetMaxStrokesInfo(1, map, 1));

@@ -1,18 +1,22 @@
 #pragma once
 // A folder without room, for tests of what the program does when its writes find none, and room given back.
-// Two kinds:
+// Three kinds:
 // - Tmpfs: a small file system mounted over the folder (needs root), what the folder held copied onto it, and a
 //   filler file that leaves only the given bytes free: every file in the folder runs out of room together.
+// - NoInode: the same file system with every byte free and no inode left (an inode quota, a file system full of
+//   small files): files grow, but no new file (a journal) can be made.
 // - FileSizeLimit: no file of this process may grow past the given size (RLIMIT_FSIZE, with SIGXFSZ ignored so
 //   that a write beyond fails as on a full disk); for machines where nothing can be mounted.
 // makeRoom() gives the room back (the filler goes, the limit is lifted); the destructor also unmounts.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -22,12 +26,15 @@ namespace testsupport {
 
 class FullDisk {
  public:
-  enum class Kind { Tmpfs, FileSizeLimit };
+  enum class Kind { Tmpfs, FileSizeLimit, NoInode };
 
   // bytes: what stays free on the tmpfs, or the size past which no file may grow.
   FullDisk(const std::string& folder, Kind kind, unsigned long long bytes) : folder_(folder), kind_(kind) {
     if (kind == Kind::Tmpfs) {
       mountTmpfs(bytes);
+    } else if (kind == Kind::NoInode) {
+      mountTmpfs(~0ull);
+      if (ok()) takeEveryInode();
     } else {
       limitFileSize(bytes);
     }
@@ -44,6 +51,11 @@ class FullDisk {
   const std::string& why() const { return why_; }
 
   void makeRoom() {
+    if (!inodeFiller_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(inodeFiller_, ec);
+      inodeFiller_.clear();
+    }
     if (!filler_.empty()) {
       ::unlink(filler_.c_str());
       filler_.clear();
@@ -63,7 +75,7 @@ class FullDisk {
     fs::rename(folder_, before, ec);
     if (ec) return fail("cannot move " + folder_ + " aside: " + ec.message());
     fs::create_directories(folder_, ec);
-    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64m,mode=0700") != 0) {
+    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64m,nr_inodes=1024,mode=0700") != 0) {
       fs::remove(folder_, ec);
       fs::rename(before, folder_, ec);
       return fail("cannot mount a tmpfs (not root?)");
@@ -72,17 +84,40 @@ class FullDisk {
     fs::copy(before, folder_, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) return fail("cannot copy the folder onto the tmpfs: " + ec.message());
     fs::remove_all(before, ec);
+    leaveFree(freeBytes);
+  }
+
+ public:
+  // Tmpfs: fills the file system (further) until only freeBytes stay free; a filler there already grows.
+  void leaveFree(unsigned long long freeBytes) {
     struct statvfs st {};
     if (statvfs(folder_.c_str(), &st) != 0) return fail("cannot read the tmpfs's free room");
     const unsigned long long available = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
     if (available <= freeBytes) return;
     filler_ = folder_ + "/.filler";
-    const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || fallocate(fd, 0, 0, static_cast<off_t>(available - freeBytes)) != 0) {
+    const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    struct stat held {};
+    if (fd < 0 || fstat(fd, &held) != 0 ||
+        fallocate(fd, 0, 0, static_cast<off_t>(held.st_size + available - freeBytes)) != 0) {
       if (fd >= 0) ::close(fd);
       return fail("cannot fill the tmpfs");
     }
     ::close(fd);
+  }
+
+ private:
+
+  void takeEveryInode() {
+    inodeFiller_ = folder_ + "/.inode-filler";
+    if (::mkdir(inodeFiller_.c_str(), 0700) != 0) return fail("cannot make the inode filler's folder");
+    for (int i = 0;; ++i) {
+      const int fd = ::open((inodeFiller_ + "/" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno != ENOSPC) fail("cannot fill the tmpfs's inodes");
+        return;
+      }
+      ::close(fd);
+    }
   }
 
   void limitFileSize(unsigned long long bytes) {
@@ -103,6 +138,7 @@ class FullDisk {
   Kind kind_;
   std::string why_;
   std::string filler_;
+  std::string inodeFiller_;
   bool mounted_ = false;
   bool limited_ = false;
   struct rlimit oldLimit_ {};
@@ -110,14 +146,16 @@ class FullDisk {
 };
 
 // The ways a test runs out of room, each with the size its row is given: 256 KiB left free on the tmpfs; for the
-// file-size limit, the size a test passes itself (what its files already hold, so that none may grow).
+// file-size limit, the size a test passes itself (what its files already hold, so that none may grow); none for
+// the inodes.
 struct FullDiskCase {
   const char* name;
   FullDisk::Kind kind;
 };
 inline const std::vector<FullDiskCase>& fullDiskCases() {
   static const std::vector<FullDiskCase> cases = {{"a full disk (256 KiB free)", FullDisk::Kind::Tmpfs},
-                                                  {"files that may not grow", FullDisk::Kind::FileSizeLimit}};
+                                                  {"files that may not grow", FullDisk::Kind::FileSizeLimit},
+                                                  {"no inode free", FullDisk::Kind::NoInode}};
   return cases;
 }
 

@@ -1,0 +1,205 @@
+// The real program as child processes with its cache folder (the working copy, the driver's shader cache) on a
+// disk without room, worked with the mouse and the keyboard on the X server: it never dies, the first write the
+// disk refuses is told at once, a Quit with work not written asks first, and the work kept in memory meanwhile
+// reaches the working copy once room is made.
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app/ChildProcess.h"
+#include "tests/app/ProgramOnScreen.h"
+#include "tests/app/ProgramProcessTest.h"
+#include "tests/app/TwoColourPhoto.h"
+#include "tests/support/FullDisk.h"
+
+namespace {
+
+using apptest::chord;
+using apptest::kMarkLayerCells;
+using apptest::kPaintLayerCells;
+using apptest::pollFor;
+using apptest::queryInt;
+using apptest::shownDialogOf;
+
+constexpr const char* kAllCells = "SELECT count(*) FROM StrokesDataInfo";
+
+// How many times text occurs in s.
+int occurrences(const std::string& s, const std::string& text) {
+  int n = 0;
+  for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+  return n;
+}
+
+// The largest shown window of the process, on the root: the main window.
+GdkRectangle mainWindowBox(pid_t pid) {
+  GdkRectangle best{0, 0, 0, 0};
+  for (Window w : apptest::shownWindowsOf(pid)) {
+    XWindowAttributes a;
+    Window child;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(apptest::xDisplay(), w, &a) ||
+        !XTranslateCoordinates(apptest::xDisplay(), w, DefaultRootWindow(apptest::xDisplay()), 0, 0, &x, &y, &child))
+      continue;
+    if (a.width * a.height > best.width * best.height) best = GdkRectangle{x, y, a.width, a.height};
+  }
+  return best;
+}
+
+class ProgramFullDiskTest : public apptest::ProgramProcessTest {
+ protected:
+  // A new program root with the photo, its cache folder ready to be mounted over. The driver's shader cache is
+  // on, as a user has it.
+  void makeRoot() {
+    makeProgramRoot("program-full-disk-XXXXXX");
+    env["MESA_SHADER_CACHE_DISABLE"] = "";
+    photo = root + "/two.png";
+    ASSERT_TRUE(programtest::writeTwoColourPhoto(photo, imageio::EncodeFormat::Png));
+    ASSERT_EQ(0, mkdir((root + "/cache").c_str(), 0700));
+  }
+  void TearDown() override { endRoot(); }
+  void endRoot() {
+    for (auto& c : children)
+      if (c->running()) {
+        c->signal(SIGKILL);
+        c->waitForEnd(testsupport::kProgramSeconds);
+      }
+    children.clear();
+    disk.reset();  // unmounted before its folder goes
+    if (!root.empty()) testsupport::removeTree(root);
+    root.clear();
+  }
+
+  // The program with args; under `ulimit -f` blocks when fileSizeBlocks is not 0.
+  apptest::ChildProcess& launch(const std::vector<std::string>& args, const std::string& tag, int fileSizeBlocks = 0) {
+    children.push_back(std::make_unique<apptest::ChildProcess>());
+    std::vector<std::string> shellArgs{"-c", "ulimit -f " + std::to_string(fileSizeBlocks) + " && exec \"$0\" \"$@\"",
+                                       QUELLANE_PROGRAM};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    EXPECT_TRUE(fileSizeBlocks ? children.back()->start("/bin/sh", shellArgs, env, root + "/" + tag)
+                               : children.back()->start(QUELLANE_PROGRAM, args, env, root + "/" + tag));
+    return *children.back();
+  }
+
+  // A subject mark across the middle of the window, at a height of its own.
+  static void mark(pid_t pid, int row) {
+    const GdkRectangle w = mainWindowBox(pid);
+    const int y = w.y + w.height / 2 + (row % 5 - 2) * w.height / 12;
+    apptest::dragOnScreen(w.x + w.width * 2 / 5, y, w.x + w.width * 3 / 5, y);
+  }
+
+  // Return on the program's top-most window (the default button of a dialog), once a dialog shows.
+  static bool answerDialog(apptest::ChildProcess& p) {
+    if (!pollFor([&] { return shownDialogOf(p.pid()) || !p.running(); }, testsupport::kProgramSeconds) || !p.running())
+      return false;
+    apptest::focusWindowOf(p.pid());
+    chord({}, XK_Return);
+    return pollFor([&] { return !shownDialogOf(p.pid()) || !p.running(); }, testsupport::kProgramSeconds);
+  }
+
+  // Quit while the disk refuses the work: a question, not an end.
+  void expectQuitToAsk(apptest::ChildProcess& p) {
+    apptest::focusWindowOf(p.pid());
+    chord({XK_Control_L}, XK_q);
+    EXPECT_TRUE(pollFor([&] { return occurrences(p.err(), "Quit anyway?") >= 1 || !p.running(); },
+                        testsupport::kProgramSeconds))
+        << "a Quit with work not written asked nothing\n" << p.err();
+    EXPECT_TRUE(pollFor([&] { return shownDialogOf(p.pid()) || !p.running(); }, testsupport::kProgramSeconds));
+    EXPECT_TRUE(p.running()) << "the Quit ended the program; exit code " << p.exitCode();
+  }
+
+  std::string photo;
+  std::unique_ptr<testsupport::FullDisk> disk;
+  std::vector<std::unique_ptr<apptest::ChildProcess>> children;
+};
+
+TEST_F(ProgramFullDiskTest, MarksTheDiskRefusesAreToldAtOnceKeptAndAQuitAsksFirst) {
+  makeRoot();
+  disk = std::make_unique<testsupport::FullDisk>(root + "/cache", testsupport::FullDisk::Kind::Tmpfs, 24u << 20);
+  if (!disk->ok()) GTEST_SKIP() << disk->why();
+  apptest::ChildProcess& p = launch({photo}, "first");
+  ASSERT_TRUE(pollFor([&] { return queryInt(workingCopy, kPaintLayerCells) > 0 || !p.running(); }, 180) &&
+              p.running())
+      << "the photo never reached the working copy\n" << p.err();
+  // The window takes its size and the marking tools show a moment after the photo: a mark drawn before finds
+  // none, and is drawn again.
+  bool marked = false;
+  for (int attempt = 0; attempt < 20 && !marked && p.running(); ++attempt) {
+    mark(p.pid(), 0);
+    marked = pollFor([&] { return queryInt(workingCopy, kMarkLayerCells) > 0; }, 3);
+  }
+  ASSERT_TRUE(marked) << p.err();
+  const long long kept = queryInt(workingCopy, kMarkLayerCells);
+  EXPECT_FALSE(shownDialogOf(p.pid()));
+
+  disk->leaveFree(0);
+  ASSERT_TRUE(disk->ok()) << disk->why();
+  mark(p.pid(), 3);
+  // Told at once, in the window: a dialog the moment the write fails.
+  EXPECT_TRUE(pollFor([&] { return shownDialogOf(p.pid()) || !p.running(); }, 20)) << "nothing told\n" << p.err();
+  EXPECT_NE(p.err().find("The disk is full"), std::string::npos) << p.err();
+  EXPECT_TRUE(answerDialog(p));
+
+  expectQuitToAsk(p);
+  // Try Again while the disk is still full: the question comes back, the program stays.
+  ASSERT_TRUE(answerDialog(p));
+  EXPECT_TRUE(pollFor([&] { return occurrences(p.err(), "Quit anyway?") >= 2 || !p.running(); },
+                      testsupport::kProgramSeconds));
+  EXPECT_TRUE(p.running());
+
+  // With room, Try Again writes the work kept in memory and ends the program.
+  disk->makeRoom();
+  EXPECT_TRUE(answerDialog(p));
+  ASSERT_TRUE(p.waitForEnd(testsupport::kProgramSeconds)) << p.err();
+  EXPECT_EQ(0, p.exitCode()) << p.err();
+  EXPECT_GT(queryInt(workingCopy, kMarkLayerCells), kept) << "the mark the disk refused was lost";
+}
+
+// A start with a photo that the cache folder's disk cannot keep: the program lives, says the disk is full, and a
+// Quit asks first. The driver's own cache on that disk must not kill it; nor may the signal of a file size limit.
+TEST_F(ProgramFullDiskTest, AStartWhoseWorkTheDiskCannotKeepSaysSoAndLives) {
+  struct Way {
+    const char* name;
+    bool tmpfs;
+    int fileSizeBlocks;  // for `ulimit -f`
+  };
+  const Way ways[] = {{"the cache folder's disk with 144 KiB free", true, 0},
+                      {"a file size limit (SIGXFSZ)", false, 192}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    makeRoot();
+    if (way.tmpfs) {
+      disk = std::make_unique<testsupport::FullDisk>(root + "/cache", testsupport::FullDisk::Kind::Tmpfs, 144u << 10);
+      if (!disk->ok()) {
+        std::printf("[  SKIPPED ] %s: %s\n", way.name, disk->why().c_str());
+        endRoot();
+        continue;
+      }
+    }
+    apptest::ChildProcess& p = launch({photo}, "start", way.fileSizeBlocks);
+    EXPECT_TRUE(pollFor([&] { return shownDialogOf(p.pid()) || !p.running(); }, 180)) << p.err();
+    ASSERT_TRUE(p.running()) << "exit code " << p.exitCode() << ", signal " << p.termSignal() << "\n" << p.err();
+    EXPECT_NE(p.err().find("is full"), std::string::npos) << p.err();
+    EXPECT_TRUE(answerDialog(p));
+    expectQuitToAsk(p);
+    if (disk) {
+      // Room made, Try Again: the photo is in the working copy for the next start.
+      disk->makeRoom();
+      EXPECT_TRUE(answerDialog(p));
+      ASSERT_TRUE(p.waitForEnd(testsupport::kProgramSeconds)) << p.err();
+      EXPECT_EQ(0, p.exitCode()) << p.err();
+      EXPECT_GT(queryInt(workingCopy, kAllCells), 0) << "the photo was not kept";
+    } else {
+      // The limit stays for this process: it ends as a session does, by a signal, never by the limit's.
+      p.signal(SIGTERM);
+      ASSERT_TRUE(p.waitForEnd(testsupport::kProgramSeconds)) << p.err();
+      EXPECT_EQ(0, p.termSignal()) << p.err();
+    }
+    endRoot();
+  }
+}
+
+}  // namespace
