@@ -73,6 +73,12 @@ inline void motion(GtkWidget* widget, double x, double y, guint32 time, guint st
   e->motion.axes = pressureAxes(pressure);
   gdk_event_set_device(e, pointer());
   put(e);
+  // GDK holds a motion that is last in its queue until the frame clock flushes the events, which it asks for
+  // when motions come from the X server: without the same request a lone motion (a press and one move, the
+  // button held) would wait for whatever paints next.
+  if (GdkFrameClock* clock = gdk_window_get_frame_clock(w)) {
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+  }
 }
 
 inline void focusOut(GtkWidget* toplevel) {
