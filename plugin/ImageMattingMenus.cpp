@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <gtk/gtk.h>
-
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/MenuItem.h"
 #include "plugin/ImageMattingView.h"
@@ -36,19 +34,13 @@ void ImageMattingView::installMenus() {
   insert(edit, undo, 1);
   insert(edit, redo, 2);
   // Shown as the Document menu shows its Undo and Redo: enabled exactly when there is a mark to take back or
-  // bring back. Their keys work whatever the menu showed when it was last open (they do nothing when there is
-  // nothing to do).
+  // bring back. Their keys ask the same when they come, whatever the menu showed when it was last open.
   std::weak_ptr<appkit::MenuItem> weakUndo = undo, weakRedo = redo;
   editMenu_ = edit;
   edit->setUpdateHandler([this, weakUndo, weakRedo](appkit::Menu&) {
     if (auto item = weakUndo.lock()) item->setEnabled(canUndoMark());
     if (auto item = weakRedo.lock()) item->setEnabled(canRedoMark());
   });
-  for (const auto& item : {undo, redo}) {
-    g_signal_connect(item->widget(), "can-activate-accel", G_CALLBACK(+[](GtkWidget*, guint, gpointer) -> gboolean {
-                       return TRUE;
-                     }), nullptr);
-  }
   insert(edit, appkit::MenuItem::separatorItem(), 3);
   insert(edit, std::make_shared<appkit::MenuItem>("Copy to Clipboard", [this] { onCopyToClipboard(); }, "c"), 4);
   insert(edit, std::make_shared<appkit::MenuItem>("Paste", [this] { onPaste(); }, "v"), 5);

@@ -42,8 +42,9 @@ class Menu {
   void removeItemAtIndex(int index);
   void removeItem(const MenuItem* item);
 
-  // Runs each time the menu opens, before it shows (NSMenuDelegate's menuNeedsUpdate:): the place to set its
-  // items' states. update() runs it now.
+  // Runs each time the menu opens, before it shows (NSMenuDelegate's menuNeedsUpdate:), and each time a key
+  // equivalent of one of its items comes, before the key acts: the place to set its items' states, so a key
+  // follows the state of the moment, not the one the menu last showed. update() runs it now.
   void setUpdateHandler(std::function<void(Menu&)> handler);
   void update();
 

@@ -53,6 +53,22 @@ void MenuItem::installAccelerator() {
   accelMods_ = mods;
   gtk_widget_add_accelerator(widget_, "activate", Menu::acceleratorGroup(), key, GdkModifierType(mods),
                              GTK_ACCEL_VISIBLE);
+  g_signal_connect(widget_, "can-activate-accel", G_CALLBACK(onCanActivateAccelerator), this);
+}
+
+bool MenuItem::validateForKey() {
+  if (menu_) menu_->update();
+  return enabled_;
+}
+
+int MenuItem::onCanActivateAccelerator(GtkWidget* widget, unsigned signalId, void* self) {
+  // The toolkit would refuse the key of an item it last showed grey, though that state is only set when the menu
+  // opens: the item's state is taken now instead, and the rest of the toolkit's test (the item shown in its
+  // menu, the menu's title enabled, the bar on screen) is kept.
+  auto* item = static_cast<MenuItem*>(self);
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  return item->validateForKey() && gtk_widget_get_visible(widget) && parent &&
+         gtk_widget_can_activate_accel(parent, signalId);
 }
 
 void MenuItem::setTitle(const std::string& title) {

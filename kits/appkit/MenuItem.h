@@ -53,6 +53,9 @@ class MenuItem {
   explicit MenuItem(SeparatorTag);
   friend class Menu;
   static void onActivate(GtkWidget*, void* self);
+  static int onCanActivateAccelerator(GtkWidget* widget, unsigned signalId, void* self);
+  // Whether the item is enabled now, its menu's update handler asked first: a key equivalent acts on that.
+  bool validateForKey();
   void installAccelerator();
 
   GtkWidget* widget_;

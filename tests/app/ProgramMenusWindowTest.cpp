@@ -5,8 +5,8 @@
 // brought back with Document › Undo and Redo takes the preview with it, and undo stops at the photo's import;
 // the same view changes between the undo and the redo neither take the redo away nor let undo past the import;
 // in blur mode 2 the region outlines stay on the photo through a right-button drag, Move Canvas and the zoom
-// items. Edit's Undo and Redo agree with Document's throughout, also before any photo. Everything is read from the
-// screen against the photo's own pixels.
+// items. Edit's Undo and Redo agree with Document's throughout, also before any photo, and their keys act on a
+// mark after Edit showed them grey. Everything is read from the screen against the photo's own pixels.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -104,7 +104,9 @@ double grain(const cv::Mat& px, cv::Point at, int radius) {
 
 class ProgramSession {
  public:
-  ProgramSession(std::string root, bool withPhoto = true) : root_(std::move(root)), withPhoto_(withPhoto) {
+  // What the session works through: the menus without a photo, the menus with one, or Edit's keys with one.
+  enum class Walk { MenusWithoutPhoto, Menus, EditKeys };
+  ProgramSession(std::string root, Walk walk = Walk::Menus) : root_(std::move(root)), walk_(walk) {
     appkit::NotificationCenter::defaultCenter().addObserver(this, "refreshInfoStatus", nullptr,
                                                             [this](const appkit::Notification& n) {
                                                               std::lock_guard<std::mutex> lock(mutex_);
@@ -129,13 +131,17 @@ class ProgramSession {
     ASSERT_TRUE(testsupport::waitFor("the plug-in's views", [&] {
       return (scribble_ = named(window_, "ScribbleView")) && (preview_ = named(window_, "ShowImageView"));
     }, kProgramSeconds));
-    if (!withPhoto_) {
+    if (walk_ == Walk::MenusWithoutPhoto) {
       // Nothing of the user's to take back or bring back, in either menu.
       menusAgree(false, false, "without a photo");
       return;
     }
     ASSERT_TRUE(photoSettled()) << "the photo never showed";
     ASSERT_TRUE(workerIdle());
+    if (walk_ == Walk::EditKeys) {
+      keysActAfterEditShowedTheirItemsGrey();
+      return;
+    }
     viewChangesLeaveNothingToUndoAtTheImport();
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(photoSettled());
@@ -474,6 +480,45 @@ class ProgramSession {
     synth::key(window_, GDK_KEY_RELEASE, redo ? GDK_KEY_Z : GDK_KEY_z, ++time_, mods);
     runFor(0.05);
   }
+  // Ctrl+Z and Ctrl+Shift+Z after Edit was opened with their item grey and closed, and the item then enabled by
+  // Document's Undo or Redo: the key does what the item does now.
+  void keysActAfterEditShowedTheirItemsGrey() {
+    const cv::Point2d mark(470, 200);
+    const auto document = [&](const char* item, bool markAfter) {
+      ASSERT_TRUE(choose("Document", item));
+      ASSERT_TRUE(marksShown({{mark, markAfter}}, std::string("after Document › ") + item));
+      ASSERT_TRUE(workerIdle());
+    };
+    // A mark taken back: nothing to undo. A stroke this soon after the import is now and then lost (the mark never
+    // shows; not yet understood, and not what this walk is about): it is drawn again then, at most twice.
+    for (int tries = 0; tries < 3 && !markShownAt(mark); ++tries) {
+      stroke({{450, 150}, {470, 200}, {490, 250}});
+      runUntil([&] { return markShownAt(mark); }, 5);
+    }
+    ASSERT_TRUE(marksShown({{mark, true}}, "drawn"));
+    ASSERT_TRUE(workerIdle());
+    ASSERT_NO_FATAL_FAILURE(document("Undo Document Change", false));
+    const struct {
+      const char* item;
+      bool redo;
+      std::function<void()> toGrey, toEnabled;
+      bool markAfter;
+    } keys[] = {
+        {"Undo", false, [] {}, [&] { document("Redo Document Change", true); }, false},
+        {"Redo", true, [&] { document("Redo Document Change", true); }, [&] { document("Undo Document Change", false); },
+         true},
+    };
+    for (const auto& k : keys) {
+      SCOPED_TRACE(k.item);
+      ASSERT_NO_FATAL_FAILURE(k.toGrey());
+      ASSERT_FALSE(enabled("Edit", k.item)) << "Edit shows the item grey";
+      ASSERT_NO_FATAL_FAILURE(k.toEnabled());
+      typeUndo(k.redo);
+      EXPECT_TRUE(marksShown({{mark, k.markAfter}}, std::string("after the key of ") + k.item + ", shown grey"));
+      ASSERT_TRUE(workerIdle());
+    }
+  }
+
   // Edit's Undo and Redo show what Document's show.
   void menusAgree(bool undo, bool redo, const std::string& when) {
     EXPECT_EQ(enabled("Edit", "Undo"), undo) << when;
@@ -647,7 +692,7 @@ class ProgramSession {
   }
 
   std::string root_;
-  bool withPhoto_ = true;
+  Walk walk_;
   GPid wm_ = 0;
   bool grown_ = false;  // the window is at the larger of its two sizes
   GtkWidget* window_ = nullptr;
@@ -670,10 +715,19 @@ TEST(ProgramMenusWindowTest, MoveCanvasAndTheDocumentsUndoKeepThePlugInsViewsAnd
   EXPECT_EQ(program.run(session, {photo}), 0);
 }
 
+TEST(ProgramMenusWindowTest, EditsKeysTakeBackAndBringBackAMarkAfterEditShowedThemGrey) {
+  InProcessProgram program("program-menus-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  const std::string photo = program.root() + "/disc.png";
+  ASSERT_TRUE(writeDiscPhoto(photo));
+  ProgramSession session(program.root(), ProgramSession::Walk::EditKeys);
+  EXPECT_EQ(program.run(session, {photo}), 0);
+}
+
 TEST(ProgramMenusWindowTest, WithoutAPhotoEditAndDocumentOfferNoUndoOrRedo) {
   InProcessProgram program("program-menus-XXXXXX");
   ASSERT_EQ(program.busError(), "");
-  ProgramSession session(program.root(), false);
+  ProgramSession session(program.root(), ProgramSession::Walk::MenusWithoutPhoto);
   EXPECT_EQ(program.run(session, {}), 0);
 }
 

@@ -84,6 +84,9 @@ struct FakeScribble : ScribbleSide {
   bool hasUserMarks() const override { return marked; }
   bool isEndThreadStatus() const override { return idle; }
   void stopCutOutImageThread() override { calls.push_back("stop"); }
+  bool undoable = false, redoable = false;
+  bool canUndo() const override { return undoable; }
+  bool canRedo() const override { return redoable; }
   void undo() override { calls.push_back("undo"); }
   void redo() override { calls.push_back("redo"); }
   void clearScribble() override { calls.push_back("clear"); }
@@ -180,7 +183,9 @@ TEST_F(ImageMattingViewTest, MenusLandAtTheirIndicesAndLeaveWithTheView) {
             (std::vector<std::string>{"Zoom Out", "Zoom In", "-", "Zoom to Fit", "Normal View"}));
   EXPECT_EQ(mainMenu->itemAtIndex(1)->submenu()->itemAtIndex(2)->keyEquivalent(), "Z");
 
-  // Ctrl+Z from the keyboard, through the toolkit, reaches the scribble view's undo.
+  // Ctrl+Z and Ctrl+Shift+Z from the keyboard, through the toolkit, reach the scribble view's undo and redo when
+  // there is a mark to take back or bring back now, though Edit showed them grey when it was last open; and not
+  // when there is none, though Edit showed them enabled.
   appkit::OpenGLView canvas(300, 200);
   appkit::Window window(appkit::Rect(100, 100, 300, 240), appkit::kWindowTitled, "host");
   window.setContentView(&canvas);
@@ -188,11 +193,28 @@ TEST_F(ImageMattingViewTest, MenusLandAtTheirIndicesAndLeaveWithTheView) {
   window.makeKeyAndOrderFront();
   synth::flush();
   GtkWidget* top = GTK_WIDGET(window.gtkWindow());
-  synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, 10, GDK_CONTROL_MASK);
-  synth::key(top, GDK_KEY_PRESS, GDK_KEY_Z, 20, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  synth::flush();
+  const std::shared_ptr<appkit::MenuItem> edit = mainMenu->itemAtIndex(1);
+  const std::shared_ptr<appkit::MenuItem> undo = edit->submenu()->itemAtIndex(1), redo = edit->submenu()->itemAtIndex(2);
+  guint32 time = 10;
+  const auto pressUndoAndRedo = [&] {
+    synth::key(top, GDK_KEY_PRESS, GDK_KEY_z, ++time, GDK_CONTROL_MASK);
+    synth::key(top, GDK_KEY_PRESS, GDK_KEY_Z, ++time, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    synth::flush();
+  };
+  scribble.scale = 1;
+  ASSERT_TRUE(synth::openAndCloseMenu(mainMenu->widget(), edit->widget()));
+  ASSERT_FALSE(gtk_widget_is_sensitive(undo->widget()));
+  ASSERT_FALSE(gtk_widget_is_sensitive(redo->widget()));
+  scribble.undoable = scribble.redoable = true;
+  pressUndoAndRedo();
   EXPECT_TRUE(testsupport::waitFor("two calls", [&] { return scribble.calls.size() >= 2; }));
   EXPECT_EQ(scribble.calls, (std::vector<std::string>{"undo", "redo"}));
+  ASSERT_TRUE(synth::openAndCloseMenu(mainMenu->widget(), edit->widget()));
+  ASSERT_TRUE(gtk_widget_is_sensitive(undo->widget()));
+  scribble.undoable = scribble.redoable = false;
+  scribble.calls.clear();
+  pressUndoAndRedo();
+  EXPECT_TRUE(scribble.calls.empty()) << "nothing to take back or bring back";
 
   matting.reset();
   EXPECT_EQ(titlesOf(*mainMenu), (std::vector<std::string>{"Quellane", "Edit", "Image", "Window", "Help"}));

@@ -157,6 +157,17 @@ inline void flush() {
   appkit::Application::shared().runFor(0.05);
 }
 
+// The bar's menu under `title` opened as a click on the title opens it (the menu sets its items' states then), and
+// closed again; false when it never showed.
+inline bool openAndCloseMenu(GtkWidget* bar, GtkWidget* title) {
+  gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), title);
+  GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+  const bool shown = menu && appkit::Application::shared().runUntil([&] { return gtk_widget_get_visible(menu); }, 5);
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
+  flush();
+  return shown;
+}
+
 // The deepest visible GDK window under a point (top-left origin) of `parent`: where the X server would
 // deliver a click there. The point in that window's own coordinates comes back in localX, localY.
 inline GdkWindow* windowAt(GdkWindow* parent, int x, int y, int* localX, int* localY) {

@@ -113,6 +113,86 @@ TEST_F(MenuTest, KeyEquivalentsUseCtrlAndUpperCaseAddsShift) {
   EXPECT_TRUE(ran.empty());
 }
 
+// A key does what its item would do now, whatever its menu showed when it was last open: each key is pressed after
+// the menu showed its item grey and the item's state then turned, and again after the menu showed it enabled and
+// the state turned back, when the key runs nothing and goes on to the focused view.
+TEST_F(MenuTest, AKeyFollowsItsItemsStateNowNotWhatItsMenuLastShowed) {
+  const struct {
+    const char* menu;
+    const char* equivalent;
+    guint keyval, mods;
+  } keys[] = {
+      {"Quellane", "h", GDK_KEY_h, GDK_CONTROL_MASK},
+      {"Quellane", "q", GDK_KEY_q, GDK_CONTROL_MASK},
+      {"Edit", "i", GDK_KEY_i, GDK_CONTROL_MASK},
+      {"Edit", "z", GDK_KEY_z, GDK_CONTROL_MASK},
+      {"Edit", "Z", GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK},
+      {"Edit", "c", GDK_KEY_c, GDK_CONTROL_MASK},
+      {"Edit", "v", GDK_KEY_v, GDK_CONTROL_MASK},
+      {"File", "o", GDK_KEY_o, GDK_CONTROL_MASK},
+      {"File", "s", GDK_KEY_s, GDK_CONTROL_MASK},
+      {"Document", "n", GDK_KEY_n, GDK_CONTROL_MASK},
+      {"Document", "S", GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK},
+      {"View", "-", GDK_KEY_minus, GDK_CONTROL_MASK},
+      {"View", "+", GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK},
+      {"View", "0", GDK_KEY_0, GDK_CONTROL_MASK},
+      {"View", "1", GDK_KEY_1, GDK_CONTROL_MASK},
+      {"Window", "f", GDK_KEY_f, GDK_CONTROL_MASK},
+  };
+  bool enabledNow = false;
+  std::vector<std::string> ran;
+  auto bar = std::make_shared<Menu>("", Menu::Kind::MenuBar);
+  std::vector<std::shared_ptr<MenuItem>> titles, items;
+  for (const auto& k : keys) {
+    if (titles.empty() || titles.back()->title() != k.menu) {
+      titles.push_back(std::make_shared<MenuItem>(k.menu));
+      auto menu = std::make_shared<Menu>(k.menu);
+      menu->setUpdateHandler([&enabledNow](Menu& m) {
+        for (int i = 0; i < m.numberOfItems(); ++i) m.itemAtIndex(i)->setEnabled(enabledNow);
+      });
+      titles.back()->setSubmenu(menu);
+      bar->addItem(titles.back());
+    }
+    const std::string equivalent = k.equivalent;
+    items.push_back(titles.back()->submenu()->addItem(equivalent, [&ran, equivalent] { ran.push_back(equivalent); },
+                                                      equivalent));
+  }
+
+  KeyCountingView view;
+  appkit::Window window(Rect(100, 100, 300, 240), kWindowTitled, "menus");
+  window.setContentView(&view);
+  window.setMenuBar(bar.get());
+  window.makeKeyAndOrderFront();
+  ASSERT_TRUE(Application::shared().runUntil([&] { return view.hasContext(); }, 30 * testsupport::waitScale()));
+  view.makeFirstResponder();
+  synth::flush();
+  GtkWidget* top = GTK_WIDGET(window.gtkWindow());
+  guint32 time = 10;
+  const auto pressAll = [&] {
+    for (const auto& k : keys) synth::key(top, GDK_KEY_PRESS, k.keyval, ++time, k.mods);
+    synth::flush();
+  };
+  std::vector<std::string> all;
+  std::vector<unsigned> allKeys;
+  for (const auto& k : keys) all.push_back(k.equivalent), allKeys.push_back(k.keyval);
+
+  for (const auto& title : titles) ASSERT_TRUE(synth::openAndCloseMenu(bar->widget(), title->widget()));
+  for (const auto& item : items) ASSERT_FALSE(gtk_widget_is_sensitive(item->widget())) << item->title() << " shown grey";
+  enabledNow = true;
+  pressAll();
+  EXPECT_EQ(ran, all) << "keys of items enabled now, last shown grey";
+  EXPECT_TRUE(view.keys.empty());
+
+  for (const auto& title : titles) ASSERT_TRUE(synth::openAndCloseMenu(bar->widget(), title->widget()));
+  for (const auto& item : items) ASSERT_TRUE(gtk_widget_is_sensitive(item->widget())) << item->title() << " shown enabled";
+  enabledNow = false;
+  ran.clear();
+  pressAll();
+  EXPECT_TRUE(ran.empty()) << "keys of items disabled now, last shown enabled";
+  EXPECT_EQ(view.keys, allKeys);
+  window.setMenuBar(nullptr);
+}
+
 // Another program (xdotool, a script) makes the window smaller than its content where no window manager keeps
 // it to its size: the window takes its size back, and the content never lies over the menu bar, whose labels
 // stay whole on screen.
