@@ -1,9 +1,10 @@
 // The program started in this process as main starts it, on a large screen (the test's X server is as large as
-// its CMake entry says), its window made full screen under a window manager (openbox) as a user does with
-// Window › Full Screen. The scribble view must show the photo exactly: every pixel of it read from the screen is
-// the photo scaled as the zoom in the status bar says, the photo's gradient across its whole width, and no run
-// of repeated pixels (the edge column of a texture smaller than the view, stretched). A pan with the right
-// button then moves the photo as far as the pointer.
+// its CMake entry says): its first window at four fifths of the screen, then made full screen under a window
+// manager (openbox) as a user does with Window › Full Screen. The scribble view must show the photo exactly:
+// every pixel of it read from the screen is the photo scaled as the zoom in the status bar says, the photo's
+// gradient across its whole width, and no run of repeated pixels longer than the scaled photo's own (the edge
+// column of a texture smaller than the view, stretched). A pan with the right button then moves the photo as
+// far as the pointer.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -141,11 +142,25 @@ class FullScreenSession {
     GtkWidget* window = nullptr;
     GtkWidget* scribble = nullptr;
     ASSERT_TRUE(waitForScribbleView(&window, &scribble));
+    // The first window covers four fifths of the screen each way, however large the screen (no window manager
+    // yet: the work area is the whole screen).
+    Display* d = gdk_x11_get_default_xdisplay();
+    const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(d));
+    const int screenHeight = HeightOfScreen(DefaultScreenOfDisplay(d));
+    // The toolkit's window holds the margins of its own decoration too, alike on every side: its child, which
+    // spans the window's frame, tells them.
+    EXPECT_TRUE(testsupport::waitFor("the first window at four fifths of the screen", [&](std::string& seen) {
+      const int margins = gtk_widget_get_allocated_width(window) -
+                          gtk_widget_get_allocated_width(gtk_bin_get_child(GTK_BIN(window)));
+      const int w = gtk_widget_get_allocated_width(window) - margins;
+      const int h = gtk_widget_get_allocated_height(window) - margins;
+      seen = std::to_string(w) + "x" + std::to_string(h) + " on a screen of " + std::to_string(screenWidth) + "x" +
+             std::to_string(screenHeight);
+      return w == screenWidth * 4 / 5 && h == screenHeight * 4 / 5;
+    }));
     startWindowManager(&wm_);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));
-    Display* d = gdk_x11_get_default_xdisplay();
-    const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(d));
     ASSERT_TRUE(testsupport::waitFor("the window full screen", [&](std::string& seen) {
       seen = std::to_string(gtk_widget_get_allocated_width(window)) + " wide";
       return gtk_widget_get_allocated_width(window) == screenWidth;
