@@ -103,17 +103,24 @@ std::string differences(const cv::Mat& pixels, double zoom) {
   if (box.width < kWidth / 2 || std::abs(box.height - kHeight * z) > 3 || std::abs(z - zoom) > 0.011)
     return seen + ": not the photo at that zoom";
   // Rows above and below the marker rectangle (a sixth of the photo in from its edges), across the whole width.
-  int bad = 0, longestRun = 0;
+  // The photo scaled up has runs of equal pixels of its own (where its colours change slowly); those shown may
+  // be as long, give or take a photo pixel at either end.
+  int bad = 0, longestRun = 0, longestWantedRun = 0;
   std::string firstBad;
   for (const double fraction : {0.04, 0.1, 0.9, 0.96}) {
     const int y = box.y + int(box.height * fraction);
-    int run = 1;
+    int run = 1, wantedRun = 1;
+    cv::Vec3i wantedBefore(-1, -1, -1);
     for (int x = box.x + 2; x < box.x + box.width - 2; ++x) {
       const cv::Vec4b p = pixels.at<cv::Vec4b>(y, x);
       const cv::Vec3d want = sampled((x + 0.5 - box.x) / z - 0.5, (y + 0.5 - box.y) / z - 0.5);
       const bool same = p == pixels.at<cv::Vec4b>(y, x - 1);
       run = same ? run + 1 : 1;
       longestRun = std::max(longestRun, run);
+      const cv::Vec3i wanted(int(std::lround(want[0])), int(std::lround(want[1])), int(std::lround(want[2])));
+      wantedRun = wanted == wantedBefore ? wantedRun + 1 : 1;
+      wantedBefore = wanted;
+      longestWantedRun = std::max(longestWantedRun, wantedRun);
       if (std::abs(p[0] - want[0]) > 16 || std::abs(p[1] - want[1]) > 16 || std::abs(p[2] - want[2]) > 16) {
         if (bad++ == 0) {
           firstBad = " (first at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p[0]) +
