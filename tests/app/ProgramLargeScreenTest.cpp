@@ -131,16 +131,16 @@ std::string differences(const cv::Mat& pixels, double zoom) {
       }
     }
   }
-  if (bad == 0 && longestRun <= int(std::ceil(z)) + 2) return "";
+  if (bad == 0 && longestRun <= longestWantedRun + 2 * int(std::ceil(z))) return "";
   return seen + ": " + std::to_string(bad) + " pixels unlike the photo" + firstBad + ", longest run of equal pixels " +
-         std::to_string(longestRun);
+         std::to_string(longestRun) + " (the photo's own " + std::to_string(longestWantedRun) + ")";
 }
 
 class FullScreenSession {
  public:
   void run() {
     work();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
     stopWindowManager(&wm_);
   }
 

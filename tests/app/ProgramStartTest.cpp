@@ -154,7 +154,7 @@ class ProgramSession {
     work();
     // Only a photo was opened and saved as a picture: Quit asks nothing.
     const bool cleanRun = !::testing::Test::HasFailure();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
     runFor(0.5);
     if (GtkWidget* question = shownAlert()) {
       EXPECT_FALSE(cleanRun) << "Quit asked: " << headline(question);
