@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "kits/appkit/Application.h"
@@ -187,6 +189,14 @@ void Application::askHolder(std::function<void(bool answered)> done) {
     if (*done) (*done)(answered);
   }, static_cast<gpointer>(new std::function<void(bool)>(std::move(done))));
   g_object_unref(bus);
+}
+
+bool processIsStopped(int pid) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  // The state follows the command's name, which is in parentheses and may hold any character.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
 }
 
 int Application::holderProcessId() {
