@@ -29,7 +29,6 @@ namespace app {
 
 namespace {
 
-constexpr int kMaxViewSide = 2048;
 // The name the plug-in's view observes for photos handed to it.
 constexpr const char* kOpenImage = "openImage";
 
@@ -74,10 +73,10 @@ WindowLayout layoutForWorkArea(const appkit::Rect& visible, int titleBarHeight) 
   const double vw = visible.size.width, vh = visible.size.height;
   int w = static_cast<int>(static_cast<float>(vw * 4) / 5.0);
   int h = static_cast<int>(static_cast<float>(vh * 4) / 5.0);
-  // The first window's GL view is at most 2048 x 2048, the size the document's display textures start at; a
-  // larger view (full screen, a window made larger) has them grown to its size.
-  layout.viewWidth = std::max(0, std::min(w, kMaxViewSide));
-  layout.viewHeight = std::max(0, std::min(h - titleBarHeight, kMaxViewSide));
+  // The title strip and the menu bar take their part of the frame's height from the GL view. A view larger than
+  // the document's first display textures has them grown to its size, as full screen does.
+  layout.viewWidth = std::max(0, w);
+  layout.viewHeight = std::max(0, h - titleBarHeight);
   w = layout.viewWidth;
   h = layout.viewHeight + titleBarHeight;
   const int x = static_cast<int>(vw * 0.5 + vx - w * 0.5);

@@ -17,7 +17,7 @@
 namespace app {
 
 // The window's place and the GL view's size for a screen work area (bottom-left origin): four fifths of the
-// area in each direction, centred in it, with the GL view at most the display textures' first 2048 x 2048.
+// area in each direction, centred in it; the GL view is the frame less the title strip.
 struct WindowLayout {
   appkit::Rect frame;  // the whole window, title strip included
   int viewWidth = 0;

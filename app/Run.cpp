@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -106,15 +105,6 @@ std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* err
   return lock;
 }
 
-// True when the process is stopped (by a signal or a debugger): it will not answer until it is continued.
-bool ProcessIsStopped(int pid) {
-  std::string stat;
-  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
-  // The state follows the command's name, which is in parentheses and may hold any character.
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
-}
-
 // The Quellane that holds the name does not answer (stopped, stuck, or busy for long): the user is told at once,
 // in a window, and this start goes on when it answers (the files are handed over) or has ended (this start takes
 // its place). False when the user quit meanwhile; else *instance is the registration's answer.
@@ -134,8 +124,8 @@ bool WaitForSilentHolder(appkit::Application& application, const std::vector<std
   wait.detail = [&](int seconds) {
     const int silent = seconds + static_cast<int>(std::lround(appkit::Application::kHolderAnswerSeconds));
     return who + " is already running and has not answered for " + std::to_string(silent) + " seconds. " +
-           (pid > 0 && ProcessIsStopped(pid) ? "It is stopped: continue it, or end it. "
-                                             : "It may be busy, or stuck: if it does not come back, end it. ") +
+           (pid > 0 && appkit::processIsStopped(pid) ? "It is stopped: continue it, or end it. "
+                                                     : "It may be busy, or stuck: if it does not come back, end it. ") +
            "This start will " + handed + " as soon as it answers, or open in its place once it has ended, with "
            "the work it left. You can also quit this start.";
   };

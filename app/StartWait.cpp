@@ -1,11 +1,10 @@
 #include "app/StartWait.h"
 
-#include <glib.h>
-
 #include <chrono>
 #include <memory>
 
 #include "kits/appkit/Alert.h"
+#include "kits/appkit/Application.h"
 #include "kits/appkit/Timer.h"
 
 namespace app {
@@ -29,7 +28,7 @@ bool waitShowingWindow(const StartWait& wait) {
     }
   });
   // The main loop runs the window, the looks and the answers they wait for; it sleeps between them.
-  while (!quit && !over) g_main_context_iteration(nullptr, TRUE);
+  appkit::Application::shared().waitUntil([&] { return quit || over; });
   look->invalidate();
   return over;
 }

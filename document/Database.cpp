@@ -455,10 +455,11 @@ CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std
   bool work = false;
   for (const std::string& table : tables) {
     // Settings queued with actions are work too; the owner's words are not.
-    std::string where;
-    if (table == "DocumentSetting") where = std::string(" WHERE name != '") + kRecoveryOwner + "'";
-    else if (table != "Layer" && table != "StrokesDataInfo" && table != "EventDataInfo") continue;
-    CSqlStatement rows(db, ("SELECT EXISTS (SELECT 1 FROM " + schema + "." + table + where + ")").c_str());
+    const bool settings = table == "DocumentSetting";
+    if (!settings && table != "Layer" && table != "StrokesDataInfo" && table != "EventDataInfo") continue;
+    CSqlStatement rows(
+        db, ("SELECT EXISTS (SELECT 1 FROM " + schema + "." + table + (settings ? " WHERE name != ?" : "") + ")").c_str());
+    if (settings) rows.BindText(1, kRecoveryOwner);
     if (rows.Step() != SQLITE_ROW) return RecoveryContent::kDamaged;
     work = work || rows.ColumnInt(0) != 0;
   }
@@ -704,13 +705,20 @@ int CDatabase::ApplyRecoveryFile() {
         settings = table.Step() == SQLITE_ROW;
       }
       if (settings) {
-        const std::string taken = std::string("FROM recovery.DocumentSetting WHERE name NOT IN ('") + kRecoveryOwner +
-                                  "', '" + kIdentitySetting + "') AND typeof(name) = 'text'";
+        const std::string taken = "FROM recovery.DocumentSetting WHERE name NOT IN (?1, ?2) AND typeof(name) = 'text'";
         const std::string replaced = "DELETE FROM main.DocumentSetting WHERE name IN (SELECT name " + taken + ")";
         const std::string copied = "INSERT OR REPLACE INTO main.DocumentSetting(name, position, value) SELECT name, "
                                    "position, value " + taken +
                                    " AND typeof(position) = 'integer' AND typeof(value) IN ('integer', 'real')";
-        ok = ExecChecked(kCreateSettings) && ExecChecked(replaced.c_str()) && ExecChecked(copied.c_str());
+        auto run = [this](const std::string& sql) {
+          CSqlStatement statement(m_pDB, sql.c_str());
+          statement.BindText(1, kRecoveryOwner);
+          statement.BindText(2, kIdentitySetting);
+          if (statement.Run()) return true;
+          m_bOpenNoRoom = m_bOpenNoRoom || WantsRoom(m_pDB);
+          return false;
+        };
+        ok = ExecChecked(kCreateSettings) && run(replaced) && run(copied);
       }
       ok = ok && ExecChecked("COMMIT;");
       if (!ok) m_strOpenError = std::string(sqlite3_errmsg(m_pDB));

@@ -70,9 +70,9 @@ CDisplayTexture* CDisplayTexture::GetTempFBOTexture() {
 
 void CDisplayTexture::FreeDisplay(void* display) { delete static_cast<CDisplayTexture*>(display); }
 
-int CDisplayTexture::GetWidth() const { return PowerOfTwoAtLeast(m_nValidWidth); }
+int CDisplayTexture::GetPowerOfTwoWidth() const { return PowerOfTwoAtLeast(m_nValidWidth); }
 
-int CDisplayTexture::GetHeight() const { return PowerOfTwoAtLeast(m_nValidHeight); }
+int CDisplayTexture::GetPowerOfTwoHeight() const { return PowerOfTwoAtLeast(m_nValidHeight); }
 
 stage2d::CCTexture2D* CDisplayTexture::GetTexture() const {
   return m_pRenderTexture ? m_pRenderTexture->getSprite()->getTexture() : nullptr;

@@ -37,9 +37,12 @@ class CDisplayTexture {
   bool IsValid() const { return m_pRenderTexture != nullptr; }
   int GetValidWidth() const { return m_nValidWidth; }
   int GetValidHeight() const { return m_nValidHeight; }
-  // The smallest power of two, at least 2, not below the valid size.
-  int GetWidth() const;
-  int GetHeight() const;
+  // The smallest power of two, at least 2, not below the valid size: not the size anything is drawn at.
+  int GetPowerOfTwoWidth() const;
+  int GetPowerOfTwoHeight() const;
+  // The same power-of-two sizes under their usual names.
+  int GetWidth() const { return GetPowerOfTwoWidth(); }
+  int GetHeight() const { return GetPowerOfTwoHeight(); }
   stage2d::CCRenderTexture* GetRenderTexture() const { return m_pRenderTexture; }
   // The engine texture holding the pixels; null without a frame buffer.
   stage2d::CCTexture2D* GetTexture() const;

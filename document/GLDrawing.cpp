@@ -10,6 +10,7 @@
 #include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/render/ccTypes.h"
+#include "kits/gl/DrawableSize.h"
 
 bool HasCurrentGLContext() {
   // Without a current context GL answers nothing useful, or the GL loader stops the program.
@@ -26,12 +27,12 @@ bool IsUsableTextureSize(int width, int height) {
 void LargestFrameBufferSize(int* width, int* height) {
   *width = *height = 0;
   if (!HasCurrentGLContext()) return;
-  GLint texture = 0, renderBuffer = 0, viewport[2] = {0, 0};
+  // The frame buffer draws into a texture: it is bounded by the largest texture too.
+  GLint texture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderBuffer);
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  *width = std::max(0, std::min({texture, renderBuffer, viewport[0]}));
-  *height = std::max(0, std::min({texture, renderBuffer, viewport[1]}));
+  const glkit::DrawableSize drawable = glkit::largestDrawableSize();
+  *width = std::max(0, std::min(texture, drawable.width));
+  *height = std::max(0, std::min(texture, drawable.height));
 }
 
 bool IsUsableFrameBufferSize(int width, int height) {

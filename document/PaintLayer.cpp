@@ -371,8 +371,9 @@ int CPaintLayer::UpdateCell(CDisplayTexture* target, int x, int y, unsigned char
   float placed[4];
   if (CellOnTexture(target, x, y, placed)) {
     const float X = placed[0], Y = placed[1], W = placed[2], H = placed[3];
-    const float kW = static_cast<float>(target->GetWidth()) * (1.0f / 256);
-    const float kH = static_cast<float>(target->GetHeight()) * (1.0f / 256);
+    // The thumbnail shows what the target shows: its valid size, not the power of two above it.
+    const float kW = static_cast<float>(target->GetValidWidth()) / static_cast<float>(m_pThumbnail->GetValidWidth());
+    const float kH = static_cast<float>(target->GetValidHeight()) / static_cast<float>(m_pThumbnail->GetValidHeight());
     m_pThumbnail->UpdateTextureToFBOInRect(m_pCellTexture.get(), X / kW, Y / kH, W / kW, H / kH, 1.0f, 1.0f, blend);
     if (bVisible()) target->UpdateTextureToFBOInRect(m_pCellTexture.get(), X, Y, W, H, 1.0f, 1.0f, blend);
   }

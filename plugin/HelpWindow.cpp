@@ -120,7 +120,8 @@ void HelpWindow::pageLoaded(bool ok) {
     web_->loadHTML(
         "<html><body style='background:#2b2b2b;color:#e8e8e8;font-family:sans-serif;padding:24px 40px'>"
         "<h1 style='font-size:22px;font-weight:normal'>The tutorial could not be shown.</h1>"
-        "<p>Its page is missing from the program's resources or could not be read.</p></body></html>");
+        "<p>Its page is missing from the program's resources, could not be read, or cannot be drawn on this "
+        "computer.</p></body></html>");
     return;
   }
   pageReady_ = true;

@@ -112,4 +112,8 @@ void Application::runFor(double seconds) {
   runUntil([] { return false; }, seconds);
 }
 
+void Application::waitUntil(const std::function<bool()>& done) {
+  while (!done()) g_main_context_iteration(nullptr, TRUE);
+}
+
 }  // namespace appkit

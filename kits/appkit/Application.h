@@ -41,6 +41,8 @@ class Application {
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
   // Runs the loop for the given time.
   void runFor(double seconds);
+  // Runs the main loop, asleep while nothing is ready, until done() holds; done() is looked at after each event.
+  void waitUntil(const std::function<bool()>& done);
 
   // Runs a nested main loop with the window shown modal above the main window, until stopModal; timers and
   // tasks queued for the main thread keep running meanwhile. Returns the code given to stopModal.
@@ -109,6 +111,9 @@ class Application {
 // GDK_GL: "legacy", for the compatibility-profile context a GL area needs, and for a software renderer also
 // "software-draw-surface", so a GL area's pixels are read back rather than drawn as a texture.
 std::string chooseGdkGL(bool softwareRenderer);
+
+// True when the process is stopped (by a signal or a debugger): it will not answer until it is continued.
+bool processIsStopped(int pid);
 
 // True on the thread that runs (or will run) the main loop: the thread that loaded the program, or the one
 // that called Application::initialize.

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "kits/appkit/Application.h"
@@ -52,10 +54,12 @@ class CancelAfter {
 };
 
 // The call GApplication makes of the name's holder before anything is handed over: answered only once the
-// holder's main loop runs.
-void askForActions(GDBusConnection* bus, GAsyncReadyCallback done, gpointer data) {
-  g_dbus_connection_call(bus, Application::kApplicationId, kObjectPath, "org.gtk.Actions", "DescribeAll", nullptr,
-                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kHolderAnswerMs, nullptr, done, data);
+// holder's main loop runs. `call` is GDBus's call or its synchronous twin; `rest` what follows their common
+// arguments.
+template <typename Call, typename... Rest>
+auto askForActions(Call call, GDBusConnection* bus, Rest... rest) {
+  return call(bus, Application::kApplicationId, kObjectPath, "org.gtk.Actions", "DescribeAll", nullptr, nullptr,
+              G_DBUS_CALL_FLAGS_NO_AUTO_START, kHolderAnswerMs, nullptr, rest...);
 }
 
 bool timedOut(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT); }
@@ -66,9 +70,7 @@ bool holderIsSilent() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return false;
   GError* error = nullptr;
-  GVariant* answer = g_dbus_connection_call_sync(bus, Application::kApplicationId, kObjectPath, "org.gtk.Actions",
-                                                 "DescribeAll", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                 kHolderAnswerMs, nullptr, &error);
+  GVariant* answer = askForActions(g_dbus_connection_call_sync, bus, &error);
   const bool silent = !answer && timedOut(error);
   if (answer) g_variant_unref(answer);
   if (error) g_error_free(error);
@@ -177,7 +179,7 @@ void Application::askHolder(std::function<void(bool answered)> done) {
     if (done) done(true);
     return;
   }
-  askForActions(bus, +[](GObject* source, GAsyncResult* result, gpointer data) {
+  askForActions(g_dbus_connection_call, bus, +[](GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
     GError* error = nullptr;
     GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
@@ -185,8 +187,16 @@ void Application::askHolder(std::function<void(bool answered)> done) {
     if (answer) g_variant_unref(answer);
     if (error) g_error_free(error);
     if (*done) (*done)(answered);
-  }, new std::function<void(bool)>(std::move(done)));
+  }, static_cast<gpointer>(new std::function<void(bool)>(std::move(done))));
   g_object_unref(bus);
+}
+
+bool processIsStopped(int pid) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  // The state follows the command's name, which is in parentheses and may hold any character.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
 }
 
 int Application::holderProcessId() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kits/gl/DrawableSize.h"
+
 namespace appkit {
 
 OffscreenFramebuffer::~OffscreenFramebuffer() { destroy(); }
@@ -33,8 +35,9 @@ bool OffscreenFramebuffer::resize(int width, int height) {
   askedWidth_ = width;
   askedHeight_ = height;
   // A view larger than GL can draw gets the largest framebuffer GL makes; the view shows that much.
-  width = std::min(width, maxWidth());
-  height = std::min(height, maxHeight());
+  const glkit::DrawableSize largest = glkit::largestDrawableSize();
+  width = std::min(width, largest.width);
+  height = std::min(height, largest.height);
   width_ = height_ = 0;
   complete_ = false;
   if (width <= 0 || height <= 0) {
@@ -63,19 +66,9 @@ bool OffscreenFramebuffer::resize(int width, int height) {
   return true;
 }
 
-int OffscreenFramebuffer::maxWidth() const {
-  GLint renderbuffer = 0, viewport[2] = {0, 0};
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  return std::min(renderbuffer, viewport[0]);
-}
+int OffscreenFramebuffer::maxWidth() const { return glkit::largestDrawableSize().width; }
 
-int OffscreenFramebuffer::maxHeight() const {
-  GLint renderbuffer = 0, viewport[2] = {0, 0};
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  return std::min(renderbuffer, viewport[1]);
-}
+int OffscreenFramebuffer::maxHeight() const { return glkit::largestDrawableSize().height; }
 
 void OffscreenFramebuffer::destroy() {
   if (!isCreated()) return;

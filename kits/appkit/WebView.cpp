@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -11,10 +12,8 @@ namespace appkit {
 
 namespace {
 
-// WebKitGTK is loaded on first use (WebKitLibrary.h): its calls go through the loaded library. Without it the
-// view is a box holding a label.
+// WebKitGTK is loaded on first use (WebKitLibrary.h): its calls go through the loaded library.
 GtkWidget* NewWebView(const WebKitLibrary* webKit) {
-  if (!webKit) return gtk_event_box_new();
   // Each view has a web context of its own, held by the view alone: its web process and its network process
   // end when the view goes (the shared default context would keep a network process for the program's life).
   // Ephemeral, as the pages are the program's own and nothing of them need be kept on disk.
@@ -96,43 +95,73 @@ std::string MarkupOfPage(const std::string& html) {
 WebView::WebView(const Rect& frame) : WebView(frame, webKitLibrary()) {}
 
 WebView::WebView(const Rect& frame, const WebKitLibrary* webKit)
-    : View(NewWebView(webKit), ToolkitInput::Own), webKit_(webKit) {
+    : View(gtk_stack_new(), ToolkitInput::Own), webKit_(webKit) {
   setFrame(frame);
   if (webKit_) {
+    web_ = NewWebView(webKit_);
     // The pages shown are plain documents: drawn without GL they reach the screen with the first frame after
     // the view is mapped, where composited drawing first starts GL in the web process and leaves the view
     // unpainted meanwhile (most of a second with a software renderer).
-    webKit_->setHardwareAccelerationPolicy(webKit_->getSettings(widget()), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    // Only a web view has these signals: the stand-in below has none to connect.
-    g_signal_connect(widget(), "load-changed", G_CALLBACK(onLoadChanged), this);
-    g_signal_connect(widget(), "load-failed", G_CALLBACK(onLoadFailed), this);
+    webKit_->setHardwareAccelerationPolicy(webKit_->getSettings(web_), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_signal_connect(web_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    gtk_container_add(GTK_CONTAINER(widget()), web_);
+    gtk_widget_show(web_);
   } else {
-    text_ = gtk_label_new(nullptr);
-    gtk_label_set_line_wrap(GTK_LABEL(text_), TRUE);
-    gtk_label_set_xalign(GTK_LABEL(text_), 0);
-    gtk_label_set_yalign(GTK_LABEL(text_), 0);
-    gtk_widget_set_margin_start(text_, 40);
-    gtk_widget_set_margin_end(text_, 40);
-    gtk_widget_set_margin_top(text_, 24);
-    gtk_widget_set_margin_bottom(text_, 24);
-    gtk_container_add(GTK_CONTAINER(widget()), text_);
-    gtk_widget_show(text_);
-    setBackgroundColor(1, 1, 1);
+    showPlainText();
   }
   gtk_widget_show(widget());
 }
 
 WebView::~WebView() {
-  g_signal_handlers_disconnect_by_data(widget(), this);
-  if (webKit_) webKit_->stopLoading(widget());
+  if (web_) {
+    g_signal_handlers_disconnect_by_data(web_, this);
+    webKit_->stopLoading(web_);
+  }
 }
 
-void WebView::setBackgroundColor(double r, double g, double b, double a) {
-  const GdkRGBA colour{r, g, b, a};
-  if (webKit_) {
-    webKit_->setBackgroundColor(widget(), &colour);
-    return;
+void WebView::showPlainText() {
+  if (text_) return;
+  text_ = gtk_event_box_new();
+  label_ = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(label_), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(label_), 0);
+  gtk_label_set_yalign(GTK_LABEL(label_), 0);
+  gtk_widget_set_margin_start(label_, 40);
+  gtk_widget_set_margin_end(label_, 40);
+  gtk_widget_set_margin_top(label_, 24);
+  gtk_widget_set_margin_bottom(label_, 24);
+  gtk_container_add(GTK_CONTAINER(text_), label_);
+  gtk_container_add(GTK_CONTAINER(widget()), text_);
+  applyTextColours();
+  gtk_widget_show_all(text_);
+  gtk_stack_set_visible_child(GTK_STACK(widget()), text_);
+  if (web_) {
+    // The web view stays, hidden, until this view goes: it may be inside one of its own signals now.
+    g_signal_handlers_disconnect_by_data(web_, this);
+    gtk_widget_hide(web_);
+    web_ = nullptr;
   }
+}
+
+void WebView::setText(const std::string& html) { gtk_label_set_markup(GTK_LABEL(label_), MarkupOfPage(html).c_str()); }
+
+void WebView::setBackgroundColor(double r, double g, double b, double a) {
+  background_[0] = r;
+  background_[1] = g;
+  background_[2] = b;
+  background_[3] = a;
+  if (web_) {
+    const GdkRGBA colour{r, g, b, a};
+    webKit_->setBackgroundColor(web_, &colour);
+  }
+  applyTextColours();
+}
+
+void WebView::applyTextColours() {
+  if (!text_) return;
+  const double r = background_[0], g = background_[1], b = background_[2], a = background_[3];
   // The text in a colour that reads on this background: near white on a dark one, near black on a light one.
   const bool dark = 0.2126 * r + 0.7152 * g + 0.0722 * b < 0.5;
   char css[160];
@@ -140,7 +169,7 @@ void WebView::setBackgroundColor(double r, double g, double b, double a) {
              int(b * 255), a, dark ? "#e8e8e8" : "#202020");
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-  for (GtkWidget* w : {widget(), text_}) {
+  for (GtkWidget* w : {text_, label_}) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
@@ -148,8 +177,10 @@ void WebView::setBackgroundColor(double r, double g, double b, double a) {
 }
 
 void WebView::loadURL(const std::string& url) {
-  if (webKit_) {
-    webKit_->loadUri(widget(), url.c_str());
+  if (web_) {
+    html_.clear();
+    loading_ = true;
+    webKit_->loadUri(web_, url.c_str());
   } else if (onLoad_) {
     onLoad_(false);
   }
@@ -166,32 +197,36 @@ void WebView::loadFile(const std::string& path) {
 }
 
 void WebView::loadHTML(const std::string& html) {
-  if (webKit_) {
-    webKit_->loadHtml(widget(), html.c_str(), nullptr);
+  html_ = html;
+  if (web_) {
+    loading_ = true;
+    webKit_->loadHtml(web_, html.c_str(), nullptr);
     return;
   }
-  gtk_label_set_markup(GTK_LABEL(text_), MarkupOfPage(html).c_str());
+  setText(html);
   if (onLoad_) onLoad_(true);
 }
 
-std::string WebView::plainText() const { return text_ ? gtk_label_get_text(GTK_LABEL(text_)) : ""; }
+std::string WebView::plainText() const { return web_ || !label_ ? "" : gtk_label_get_text(GTK_LABEL(label_)); }
 
-bool WebView::isLoading() const { return webKit_ && webKit_->isLoading(widget()); }
+bool WebView::isLoading() const { return web_ && webKit_->isLoading(web_); }
 
 std::string WebView::title() const {
-  const gchar* t = webKit_ ? webKit_->getTitle(widget()) : nullptr;
+  const gchar* t = web_ ? webKit_->getTitle(web_) : nullptr;
   return t ? t : "";
 }
 
 std::string WebView::url() const {
-  const gchar* u = webKit_ ? webKit_->getUri(widget()) : nullptr;
+  const gchar* u = web_ ? webKit_->getUri(web_) : nullptr;
   return u ? u : "";
 }
 
 void WebView::onLoadChanged(void*, int event, void* data) {
   auto* self = static_cast<WebView*>(data);
   if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
-  if (event == WEBKIT_LOAD_FINISHED && self->onLoad_) self->onLoad_(!self->failed_);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  self->loading_ = false;
+  if (self->onLoad_) self->onLoad_(!self->failed_);
 }
 
 int WebView::onLoadFailed(void*, int, const char*, void*, void* data) {
@@ -200,6 +235,27 @@ int WebView::onLoadFailed(void*, int, const char*, void*, void* data) {
   auto* self = static_cast<WebView*>(data);
   self->failed_ = true;
   return self->onLoad_ ? TRUE : FALSE;
+}
+
+void WebView::onWebProcessTerminated(void*, int reason, void* data) {
+  // A web process that cannot start its graphics (no EGL display) ends at once, and one that ends later takes
+  // the page with it: the view would stay blank. The text of a page given as text stays on; a page loaded from
+  // a file or an address fails, and the handler says so in its place.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* self = static_cast<WebView*>(data);
+  std::fprintf(stderr, "web view: its web process ended (%s); pages are shown as plain text\n",
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "it crashed");
+  const bool loading = self->loading_;
+  self->loading_ = false;
+  self->showPlainText();
+  if (!self->html_.empty()) {
+    self->setText(self->html_);
+    if (loading && self->onLoad_) self->onLoad_(true);
+  } else if (self->onLoad_) {
+    self->onLoad_(false);
+  } else {
+    self->setText("<p>This page cannot be shown here.</p>");
+  }
 }
 
 }  // namespace appkit

@@ -101,10 +101,8 @@ TEST_F(AppStartTest, WindowHoldsTheCanvasUnderADarkTitleStripAndShowsAnImportedP
   ASSERT_TRUE(window->isVisible());
   const int w = controller->glView()->pixelWidth(), h = controller->glView()->pixelHeight();
   const appkit::Rect work = appkit::screenVisibleFrame();
-  // Four fifths of the work area, the canvas no larger than the 2048 display texture.
+  // Four fifths of the work area.
   EXPECT_NEAR(w, static_cast<int>(work.size.width * 4 / 5), 2);
-  EXPECT_LE(w, 2048);
-  EXPECT_LE(h, 2048);
   EXPECT_GT(h, static_cast<int>(work.size.height * 4 / 5) - 80);
   EXPECT_EQ(controller->glView()->frameZoomFactor(), 1.0f);
 

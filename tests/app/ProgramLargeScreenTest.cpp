@@ -1,9 +1,10 @@
 // The program started in this process as main starts it, on a large screen (the test's X server is as large as
-// its CMake entry says), its window made full screen under a window manager (openbox) as a user does with
-// Window › Full Screen. The scribble view must show the photo exactly: every pixel of it read from the screen is
-// the photo scaled as the zoom in the status bar says, the photo's gradient across its whole width, and no run
-// of repeated pixels (the edge column of a texture smaller than the view, stretched). A pan with the right
-// button then moves the photo as far as the pointer.
+// its CMake entry says): its first window at four fifths of the screen, then made full screen under a window
+// manager (openbox) as a user does with Window › Full Screen. The scribble view must show the photo exactly:
+// every pixel of it read from the screen is the photo scaled as the zoom in the status bar says, the photo's
+// gradient across its whole width, and no run of repeated pixels longer than the scaled photo's own (the edge
+// column of a texture smaller than the view, stretched). A pan with the right button then moves the photo as
+// far as the pointer.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -102,17 +103,24 @@ std::string differences(const cv::Mat& pixels, double zoom) {
   if (box.width < kWidth / 2 || std::abs(box.height - kHeight * z) > 3 || std::abs(z - zoom) > 0.011)
     return seen + ": not the photo at that zoom";
   // Rows above and below the marker rectangle (a sixth of the photo in from its edges), across the whole width.
-  int bad = 0, longestRun = 0;
+  // The photo scaled up has runs of equal pixels of its own (where its colours change slowly); those shown may
+  // be as long, give or take a photo pixel at either end.
+  int bad = 0, longestRun = 0, longestWantedRun = 0;
   std::string firstBad;
   for (const double fraction : {0.04, 0.1, 0.9, 0.96}) {
     const int y = box.y + int(box.height * fraction);
-    int run = 1;
+    int run = 1, wantedRun = 1;
+    cv::Vec3i wantedBefore(-1, -1, -1);
     for (int x = box.x + 2; x < box.x + box.width - 2; ++x) {
       const cv::Vec4b p = pixels.at<cv::Vec4b>(y, x);
       const cv::Vec3d want = sampled((x + 0.5 - box.x) / z - 0.5, (y + 0.5 - box.y) / z - 0.5);
       const bool same = p == pixels.at<cv::Vec4b>(y, x - 1);
       run = same ? run + 1 : 1;
       longestRun = std::max(longestRun, run);
+      const cv::Vec3i wanted(int(std::lround(want[0])), int(std::lround(want[1])), int(std::lround(want[2])));
+      wantedRun = wanted == wantedBefore ? wantedRun + 1 : 1;
+      wantedBefore = wanted;
+      longestWantedRun = std::max(longestWantedRun, wantedRun);
       if (std::abs(p[0] - want[0]) > 16 || std::abs(p[1] - want[1]) > 16 || std::abs(p[2] - want[2]) > 16) {
         if (bad++ == 0) {
           firstBad = " (first at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p[0]) +
@@ -123,16 +131,16 @@ std::string differences(const cv::Mat& pixels, double zoom) {
       }
     }
   }
-  if (bad == 0 && longestRun <= int(std::ceil(z)) + 2) return "";
+  if (bad == 0 && longestRun <= longestWantedRun + 2 * int(std::ceil(z))) return "";
   return seen + ": " + std::to_string(bad) + " pixels unlike the photo" + firstBad + ", longest run of equal pixels " +
-         std::to_string(longestRun);
+         std::to_string(longestRun) + " (the photo's own " + std::to_string(longestWantedRun) + ")";
 }
 
 class FullScreenSession {
  public:
   void run() {
     work();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
     stopWindowManager(&wm_);
   }
 
@@ -141,11 +149,25 @@ class FullScreenSession {
     GtkWidget* window = nullptr;
     GtkWidget* scribble = nullptr;
     ASSERT_TRUE(waitForScribbleView(&window, &scribble));
+    // The first window covers four fifths of the screen each way, however large the screen (no window manager
+    // yet: the work area is the whole screen).
+    Display* d = gdk_x11_get_default_xdisplay();
+    const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(d));
+    const int screenHeight = HeightOfScreen(DefaultScreenOfDisplay(d));
+    // The toolkit's window holds the margins of its own decoration too, alike on every side: its child, which
+    // spans the window's frame, tells them.
+    EXPECT_TRUE(testsupport::waitFor("the first window at four fifths of the screen", [&](std::string& seen) {
+      const int margins = gtk_widget_get_allocated_width(window) -
+                          gtk_widget_get_allocated_width(gtk_bin_get_child(GTK_BIN(window)));
+      const int w = gtk_widget_get_allocated_width(window) - margins;
+      const int h = gtk_widget_get_allocated_height(window) - margins;
+      seen = std::to_string(w) + "x" + std::to_string(h) + " on a screen of " + std::to_string(screenWidth) + "x" +
+             std::to_string(screenHeight);
+      return w == screenWidth * 4 / 5 && h == screenHeight * 4 / 5;
+    }));
     startWindowManager(&wm_);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));
-    Display* d = gdk_x11_get_default_xdisplay();
-    const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(d));
     ASSERT_TRUE(testsupport::waitFor("the window full screen", [&](std::string& seen) {
       seen = std::to_string(gtk_widget_get_allocated_width(window)) + " wide";
       return gtk_widget_get_allocated_width(window) == screenWidth;

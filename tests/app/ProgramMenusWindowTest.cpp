@@ -122,7 +122,7 @@ class ProgramSession {
     work();
     if (::testing::Test::HasFailure()) keepWindow("program-menus.png");
     stopWindowManager(&wm_);
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
   }
 
  private:

@@ -141,7 +141,7 @@ class ProgramSession {
     // The program ends as the user ends it: Quit, which asks nothing (the working copy keeps the work). After a
     // failure, whatever is left is not saved.
     const bool cleanRun = !::testing::Test::HasFailure();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
     // Nothing is to come: a bounded look for a question that must not show.
     runUntil([] { return shownAlert() != nullptr; }, 0.5);
     if (GtkWidget* question = shownAlert()) {

@@ -154,7 +154,7 @@ class ProgramSession {
     work();
     // Only a photo was opened and saved as a picture: Quit asks nothing.
     const bool cleanRun = !::testing::Test::HasFailure();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
     runFor(0.5);
     if (GtkWidget* question = shownAlert()) {
       EXPECT_FALSE(cleanRun) << "Quit asked: " << headline(question);
@@ -382,8 +382,9 @@ class ProgramSession {
         return help != nullptr;
       }, testsupport::kProgramSeconds));
       EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(help)), std::string("Quellane Help"));
-      ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page));
-      WebKitWebView* web = WEBKIT_WEB_VIEW(page);
+      GtkWidget* webView = find(page, [](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
+      ASSERT_NE(webView, nullptr);
+      WebKitWebView* web = WEBKIT_WEB_VIEW(webView);
       g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer*>(&page));
       EXPECT_TRUE(testsupport::waitFor("the bundled page loaded", [&](std::string& seen) {
         const char* t = webkit_web_view_get_title(web);
@@ -425,7 +426,7 @@ class ProgramSession {
     const guint source = g_timeout_add(50, [](gpointer data) -> gboolean {
       auto* w = static_cast<Watch*>(data);
       for (GtkWidget* top : shownToplevels(GTK_TYPE_WINDOW)) {
-        GtkWidget* page = named(top, "HelpWebView");
+        GtkWidget* page = find(named(top, "HelpWebView"), [](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
         GtkWidget* close = named(top, "HelpCloseButton");
         if (!page || !close || !gtk_widget_get_mapped(page) || webkit_web_view_is_loading(WEBKIT_WEB_VIEW(page)))
           continue;

@@ -56,7 +56,7 @@ class StrokeSession {
 
   void run() {
     work();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
   }
 
  private:

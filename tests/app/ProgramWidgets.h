@@ -92,6 +92,11 @@ inline bool chooseMenuItem(const std::string& menu, const std::string& item) {
   return true;
 }
 
+// Quits as the user does, with Quellane › Quit Quellane; ends the main loop when the menu cannot be reached.
+inline void quitProgram() {
+  if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+}
+
 inline std::string headline(GtkWidget* dialog) { return apptest::alertHeadline(dialog); }
 
 inline GtkWidget* shownAlert() {

@@ -55,7 +55,7 @@ class ProgramSession {
 
   void run() {
     work();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
     stopWindowManager(&wm_);
   }
 
@@ -202,7 +202,7 @@ class TinyPhotoSession {
 
   void run() {
     work();
-    if (!chooseMenuItem("Quellane", "Quit Quellane")) appkit::Application::shared().terminate();
+    quitProgram();
   }
 
  private:

@@ -194,6 +194,19 @@ void MakeDocumentWithOneCell(const std::string& path) {
   ASSERT_EQ(0, db.CloseDB());
 }
 
+// A document holding one cell of its own and, beside it, the recovery file of three cells that a close on a
+// full disk left; the Caches folder is in the same temporary folder.
+struct DocumentWithRecoveryFile {
+  DocumentWithRecoveryFile() {
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    MakeDocumentWithOneCell(path);
+    LeaveRecoveryFile(path, 3);
+  }
+  TempDir dir;
+  const std::string path = dir.File("doc.qvdb");
+  const std::string recovery = CDatabase::RecoveryPathBeside(path);
+};
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -423,12 +436,8 @@ TEST(CloseRecovery, ADamagedRecoveryFileIsKeptAsideAndTheDocumentOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
-    const std::string path = dir.File("doc.qvdb");
-    const std::string recovery = CDatabase::RecoveryPathBeside(path);
-    MakeDocumentWithOneCell(path);
-    LeaveRecoveryFile(path, 3);
+    const DocumentWithRecoveryFile doc;
+    const std::string &path = doc.path, &recovery = doc.recovery;
     ASSERT_TRUE(Exists(recovery));
     c.damage(recovery);
     const std::string damaged = ReadFile(recovery);
@@ -646,12 +655,8 @@ TEST(CloseRecovery, ARecoveryFileOfAnotherLayoutIsKeptAsideAndTheDocumentOpens) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    TempDir dir;
-    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
-    const std::string path = dir.File("doc.qvdb");
-    const std::string recovery = CDatabase::RecoveryPathBeside(path);
-    MakeDocumentWithOneCell(path);
-    LeaveRecoveryFile(path, 3);
+    const DocumentWithRecoveryFile doc;
+    const std::string &path = doc.path, &recovery = doc.recovery;
     ASSERT_TRUE(RawDb(recovery).Exec(c.change));
     const std::string left = ReadFile(recovery);
     {

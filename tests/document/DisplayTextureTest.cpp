@@ -168,6 +168,8 @@ TEST_F(DisplayTextureTest, WidthAndHeightRoundUpToPowersOfTwoFromTwo) {
   for (const auto& size : sizes) {
     CDisplayTexture wide(size.first, 1);
     CDisplayTexture tall(1, size.first);
+    EXPECT_EQ(wide.GetPowerOfTwoWidth(), size.second) << size.first;
+    EXPECT_EQ(tall.GetPowerOfTwoHeight(), size.second) << size.first;
     EXPECT_EQ(wide.GetWidth(), size.second) << size.first;
     EXPECT_EQ(tall.GetHeight(), size.second) << size.first;
   }

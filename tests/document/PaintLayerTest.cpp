@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "brush/BrushEngine.h"
 #include "document/PaintLayer.h"
@@ -89,6 +92,33 @@ TEST_F(PaintLayerTest, PenStrokeLandsInTheTextureThumbnailAndFileAndFollowsUndoA
   Refresh(*layer, target);
   EXPECT_TRUE(Near(FromTop(target, 200, 150), onStroke));
   DW_DestroyBursh(nullptr, pen);
+}
+
+// The thumbnail shows the whole view whatever the display's size: a band of cells through the middle of the
+// document lies on the thumbnail's middle row, from its left edge to its right, at displays of no power of two.
+TEST_F(PaintLayerTest, ThumbnailPlacesCellsByTheDisplaysOwnSize) {
+  const std::pair<int, int> sizes[] = {{512, 512}, {1921, 1081}, {2561, 1441}, {3841, 2161}, {4096, 2048}};
+  std::vector<unsigned char> red = SolidCell(255, 0, 0, 255);
+  for (const auto& size : sizes) {
+    const int w = size.first, h = size.second;
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    CDisplayTexture target(w, h);
+    ASSERT_TRUE(target.IsValid());
+    auto layer = MakeLayer(1, DW_RECT{0, 0, w, h});
+    const int middle = h / 2 / 64;
+    for (int y = middle - 1; y <= middle + 1; ++y) {
+      for (int x = 0; x * 64 < w; ++x) ASSERT_EQ(0, layer->UpdateCellFromCellBuf(&target, x, y, red.data(), false));
+    }
+    std::vector<unsigned char> thumb(256 * 256 * 4);
+    ASSERT_EQ(0, layer->GetThumbBuffer(thumb.data()));
+    auto alpha = [&](int x, int fromTop) { return thumb[(static_cast<size_t>(255 - fromTop) * 256 + x) * 4 + 3]; };
+    for (const int x : {2, 128, 253}) {
+      EXPECT_GT(alpha(x, 127), 200) << "column " << x;
+      EXPECT_GT(alpha(x, 128), 200) << "column " << x;
+    }
+    EXPECT_EQ(0, alpha(128, 20));
+    EXPECT_EQ(0, alpha(128, 235));
+  }
 }
 
 TEST_F(PaintLayerTest, RefreshOf600CellsPausesNotifiesAndCompletesOnce) {

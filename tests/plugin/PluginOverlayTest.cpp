@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -484,4 +485,15 @@ TEST_F(TutorialOnScreenTest, APageThatCannotBeReadShowsAMessageInItsPlace) {
   const TutorialWatch seen = watch([&] { help.runModal(); }, [&] { return &help; });
   expectShownOnlyDrawn(seen);
   EXPECT_FALSE(help.isVisible());
+}
+
+// A web process that cannot start its graphics (EGL finds no vendor here) ends at once: the tutorial shows its
+// message as plain text on its own dark ground, not an empty box.
+TEST_F(TutorialOnScreenTest, AWebProcessThatEndsLeavesTheMessageAsPlainText) {
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/quellane-test-egl-vendor.json", 1);
+  plugin::HelpWindow help(Rect(160, 240, 480, 320), kWindowTitled | kWindowClosable);
+  const TutorialWatch seen = watch([&] { help.runModal(); }, [&] { return &help; });
+  unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+  expectShownOnlyDrawn(seen);
+  EXPECT_EQ(help.webView().plainText().rfind("The tutorial could not be shown.", 0), 0u) << help.webView().plainText();
 }
