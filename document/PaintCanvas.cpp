@@ -119,7 +119,7 @@ size_t CPaintCanvas::DisplayTextureBytes() const {
                            &m_pCompositeTexture}) {
     add(slot->get());
   }
-  if (m_pMovingBackgroundTexture) add(m_pMovingBackgroundTexture->GetFrameBuffer());
+  if (m_pMovingBackgroundTexture) bytes += m_pMovingBackgroundTexture->FrameBufferBytes();
   return bytes;
 }
 
