@@ -1,5 +1,6 @@
 #include "app/DrawView.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "engine/scene/CCDirector.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
+#include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
 #include "kits/fileio/AsideFiles.h"
 #include "plugin/MarkHistory.h"
@@ -109,7 +111,10 @@ DrawView* DrawView::create(const ContextGuard& guard, WorkingCopyStart start) {
   return view;
 }
 
-DrawView::~DrawView() { releaseData(); }
+DrawView::~DrawView() {
+  if (m_trimTimer) m_trimTimer->invalidate();
+  releaseData();
+}
 
 const std::string& DrawView::lastCreateFailure() { return LastCreateFailure(); }
 
@@ -359,11 +364,21 @@ void DrawView::fitDisplayToView(float vw, float vh) {
     std::fprintf(stderr, "quellane: GL's largest canvas is %d x %d: a %.0f x %.0f view shows its middle\n",
                  m_largestDisplay[0], m_largestDisplay[1], vw, vh);
   }
+  if (static_cast<long long>(w) * h < static_cast<long long>(cw) * ch) trimMemorySoon();
   // The app's own zoom counts from the first view, which grew with the textures.
   m_initialViewWidth = static_cast<int>(std::lround(m_initialViewWidth * static_cast<double>(w) / cw));
   m_initialViewHeight = static_cast<int>(std::lround(m_initialViewHeight * static_cast<double>(h) / ch));
   storeViewRect();
   appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
+}
+
+void DrawView::trimMemorySoon() {
+  // The canvas's textures of the larger size are gone; the view's frame and the plug-in's pictures of that size
+  // go within a moment. What they leave free inside the allocator's heaps stays with the process until it is
+  // handed back, so a view that grew and shrank would keep the memory of its largest size.
+  constexpr double kSettleSeconds = 2;
+  if (m_trimTimer) m_trimTimer->invalidate();
+  m_trimTimer = appkit::Timer::schedule(kSettleSeconds, false, [](appkit::Timer&) { malloc_trim(0); });
 }
 
 // ---- plug-in ----

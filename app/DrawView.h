@@ -3,6 +3,7 @@
 // handles, keeps the working copy in the Caches folder, draws the canvas every frame, carries the plug-in's
 // module record to every document it opens, and turns undo, redo, zoom, panning and files into document calls.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ class CCSprite;
 
 namespace plugin {
 struct MarkHistory;
+}
+
+namespace appkit {
+class Timer;
 }
 
 namespace app {
@@ -313,6 +318,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void storeViewRect();
   // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h).
   void fitDisplayToView(float vw, float vh);
+  // Hands the memory the allocator keeps free back to the system once a smaller view has settled.
+  void trimMemorySoon();
   // The display textures' size: the view shows one of their pixels per view unit.
   float displayWidth() const;
   float displayHeight() const;
@@ -336,6 +343,7 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // The largest display size GL allows (read once the document is open) and a size GL refused, not asked again.
   int m_largestDisplay[2] = {0, 0};
   int m_refusedDisplay[2] = {0, 0};
+  std::shared_ptr<appkit::Timer> m_trimTimer;
   float m_viewRect[4] = {0, 0, 0, 0};  // left, top, width, height
   stage2d::CCPoint m_touchPoint;
   stage2d::CCPoint m_dragStart;

@@ -6,22 +6,39 @@
 
 #include "document/Database.h"
 #include "document/DisplayTexture.h"
+#include "document/GLDrawing.h"
 #include "document/ImageFile.h"
 #include "document/Texture2D.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCRenderTexture.h"
 #include "engine/render/ccGLStateCache.h"
+#include "engine/scene/CCDirector.h"
 
 namespace {
 
 constexpr int kBackgroundImageEvent = 12;
 constexpr int kBackgroundRatioEvent = 14;
+constexpr unsigned char kWhite[4] = {255, 255, 255, 255};
+
+// One colour over (x, y, w, h) of the current target, y from the top of a target `height` high, blended as a
+// frame buffer cleared to that colour is drawn (premultiplied "over").
+void FillSolid(const unsigned char colour[4], float x, float y, float w, float h, float height) {
+  CBlendStateScope blend(true);
+  const float y0 = height - y - h;
+  stage2d::ccDrawSolidRect(stage2d::CCPoint(x, y0), stage2d::CCPoint(x + w, y0 + h),
+                           stage2d::ccColor4F{colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f,
+                                              colour[3] / 255.0f});
+}
+
+float VisibleHeight() { return stage2d::CCDirector::sharedDirector()->getVisibleSize().height; }
 
 }  // namespace
 
 CMovingBackgroundTexture::CMovingBackgroundTexture(CDatabase* database, int width, int height, DW_RECT visible,
                                                    int stroke)
-    : m_rectVisible(visible), m_pFrameBuffer(new CDisplayTexture(width, height)) {
-  m_pFrameBuffer->ClearFBO(255, 255, 255, 255);
+    : m_rectVisible(visible), m_nWidth(width), m_nHeight(height) {
+  ShowSolid(kWhite);
   myeventinfo event;
   if (database && database->GetMaxEventFromClass(&event, kBackgroundRatioEvent, -1, stroke) == 0) {
     m_fRatio = static_cast<float>(event.Para2);
@@ -75,7 +92,7 @@ int CMovingBackgroundTexture::SetBackground(unsigned char* pixels, int width, in
   if (!pixels) {
     delete m_pImageTexture;
     m_pImageTexture = nullptr;
-    m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
+    ShowSolid(m_colorBackground);
     return 0;
   }
   auto* texture = new CTexture2D(width, height);
@@ -96,7 +113,7 @@ int CMovingBackgroundTexture::SetBackground(unsigned char* pixels, int width, in
 int CMovingBackgroundTexture::SetBackgroundColor(int red, int green, int blue, int alpha) {
   const int colour[4] = {red, green, blue, alpha};
   for (int i = 0; i < 4; ++i) m_colorBackground[i] = static_cast<unsigned char>(colour[i]);
-  m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
+  ShowSolid(m_colorBackground);
   return 0;
 }
 
@@ -112,6 +129,13 @@ void CMovingBackgroundTexture::SetRectMovingTo(DW_RECT visible) {
 }
 
 int CMovingBackgroundTexture::Resize(int width, int height, DW_RECT visible) {
+  if (!m_pImageTexture) {
+    m_nWidth = width;
+    m_nHeight = height;
+    m_rectVisible = visible;
+    ShowSolid(m_colorBackground);
+    return 0;
+  }
   auto* frameBuffer = new CDisplayTexture(width, height);
   if (!frameBuffer->IsValid()) {
     delete frameBuffer;
@@ -119,13 +143,30 @@ int CMovingBackgroundTexture::Resize(int width, int height, DW_RECT visible) {
   }
   delete m_pFrameBuffer;
   m_pFrameBuffer = frameBuffer;
+  m_nWidth = width;
+  m_nHeight = height;
   m_rectVisible = visible;
-  if (m_pImageTexture) {
-    Redraw();
-  } else {
-    m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
-  }
+  Redraw();
   return 0;
+}
+
+void CMovingBackgroundTexture::ShowSolid(const unsigned char colour[4]) {
+  std::memcpy(m_colorSolid, colour, sizeof m_colorSolid);
+  delete m_pFrameBuffer;
+  m_pFrameBuffer = nullptr;
+}
+
+CDisplayTexture* CMovingBackgroundTexture::FrameBuffer() {
+  if (!m_pFrameBuffer) {
+    m_pFrameBuffer = new CDisplayTexture(m_nWidth, m_nHeight);
+    m_pFrameBuffer->ClearFBO(m_colorSolid[0], m_colorSolid[1], m_colorSolid[2], m_colorSolid[3]);
+  }
+  return m_pFrameBuffer;
+}
+
+size_t CMovingBackgroundTexture::FrameBufferBytes() const {
+  if (!m_pFrameBuffer || !m_pFrameBuffer->IsValid()) return 0;
+  return static_cast<size_t>(m_pFrameBuffer->GetValidWidth()) * m_pFrameBuffer->GetValidHeight() * 4;
 }
 
 bool CMovingBackgroundTexture::EnableTile(bool tile) {
@@ -134,14 +175,26 @@ bool CMovingBackgroundTexture::EnableTile(bool tile) {
 }
 
 void CMovingBackgroundTexture::Display(int x, int y, int width, int height) {
-  const int w = m_pFrameBuffer->GetValidWidth();
-  const int h = m_pFrameBuffer->GetValidHeight();
+  const int w = m_nWidth;
+  const int h = m_nHeight;
+  if (!m_pFrameBuffer) {
+    FillSolid(m_colorSolid, static_cast<float>(x - w / 2 + width / 2), static_cast<float>(y - h / 2 + height / 2),
+              static_cast<float>(w), static_cast<float>(h), VisibleHeight());
+    return;
+  }
   // The frame buffer is a render texture (bottom row first); Draw turns it upright, as the layers are drawn.
   m_pFrameBuffer->Draw(static_cast<float>(x - w / 2 + width / 2), static_cast<float>(y - h / 2 + height / 2),
                        static_cast<float>(w), static_cast<float>(h), 0, 1, 0, 1, nullptr);
 }
 
 void CMovingBackgroundTexture::Display2(qvpoint a, qvpoint b, qvpoint c, qvpoint d) {
+  if (!m_pFrameBuffer) {
+    // One colour: no frame buffer as large as the view to hold it.
+    FillSolid(m_colorSolid, static_cast<float>(static_cast<int>(c.x)), static_cast<float>(static_cast<int>(c.y)),
+              static_cast<float>(static_cast<int>(d.x - c.x)), static_cast<float>(static_cast<int>(d.y - c.y)),
+              VisibleHeight());
+    return;
+  }
   const float w = static_cast<float>(m_pFrameBuffer->GetValidWidth());
   const float h = static_cast<float>(m_pFrameBuffer->GetValidHeight());
   m_pFrameBuffer->Draw(static_cast<float>(static_cast<int>(c.x)), static_cast<float>(static_cast<int>(c.y)),
@@ -151,6 +204,14 @@ void CMovingBackgroundTexture::Display2(qvpoint a, qvpoint b, qvpoint c, qvpoint
 
 int CMovingBackgroundTexture::DisplayToFBOTexture(CDisplayTexture* target) {
   if (!target) return -1;
+  if (!m_pFrameBuffer) {
+    if (!target->IsValid()) return 0;
+    target->GetRenderTexture()->begin();
+    FillSolid(m_colorSolid, 0, 0, static_cast<float>(m_nWidth), static_cast<float>(m_nHeight),
+              static_cast<float>(target->GetValidHeight()));
+    target->GetRenderTexture()->end();
+    return 0;
+  }
   return target->UpdateTextureToFBOInRect(m_pFrameBuffer, 0, 0, static_cast<float>(m_pFrameBuffer->GetValidWidth()),
                                           static_cast<float>(m_pFrameBuffer->GetValidHeight()), 1.0f, 1.0f, true,
                                           nullptr);
@@ -182,12 +243,15 @@ void CMovingBackgroundTexture::Redraw() {
 }
 
 void CMovingBackgroundTexture::DisplayToFBO() {
-  m_pFrameBuffer->ClearFBO(255, 255, 255, 255);
   const int W = m_rectVisible.width;
   const int H = m_rectVisible.height;
-  if (!m_pImageTexture || W <= 0 || H <= 0) return;
-  const int FW = m_pFrameBuffer->GetValidWidth();
-  const int FH = m_pFrameBuffer->GetValidHeight();
+  if (!m_pImageTexture || W <= 0 || H <= 0) {
+    ShowSolid(kWhite);
+    return;
+  }
+  FrameBuffer()->ClearFBO(255, 255, 255, 255);
+  const int FW = m_nWidth;
+  const int FH = m_nHeight;
   const int cx = W / 2 + m_rectVisible.left;
   const int cy = H / 2 + m_rectVisible.top;
   const float x = (-static_cast<float>(m_nImageWidth) * m_fRatio * 0.5f - static_cast<float>(cx)) *
@@ -218,8 +282,8 @@ void CMovingBackgroundTexture::GetCellPos(int tileX, int tileY, DW_RECT rect, fl
                                           float& height) {
   const long long tw = TileWidth();
   const long long th = TileHeight();
-  const long long FW = m_pFrameBuffer->GetValidWidth();
-  const long long FH = m_pFrameBuffer->GetValidHeight();
+  const long long FW = m_nWidth;
+  const long long FH = m_nHeight;
   const float W = static_cast<float>(rect.width);
   const float H = static_cast<float>(rect.height);
   x = static_cast<float>(FW * (tileX * tw - rect.left)) / W;
@@ -229,8 +293,11 @@ void CMovingBackgroundTexture::GetCellPos(int tileX, int tileY, DW_RECT rect, fl
 }
 
 void CMovingBackgroundTexture::DisplayTile() {
-  m_pFrameBuffer->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
-  if (!m_pImageTexture || m_rectVisible.width <= 0 || m_rectVisible.height <= 0) return;
+  if (!m_pImageTexture || m_rectVisible.width <= 0 || m_rectVisible.height <= 0) {
+    ShowSolid(m_colorBackground);
+    return;
+  }
+  FrameBuffer()->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
   DW_RECT tiles;
   ConvertRectToCellRect(m_rectVisible, tiles);
   if (tiles.height < 1) return;

@@ -1,10 +1,12 @@
 #pragma once
 // What the canvas shows under its layers: a plain colour, or an image drawn once (scaled and centred on the
-// canvas origin) or repeated as tiles over the visible canvas rectangle. It is rendered into a frame buffer of
-// the display's size whenever its settings or the visible rectangle change; the canvas draws that frame buffer
-// first in every frame. Its settings come back from the document's events of classes 12 (image) and 14 (ratio).
+// canvas origin) or repeated as tiles over the visible canvas rectangle. An image is rendered into a frame
+// buffer of the display's size whenever its settings or the visible rectangle change; a plain colour needs no
+// frame buffer (one as large as the view, all of one colour): it is filled straight into the target, with the
+// same pixels. The canvas draws the background first in every frame. Its settings come back from the document's events of classes 12 (image) and 14 (ratio).
 // GL context current for every operation.
 
+#include <cstddef>
 #include <string>
 
 #include "document/DocumentTypes.h"
@@ -60,7 +62,10 @@ class CMovingBackgroundTexture {
   // Where tile (tileX, tileY) lands in the frame buffer (y from the top) when it shows `rect`.
   void GetCellPos(int tileX, int tileY, DW_RECT rect, float& x, float& y, float& width, float& height);
 
-  CDisplayTexture* GetFrameBuffer() const { return m_pFrameBuffer; }
+  // The frame buffer as it is drawn; for a plain colour one is made, of that colour, when asked for.
+  CDisplayTexture* GetFrameBuffer() { return FrameBuffer(); }
+  // The bytes of the frame buffer held now (0 while the background is a plain colour).
+  size_t FrameBufferBytes() const;
   CTexture2D* GetImageTexture() const { return m_pImageTexture; }
   const std::string& GetBackgroundName() const { return m_strBackground; }
   bool IsTile() const { return m_bTile; }
@@ -77,6 +82,10 @@ class CMovingBackgroundTexture {
   float ExtentX() const;
   float ExtentY() const;
   void Redraw();
+  // The background is one colour: the frame buffer goes.
+  void ShowSolid(const unsigned char colour[4]);
+  // The frame buffer, made (of the plain colour shown) when there is none.
+  CDisplayTexture* FrameBuffer();
 
   unsigned char m_colorBackground[4] = {255, 255, 255, 255};
   std::string m_strBackground;
@@ -85,6 +94,9 @@ class CMovingBackgroundTexture {
   bool m_bTile = false;
   bool m_bFromBundle = false;
   DW_RECT m_rectVisible = {0, 0, 0, 0};
+  int m_nWidth = 0;  // the display's size: the frame buffer's, or the area the plain colour fills
+  int m_nHeight = 0;
+  unsigned char m_colorSolid[4] = {255, 255, 255, 255};  // what is shown while there is no frame buffer
   CDisplayTexture* m_pFrameBuffer = nullptr;
   CTexture2D* m_pImageTexture = nullptr;
   float m_fRatio = 1.0f;

@@ -110,6 +110,19 @@ void CPaintCanvas::ClearIfMade(const std::unique_ptr<CDisplayTexture>& slot) {
   if (slot) slot->ClearFBO(0, 0, 0, 0);
 }
 
+size_t CPaintCanvas::DisplayTextureBytes() const {
+  size_t bytes = 0;
+  const auto add = [&bytes](const CDisplayTexture* t) {
+    if (t && t->IsValid()) bytes += static_cast<size_t>(t->GetValidWidth()) * t->GetValidHeight() * 4;
+  };
+  for (const auto* slot : {&m_pActiveTexture, &m_pAboveTexture, &m_pBelowTexture, &m_pScratchTexture,
+                           &m_pCompositeTexture}) {
+    add(slot->get());
+  }
+  if (m_pMovingBackgroundTexture) bytes += m_pMovingBackgroundTexture->FrameBufferBytes();
+  return bytes;
+}
+
 CDisplayTexture* CPaintCanvas::Scratch() { return Made(m_pScratchTexture); }
 
 CDisplayTexture* CPaintCanvas::Below() { return Made(m_pBelowTexture); }

@@ -273,6 +273,9 @@ class CPaintCanvas {
   CDisplayTexture* GetCompositeTexture();
   CDisplayTexture* GetBelowTexture() { return Below(); }
   CDisplayTexture* GetAboveTexture() { return Above(); }
+  // The bytes of the display textures made now (the background's frame buffer included): each is as large as
+  // the view.
+  size_t DisplayTextureBytes() const;
   CVirtualLayer* GetLayerFromLayerID(int layerId);
 
   static int MyNotifyRefreshCB(int layerId, int a, int b, void* canvas);

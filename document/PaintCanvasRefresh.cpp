@@ -156,6 +156,12 @@ void CPaintCanvas::CompleteRefresh() {
   // The composite of the three is made when it is first needed (the next refresh or a look at it), not in
   // this frame, which already draws the three.
   m_bCompositeStale = true;
+  // At rest a frame draws only the position textures that hold something; the others, each as large as the
+  // view, go and are made again when next needed.
+  m_pCompositeTexture.reset();
+  m_pScratchTexture.reset();
+  if (!m_bBelowDrawn) m_pBelowTexture.reset();
+  if (!m_bAboveDrawn) m_pAboveTexture.reset();
 }
 
 void CPaintCanvas::EnsureComposite() {

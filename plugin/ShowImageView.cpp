@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "kits/appkit/BandedPaint.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "kits/appkit/Pasteboard.h"
@@ -572,7 +573,7 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
     cache.shownKey = key;
   }
   cairo_set_source_surface(cr, cache.shown, 0, 0);
-  cairo_paint(cr);
+  appkit::fillInBands(cr, key.width, key.height, key.scale);
   appkit::traceMark("preview-drawn");
   return FALSE;
 }

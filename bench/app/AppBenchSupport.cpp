@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace appbench {
 
@@ -51,6 +53,32 @@ ScreenShot::ScreenShot()
 
 ScreenShot::~ScreenShot() {
   if (pixbuf_) g_object_unref(pixbuf_);
+}
+
+bool screenShowsPatch(const Rgb& patch, int tolerance, int hits) {
+  const ScreenShot screen;
+  if (!screen.ok()) return false;
+  int found = 0;
+  for (int y = 0; y < screen.height(); y += 8)
+    for (int x = 0; x < screen.width(); x += 8) found += near(screen.at(x, y), patch, tolerance);
+  return found >= hits;
+}
+
+double processCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  // The command name is in parentheses and may hold spaces: the fields are counted from its end.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void forEachWidget(GtkWidget* top, const std::function<void(GtkWidget*)>& visit) {

@@ -50,6 +50,13 @@ class ScreenShot {
   int width_ = 0, height_ = 0, stride_ = 0, channels_ = 0;
 };
 
+// Whether a flat patch of colour `patch` shows anywhere on the screen: at least `hits` points of a coarse grid
+// (8 pixels apart) within `tolerance` of it.
+bool screenShowsPatch(const Rgb& patch, int tolerance, int hits);
+
+// User plus system CPU time of every thread of a process, in seconds; < 0 when it cannot be read.
+double processCpuSeconds(pid_t pid);
+
 // Calls visit for top and every widget below it (internal children included), parents before children.
 void forEachWidget(GtkWidget* top, const std::function<void(GtkWidget*)>& visit);
 

@@ -7,10 +7,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "AppBenchSupport.h"
@@ -31,33 +27,7 @@ bool writeIdlePhoto(const std::string& path) {
   });
 }
 
-// Whether the patch shows anywhere on the screen (a coarse grid is enough for a patch this size).
-bool screenShowsPatch() {
-  const appbench::ScreenShot screen;
-  if (!screen.ok()) return false;
-  int hits = 0;
-  for (int y = 0; y < screen.height(); y += 8)
-    for (int x = 0; x < screen.width(); x += 8) hits += appbench::near(screen.at(x, y), kPatch, 11);
-  return hits >= 20;
-}
-
-// User plus system CPU time of every thread of the process, in seconds; < 0 when it cannot be read.
-double processCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return -1;
-  // The command name is in parentheses and may hold spaces: the fields are counted from its end.
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+bool screenShowsPatch() { return appbench::screenShowsPatch(kPatch, 11, 20); }
 
 void BM_IdleCpuWithAPhotoOpen(benchmark::State& state) {
   const std::string folder = testsupport::makeTempFolder("app-idle-bench-XXXXXX");
@@ -73,10 +43,10 @@ void BM_IdleCpuWithAPhotoOpen(benchmark::State& state) {
       return state.SkipWithError("the photo never showed");
     }
     g_usleep(static_cast<gulong>(kSettleSeconds * 1e6));
-    const double cpu0 = processCpuSeconds(pid);
+    const double cpu0 = appbench::processCpuSeconds(pid);
     const Clock::time_point t0 = Clock::now();
     g_usleep(static_cast<gulong>(kIdleSeconds * 1e6));
-    const double cpu1 = processCpuSeconds(pid);
+    const double cpu1 = appbench::processCpuSeconds(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const bool stillShown = screenShowsPatch();
     appbench::stopProgram(pid);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kits/appkit/Application.h"
+#include "kits/appkit/BandedPaint.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/OffscreenFramebuffer.h"
 #include "kits/appkit/Timer.h"
@@ -273,28 +274,36 @@ bool OpenGLView::frameChanged() {
   // Never more than the framebuffer holds: a view larger than GL can draw shows what was made.
   const int w = frameWidth(), h = frameHeight();
   if (w <= 0 || h <= 0 || framebuffer_ == 0) {
-    shownFrame_.clear();
+    std::vector<unsigned char>().swap(shownFrame_);
     return true;
   }
-  newFrame_.resize(static_cast<size_t>(w) * h * 4);
-  readPixels(framebuffer_, 0, 0, w, h, 0, newFrame_.data());
-  if (newFrame_ == shownFrame_) return false;
-  shownFrame_.swap(newFrame_);
+  const size_t bytes = static_cast<size_t>(w) * h * 4;
+  if (shownFrame_.size() == bytes) return partChanged(0, 0, w, h);
+  // A new size: the frame is read straight into a buffer of its own size, and a larger one goes back.
+  std::vector<unsigned char>(bytes).swap(shownFrame_);
+  readPixels(framebuffer_, 0, 0, w, h, 0, shownFrame_.data());
   return true;
 }
 
 bool OpenGLView::partChanged(int x, int y, int width, int height) {
   if (framebuffer_ == 0) return true;
+  // Read and compared a band of rows at a time: the view keeps one copy of its frame, not two.
+  constexpr size_t kBandBytes = 4 << 20;
   const size_t row = static_cast<size_t>(width) * 4, stride = static_cast<size_t>(frameWidth()) * 4;
-  if (newFrame_.size() < row * height) newFrame_.resize(row * height);
-  readPixels(framebuffer_, x, y, width, height, width, newFrame_.data());
+  const size_t band = std::max(kBandBytes, row);
+  if (newFrame_.size() != band) std::vector<unsigned char>(band).swap(newFrame_);
+  const int bandRows = static_cast<int>(std::min(band / row, static_cast<size_t>(height)));
   bool changed = false;
-  for (int r = 0; r < height; ++r) {
-    unsigned char* shown = shownFrame_.data() + (y + r) * stride + static_cast<size_t>(x) * 4;
-    const unsigned char* fresh = newFrame_.data() + r * row;
-    if (std::memcmp(shown, fresh, row) == 0) continue;
-    std::memcpy(shown, fresh, row);
-    changed = true;
+  for (int first = 0; first < height; first += bandRows) {
+    const int rows = std::min(bandRows, height - first);
+    readPixels(framebuffer_, x, y + first, width, rows, width, newFrame_.data());
+    for (int r = 0; r < rows; ++r) {
+      unsigned char* shown = shownFrame_.data() + (y + first + r) * stride + static_cast<size_t>(x) * 4;
+      const unsigned char* fresh = newFrame_.data() + r * row;
+      if (std::memcmp(shown, fresh, row) == 0) continue;
+      std::memcpy(shown, fresh, row);
+      changed = true;
+    }
   }
   return changed;
 }
@@ -395,7 +404,7 @@ void OpenGLView::paintFrame(cairo_t* cr) {
   cairo_scale(cr, 1, -1);
   cairo_set_source_surface(cr, frame, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
+  fillInBands(cr, (width + scale - 1) / scale, (height + scale - 1) / scale, scale);
   cairo_restore(cr);
   cairo_surface_destroy(frame);
 }

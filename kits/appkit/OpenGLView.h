@@ -98,6 +98,8 @@ class OpenGLView : public View {
   void whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds);
   // How many frames were handed to flushBuffer (presented or found equal to the one shown).
   long flushedFrames() const { return flushed_; }
+  // The bytes a read-back view keeps for the frames it reads back (the one shown and a band being compared).
+  size_t readBackBytes() const { return shownFrame_.capacity() + newFrame_.capacity(); }
   // How many times what the view shows may have changed: each outermost lockContext() (a frame's own lock
   // included), each new context and each size change. Read it with the context locked to know exactly which
   // changes came before the lock.

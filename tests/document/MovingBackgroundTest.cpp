@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "document/Database.h"
 #include "document/DisplayTexture.h"
@@ -127,6 +129,42 @@ TEST_F(MovingBackgroundTest, UntiledImageAtRatioOneCoversTheMiddleQuarterOfTheLi
     EXPECT_EQ(At(background, p.first, 1024), p.second) << "x " << p.first;
     EXPECT_EQ(At(background, 1024, p.first), p.second) << "y " << p.first;
   }
+}
+
+// A plain colour holds no frame buffer as large as the view, yet shows and copies the same pixels as a frame
+// buffer of that colour (a translucent one, over what the target holds).
+TEST_F(MovingBackgroundTest, APlainColourHoldsNoFrameBufferAndDrawsWhatOneOfItsColourWould) {
+  CMovingBackgroundTexture background(nullptr, 64, 64, DW_RECT{-32, -32, 64, 64}, -1);
+  ASSERT_EQ(background.SetBackgroundColor(40, 80, 120, 160), 0);
+  EXPECT_EQ(0u, background.FrameBufferBytes());
+  const auto drawn = [&] {
+    std::vector<RGBA> seen;
+    clearTarget();
+    target().bind();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    background.Display2(qvpoint{8, 8}, qvpoint{56, 56}, qvpoint{4, 6}, qvpoint{40, 50});
+    for (int y = 0; y < 64; y += 3)
+      for (int x = 0; x < 64; x += 3) seen.push_back(pixelFromTop(x, y));
+    CDisplayTexture copy(64, 64);
+    copy.ClearFBO(0, 0, 255, 255);
+    background.DisplayToFBOTexture(&copy);
+    for (const RGBA& p : Pixels(copy)) seen.push_back(p);
+    return seen;
+  };
+  const std::vector<RGBA> plain = drawn();
+  EXPECT_EQ(0u, background.FrameBufferBytes());
+  ASSERT_NE(background.GetFrameBuffer(), nullptr);  // made, of the colour, when asked for
+  EXPECT_EQ(64u * 64 * 4, background.FrameBufferBytes());
+  EXPECT_EQ(plain, drawn());
+
+  // An image needs the frame buffer; a plain background again lets it go.
+  std::string path = RedPng(16, 16);
+  ASSERT_EQ(background.SetBackground(&path[0], false, true), 0);
+  EXPECT_EQ(64u * 64 * 4, background.FrameBufferBytes());
+  std::string none = "null";
+  ASSERT_EQ(background.SetBackground(&none[0], false, false), 0);
+  EXPECT_EQ(0u, background.FrameBufferBytes());
 }
 
 // The canvas draws its layers upright over the background: the background's frame buffer must come out with

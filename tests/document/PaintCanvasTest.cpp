@@ -431,6 +431,31 @@ TEST_F(PaintCanvasTest, NewDisplaySizeKeepsTheZoomAndShowsWhatWasShownUntilRefre
   EXPECT_TRUE(red(AtDocument(0, 0)));
 }
 
+// At rest the canvas keeps only the display textures its frames draw: the active layer's and a position texture
+// that holds a layer (a plain background needs none); the composite, the scratch texture and an empty position
+// texture go once the refresh completes. Each follows the display size both ways.
+TEST_F(PaintCanvasTest, AtRestOnlyTheTexturesAFrameDrawsAreKeptAtEveryDisplaySize) {
+  const auto textures = [](int width, int height, int count) { return size_t(width) * height * 4 * count; };
+  Open();
+  Stroke(0x0000FFu, -100, 0, 40);
+  DWD_Layer_Add(h, 1);  // active, above the stroke's layer, and empty
+  Refreshed();
+  EXPECT_EQ(textures(kSide, kSide, 2), Canvas()->DisplayTextureBytes()) << "below and active";
+
+  ASSERT_EQ(0, DWD_SetCanvasSize(h, 1024, 768));
+  Refreshed();
+  EXPECT_EQ(textures(1024, 768, 2), Canvas()->DisplayTextureBytes());
+  Show();
+  EXPECT_GT(AtDocument(-100, 0).r, 200) << "the layer below still shows";
+
+  ASSERT_EQ(0, DWD_SetCanvasSize(h, kSide, kSide));
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -192, -256, 512, 512));
+  Refreshed();
+  EXPECT_EQ(textures(kSide, kSide, 2), Canvas()->DisplayTextureBytes()) << "after a size change back and a pan";
+  Show();
+  EXPECT_GT(AtDocument(-100, 0).r, 200);
+}
+
 namespace {
 
 struct FakePlugin {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -152,4 +153,37 @@ TEST_P(GLViewBackgroundTest, TheViewShowsItsBackgroundUntilTheClientDrawsAndAfte
   view.drawFrame(kFrameRGB);
   EXPECT_TRUE(showsFrame());
   EXPECT_EQ(badRead, "");
+}
+
+TEST_P(GLViewBackgroundTest, TheFrameReadBackTakesOneFrameOfMemoryAndGivesItBackWhenTheViewShrinks) {
+  // What the view may keep beside its framebuffer: the frame shown and a band of rows compared with it.
+  constexpr size_t kBand = 4 << 20;
+  const auto frameBytes = [&] { return static_cast<size_t>(view.pixelWidth()) * view.pixelHeight() * 4; };
+  const auto drawnAtWidth = [&](const char* what, const std::function<bool(int)>& wide) {
+    EXPECT_TRUE(testsupport::waitFor(what, [&](std::string& seen) {
+      seen = std::to_string(view.pixelWidth()) + " pixels wide";
+      return wide(view.pixelWidth());
+    }));
+    // The first frame at a size is read whole; the next is compared with it.
+    view.drawFrame(kFrameRGB);
+    view.drawFrame(kFrameRGB);
+  };
+  ASSERT_TRUE(readsWhileHeldBack("the view on screen", 1));
+  frameAllowed = true;
+  view.drawFrame(kFrameRGB);
+  view.drawFrame(kFrameRGB);
+  ASSERT_TRUE(showsFrame());
+  const int smallWidth = view.pixelWidth();
+  const size_t small = view.readBackBytes();
+  EXPECT_LE(small, frameBytes() + kBand);
+
+  const Rect frame = window->frame();
+  window->setFrame(Rect(frame.origin.x, frame.origin.y, 1400, 900), true);
+  drawnAtWidth("the larger view", [](int w) { return w >= 1300; });
+  ASSERT_GT(frameBytes(), kBand) << "a frame smaller than a band cannot tell one frame kept from two";
+  EXPECT_LE(view.readBackBytes(), frameBytes() + kBand);
+
+  window->setFrame(frame, true);
+  drawnAtWidth("the view back at its first size", [&](int w) { return w == smallWidth; });
+  EXPECT_EQ(view.readBackBytes(), small);
 }
