@@ -66,10 +66,10 @@ void CCDirectorCaller::timerFired() {
     idlePasses_ = 0;
     appkit::traceMark("frame");
     view->lockOpenGLContext();
-    // Read under the lock, which counted one change itself: any other change since the last pass (GL work done
-    // under the lock by other code, a new context or size) may have changed what the view shows.
+    // Read under the lock: any change since the last pass (GL work done under the lock by other code, a new
+    // context or size) may have changed anything the view shows.
     const unsigned long changes = view->changeCount();
-    if (changes != changesAtLastFrame_ + 1) director_bridge::setNeedsRedraw();
+    if (changes != changesAtLastFrame_) director_bridge::setNeedsRedraw();
     changesAtLastFrame_ = changes;
     // An unchanged scene is not drawn again: the view keeps showing the last frame.
     int part[4] = {0, 0, 0, 0};
@@ -82,6 +82,8 @@ void CCDirectorCaller::timerFired() {
         view->flushBuffer();
       }
     }
+    // What the frame drew is on the view, and what it left owed the director holds: its own lock is no change.
+    view->describeLockedChange();
     view->unlockOpenGLContext();
     appkit::traceMark("frame-done");
     // The next frame waits for the window to paint this one: a frame that takes longer than the period would

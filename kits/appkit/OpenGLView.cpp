@@ -176,10 +176,7 @@ void OpenGLView::makeContextCurrent() {
 bool OpenGLView::lockContext() {
   if (!hasContext()) return false;
   contextLock_.lock();
-  if (++lockDepth_ == 1) {
-    lockDescribed_ = false;
-    changes_.fetch_add(1, std::memory_order_relaxed);
-  }
+  if (++lockDepth_ == 1) lockDescribed_ = false;
   makeCurrent();
   // A GL area's toolkit may have painted with this context since the last frame: the client's state comes
   // back. Nothing else ever uses a read-back view's context.
@@ -201,8 +198,8 @@ bool OpenGLView::unlockContext() {
     }
     glFlush();
   }
-  // The work under the lock said what it changed: it is no change of unknown extent.
-  if (lockDepth_ == 1 && lockDescribed_) changes_.fetch_sub(1, std::memory_order_relaxed);
+  // Counted once it ended, unless the work under it said what it changed: then it is no change of unknown extent.
+  if (lockDepth_ == 1 && !lockDescribed_) changes_.fetch_add(1, std::memory_order_relaxed);
   --lockDepth_;
   contextLock_.unlock();
   return true;

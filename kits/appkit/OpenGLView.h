@@ -98,12 +98,13 @@ class OpenGLView : public View {
   void whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds);
   // How many frames were handed to flushBuffer (presented or found equal to the one shown).
   long flushedFrames() const { return flushed_; }
-  // How many times what the view shows may have changed: each outermost lockContext() (a frame's own lock
-  // included), each new context and each size change. Read it with the context locked to know exactly which
-  // changes came before the lock.
+  // How many times what the view shows may have changed: each outermost lock when it ends, unless its work said
+  // what it changed (describeLockedChange), each new context and each size change. Read it with the context
+  // locked to know exactly which changes came before the lock.
   unsigned long changeCount() const { return changes_.load(std::memory_order_relaxed); }
   // Says, while the context is locked once (not inside another lock), that the work under this lock told the
-  // frame loop itself what it changed: the lock is then not counted as a change.
+  // frame loop itself what it changed: the lock is then not counted as a change. Nothing else is undone: a
+  // lock that ended before stays counted.
   void describeLockedChange();
   // How deep the calling thread holds the context lock (0 when it holds none; meaningful to the holder).
   int lockDepth() const { return lockDepth_; }
