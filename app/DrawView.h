@@ -3,12 +3,17 @@
 // handles, keeps the working copy in the Caches folder, draws the canvas every frame, carries the plug-in's
 // module record to every document it opens, and turns undo, redo, zoom, panning and files into document calls.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/DocumentInterface.h"
 #include "editor/DrawViewInterface.h"
 #include "engine/scene/CCLayer.h"
+
+namespace appkit {
+class Timer;
+}
 
 namespace stage2d {
 class CCSprite;
@@ -309,6 +314,15 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void storeViewRect();
   // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h).
   void fitDisplayToView(float vw, float vh);
+  // While the document refreshes, the view shows the picture taken at the refresh's start, unchanged until the
+  // refresh completes: the cells that arrive go into textures that are not shown yet. They are taken between
+  // frames, a period apart, and no frame is drawn for them (each would draw the whole view again for nothing:
+  // over 100 ms on a large screen, time the refresh threads need too). The refresh's end asks for the frame.
+  void continueRefreshLater();
+  void continueRefreshBetweenFrames();
+  // Takes what the refresh delivered into the document's textures; true while the refresh goes on (the next
+  // turn is then armed).
+  bool takeRefreshedCells();
   // The display textures' size: the view shows one of their pixels per view unit.
   float displayWidth() const;
   float displayHeight() const;
@@ -331,6 +345,7 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   int m_initialViewHeight = 2048;
   // The largest display size GL allows (read once the document is open) and a size GL refused, not asked again.
   int m_largestDisplay[2] = {0, 0};
+  std::shared_ptr<appkit::Timer> m_refreshPoll;
   int m_refusedDisplay[2] = {0, 0};
   float m_viewRect[4] = {0, 0, 0, 0};  // left, top, width, height
   stage2d::CCPoint m_touchPoint;
