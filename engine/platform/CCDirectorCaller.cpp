@@ -14,6 +14,8 @@ CCDirectorCaller* s_sharedDirectorCaller = nullptr;
 // Passes in a row with nothing to run or draw before the timer sleeps (a few frames, so that work which pauses
 // for a frame or two does not stop and restart the timer each time).
 constexpr int kIdlePassesBeforeSleep = 3;
+// While the pointer moves without a pause, frames still come this often (seconds): a stroke shows as it is drawn.
+constexpr double kLongestWaitForInput = 0.05;
 }
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
@@ -39,6 +41,9 @@ void CCDirectorCaller::replaceTimer() {
     // The caller may have been replaced since this timer was made; the live one runs the frame.
     if (s_sharedDirectorCaller) s_sharedDirectorCaller->timerFired();
   });
+  // A frame waits for the toolkit: a new size is laid out, and the window painted, before the next frame, and
+  // the pointer is heard between frames however long they take, so that input meets the view it sees.
+  renderTimer_->yieldToToolkit(kLongestWaitForInput);
 }
 
 void CCDirectorCaller::startMainLoop() { replaceTimer(); }
