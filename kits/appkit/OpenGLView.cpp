@@ -10,6 +10,7 @@
 #include "kits/appkit/Application.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/OffscreenFramebuffer.h"
+#include "kits/appkit/PointerHold.h"
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
 
@@ -209,6 +210,7 @@ void OpenGLView::flushBuffer() { flushBuffer(0, 0, frameWidth(), frameHeight());
 
 void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   ++flushed_;
+  releasePointerInput();
   // Cut to the frame; a part that is not a part (the whole frame, or no frame shown yet to keep the rest of)
   // is read whole.
   const int fw = frameWidth(), fh = frameHeight();
@@ -350,6 +352,8 @@ void OpenGLView::onAllocated(GtkWidget*, void*, void* data) {
 }
 
 void OpenGLView::resized() {
+  // Until the next frame shows the view at its new size, the pointer would meet a picture laid out for the old.
+  if (gtk_widget_get_realized(canvas_)) holdPointerInput(kLongestPointerHoldSeconds);
   shownFrame_.clear();  // a new framebuffer is shown: the next frame is presented whatever it holds
   changes_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lock(contextLock_);

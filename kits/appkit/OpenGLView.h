@@ -185,6 +185,8 @@ class OpenGLView : public View {
   long painted_ = 0;            // the count of presented frames when the canvas was last painted
   long long presentedAt_ = 0;   // when the last frame was presented (monotonic microseconds)
   static constexpr long long kLongestWaitForPaintMicros = 250'000;
+  // How long a new size holds the pointer back at most when no frame comes (see PointerHold.h).
+  static constexpr double kLongestPointerHoldSeconds = 1.0;
   long flushed_ = 0;
   std::vector<FrameWaiter> frameWaiters_;
   long frameWaitersMade_ = 0;
