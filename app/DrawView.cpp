@@ -114,6 +114,7 @@ DrawView* DrawView::create(const ContextGuard& guard, WorkingCopyStart start) {
 DrawView::~DrawView() {
   if (m_trimTimer) m_trimTimer->invalidate();
   releaseData();
+  if (m_refreshPoll) m_refreshPoll->invalidate();
 }
 
 const std::string& DrawView::lastCreateFailure() { return LastCreateFailure(); }
@@ -294,6 +295,8 @@ void DrawView::releaseData() {
   // newest state, undone steps and all) leaves work the saved document does not hold.
   const bool saved = !doesNeedSave();
   unschedule(schedule_selector(DrawView::startRefreshing));
+  if (m_refreshPoll) m_refreshPoll->invalidate();
+  m_refreshPoll.reset();
   // The plug-in's worker reads the document: it is stopped and joined before the document goes.
   if (m_pluginRegistered) {
     DWD_StopPlugin(m_hDocument, m_pluginId);
@@ -316,8 +319,14 @@ void DrawView::draw() {
   const float vw = visible.width, vh = visible.height;
   fitDisplayToView(vw, vh);
   const float dw = displayWidth(), dh = displayHeight();
-  // While the document refreshes, each frame draws the cells that arrived: the next frame must come too.
-  if (DWD_CanvasDisplayPrepare(m_hDocument) > 0) CCDirector::sharedDirector()->setNeedsRedraw();
+  // While the document refreshes, what a frame takes from it changes nothing shown (see continueRefreshLater).
+  const bool refreshing = m_refreshPoll && m_refreshPoll->isValid();
+  if (!takeRefreshedCells() && refreshing) {
+    // The refresh ended in this frame, which may draw only a part: the next one shows all of it.
+    m_refreshPoll->invalidate();
+    m_refreshPoll.reset();
+    CCDirector::sharedDirector()->setNeedsRedraw();
+  }
   // The middle of the display textures, one pixel to a view unit. A view larger than GL lets them be shows all
   // of them in its middle and nothing around them, never their edge pixels stretched.
   const float sw = std::min(vw, dw), sh = std::min(vh, dh);
@@ -327,6 +336,31 @@ void DrawView::draw() {
   qvpoint p3{mx, vh - content.height + my};
   qvpoint p4{content.width - mx, vh - my};
   DWD_CanvasDisplay2(m_hDocument, p1, p2, p3, p4);
+}
+
+void DrawView::continueRefreshLater() {
+  if (m_refreshPoll && m_refreshPoll->isValid()) return;
+  m_refreshPoll = appkit::Timer::schedule(CCDirector::sharedDirector()->getAnimationInterval(), false,
+                                          [this](appkit::Timer&) { continueRefreshBetweenFrames(); });
+}
+
+bool DrawView::takeRefreshedCells() {
+  // The render textures the cells go through ask for the whole view whatever they drew: while the refresh goes
+  // on, nothing shown changed; once it ends, that request stands.
+  CCDirector::RedrawLimit limit;
+  if (DWD_CanvasDisplayPrepare(m_hDocument) <= 0) return false;
+  limit.changesNothingShown();
+  continueRefreshLater();
+  return true;
+}
+
+void DrawView::continueRefreshBetweenFrames() {
+  m_refreshPoll.reset();  // fired: the next call arms a new one
+  if (!m_hDocument) return;
+  // Under the view's lock for the whole call: a lock that changed nothing shown is then said to be none.
+  LockGuard(m_guard);
+  takeRefreshedCells();
+  UnlockGuard(m_guard);
 }
 
 float DrawView::displayWidth() const {

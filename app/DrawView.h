@@ -11,6 +11,10 @@
 #include "editor/DrawViewInterface.h"
 #include "engine/scene/CCLayer.h"
 
+namespace appkit {
+class Timer;
+}
+
 namespace stage2d {
 class CCSprite;
 }
@@ -320,6 +324,15 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void fitDisplayToView(float vw, float vh);
   // Hands the memory the allocator keeps free back to the system once a smaller view has settled.
   void trimMemorySoon();
+  // While the document refreshes, the view shows the picture taken at the refresh's start, unchanged until the
+  // refresh completes: the cells that arrive go into textures that are not shown yet. They are taken between
+  // frames, a period apart, and no frame is drawn for them (each would draw the whole view again for nothing:
+  // over 100 ms on a large screen, time the refresh threads need too). The refresh's end asks for the frame.
+  void continueRefreshLater();
+  void continueRefreshBetweenFrames();
+  // Takes what the refresh delivered into the document's textures; true while the refresh goes on (the next
+  // turn is then armed).
+  bool takeRefreshedCells();
   // The display textures' size: the view shows one of their pixels per view unit.
   float displayWidth() const;
   float displayHeight() const;
@@ -342,6 +355,7 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   int m_initialViewHeight = 2048;
   // The largest display size GL allows (read once the document is open) and a size GL refused, not asked again.
   int m_largestDisplay[2] = {0, 0};
+  std::shared_ptr<appkit::Timer> m_refreshPoll;
   int m_refusedDisplay[2] = {0, 0};
   std::shared_ptr<appkit::Timer> m_trimTimer;
   float m_viewRect[4] = {0, 0, 0, 0};  // left, top, width, height

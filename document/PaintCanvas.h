@@ -331,6 +331,9 @@ class CPaintCanvas {
   bool Drawn(CDisplayTexture* part) const;
   // Where the composite snapshot lies in a destination (x, y, w, h) while the view differs from the one shown.
   bool SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed);
+  // Draws source (a picture of the view as it is now) onto the composite snapshot where the snapshot shows that
+  // place of the view: moved and scaled as the view moved and zoomed since the snapshot was taken.
+  void CopyOntoSnapshot(CDisplayTexture* source);
   void DeliverQueuedNotices();
   void ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffineTransform* t, bool* hasTransform);
   void CloseCanvas();

@@ -150,9 +150,11 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
   CPaintLayer* paint = static_cast<CPaintLayer*>(layer);
   paint->SetMask(GetSelectionMask());
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
+    // The view shows the composite snapshot until the refresh completes, placed where the view moved to since:
+    // the dabs, drawn for the view as it is, go where the snapshot shows their place.
     Scratch()->ClearFBO(0, 0, 0, 0);
     paint->StrokeTo(Scratch(), brush, colour, x, y, pressure, timeInterval, changed);
-    CopyOnto(Composite(), Scratch());
+    CopyOntoSnapshot(Scratch());
   } else {
     // The dabs change the cells they touch and nothing else: the next frame draws those alone, so that its
     // cost does not grow with the window.

@@ -416,6 +416,25 @@ bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed
   return true;
 }
 
+void CPaintCanvas::CopyOntoSnapshot(CDisplayTexture* source) {
+  const DW_VIEW_RECT& R = m_rectShown;
+  const DW_VIEW_RECT& V = m_rectView;
+  if (R.width <= 0 || R.height <= 0 || V.width <= 0 || V.height <= 0) {
+    CopyOnto(Composite(), source);
+    return;
+  }
+  // The inverse of SnapshotPlacement: the snapshot is shown scaled by R/V about the view's middle and moved by
+  // the distance between the two middles.
+  const double W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
+  const double kx = V.width / R.width, ky = V.height / R.height;
+  const double x = W * (1 - kx) / 2 - (R.left + R.width / 2 - V.left - V.width / 2) * W / R.width;
+  const double y = H * (1 - ky) / 2 - (R.top + R.height / 2 - V.top - V.height / 2) * H / R.height;
+  Composite()->UpdateTextureToFBOInRect(source, static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(source->GetValidWidth() * kx),
+                                        static_cast<float>(source->GetValidHeight() * ky), 1.0f, 1.0f, true, nullptr);
+  source->SetImageFilter(nullptr, 1.0f);
+}
+
 int CPaintCanvas::Display(int x, int y, int w, int h) {
   if (!m_bOpen || !GetActiveLayer()) return -1;
   const int W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();

@@ -14,6 +14,8 @@ CCDirectorCaller* s_sharedDirectorCaller = nullptr;
 // Passes in a row with nothing to run or draw before the timer sleeps (a few frames, so that work which pauses
 // for a frame or two does not stop and restart the timer each time).
 constexpr int kIdlePassesBeforeSleep = 3;
+// While the pointer moves without a pause, frames still come this often (seconds): a stroke shows as it is drawn.
+constexpr double kLongestWaitForInput = 0.05;
 }
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
@@ -39,6 +41,9 @@ void CCDirectorCaller::replaceTimer() {
     // The caller may have been replaced since this timer was made; the live one runs the frame.
     if (s_sharedDirectorCaller) s_sharedDirectorCaller->timerFired();
   });
+  // A frame waits for the toolkit: a new size is laid out, and the window painted, before the next frame, and
+  // the pointer is heard between frames however long they take, so that input meets the view it sees.
+  renderTimer_->yieldToToolkit(kLongestWaitForInput);
 }
 
 void CCDirectorCaller::startMainLoop() { replaceTimer(); }
@@ -66,10 +71,10 @@ void CCDirectorCaller::timerFired() {
     idlePasses_ = 0;
     appkit::traceMark("frame");
     view->lockOpenGLContext();
-    // Read under the lock, which counted one change itself: any other change since the last pass (GL work done
-    // under the lock by other code, a new context or size) may have changed what the view shows.
+    // Read under the lock: any change since the last pass (GL work done under the lock by other code, a new
+    // context or size) may have changed anything the view shows.
     const unsigned long changes = view->changeCount();
-    if (changes != changesAtLastFrame_ + 1) director_bridge::setNeedsRedraw();
+    if (changes != changesAtLastFrame_) director_bridge::setNeedsRedraw();
     changesAtLastFrame_ = changes;
     // An unchanged scene is not drawn again: the view keeps showing the last frame.
     int part[4] = {0, 0, 0, 0};
@@ -82,6 +87,8 @@ void CCDirectorCaller::timerFired() {
         view->flushBuffer();
       }
     }
+    // What the frame drew is on the view, and what it left owed the director holds: its own lock is no change.
+    view->describeLockedChange();
     view->unlockOpenGLContext();
     appkit::traceMark("frame-done");
     // The next frame waits for the window to paint this one: a frame that takes longer than the period would

@@ -174,12 +174,6 @@ void CCDirector::calculateDeltaTime() {
 
 namespace {
 CCDirector::RedrawLimit* s_pRedrawLimit = nullptr;
-
-CCRect unionOf(const CCRect& a, const CCRect& b) {
-    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
-    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
-    return CCRect(x0, y0, x1 - x0, y1 - y0);
-}
 }  // namespace
 
 CCDirector::RedrawLimit::RedrawLimit() : m_pOuter(s_pRedrawLimit) { s_pRedrawLimit = this; }
@@ -194,13 +188,12 @@ CCDirector::RedrawLimit::~RedrawLimit() {
     if (!m_bAsked) return;
     CCDirector* director = s_SharedDirector;
     if (!director) return;
-    if (m_bLimited) director->setNeedsRedrawInRect(m_obRect);
+    if (m_bLimited) director->setNeedsRedrawInRect(m_oPart.part());
     else director->setNeedsRedraw();
 }
 
 void CCDirector::RedrawLimit::limitTo(const CCRect& rect) {
-    const bool hasPart = m_bLimited && m_obRect.size.width > 0 && m_obRect.size.height > 0;
-    m_obRect = hasPart ? unionOf(m_obRect, rect) : rect;
+    m_oPart.askPart(rect);
     m_bLimited = true;
 }
 
@@ -211,16 +204,10 @@ void CCDirector::setNeedsRedraw() {
         s_pRedrawLimit->m_bAsked = true;
         return;
     }
-    m_bNeedsRedraw = true;
-    m_bRedrawWhole = true;
+    m_oPendingRedraw.askWhole();
 }
 
-void CCDirector::setNeedsRedrawInRect(const CCRect& rect) {
-    if (rect.size.width <= 0 || rect.size.height <= 0) return;
-    if (!m_bRedrawWhole) m_obRedrawRect = m_bHasRedrawRect ? unionOf(m_obRedrawRect, rect) : rect;
-    m_bHasRedrawRect = true;
-    m_bNeedsRedraw = true;
-}
+void CCDirector::setNeedsRedrawInRect(const CCRect& rect) { m_oPendingRedraw.askPart(rect); }
 
 bool CCDirector::lastFramePart(int box[4]) const {
     if (!m_bLastFramePart) return false;
@@ -233,7 +220,7 @@ void CCDirector::requestRedraw() {
 }
 
 bool CCDirector::isIdle() {
-    if (m_bNeedsRedraw || m_pNextScene || m_bPaused || m_bDisplayStats || m_bPurgeDirecotorInNextLoop) return false;
+    if (m_oPendingRedraw.isOwed() || m_pNextScene || m_bPaused || m_bDisplayStats || m_bPurgeDirecotorInNextLoop) return false;
     if (m_pScheduler->hasCallbacksToRun()) return false;
     if (m_pActionManager && m_pActionManager->hasRunningActions()) return false;
     return CCPoolManager::sharedPoolManager()->getCurReleasePool()->pendingCount() == 0;
@@ -242,7 +229,7 @@ bool CCDirector::isIdle() {
 void CCDirector::drawScene() {
     tick();
     // Drawn on demand (a new size): the view's framebuffer may hold nothing of the frames before.
-    m_bRedrawWhole = true;
+    m_oPendingRedraw.askWhole();
     renderScene();
 }
 
@@ -256,13 +243,10 @@ bool CCDirector::tick() {
 }
 
 void CCDirector::renderScene() {
-    // Cleared before the scene is visited: a node that changes while it is drawn gets one more frame.
-    bool whole = m_bRedrawWhole || !m_bHasRedrawRect || !m_pobOpenGLView || m_pNextScene;
-    const CCRect part = m_obRedrawRect;
-    m_bNeedsRedraw = false;
-    m_bRedrawWhole = false;
-    m_bHasRedrawRect = false;
-    m_obRedrawRect = CCRectZero;
+    // Taken before the scene is visited: a node that changes while it is drawn gets one more frame.
+    const PendingRedraw owed = m_oPendingRedraw.take();
+    bool whole = owed.isWhole() || !m_pobOpenGLView || m_pNextScene;
+    const CCRect part = owed.part();
     m_bLastFramePart = false;
     // A part of the view: everything drawn this frame is cut to it (the view keeps its other pixels from the
     // frames before), whole pixels around it, so that a texture's filtering at its edge is drawn too.
@@ -655,8 +639,8 @@ void CCDisplayLinkDirector::mainLoop() {
         // director keeps drawing at its slow rate, and the statistics change every frame.
         const bool ran = tick();
         // What ran may have changed anything shown: the whole view is drawn.
-        if (ran || m_pNextScene || m_bPaused || m_bDisplayStats) m_bRedrawWhole = true;
-        if (ran || m_bNeedsRedraw || m_pNextScene || m_bPaused || m_bDisplayStats) renderScene();
+        if (ran || m_pNextScene || m_bPaused || m_bDisplayStats) m_oPendingRedraw.askWhole();
+        if (m_oPendingRedraw.isOwed()) renderScene();
         CCPoolManager::sharedPoolManager()->pop();
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/render/ccTypes.h"
 #include "engine/platform/CCTime.h"
 #include "engine/platform/CCTypeInfo.h"
+#include "engine/scene/PendingRedraw.h"
 #include "engine/scene/SceneFoundation.h"
 
 namespace stage2d {
@@ -75,7 +76,7 @@ public:
     void setNeedsRedraw();
     // Asks for a part of the view (points, GL's bottom-left origin) to be drawn again.
     void setNeedsRedrawInRect(const CCRect& rect);
-    bool needsRedraw() const { return m_bNeedsRedraw; }
+    bool needsRedraw() const { return m_oPendingRedraw.isOwed(); }
     // The part of the view the last frame drew, in the view's pixels (x, y, width, height, bottom-left
     // origin); false when it drew the whole view.
     bool lastFramePart(int box[4]) const;
@@ -100,7 +101,7 @@ public:
         RedrawLimit* m_pOuter;
         bool m_bAsked = false;
         bool m_bLimited = false;
-        CCRect m_obRect;
+        PendingRedraw m_oPart;  // the parts given to limitTo
     };
     // setNeedsRedraw() on the shared director when there is one; never creates one.
     static void requestRedraw();
@@ -210,10 +211,8 @@ protected:
     char* m_pszFPS = nullptr;
     CCNode* m_pNotificationNode = nullptr;
     CCDirectorDelegate* m_pProjectionDelegate = nullptr;
-    bool m_bNeedsRedraw = true;  // the first frame is always drawn
-    bool m_bRedrawWhole = true;  // a request since the last frame named no part of the view
-    CCRect m_obRedrawRect;       // the parts asked for since the last frame (points), when not whole
-    bool m_bHasRedrawRect = false;
+    // What the next frame must draw; renderScene alone takes it.
+    PendingRedraw m_oPendingRedraw = PendingRedraw::whole();  // the first frame is always drawn
     bool m_bLastFramePart = false;
     int m_aLastFrameBox[4] = {0, 0, 0, 0};
 };

@@ -11,6 +11,7 @@
 #include "kits/appkit/BandedPaint.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/OffscreenFramebuffer.h"
+#include "kits/appkit/PointerHold.h"
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
 
@@ -177,10 +178,7 @@ void OpenGLView::makeContextCurrent() {
 bool OpenGLView::lockContext() {
   if (!hasContext()) return false;
   contextLock_.lock();
-  if (++lockDepth_ == 1) {
-    lockDescribed_ = false;
-    changes_.fetch_add(1, std::memory_order_relaxed);
-  }
+  if (++lockDepth_ == 1) lockDescribed_ = false;
   makeCurrent();
   // A GL area's toolkit may have painted with this context since the last frame: the client's state comes
   // back. Nothing else ever uses a read-back view's context.
@@ -202,8 +200,8 @@ bool OpenGLView::unlockContext() {
     }
     glFlush();
   }
-  // The work under the lock said what it changed: it is no change of unknown extent.
-  if (lockDepth_ == 1 && lockDescribed_) changes_.fetch_sub(1, std::memory_order_relaxed);
+  // Counted once it ended, unless the work under it said what it changed: then it is no change of unknown extent.
+  if (lockDepth_ == 1 && !lockDescribed_) changes_.fetch_add(1, std::memory_order_relaxed);
   --lockDepth_;
   contextLock_.unlock();
   return true;
@@ -213,6 +211,7 @@ void OpenGLView::flushBuffer() { flushBuffer(0, 0, frameWidth(), frameHeight());
 
 void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   ++flushed_;
+  releasePointerInput();
   // Cut to the frame; a part that is not a part (the whole frame, or no frame shown yet to keep the rest of)
   // is read whole.
   const int fw = frameWidth(), fh = frameHeight();
@@ -362,6 +361,8 @@ void OpenGLView::onAllocated(GtkWidget*, void*, void* data) {
 }
 
 void OpenGLView::resized() {
+  // Until the next frame shows the view at its new size, the pointer would meet a picture laid out for the old.
+  if (gtk_widget_get_realized(canvas_)) holdPointerInput(kLongestPointerHoldSeconds);
   shownFrame_.clear();  // a new framebuffer is shown: the next frame is presented whatever it holds
   changes_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lock(contextLock_);

@@ -100,12 +100,13 @@ class OpenGLView : public View {
   long flushedFrames() const { return flushed_; }
   // The bytes a read-back view keeps for the frames it reads back (the one shown and a band being compared).
   size_t readBackBytes() const { return shownFrame_.capacity() + newFrame_.capacity(); }
-  // How many times what the view shows may have changed: each outermost lockContext() (a frame's own lock
-  // included), each new context and each size change. Read it with the context locked to know exactly which
-  // changes came before the lock.
+  // How many times what the view shows may have changed: each outermost lock when it ends, unless its work said
+  // what it changed (describeLockedChange), each new context and each size change. Read it with the context
+  // locked to know exactly which changes came before the lock.
   unsigned long changeCount() const { return changes_.load(std::memory_order_relaxed); }
   // Says, while the context is locked once (not inside another lock), that the work under this lock told the
-  // frame loop itself what it changed: the lock is then not counted as a change.
+  // frame loop itself what it changed: the lock is then not counted as a change. Nothing else is undone: a
+  // lock that ended before stays counted.
   void describeLockedChange();
   // How deep the calling thread holds the context lock (0 when it holds none; meaningful to the holder).
   int lockDepth() const { return lockDepth_; }
@@ -186,6 +187,8 @@ class OpenGLView : public View {
   long painted_ = 0;            // the count of presented frames when the canvas was last painted
   long long presentedAt_ = 0;   // when the last frame was presented (monotonic microseconds)
   static constexpr long long kLongestWaitForPaintMicros = 250'000;
+  // How long a new size holds the pointer back at most when no frame comes (see PointerHold.h).
+  static constexpr double kLongestPointerHoldSeconds = 1.0;
   long flushed_ = 0;
   std::vector<FrameWaiter> frameWaiters_;
   long frameWaitersMade_ = 0;

@@ -45,12 +45,65 @@ void Timer::sleepUntil(std::function<bool()> wake) {
   if (!source_ || !repeats_ || !wake) return;
   wake_ = std::move(wake);
   g_source_set_ready_time(source_, -1);
+  armGuard(-1);
+}
+
+struct Timer::Guard {
+  GSource base;
+  std::weak_ptr<Timer>* timer;
+};
+
+void Timer::yieldToToolkit(double longestWaitSeconds) {
+  if (!source_ || guard_) return;
+  // Below GDK's redraw priority (G_PRIORITY_HIGH_IDLE + 20), where its frame clock lays out and paints; events
+  // come at the default priority, above both.
+  g_source_set_priority(source_, G_PRIORITY_HIGH_IDLE + 30);
+  longestWait_ = periodMicros(longestWaitSeconds);
+  static GSourceFuncs funcs = {&Timer::guardPrepare, nullptr, &Timer::guardDispatch, &Timer::guardFinalize, nullptr,
+                               nullptr};
+  guard_ = g_source_new(&funcs, sizeof(Guard));
+  reinterpret_cast<Guard*>(guard_)->timer = new std::weak_ptr<Timer>(shared_from_this());
+  g_source_set_name(guard_, "appkit::Timer guard");
+  g_source_attach(guard_, nullptr);
+  g_source_unref(guard_);
+  armGuard(wake_ ? -1 : nextFire_);
+}
+
+void Timer::armGuard(long long dueAt) {
+  if (guard_) g_source_set_ready_time(guard_, dueAt < 0 ? -1 : dueAt + longestWait_);
+}
+
+int Timer::guardPrepare(GSource* source, int* timeout) {
+  *timeout = -1;
+  // The toolkit's sources come first and the timer's own prepare may not be asked: a sleeping timer whose wake
+  // condition holds falls due here, and the guard waits from then on.
+  std::shared_ptr<Timer> timer = reinterpret_cast<Guard*>(source)->timer->lock();
+  if (!timer || timer->guard_ != source || !timer->wake_ || !timer->wakeIfDue()) return FALSE;
+  const gint64 now = g_get_monotonic_time();
+  timer->nextFire_ = now;
+  g_source_set_ready_time(timer->source_, now);
+  return FALSE;
+}
+
+int Timer::guardDispatch(GSource* source, int (*)(void*), void*) {
+  std::shared_ptr<Timer> timer = reinterpret_cast<Guard*>(source)->timer->lock();
+  if (!timer || timer->guard_ != source || !timer->source_) return G_SOURCE_REMOVE;
+  // Waited as long as it may: it fires now, as its own source would have.
+  dispatch(timer->source_, nullptr, nullptr);
+  return timer->guard_ == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void Timer::guardFinalize(GSource* source) {
+  auto* g = reinterpret_cast<Guard*>(source);
+  delete g->timer;
+  g->timer = nullptr;
 }
 
 // A sleeping timer whose wake condition now holds is due at once.
 bool Timer::wakeIfDue() {
   if (!wake_ || !wake_()) return false;
   wake_ = nullptr;
+  armGuard(g_get_monotonic_time());
   return true;
 }
 
@@ -73,6 +126,8 @@ void Timer::invalidate() {
   if (!source) return;
   source_ = nullptr;
   wake_ = nullptr;
+  if (guard_) g_source_destroy(guard_);
+  guard_ = nullptr;
   // Destroying a source from inside its own dispatch is allowed; finalize drops the loop's reference later.
   g_source_destroy(source);
 }
@@ -106,6 +161,7 @@ int Timer::dispatch(GSource* source, int (*)(void*), void*) {
       g_source_set_ready_time(source, timer->nextFire_);
     }
   }
+  if (timer->repeats_ && timer->source_ == source) timer->armGuard(timer->wake_ ? -1 : timer->nextFire_);
   if (!timer->repeats_ && timer->source_ == source) {
     timer->source_ = nullptr;
     return G_SOURCE_REMOVE;

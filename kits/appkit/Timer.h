@@ -27,6 +27,11 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // at once and runs on at its period. wake() runs on the main thread and must be cheap. Main thread.
   void sleepUntil(std::function<bool()> wake);
   bool isAsleep() const { return static_cast<bool>(wake_); }
+  // Lets the toolkit's input, layout and painting go first: the timer fires when none of them is due, so that
+  // work it does on every firing, however long, never keeps the window from taking a new size, painting or
+  // hearing the pointer. Input that never pauses (a stroke's moves, each handled slower than they come) holds
+  // a due firing back no longer than longestWaitSeconds. Main thread.
+  void yieldToToolkit(double longestWaitSeconds);
   double interval() const { return seconds_; }
   bool repeats() const { return repeats_; }
 
@@ -42,6 +47,13 @@ class Timer : public std::enable_shared_from_this<Timer> {
   static int check(::_GSource* source);
   static int dispatch(::_GSource* source, int (*)(void*), void*);
   static void finalize(::_GSource* source);
+  // The firing of a yielding timer that waited longestWait_ for its turn (see yieldToToolkit).
+  struct Guard;
+  static int guardPrepare(::_GSource* source, int* timeout);
+  static int guardDispatch(::_GSource* source, int (*)(void*), void*);
+  static void guardFinalize(::_GSource* source);
+  // When the guard fires if the timer has not: longestWait_ after the timer fell due (-1: not due, or asleep).
+  void armGuard(long long dueAt);
 
   double seconds_;
   bool repeats_;
@@ -49,6 +61,8 @@ class Timer : public std::enable_shared_from_this<Timer> {
   ::_GSource* source_ = nullptr;
   long long nextFire_ = 0;  // monotonic microseconds
   std::function<bool()> wake_;  // set while asleep
+  ::_GSource* guard_ = nullptr;
+  long long longestWait_ = 0;  // microseconds
 };
 
 }  // namespace appkit

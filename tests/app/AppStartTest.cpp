@@ -22,6 +22,8 @@
 #include "app/AppController.h"
 #include "app/WorkingCopyRecord.h"
 #include "document/Database.h"
+#include "document/DocumentHandle.h"
+#include "document/PaintCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/DocumentSettings.h"
 #include "editor/ManageFile.h"
@@ -956,6 +958,35 @@ TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
       controller.reset();
     }
   }
+}
+
+// While the document refreshes, the view keeps the picture it showed when the refresh began: the cells that
+// arrive are taken between frames, and the only frames drawn are the refresh's first and the one after its end.
+TEST_F(AppStartTest, ARefreshDrawsNoFrameForTheCellsItTakes) {
+  // Marks over much of the view: a paint layer's cells come a few at a time.
+  ASSERT_TRUE(apptest::writePicture(path("r.png"), 600, 400, kRed, kBlue, 60));
+  ASSERT_TRUE(controller->openFile(path("r.png")));
+  const int marks = DWD_Layer_Add(doc(), layers());
+  ASSERT_GE(marks, 0);
+  DWD_Layer_SetActive(doc(), marks);
+  for (int y = -300; y <= 300; y += 60) {
+    DWD_BeginOneStroke(doc());
+    for (int x = -500; x <= 500; x += 20) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
+    DWD_EndOneStroke(doc());
+  }
+  apptest::runFrames(3.0);
+  CPaintCanvas* canvas = dwd::CanvasOf(doc());
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(CANVAS_REFRESHED, canvas->GetRefreshStatus());
+  canvas->SetRefreshFrameBudget(std::chrono::microseconds(0));  // a cell at a time: the refresh takes many turns
+  stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
+  const unsigned int before = director->getTotalFrames();
+  ASSERT_EQ(0, DWD_StartRefreshing(doc()));
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return canvas->GetRefreshStatus() == CANVAS_REFRESHED; },
+                                                     30));
+  apptest::runFrames(0.5);
+  EXPECT_LE(director->getTotalFrames() - before, 5u);
+  canvas->SetRefreshFrameBudget(std::chrono::microseconds(8000));
 }
 
 namespace {

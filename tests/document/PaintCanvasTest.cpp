@@ -366,6 +366,55 @@ TEST_F(PaintCanvasTest, APanShowsTheSnapshotShiftedUntilTheRefreshCompletes) {
   EXPECT_EQ(left, Canvas()->GetShownRect().left);
 }
 
+// A stroke drawn while the view still shows the snapshot of a pan or a zoom shows where it was drawn in the view
+// as it is now, and the older marks in its cells, which the stroke's cells carry too, show once, where they were.
+TEST_F(PaintCanvasTest, AStrokeBeforeTheRefreshAfterAPanOrAZoomShowsWhereItIsDrawn) {
+  Open();
+  Stroke(0x0000FFu, -100, 20, 50);  // red, x -100 to 96
+  Refreshed();
+  struct Move {
+    const char* name;
+    double left, top, side;
+    int x0;  // where the new stroke begins (y 44, in the red mark's cells)
+  };
+  // A document point in the view moved to (the whole view is the 512 x 512 frame).
+  const auto inView = [&](const Move& m, double x, double y) {
+    return pixelFromTop(static_cast<int>((x - m.left) * 512 / m.side), static_cast<int>((y - m.top) * 512 / m.side));
+  };
+  const auto count = [&](bool green) {
+    target().bind();
+    const std::vector<uint8_t> frame = doctest::ReadFrame();
+    int n = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4) {
+      const bool isGreen = frame[i + 1] > 200 && frame[i] < 60, isRed = frame[i] > 200 && frame[i + 1] < 60;
+      n += green ? isGreen : isRed;
+    }
+    return n;
+  };
+  for (const Move& m : {Move{"a pan right and down", -192, -216, 512, -100}, Move{"a pan left and up", -300, -290, 512, -40},
+                        Move{"a zoom out", -512, -512, 1024, 20}}) {
+    ASSERT_EQ(0, DWD_MoveToViewRect(h, m.left, m.top, m.side, m.side)) << m.name;
+    Show();
+    const int red = count(false);
+    ASSERT_GT(red, 100) << m.name << ": the snapshot shows the red mark";
+    DWD_BeginOneStroke(h);
+    for (int i = 0; i < 10; ++i) DWD_StrokeTo(h, pen, 0x00FF00u, m.x0 + 4 * i, 44, 1.0f, i == 0 ? 5.1f : 0.01f);
+    ASSERT_NE(CANVAS_REFRESHED, Canvas()->GetRefreshStatus()) << m.name;
+    Show();
+    const RGBA drawn = inView(m, m.x0 + 18, 44);
+    EXPECT_TRUE(drawn.g > 200 && drawn.r < 60) << m.name << ": the new mark where it was drawn";
+    EXPECT_LE(std::abs(count(false) - red), red / 20) << m.name << ": the red mark shown once";
+    const RGBA old = inView(m, -40, 20);
+    EXPECT_GT(old.r, 200) << m.name << ": the red mark where it was";
+    DWD_EndOneStroke(h);
+    Refreshed();
+    Show();
+    EXPECT_TRUE(Near(drawn, inView(m, m.x0 + 18, 44), 40)) << m.name << ": refreshed, the same";
+    ASSERT_EQ(0, DWD_MoveToViewRect(h, -256, -256, 512, 512));
+    Refreshed();
+  }
+}
+
 // A view that outgrows the display textures gets textures of its size: the view rectangle grows about its centre
 // with them (a document pixel keeps its size on screen), what was shown stays shown, centred, until the refresh
 // completes, and the refreshed textures show the stroke where it lies. A size GL cannot make, or one asked for

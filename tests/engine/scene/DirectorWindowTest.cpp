@@ -1,5 +1,6 @@
 // The director in the engine's real window: a scene of real nodes drawn by the frame timer, checked by the
 // pixels the screen shows.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -17,6 +18,7 @@
 #include "engine/render/CCTexture2D.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCLayerColor.h"
+#include "engine/scene/CCScheduler.h"
 #include "engine/scene/CCScene.h"
 #include "kits/appkit/Application.h"
 #include "tests/engine/scene/EngineWindow.h"
@@ -194,6 +196,62 @@ TEST_P(DirectorWindowTest, AFrameAskedForAPartDrawsThatPartAloneAndTheViewKeepsT
   }
   EXPECT_TRUE(shows("the whole layer red", true, true));
   EXPECT_FALSE(director->lastFramePart(part));
+}
+
+namespace {
+
+// Once, inside a frame: a change that says it lies in a small part of the view.
+class PartInsideAFrame : public CCObject {
+ public:
+  void update(float) override {
+    {
+      CCDirector::RedrawLimit limit;
+      limit.limitTo(CCRect(0, 0, 10, 10));
+    }
+    CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+    done = true;
+  }
+  bool done = false;
+};
+
+}  // namespace
+
+// GL work done under the view's lock between frames, which tells nobody what it changed (here the texels of the
+// texture a sprite shows), makes the next frame draw the whole view, also after a frame inside which other work
+// said which part it changed.
+TEST_P(DirectorWindowTest, AChangeOfUnknownExtentIsShownAfterAFrameThatDrewAPart) {
+  director->setDisplayStats(false);
+  CCScene* scene = CCScene::create();
+  scene->addChild(CCLayerColor::create(ccc4(0, 0, 255, 255)));
+  CCSprite* sprite = twoColourSprite();
+  scene->addChild(sprite);
+  director->runWithScene(scene);
+  const auto spriteShows = [&](const char* what, bool green) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      synth::ScreenShot now(view->canvas());
+      if (!now.valid()) return false;
+      const RGB left = at(now, 280, 200);
+      seen = "the sprite's left half " + synth::rgbText(left);
+      return green ? left[1] > 200 && left[0] < 60 : left[0] > 200 && left[1] < 60;
+    });
+  };
+  ASSERT_TRUE(spriteShows("the sprite red and green", false));
+
+  PartInsideAFrame part;
+  director->getScheduler()->scheduleUpdateForTarget(&part, 0, false);
+  // The frame it ran in has ended by the time the main loop looks.
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return part.done; }, 30 * testsupport::waitScale()));
+
+  view->lockOpenGLContext();
+  const unsigned char green[] = {0, 255, 0, 255, 0, 255, 0, 255};
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, sprite->getTexture()->getName());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, green);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  view->unlockOpenGLContext();
+  EXPECT_TRUE(spriteShows("the sprite's new texels on the screen", true));
+  director->getScheduler()->unscheduleUpdateForTarget(&part);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, DirectorWindowTest, testing::Values(1.0f, 1.5f),

@@ -102,6 +102,48 @@ TEST(Timer, AWaitWithASlowLookStillLetsTheToolkitPaint) {
   EXPECT_TRUE(painted) << paints << " paints";
 }
 
+// A timer that yields to the toolkit fires only when the toolkit has nothing due (its painting comes before
+// every firing), yet input that never pauses, each event handled slower than the next one comes, holds it back
+// no longer than the wait it was given, asleep or awake.
+TEST(Timer, AYieldingTimerLetsThePaintingGoFirstAndWaitsForInputNoLongerThanItMay) {
+  int ticks = 0, ticksAfterAPaint = 0, paints = 0, paintsAtLastTick = 0;
+  bool awake = true;
+  auto frames = Timer::schedule(0.005, true, [&](Timer& t) {
+    if (paints > paintsAtLastTick) ++ticksAfterAPaint;
+    paintsAtLastTick = paints;
+    ++ticks;
+    if (!awake) t.sleepUntil([&] { return awake; });
+  });
+  frames->yieldToToolkit(0.03);
+  // Painting that is always due: the timer fires only through its wait, each time after a paint.
+  const guint paint = countPaints(&paints);
+  Application::shared().runFor(0.3);
+  g_source_remove(paint);
+  ASSERT_GE(ticks, 4);
+  EXPECT_EQ(ticksAfterAPaint, ticks) << "a firing came before the toolkit's painting";
+
+  // Input: a default-priority source always due, each run taking 8 ms.
+  const guint input = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer) -> gboolean {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr);
+  const int before = ticks;
+  Application::shared().runFor(0.5);
+  EXPECT_GE(ticks - before, 5) << "the input held the timer back";
+  // Asleep, then woken by what the input's turn changed.
+  awake = false;
+  Application::shared().runFor(0.1);
+  const int asleep = ticks;
+  awake = true;
+  Application::shared().runFor(0.3);
+  EXPECT_GE(ticks - asleep, 3) << "the woken timer waited behind the input";
+  g_source_remove(input);
+  frames->invalidate();
+}
+
 TEST(Timer, ASleepingTimerFiresAgainOnlyOnceTheLoopHasDispatchedSomethingThatWakesIt) {
   int fired = 0;
   bool owed = false;

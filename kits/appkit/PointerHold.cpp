@@ -1,0 +1,78 @@
+#include "kits/appkit/PointerHold.h"
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+namespace appkit {
+
+namespace {
+
+struct Hold {
+  bool held = false;
+  bool handlerSet = false;
+  guint timeout = 0;
+  std::vector<GdkEvent*> events;
+};
+
+Hold& hold() {
+  static Hold h;
+  return h;
+}
+
+bool isPointerEvent(GdkEventType type) {
+  return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS ||
+         type == GDK_BUTTON_RELEASE || type == GDK_MOTION_NOTIFY;
+}
+
+void handleEvent(GdkEvent* event, gpointer) {
+  Hold& h = hold();
+  // Queued behind what waits already, so that a release never overtakes its press.
+  if ((h.held || !h.events.empty()) && isPointerEvent(event->type)) {
+    h.events.push_back(gdk_event_copy(event));
+    return;
+  }
+  gtk_main_do_event(event);
+}
+
+gboolean deliverHeld(gpointer) {
+  Hold& h = hold();
+  if (h.held) return G_SOURCE_REMOVE;
+  std::vector<GdkEvent*> events;
+  events.swap(h.events);
+  for (GdkEvent* e : events) {
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void holdPointerInput(double longestSeconds) {
+  Hold& h = hold();
+  if (!h.handlerSet) {
+    gdk_event_handler_set(&handleEvent, nullptr, nullptr);
+    h.handlerSet = true;
+  }
+  h.held = true;
+  if (h.timeout) g_source_remove(h.timeout);
+  h.timeout = g_timeout_add(static_cast<guint>(longestSeconds * 1000), [](gpointer) -> gboolean {
+    hold().timeout = 0;
+    releasePointerInput();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
+void releasePointerInput() {
+  Hold& h = hold();
+  if (!h.held) return;
+  h.held = false;
+  if (h.timeout) g_source_remove(h.timeout);
+  h.timeout = 0;
+  if (!h.events.empty()) g_idle_add_full(G_PRIORITY_DEFAULT, &deliverHeld, nullptr, nullptr);
+}
+
+bool pointerInputHeld() { return hold().held; }
+
+}  // namespace appkit

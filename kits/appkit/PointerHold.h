@@ -1,0 +1,16 @@
+#pragma once
+// Pointer input held back while what a view shows lags behind its geometry: a window that took a new size lays
+// its views out at once, but the picture that fits the new layout comes with the view's next frame. A press
+// taken in between would be mapped with a geometry the user does not see (and a stroke begun then keeps the
+// canvas from taking its new size for as long as it is drawn). Held events are delivered, in their order, as
+// soon as the hold ends. Main thread.
+
+namespace appkit {
+
+// Holds button and motion events until releasePointerInput(), or at most longestSeconds from now.
+void holdPointerInput(double longestSeconds);
+// Ends the hold; what was held is delivered from the main loop, before anything of a lower priority.
+void releasePointerInput();
+bool pointerInputHeld();
+
+}  // namespace appkit
