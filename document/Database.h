@@ -254,6 +254,12 @@ class CDatabase {
   // (which one, in why).
   enum class RecoveryContent { kWork, kEmpty, kForeign, kDamaged, kOtherLayout };
   static RecoveryContent ReadRecoveryContent(sqlite3* db, const std::string& schema, std::string* why = nullptr);
+  // 1 (which column, in why) when a table of the recovery file open in db as schema holds a value of another kind
+  // or range than the program writes there; 0 when none does; -1 when the file cannot be read.
+  static int StrayRecoveryValue(sqlite3* db, const std::string& schema, std::string* why);
+  // 1 (why, in why) when the document holds stroke numbers or cells the program cannot step through or address,
+  // which an open refuses; 0 when not; -1 when it cannot be read.
+  int RefusedNumbers(std::string* why);
   // Why a recovery file that is not applied is put aside, from what it holds (work: another document's).
   static AsideReason AsideReasonFor(RecoveryContent content);
   // Renames a recovery file that cannot be applied out of the document's way, keeps only the newest few such
