@@ -86,6 +86,14 @@ class CDatabase {
   // and written by the save thread in the transaction of that action's events: a killed process leaves the two
   // matching. A setting is written either this way or by SetSetting, not both. 0, or -1 (as SetSetting).
   int QueueSetting(const std::string& name, const std::vector<double>& values);
+  // A setting that describes the state shown rather than an action (where undo left it, and what its user keeps
+  // beside that) is queued ahead of the action still open and written by the save thread with its next batch: a
+  // killed process comes back to what was shown. Values equal to those held write nothing. A setting is written
+  // this way only. 0, or -1 (as SetSetting).
+  int QueueShownSetting(const std::string& name, const std::vector<double>& values);
+  // Where the state shown lies when undo left a redo branch: the event index shown and the newest event index
+  // then (none: at the newest event). Cutting the redo branch removes it in the same transaction.
+  static constexpr const char* kUndoPlaceSetting = "UndoPlace";
 
   // ---- identity and state ----
   // The document's identity (32 hex digits), made when the document is and kept in it, not in its path: a
@@ -230,6 +238,8 @@ class CDatabase {
   };
 
   int OpenLocked(const char* path, int cacheSize);
+  // Queues a setting with the open action, or (shown) sealed, ahead of it, unless it holds those values already.
+  int EnqueueSetting(const std::string& name, const std::vector<double>& values, bool shown);
   // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
   int CheckForeignContent();
   int ApplyRecoveryFile();

@@ -40,8 +40,9 @@ int DWD_SetCanvasSize(DWD_HANDLE h, int width, int height);
 int DWD_GetLargestCanvasSize(DWD_HANDLE h, int* width, int* height);
 // 0, or the SQLite code of a write still failing with its message (at most capacity - 1 bytes and a NUL).
 int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity);
-// 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; a
-// state reached by undo or redo reaches it with the next action (which cuts the redo branch) or the close.
+// 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; where
+// undo or redo left the state shown reaches it with the save thread's next batch (the next open goes back there),
+// and the redo branch is cut by the next action or the close.
 int DWD_WaitFinishSaving(DWD_HANDLE h);
 // Makes the file hold the state shown now: a redo branch left by undo is cut (as the next action or the close
 // would cut it) and every finished action written. 0, or -1 while a stroke is under way or when the cut cannot
@@ -50,6 +51,8 @@ int DWD_SettleShownState(DWD_HANDLE h);
 // Where the state shown lies in the document's history: undo and redo move it without writing the file, so it
 // tells, beside the file, whether what the user sees changed. -1 without a document.
 int DWD_GetEventIndex(DWD_HANDLE h);
+// The newest event index of the document's history, undone steps included; -1 without a document.
+int DWD_GetNewestEventIndex(DWD_HANDLE h);
 
 // ---- brushes and strokes ----
 void* DWD_CreateBrushFromPackage(DWD_HANDLE h, const char* entry);
