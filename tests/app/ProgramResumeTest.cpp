@@ -525,6 +525,13 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingTheScreenIsAsBeforeAndUndoA
       } else {
         continue;
       }
+      // A mark or Clear marks cuts the redo off as it begins: killed before its own work reached the file, the
+      // file holds the state before it without the redo.
+      if (!undoOrRedo && before.done < before.entries.size()) {
+        MarkingModel cut = before;
+        cut.entries.resize(cut.done);
+        steps.push_back(cut);
+      }
       steps.push_back(model);
       const std::vector<int> expected = model.shown();
       const bool shownWhileRunning =

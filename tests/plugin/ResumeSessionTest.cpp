@@ -294,7 +294,8 @@ TEST_F(ResumeSessionTest, AfterAKillTheUndoneMarksStayUndoneAndRedoBringsThemBac
     const int layer = session->state().scribbleLayer;
     for (size_t i = 0; i < 3; ++i) ASSERT_EQ(c.shown[i], LayerPixel(layer, 0, rows[i])[3] > 128) << "row " << i;
     ASSERT_EQ(c.redos > 0, marking.canRedo());
-    // The file as the kill leaves it: the undo and redo waited for their writes.
+    // The file as a kill leaves it once every batch is written (an undo or a redo waits for its own).
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
     const std::string left = dir.File(std::string("left-") + std::to_string(&c - cases) + ".qvdb");
     std::filesystem::copy_file(path, left);
 
