@@ -102,6 +102,17 @@ bool CDatabase::WantsRoom(sqlite3* db, int code) {
   return file && *file && fileio::hasNoRoomAt(file);
 }
 
+namespace {
+
+// True when a statement failed on what it was given (a value of another kind, a key taken twice), which
+// trying again will not change.
+bool IsContentFault(sqlite3* db) {
+  const int rc = sqlite3_errcode(db);
+  return rc == SQLITE_MISMATCH || rc == SQLITE_CONSTRAINT || rc == SQLITE_TOOBIG;
+}
+
+}  // namespace
+
 CDatabase::CDatabase(const char* path, int cacheSize) { OpenDB(path, cacheSize); }
 
 CDatabase::~CDatabase() { CloseDB(); }
@@ -256,28 +267,10 @@ int CDatabase::PrepareSchema(int* version) {
       }
     }
   }
-  // Stroke ids and event indexes are stepped by one and compared with neighbours; a file whose numbers leave
-  // the range the program can step through is refused rather than overflowing later.
-  const char* const ranges[] = {
-      "SELECT COUNT(*) FROM StrokesDataInfo WHERE StrokeID = (SELECT MIN(StrokeID) FROM StrokesDataInfo) AND "
-      "(StrokeID < 0 OR typeof(StrokeID) <> 'integer')",
-      "SELECT COUNT(*) FROM StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) FROM StrokesDataInfo) AND "
-      "(StrokeID > ? OR typeof(StrokeID) <> 'integer')",
-      "SELECT COUNT(*) FROM EventDataInfo WHERE StrokeID < 0 OR StrokeID > ? OR EventIndex < 0 OR EventIndex > ?",
-  };
-  for (const char* sql : ranges) {
-    const int limits[] = {kMaxStrokeID, kMaxStrokeID};
-    const int outside = QueryInt(sql, limits, sql == ranges[0] ? 0 : (sql == ranges[1] ? 1 : 2), 0, -1);
-    if (outside != 0) {
-      m_strOpenError = outside < 0 ? std::string("not a readable document: ") + sqlite3_errmsg(m_pDB)
-                                   : "not a paint document: its stroke numbers are out of range";
-      return -1;
-    }
-  }
-  const int far = HasFarCells("main");
-  if (far != 0) {
-    m_strOpenError = far < 0 ? std::string("not a readable document: ") + sqlite3_errmsg(m_pDB)
-                             : "not a paint document: it holds cells outside the area the canvas can address";
+  const int refused = RefusedNumbers(&m_strOpenError);
+  if (refused != 0) {
+    m_strOpenError = refused < 0 ? std::string("not a readable document: ") + sqlite3_errmsg(m_pDB)
+                                 : "not a paint document: " + m_strOpenError;
     return -1;
   }
   if (*version == 1 && UpgradeVersion1() != 0) {
@@ -285,6 +278,30 @@ int CDatabase::PrepareSchema(int* version) {
     return -1;
   }
   return 0;
+}
+
+int CDatabase::RefusedNumbers(std::string* why) {
+  // Stroke ids and event indexes are stepped by one and compared with neighbours; a file whose numbers leave
+  // the range the program can step through is refused rather than overflowing later.
+  const char* const ranges[] = {
+      "SELECT COUNT(*) FROM main.StrokesDataInfo WHERE StrokeID = (SELECT MIN(StrokeID) FROM main.StrokesDataInfo) "
+      "AND (StrokeID < 0 OR typeof(StrokeID) <> 'integer')",
+      "SELECT COUNT(*) FROM main.StrokesDataInfo WHERE StrokeID = (SELECT MAX(StrokeID) FROM main.StrokesDataInfo) "
+      "AND (StrokeID > ? OR typeof(StrokeID) <> 'integer')",
+      "SELECT COUNT(*) FROM main.EventDataInfo WHERE StrokeID < 0 OR StrokeID > ? OR EventIndex < 0 OR "
+      "EventIndex > ?",
+  };
+  for (const char* sql : ranges) {
+    const int limits[] = {kMaxStrokeID, kMaxStrokeID};
+    const int outside = QueryInt(sql, limits, sql == ranges[0] ? 0 : (sql == ranges[1] ? 1 : 2), 0, -1);
+    if (outside != 0) {
+      if (outside > 0) *why = "its stroke numbers are out of range";
+      return outside < 0 ? -1 : 1;
+    }
+  }
+  const int far = HasFarCells("main");
+  if (far > 0) *why = "it holds cells outside the area the canvas can address";
+  return far;
 }
 
 int CDatabase::HasFarCells(const char* schema) {
@@ -396,8 +413,9 @@ int CDatabase::UpgradeVersion1() {
 // and removes the file; a document that cannot take them refuses to open rather than letting later strokes
 // reuse their stroke ids. The file is found by the document's path, which another document may take over (a
 // new one made there, another renamed onto it): a file that does not name the document opened, that names no
-// owner (an older program's) or that is damaged is never applied but renamed aside (the newest few are kept),
-// and the open tells the user what it holds and where it went. A file that holds no items goes quietly.
+// owner (an older program's), that is damaged, or whose tables or values are not of the kinds the program writes
+// is never applied but renamed aside (the newest few are kept), and the open tells the user what it holds and
+// where it went; the document opens with its own work. A file that holds no items goes quietly.
 
 namespace {
 constexpr const char* kRecoveryOwner = "RecoveryOwner";
@@ -485,7 +503,83 @@ CDatabase::RecoveryContent CDatabase::ReadRecoveryContent(sqlite3* db, const std
       }
     }
   }
-  return RecoveryContent::kWork;
+  // The columns' declared types decide nothing: SQLite keeps what it was given. The values themselves must be of
+  // the kinds and in the ranges this program writes, or the copy would fail at every open or bring in numbers
+  // that the next open refuses.
+  const int stray = StrayRecoveryValue(db, schema, why);
+  if (stray < 0) return RecoveryContent::kDamaged;
+  return stray > 0 ? RecoveryContent::kOtherLayout : RecoveryContent::kWork;
+}
+
+namespace {
+// What a column of a recovery file may hold: the kinds of value (and the range) the program writes there, and
+// how the user is told of one that is not.
+struct ValueRule {
+  enum Kind { kWhole, kWholeIn, kNumber, kText, kCell } kind;
+  const char* table;
+  std::vector<const char*> columns;
+  const char* what;
+  int low = 0, high = 0;
+};
+const ValueRule kRecoveryValues[] = {
+    {ValueRule::kWholeIn, "Layer", {"layerID"}, "a layer number", 0, kSelectionMaskLayerID},
+    {ValueRule::kWhole,
+     "Layer",
+     {"layerType", "bVisible", "nOffsetX", "nOffsetY", "nAlpha", "nMethod", "bActive", "bDelete", "nLeft", "nTop",
+      "nWidth", "nHeight"},
+     "a whole number"},
+    {ValueRule::kNumber, "Layer", {"dOrder"}, "a number"},
+    {ValueRule::kWholeIn, "StrokesDataInfo", {"StrokeID"}, "a stroke number in range", 0, kMaxStrokeID},
+    {ValueRule::kWholeIn, "StrokesDataInfo", {"posX", "posY"},
+     "a whole number inside the area the canvas can address", kMinCellIndex, kMaxCellIndex},
+    {ValueRule::kWhole, "StrokesDataInfo", {"layerID"}, "a whole number"},
+    {ValueRule::kCell, "StrokesDataInfo", {"getData"}, "a whole cell picture", static_cast<int>(kCellBytes)},
+    {ValueRule::kWholeIn, "EventDataInfo", {"EventIndex", "StrokeID"}, "a whole number in range", 0, kMaxStrokeID},
+    {ValueRule::kWhole, "EventDataInfo", {"EventClass"}, "a whole number"},
+    {ValueRule::kNumber,
+     "EventDataInfo",
+     {"Time", "Para1", "Para2", "Para3", "Para4", "Para5", "Para6", "Para7", "Para8", "Para9"},
+     "a number"},
+    {ValueRule::kText, "EventDataInfo", {"FileName", "FileNameFrom"}, "a text"},
+};
+}  // namespace
+
+int CDatabase::StrayRecoveryValue(sqlite3* db, const std::string& schema, std::string* why) {
+  for (const ValueRule& rule : kRecoveryValues) {
+    for (const char* column : rule.columns) {
+      // Names are the program's own; the limits are bound.
+      const std::string c = column;
+      std::string sound;
+      switch (rule.kind) {
+        case ValueRule::kWhole:
+          sound = "typeof(" + c + ") = 'integer'";
+          break;
+        case ValueRule::kWholeIn:
+          sound = "typeof(" + c + ") = 'integer' AND " + c + " BETWEEN ?1 AND ?2";
+          break;
+        case ValueRule::kNumber:
+          sound = "typeof(" + c + ") IN ('integer', 'real')";
+          break;
+        case ValueRule::kText:
+          sound = "typeof(" + c + ") IN ('text', 'null')";
+          break;
+        case ValueRule::kCell:
+          sound = "typeof(" + c + ") = 'blob' AND length(" + c + ") = ?1";
+          break;
+      }
+      CSqlStatement stmt(db, ("SELECT EXISTS (SELECT 1 FROM " + schema + "." + rule.table + " WHERE NOT (" + sound +
+                              "))").c_str());
+      if (!stmt.IsPrepared()) return -1;
+      if (rule.kind == ValueRule::kWholeIn || rule.kind == ValueRule::kCell) stmt.Bind(1, rule.low);
+      if (rule.kind == ValueRule::kWholeIn) stmt.Bind(2, rule.high);
+      if (stmt.Step() != SQLITE_ROW) return -1;
+      if (stmt.ColumnInt(0) != 0) {
+        if (why) *why = std::string("its table ") + rule.table + " holds a value in " + column + " that is not " + rule.what;
+        return 1;
+      }
+    }
+  }
+  return 0;
 }
 
 CDatabase::AsideReason CDatabase::AsideReasonFor(RecoveryContent content) {
@@ -651,24 +745,21 @@ int CDatabase::ApplyRecoveryFile() {
     const RecoveryContent content = ReadRecoveryContent(m_pDB, "recovery", &layout);
     std::string detail = layout.empty() ? sqlite3_errmsg(m_pDB) : layout;
     const bool owned = content == RecoveryContent::kWork && OwnsRecoveryFile(m_pDB, "recovery");
-    const int far = owned ? HasFarCells("recovery") : 0;
-    if (far < 0) detail = sqlite3_errmsg(m_pDB);
-    if (!owned || far < 0 || m_bReadOnly) {
+    if (!owned || m_bReadOnly) {
       sqlite3_exec(m_pDB, "DETACH DATABASE recovery", nullptr, nullptr, nullptr);
       if (content == RecoveryContent::kEmpty) {
         RemoveRecoveryFile(place);
-      } else if (owned && far == 0) {
+      } else if (owned) {
         std::fprintf(stderr, "document: %s keeps unsaved work until %s can be written\n", place.c_str(),
                      m_strFileName.c_str());
       } else {
-        PutRecoveryFileAside(place, far < 0 ? AsideReason::kDamaged : AsideReasonFor(content), detail);
+        PutRecoveryFileAside(place, AsideReasonFor(content), detail);
       }
       continue;
     }
-    // The owner's own file with cells the canvas cannot address was crafted: refused, as such a document is.
-    bool ok = far == 0;
-    if (!ok) m_strOpenError = "it holds cells outside the area the canvas can address";
-    ok = ok && ExecChecked("BEGIN;");
+    bool ok = ExecChecked("BEGIN;");
+    // Set when what the file holds is what fails the apply (not the disk): it goes aside and the document opens.
+    std::string refused;
     if (ok) {
       // Only whole cells and numbers within range come in.
       CSqlStatement cellsCopy(m_pDB,
@@ -683,11 +774,15 @@ int CDatabase::ApplyRecoveryFile() {
                                "FileName, Para1, Para2, Para3, Para4, Para5, Para6, Para7, Para8, Para9, "
                                "FileNameFrom) SELECT EventIndex, Time, EventClass, StrokeID, FileName, Para1, Para2, "
                                "Para3, Para4, Para5, Para6, Para7, Para8, Para9, FileNameFrom FROM "
-                               "recovery.EventDataInfo WHERE EventIndex BETWEEN 0 AND ? AND StrokeID BETWEEN 0 AND ?");
+                               "recovery.EventDataInfo WHERE typeof(EventIndex) = 'integer' AND EventIndex BETWEEN 0 "
+                               "AND ? AND typeof(StrokeID) = 'integer' AND StrokeID BETWEEN 0 AND ?");
       eventsCopy.Bind(1, kMaxStrokeID);
       eventsCopy.Bind(2, kMaxStrokeID);
       ok = cellsCopy.Run() && eventsCopy.Run();
       if (!ok) m_bOpenNoRoom = WantsRoom(m_pDB);
+      if (!ok && !m_bOpenNoRoom && IsContentFault(m_pDB)) {
+        refused = std::string("it cannot be copied: ") + sqlite3_errmsg(m_pDB);
+      }
       if (ok) {
         ok = ExecChecked(
             "INSERT OR REPLACE INTO main.Layer(layerID, layerType, dOrder, bVisible, nOffsetX, nOffsetY, nAlpha, "
@@ -720,11 +815,23 @@ int CDatabase::ApplyRecoveryFile() {
         };
         ok = ExecChecked(kCreateSettings) && run(replaced) && run(copied);
       }
+      // What the next open would refuse is never committed.
+      if (ok) {
+        std::string why;
+        const int numbers = RefusedNumbers(&why);
+        ok = numbers == 0;
+        if (numbers > 0) refused = "applied, it would leave a document that no open takes: " + why;
+      }
       ok = ok && ExecChecked("COMMIT;");
       if (!ok) m_strOpenError = std::string(sqlite3_errmsg(m_pDB));
       if (!ok && !sqlite3_get_autocommit(m_pDB)) sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
     }
     sqlite3_exec(m_pDB, "DETACH DATABASE recovery", nullptr, nullptr, nullptr);
+    if (!ok && !refused.empty()) {
+      m_strOpenError.clear();
+      PutRecoveryFileAside(place, AsideReason::kOtherLayout, refused);
+      continue;
+    }
     if (!ok) {
       // The file was sound: the document cannot take its work now (a full disk), and later strokes must not
       // reuse its stroke ids. It stays for the next open.

@@ -86,6 +86,14 @@ class CDatabase {
   // and written by the save thread in the transaction of that action's events: a killed process leaves the two
   // matching. A setting is written either this way or by SetSetting, not both. 0, or -1 (as SetSetting).
   int QueueSetting(const std::string& name, const std::vector<double>& values);
+  // A setting that describes the state shown rather than an action (where undo left it, and what its user keeps
+  // beside that) is queued ahead of the action still open and written by the save thread with its next batch: a
+  // killed process comes back to what was shown. Values equal to those held write nothing. A setting is written
+  // this way only. 0, or -1 (as SetSetting).
+  int QueueShownSetting(const std::string& name, const std::vector<double>& values);
+  // Where the state shown lies when undo left a redo branch: the event index shown and the newest event index
+  // then (none: at the newest event). Cutting the redo branch removes it in the same transaction.
+  static constexpr const char* kUndoPlaceSetting = "UndoPlace";
 
   // ---- identity and state ----
   // The document's identity (32 hex digits), made when the document is and kept in it, not in its path: a
@@ -240,6 +248,8 @@ class CDatabase {
   // True when the connection's last failure (or the failure code given, when the connection has run a
   // statement since, a rollback) was a write that found no room.
   static bool WantsRoom(sqlite3* db, int code = -1);
+  // Queues a setting with the open action, or (shown) sealed, ahead of it, unless it holds those values already.
+  int EnqueueSetting(const std::string& name, const std::vector<double>& values, bool shown);
   // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
   int CheckForeignContent();
   int ApplyRecoveryFile();
@@ -264,6 +274,12 @@ class CDatabase {
   // (which one, in why).
   enum class RecoveryContent { kWork, kEmpty, kForeign, kDamaged, kOtherLayout };
   static RecoveryContent ReadRecoveryContent(sqlite3* db, const std::string& schema, std::string* why = nullptr);
+  // 1 (which column, in why) when a table of the recovery file open in db as schema holds a value of another kind
+  // or range than the program writes there; 0 when none does; -1 when the file cannot be read.
+  static int StrayRecoveryValue(sqlite3* db, const std::string& schema, std::string* why);
+  // 1 (why, in why) when the document holds stroke numbers or cells the program cannot step through or address,
+  // which an open refuses; 0 when not; -1 when it cannot be read.
+  int RefusedNumbers(std::string* why);
   // Why a recovery file that is not applied is put aside, from what it holds (work: another document's).
   static AsideReason AsideReasonFor(RecoveryContent content);
   // Renames a recovery file that cannot be applied out of the document's way, keeps only the newest few such

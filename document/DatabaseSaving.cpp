@@ -205,6 +205,9 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
     // A setting queued meanwhile describes the history as the cut leaves it: it goes in with the cut.
     batch.settings.assign(m_listPendingSettings.begin(), m_listPendingSettings.end());
   }
+  const size_t queuedSettings = batch.settings.size();
+  // No redo branch is left to stand in.
+  batch.settings.emplace_back(kUndoPlaceSetting, std::vector<double>());
   int errorCode = 0;
   std::string errorMessage;
   const bool written = WriteBatch(batch, &errorCode, &errorMessage, RedoCutStatements(keptStroke, eventIndex));
@@ -217,9 +220,9 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   // Only this thread queues rows, so the rows written are still the first ones.
   for (size_t i = 0; i < batch.rows.size() && !m_listPendingRows.empty(); ++i) m_listPendingRows.pop_front();
   m_nOpenRows = std::min(m_nOpenRows, m_listPendingRows.size());
-  for (size_t i = 0; i < batch.settings.size() && !m_listPendingSettings.empty(); ++i) m_listPendingSettings.pop_front();
+  for (size_t i = 0; i < queuedSettings && !m_listPendingSettings.empty(); ++i) m_listPendingSettings.pop_front();
   m_nOpenSettings = std::min(m_nOpenSettings, m_listPendingSettings.size());
-  m_nSaved += static_cast<long long>(batch.rows.size() + batch.settings.size());
+  m_nSaved += static_cast<long long>(batch.rows.size() + queuedSettings);
   return 0;
 }
 
@@ -240,6 +243,7 @@ int CDatabase::ApplyRedoCutTo(const char* file, int keptStroke, int eventIndex, 
     std::lock_guard<std::mutex> lock(m_mutexData);
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
   }
+  batch.settings.emplace_back(kUndoPlaceSetting, std::vector<double>());
   sqlite3* copy = nullptr;
   int errorCode = 0;
   std::string errorMessage;

@@ -2,6 +2,7 @@
 // document's identity (DocumentIdentity.cpp), which no setting call may change.
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "document/Database.h"
 #include "document/SqlStatement.h"
@@ -79,6 +80,14 @@ int CDatabase::SetSetting(const std::string& name, const std::vector<double>& va
 }
 
 int CDatabase::QueueSetting(const std::string& name, const std::vector<double>& values) {
+  return EnqueueSetting(name, values, false);
+}
+
+int CDatabase::QueueShownSetting(const std::string& name, const std::vector<double>& values) {
+  return EnqueueSetting(name, values, true);
+}
+
+int CDatabase::EnqueueSetting(const std::string& name, const std::vector<double>& values, bool shown) {
   if (name == kIdentitySetting) return -1;
   for (double v : values) {
     if (std::isnan(v)) return -1;
@@ -87,11 +96,23 @@ int CDatabase::QueueSetting(const std::string& name, const std::vector<double>& 
     std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
     if (!m_pDB || m_bReadOnly) return -1;
   }
+  if (shown) {
+    std::vector<double> held;
+    const bool holds = GetSetting(name, held) == 0;
+    if (holds ? held == values : values.empty()) return 0;
+  }
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     if (!m_bRunning || m_bExit) return -1;
-    m_listPendingSettings.emplace_back(name, values);
-    if (m_bGrouping) ++m_nOpenSettings;
+    if (shown) {
+      // Sealed: before the settings of the open action, after those the save thread may be writing.
+      auto at = m_listPendingSettings.end();
+      std::advance(at, -static_cast<std::ptrdiff_t>(m_nOpenSettings));
+      m_listPendingSettings.emplace(at, name, values);
+    } else {
+      m_listPendingSettings.emplace_back(name, values);
+      if (m_bGrouping) ++m_nOpenSettings;
+    }
   }
   m_condWork.notify_one();
   return 0;

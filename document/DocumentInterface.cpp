@@ -71,6 +71,7 @@ DWD_HANDLE DWD_OpenDocument(const char* path, DWD_NOTIFY notify, int x, int y, i
     auto* canvas = new CPaintCanvas(path, rect, notify, displayWidth, displayHeight, 0);
     if (canvas->IsOpen()) {
       result = DWD_OPEN_OK;
+      canvas->ReturnToShownPlace();
     } else {
       why = canvas->GetOpenError();
       if (canvas->OpenFailedForRoom()) result = DWD_OPEN_NO_ROOM;
@@ -176,6 +177,11 @@ int DWD_SettleShownState(DWD_HANDLE h) {
 int DWD_GetEventIndex(DWD_HANDLE h) {
   CPaintCanvas* c = CanvasOf(h);
   return c ? c->GetCurEventIndex() : -1;
+}
+
+int DWD_GetNewestEventIndex(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->GetMaxEventIndex() : -1;
 }
 
 // ---- brushes and strokes ----

@@ -46,8 +46,9 @@ bool DWD_SaveFailedForRoom(DWD_HANDLE h);
 // callback(context, code) runs on the document's save thread after each write that failed (code: SQLite's),
 // and with code 0 once writes go through again. Null callback: none.
 void DWD_SetSaveErrorCallback(DWD_HANDLE h, void (*callback)(void* context, int code), void* context);
-// 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; a
-// state reached by undo or redo reaches it with the next action (which cuts the redo branch) or the close.
+// 1 once every finished action is in the file, else -1. Each action reaches the file whole or not at all; where
+// undo or redo left the state shown reaches it with the save thread's next batch (the next open goes back there),
+// and the redo branch is cut by the next action or the close.
 int DWD_WaitFinishSaving(DWD_HANDLE h);
 // Makes the file hold the state shown now: a redo branch left by undo is cut (as the next action or the close
 // would cut it) and every finished action written. 0, or -1 while a stroke is under way or when the cut cannot
@@ -56,6 +57,8 @@ int DWD_SettleShownState(DWD_HANDLE h);
 // Where the state shown lies in the document's history: undo and redo move it without writing the file, so it
 // tells, beside the file, whether what the user sees changed. -1 without a document.
 int DWD_GetEventIndex(DWD_HANDLE h);
+// The newest event index of the document's history, undone steps included; -1 without a document.
+int DWD_GetNewestEventIndex(DWD_HANDLE h);
 
 // ---- brushes and strokes ----
 void* DWD_CreateBrushFromPackage(DWD_HANDLE h, const char* entry);

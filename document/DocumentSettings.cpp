@@ -28,6 +28,12 @@ int DWD_QueueSetting(DWD_HANDLE h, const char* name, const double* values, int c
   return db->QueueSetting(name, std::vector<double>(values, values + count));
 }
 
+int DWD_QueueShownSetting(DWD_HANDLE h, const char* name, const double* values, int count) {
+  CDatabase* db = DatabaseOf(h);
+  if (!db || !name || count < 0 || (count > 0 && !values)) return -1;
+  return db->QueueShownSetting(name, std::vector<double>(values, values + count));
+}
+
 int DWD_GetNewestEventNotOf(DWD_HANDLE h, const int* classes, int count) {
   CDatabase* db = DatabaseOf(h);
   if (!db || count < 0 || (count > 0 && !classes)) return -1;

@@ -15,6 +15,10 @@ int DWD_GetSetting(DWD_HANDLE h, const char* name, double* values, int capacity)
 // the file in the transaction of its events (a process killed at any moment leaves both or neither). A setting
 // is written either this way or with DWD_SetSetting, not both.
 int DWD_QueueSetting(DWD_HANDLE h, const char* name, const double* values, int count);
+// As DWD_SetSetting, for a setting that describes where undo left the state shown (the undone steps' own
+// record): it reaches the file with the next batch the document writes, beside where the document keeps its own
+// place, ahead of the action under way. A setting is written this way only.
+int DWD_QueueShownSetting(DWD_HANDLE h, const char* name, const double* values, int count);
 // The newest event of the history whose class is none of the count classes given (0 when there is none), or -1
 // when there is no document or its history cannot be read: where a document's own history ends and the steps
 // of a kind a setting describes begin.

@@ -134,7 +134,8 @@ CDisplayTexture* CPaintCanvas::Composite() { return Made(m_pCompositeTexture); }
 void CPaintCanvas::CloseCanvas() {
   if (m_bOpen && m_pDatabase) {
     // A stroke under way ends; a state reached by undo is kept (its redo branch goes). When the cut cannot be
-    // written, what undo and redo changed is dropped and the file keeps the newest state whole.
+    // written, what undo and redo changed is dropped: the file keeps the newest state whole, and where undo left
+    // the state shown, to which the next open goes back.
     if (m_bInStroke) EndOneStroke();
     if (m_nCurEventIndex < m_nMaxEventIndex && !CutRedoBranch()) m_pDatabase->DiscardOpenAction();
     m_pDatabase->SealAction();

@@ -177,6 +177,10 @@ class CPaintCanvas {
   // The file takes the state shown: the redo branch is cut and every finished action written. False while a
   // stroke is under way or when the cut cannot be written (nothing is cut then).
   bool SettleShownState();
+  // Where undo left the state shown reaches the file with the save thread's next batch; an open of the document
+  // goes back there by undoing from its newest event, so that a killed process comes back to what was shown,
+  // with its redo.
+  void ReturnToShownPlace();
   int GetCurStroke() const { return m_nCurStroke; }
   int GetCurEventIndex() const { return m_nCurEventIndex; }
   int GetMaxEventIndex() const { return m_nMaxEventIndex; }
@@ -298,6 +302,8 @@ class CPaintCanvas {
   // false when the cut failed (the action must not write).
   bool BeginAction();
   // Cuts the redo branch that undo left behind, in the file and in the counters; false when it failed.
+  // Queues where the state shown lies (none when at the newest event) for the save thread's next batch.
+  void StoreShownPlace();
   bool CutRedoBranch();
   // Where the redo cut of the current event index goes: the stroke to continue from and the newest stroke whose
   // cells stay. False when the log cannot be read.
@@ -389,6 +395,7 @@ class CPaintCanvas {
   bool m_bRecordEvents = false;
   enumPAINTING_STATUS m_ePaintingStatus = PAINTING_USER;
   bool m_bCutPending = false;
+  bool m_bReturningToPlace = false;  // the open undoes to the place the file keeps: it stores nothing meanwhile
   bool m_bInStroke = false;
   int m_nStrokeLayer = -1;
   std::map<void*, std::string> m_mapBrushName;

@@ -1,6 +1,7 @@
 // Strokes, the event log the canvas writes, brushes, and undo and redo walking that log.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -57,6 +58,33 @@ bool CPaintCanvas::SettleShownState() {
   if (m_nCurEventIndex < m_nMaxEventIndex && !CutRedoBranch()) return false;
   SealIfSettled();
   return m_pDatabase->WaitFinfishSaving() == 1;
+}
+
+void CPaintCanvas::StoreShownPlace() {
+  if (!m_pDatabase || m_bReturningToPlace) return;
+  std::vector<double> place;
+  if (m_nCurEventIndex < m_nMaxEventIndex) place = {double(m_nCurEventIndex), double(m_nMaxEventIndex)};
+  m_pDatabase->QueueShownSetting(CDatabase::kUndoPlaceSetting, place);
+}
+
+void CPaintCanvas::ReturnToShownPlace() {
+  std::vector<double> place;
+  if (!m_bOpen || !m_pDatabase || m_pDatabase->GetSetting(CDatabase::kUndoPlaceSetting, place) != 0) return;
+  // A place kept for another history (a log changed since, a file put together by hand) is passed over.
+  if (place.size() != 2 || place[1] != m_nMaxEventIndex || m_nCurEventIndex != m_nMaxEventIndex ||
+      !(place[0] >= 0 && place[0] < place[1]) || place[0] != std::trunc(place[0])) {
+    return;
+  }
+  const int target = static_cast<int>(place[0]);
+  m_bReturningToPlace = true;
+  while (m_nCurEventIndex > target) {
+    const int before = m_nCurEventIndex;
+    UndoStroke();
+    if (m_nCurEventIndex >= before) break;
+  }
+  m_bReturningToPlace = false;
+  // Where the walk stopped is what shows.
+  if (m_nCurEventIndex != target) StoreShownPlace();
 }
 
 bool CPaintCanvas::CutRedoBranch() {
@@ -400,6 +428,7 @@ int CPaintCanvas::UndoStroke() {
     bool walkOn = false;
     result = UndoOne(event, &walkOn);
   }
+  StoreShownPlace();
   return result;
 }
 
@@ -416,8 +445,10 @@ int CPaintCanvas::RedoStroke() {
     if (m_nCurEventIndex >= m_nMaxEventIndex) break;
     myeventinfo event;
     const int index = m_pDatabase->GetNextEventInfo(&event, m_nCurEventIndex, true);
-    if (index < 0) return -1;
-    if (index == 0 || index > m_nMaxEventIndex) return -1;
+    if (index <= 0 || index > m_nMaxEventIndex) {
+      StoreShownPlace();  // the steps walked before stay walked
+      return -1;
+    }
     m_nCurEventIndex = index;
     bool walkOn = false;
     result = RedoOne(event, &walkOn);
@@ -426,6 +457,7 @@ int CPaintCanvas::RedoStroke() {
   }
   // Back at the newest action: the layer rows undo and redo changed are those of the log's end again.
   SealIfSettled();
+  StoreShownPlace();
   // Only brush events were left above: nothing was redone.
   return acted ? result : -1;
 }

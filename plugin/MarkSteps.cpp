@@ -90,6 +90,38 @@ MarkSteps MarkSteps::decode(const std::vector<double>& kept, int newest, int flo
   return steps;
 }
 
+std::vector<double> MarkSteps::encodeUndone(int newest) const {
+  if (redo_.empty()) return {};
+  std::vector<double> kept{double(newest)};
+  for (const Undone& u : redo_) {
+    kept.insert(kept.end(), {double(u.mode), double(u.steps), double(u.blurType), double(u.at)});
+  }
+  return kept;
+}
+
+bool MarkSteps::restoreUndone(const std::vector<double>& kept, int now, int newest) {
+  redo_.clear();
+  if (kept.size() < 5 || (kept.size() - 1) % 4 != 0 || kept[0] != newest || now >= newest) return false;
+  std::vector<Undone> undone;
+  double above = newest;
+  for (size_t i = 1; i < kept.size(); i += 4) {
+    const double mode = kept[i], steps = kept[i + 1], type = kept[i + 2], at = kept[i + 3];
+    for (double v : {steps, type, at}) {
+      if (!std::isfinite(v) || v != std::trunc(v)) return false;
+    }
+    // Each undo ends below where the one before it ended, never in the import.
+    if ((mode != 1 && mode != 2) || steps < 1 || steps > above - at || type < 0 || type > 4 || !(at < above) ||
+        at < floor_) {
+      return false;
+    }
+    undone.push_back({int(mode), int(steps), int(type), int(at)});
+    above = at;
+  }
+  if (above != now) return false;
+  redo_ = std::move(undone);
+  return true;
+}
+
 MarkSteps MarkSteps::unsound(int floor) {
   MarkSteps steps;
   steps.reset(floor);

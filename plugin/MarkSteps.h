@@ -49,9 +49,9 @@ class MarkSteps {
   // The entry undo in `mode` takes back with the document at `now`: the newest mark in effect on that mode's
   // layer, unless a Clear or a blur type wiped that layer since; null when there is none.
   const Mark* toUndo(int mode, int now) const;
-  // An undo walked the document back to the mark over `steps` of its steps (the blur type in effect before:
-  // `blurTypeFrom`).
-  void undone(int mode, int steps, int blurTypeFrom) { redo_.push_back({mode, steps, blurTypeFrom}); }
+  // An undo walked the document back to the mark over `steps` of its steps, to index `at` (the blur type in
+  // effect before: `blurTypeFrom`).
+  void undone(int mode, int steps, int blurTypeFrom, int at) { redo_.push_back({mode, steps, blurTypeFrom, at}); }
   // How many of the document's steps redo in `mode` walks forward (those the undo walked back), with the blur
   // type in effect then; false when there is nothing to redo in that mode.
   bool toRedo(int mode, int* steps, int* blurType) const;
@@ -71,12 +71,20 @@ class MarkSteps {
   // unknown code or blur type) gives none. A document without a list may hold marks nobody knows of: a Clear
   // then counts as taking something away.
   static MarkSteps decode(const std::vector<double>& kept, int newest, int floor);
+  // What redo offers, as numbers the document keeps beside where its undo left it: the newest event index, then
+  // (mode, steps, blur type, index reached) for each undo, oldest first; none when nothing is undone.
+  std::vector<double> encodeUndone(int newest) const;
+  // Takes up what encodeUndone kept, for a document standing at `now` below its newest event `newest`. Kept
+  // numbers that do not lead, undo by undo, from that newest event down to `now` (written for another history,
+  // or a run killed half-way through an undo) offer no redo; false then.
+  bool restoreUndone(const std::vector<double>& kept, int now, int newest);
 
  private:
   struct Undone {
     int mode;
     int steps;
     int blurType;
+    int at;  // the document's event index once the undo was done
   };
   // No entries known, though the layers may hold marks.
   static MarkSteps unsound(int floor);

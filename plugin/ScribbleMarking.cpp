@@ -233,6 +233,10 @@ void ScribbleMarking::storeMarks() {
 void ScribbleMarking::historyChanged() {
   // Back at the newest step, nothing is left to cut off: the brush changes held meanwhile are made now.
   if (!marks_.anyUndone()) makeHeldBrushChanges();
+  // What redo offers goes with where the document's undo stands, so that a restart offers it again.
+  if (state_.document) {
+    StoredSession::storeUndone(state_.document, marks_.encodeUndone(DWD_GetNewestEventIndex(state_.document)));
+  }
   if (historyObserver_) historyObserver_();
 }
 
@@ -445,11 +449,13 @@ void ScribbleMarking::undo() {
     now = after;
   }
   if (DWD_GetEventIndex(d) == start) return;
-  marks_.undone(state_.blurMode, steps, state_.blurType);
+  marks_.undone(state_.blurMode, steps, state_.blurType, DWD_GetEventIndex(d));
   state_.blurType = blurType;
   StoredSession::storeBlurType(d, blurType);
   state_.userMarks = true;
   historyChanged();
+  // The undo shows once the file holds it: a process killed after that comes back to it.
+  DWD_WaitFinishSaving(d);
   startMatte();
 }
 
@@ -477,6 +483,7 @@ void ScribbleMarking::redo() {
   StoredSession::storeBlurType(d, state_.blurType);
   state_.userMarks = true;
   historyChanged();
+  DWD_WaitFinishSaving(d);
   startMatte();
 }
 
@@ -500,8 +507,11 @@ void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
   if (fromDocument) {
     static constexpr int kMarkingEvents[] = {3, 4, 5, 7, 8, 10, 11, 34, 36, 40};
     const int floor = DWD_GetNewestEventNotOf(d, kMarkingEvents, int(std::size(kMarkingEvents)));
-    marks_ = MarkSteps::decode(StoredSession::read(d).marks, DWD_GetEventIndex(d),
-                               floor >= 0 ? floor : DWD_GetEventIndex(d));
+    // Marks undone before the document was closed or the run killed are still in its history, ready for redo.
+    const int newest = DWD_GetNewestEventIndex(d);
+    const StoredSession kept = StoredSession::read(d);
+    marks_ = MarkSteps::decode(kept.marks, newest, floor >= 0 ? floor : DWD_GetEventIndex(d));
+    marks_.restoreUndone(kept.undone, DWD_GetEventIndex(d), newest);
   } else {
     marks_.reset(DWD_GetEventIndex(d));
     StoredSession::storeMarks(d, {});

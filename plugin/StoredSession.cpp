@@ -12,6 +12,17 @@ constexpr const char* kMarkerKey = "backgroundBlur.markerRect";
 constexpr const char* kBlurTypeKey = "backgroundBlur.blurType";
 constexpr const char* kStrengthKey = "backgroundBlur.blurStrength";
 constexpr const char* kMarksKey = "backgroundBlur.marks";
+constexpr const char* kUndoneKey = "backgroundBlur.marksUndone";
+
+std::vector<double> readList(DWD_HANDLE d, const char* key) {
+  std::vector<double> values;
+  const int count = DWD_GetSetting(d, key, nullptr, 0);
+  if (count > 0) {
+    values.resize(size_t(count));
+    if (DWD_GetSetting(d, key, values.data(), count) != count) values.clear();
+  }
+  return values;
+}
 
 // Far beyond any photo the plug-in takes, yet kept clear of float overflow in the view's arithmetic.
 constexpr double kMaxCoordinate = 1.0e5;
@@ -44,11 +55,8 @@ StoredSession StoredSession::read(DWD_HANDLE document) {
   }
   s.blurType = readInt(document, kBlurTypeKey, 0, 4);
   s.blurStrength = readInt(document, kStrengthKey, kMinStrength, kMaxStrength);
-  const int count = DWD_GetSetting(document, kMarksKey, nullptr, 0);
-  if (count > 0) {
-    s.marks.resize(size_t(count));
-    if (DWD_GetSetting(document, kMarksKey, s.marks.data(), count) != count) s.marks.clear();
-  }
+  s.marks = readList(document, kMarksKey);
+  s.undone = readList(document, kUndoneKey);
   return s;
 }
 
@@ -67,6 +75,10 @@ bool StoredSession::storeMarks(DWD_HANDLE document, const std::vector<double>& m
   // No marks are kept as an empty setting: one that is missing is the same. The list goes into the file with
   // the events it describes.
   return DWD_QueueSetting(document, kMarksKey, marks.data(), int(marks.size())) == 0;
+}
+
+bool StoredSession::storeUndone(DWD_HANDLE document, const std::vector<double>& undone) {
+  return DWD_QueueShownSetting(document, kUndoneKey, undone.data(), int(undone.size())) == 0;
 }
 
 void StoredSession::forget(DWD_HANDLE document) {

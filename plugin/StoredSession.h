@@ -18,6 +18,7 @@ struct StoredSession {
   std::optional<int> blurType;      // 0-4
   std::optional<int> blurStrength;  // the strength slider's value
   std::vector<double> marks;        // the marks' history, as MarkSteps keeps it (empty: none)
+  std::vector<double> undone;       // what redo offers, as MarkSteps keeps it (empty: none)
 
   // The strength slider's range.
   static constexpr int kMinStrength = 1;
@@ -32,6 +33,8 @@ struct StoredSession {
   static bool storeBlurStrength(DWD_HANDLE document, int strength);
   // Written with the events of the action under way, not at once.
   static bool storeMarks(DWD_HANDLE document, const std::vector<double>& marks);
+  // Written with where the document's undo left it, in its next batch.
+  static bool storeUndone(DWD_HANDLE document, const std::vector<double>& undone);
   // A new photo starts from the import's defaults.
   static void forget(DWD_HANDLE document);
 };

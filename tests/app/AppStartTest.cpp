@@ -619,7 +619,7 @@ TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
   EXPECT_FALSE(controller->drawView()->doesNeedSave()) << "the saved work came back as unsaved";
   EXPECT_EQ(controller->documentTitle(), "undone");
 
-  // An undo after the save changes what shows but writes nothing: unsaved, before the quit and after it.
+  // An undo after the save changes what shows: unsaved, before the quit and after it.
   ASSERT_GE(DWD_UndoStroke(doc()), 0);
   ASSERT_FALSE(shows(0));
   EXPECT_TRUE(controller->drawView()->doesNeedSave());

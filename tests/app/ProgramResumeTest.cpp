@@ -1,8 +1,9 @@
 // The real program as child processes, worked with the mouse and the keyboard on the X server: a photo is
 // marked, then the program is killed as soon as the mark reaches the working copy, or the work is saved as a
 // document and the program quit. The next start (with that document) must show the work again, as the user
-// left it: the photo, the mark and the preview with its background blurred. Killed anywhere in a run of marks and
-// undos, the next start undoes the marks it shows one at a time, down to the photo. What the program shows is read
+// left it: the photo, the mark and the preview with its background blurred. Killed anywhere in a run of marks,
+// undos, redos and Clear marks, the next start shows what the screen showed, redoes what was undone and undoes
+// the marks one at a time, down to the photo. What the program shows is read
 // from the screen; its screenshots are kept beside the test program.
 #include <gtest/gtest.h>
 #include <X11/XKBlib.h>
@@ -47,6 +48,9 @@ using apptest::shownDialogOf;
 using apptest::shownWindowTitled;
 
 constexpr int kPhotoWidth = 480, kPhotoHeight = 360;
+// The plug-in's layout of the program's window (its main view): the tool column on the left, the status bar at
+// the bottom and the bars of the two panes above it.
+constexpr int kToolColumnWidth = 56, kStatusHeight = 24, kBarHeight = 72;
 
 // Bluish-green ground and a yellow disc in the middle, both in 12-pixel grains of random brightness: the grains
 // survive the window's scale and a blur takes them away. Nothing in it is red, the subject marks' colour.
@@ -304,6 +308,28 @@ class ProgramResumeTest : public apptest::ProgramProcessTest {
     return named;
   }
 
+  // Presses Clear marks, the button in the bar below the marks' pane, where the plug-in's layout puts it in the
+  // program's window. False when the window is not found.
+  bool clickClearMarks(apptest::ChildProcess& program) {
+    const std::vector<Window> windows = apptest::shownWindowsOf(program.pid());
+    if (windows.empty()) return false;
+    Display* d = display();
+    XWindowAttributes attrs;
+    Window child;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(d, windows.front(), &attrs) ||
+        !XTranslateCoordinates(d, windows.front(), DefaultRootWindow(d), 0, 0, &x, &y, &child))
+      return false;
+    // The bar lies above the status bar, right of the tool column; the button 284 points into it, 36 below its
+    // top, 96 x 26.
+    const int cx = x + kToolColumnWidth + 284 + 48, cy = y + attrs.height - kStatusHeight - kBarHeight + 36 - 13;
+    XTestFakeMotionEvent(d, -1, cx, cy, 0);
+    XTestFakeButtonEvent(d, 1, True, 30);
+    XTestFakeButtonEvent(d, 1, False, 30);
+    XFlush(d);
+    return true;
+  }
+
   std::string photo;
   std::vector<std::unique_ptr<apptest::ChildProcess>> children;
 };
@@ -376,13 +402,45 @@ TEST_F(ProgramResumeTest, WorkSavedAsADocumentAndKilledComesBackUnderTheDocument
   EXPECT_EQ(again.exitCode(), 0) << again.err();
 }
 
-// Killed at a random moment of marking (during a drag, between marks, right after an undo), the program started
-// again shows the marks that reached the working copy, and each Ctrl+Z takes back exactly one of them until the
-// photo alone is left; further undos leave the photo. QUELLANE_MARK_KILLS asks for more rounds (and
-// QUELLANE_MARK_KILL_SEED for other moments) than an ordinary run's few.
-TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDownToThePhoto) {
+// The marks' history as the user made it: each entry a mark on a row or a Clear marks, the first `done` of them
+// in effect; the rows shown are the marks in effect since the last Clear.
+struct MarkingModel {
+  std::vector<int> entries;  // a row, or -1 for Clear marks
+  size_t done = 0;
+  std::vector<int> shown() const {
+    std::vector<int> rows;
+    for (size_t i = 0; i < done; ++i) {
+      if (entries[i] < 0) rows.clear();
+      else rows.push_back(entries[i]);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  void add(int entry) {
+    entries.resize(done);
+    entries.push_back(entry);
+    ++done;
+  }
+  bool operator==(const MarkingModel& o) const { return entries == o.entries && done == o.done; }
+};
+
+std::string rowsText(const std::vector<int>& rows) {
+  std::string text = "{";
+  for (int r : rows) text += " " + std::to_string(r);
+  return text + " }";
+}
+
+// Killed at a random moment of marking (during a drag, between marks, after an undo, a redo or Clear marks),
+// the program started again shows what the screen showed at a step before the kill: an undo or a redo the screen
+// showed is never lost (it shows once it is in the file), only marks after it that had not reached the file yet
+// may be. What was undone is undone and Redo (Ctrl+Shift+Z) brings it back, one step at a time;
+// then each Ctrl+Z takes back exactly one mark (or Clear marks) until the photo alone is left, and further
+// undos leave the photo. Every other round the kill comes a random moment after an undo showed.
+// QUELLANE_MARK_KILLS asks for more rounds (and QUELLANE_MARK_KILL_SEED for other moments) than an ordinary
+// run's few.
+TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingTheScreenIsAsBeforeAndUndoAndRedoGoOnFromIt) {
   const char* asked = std::getenv("QUELLANE_MARK_KILLS");
-  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 3;
+  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 4;
   const char* seed = std::getenv("QUELLANE_MARK_KILL_SEED");
   std::mt19937 random(seed ? unsigned(std::atoi(seed)) : 1u);
   constexpr int kRows = 5;
@@ -406,10 +464,10 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
     apptest::ChildProcess* first = nullptr;
     GdkRectangle box{0, 0, 0, 0};
     ASSERT_TRUE(startAndMark(first, 0, &box));
-    // Marks on free rows, top down, and undos, while the kill comes at its moment; every third round it comes
-    // as soon as an undo shows, when the undone mark is still in the file.
-    const bool killAtAnUndo = round % 3 == 2;
-    const int killAfterMs = killAtAnUndo ? 6000 : int(random() % 4000);
+    // Marks on free rows, top down, undos, redos and Clear marks, while the kill comes at its moment; every other
+    // round it comes a random moment after an undo showed.
+    const bool killAfterAnUndo = round % 2 == 1;
+    const int killAfterMs = killAfterAnUndo ? 60000 : int(random() % 4000);
     // The killer thread signals the process id itself (the child object is this thread's); it is called off
     // once the round's marking is over.
     std::mutex killMutex;
@@ -421,24 +479,62 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
       if (!killCancel.wait_for(lock, std::chrono::milliseconds(killAfterMs), [&] { return cancelled; }))
         kill(pid, SIGKILL);
     });
-    std::vector<int> marked;
+    // The history after each step; every step up to the last undo or redo the screen showed is in the file (they
+    // show once written), the marks and Clear marks after it may not be yet.
+    MarkingModel model;
+    std::vector<MarkingModel> steps{model};
+    size_t written = 0;
+    int nextRow = 0;
     std::string done;
-    for (int step = 0; step < 8 && first->running(); ++step) {
-      if (marked.size() < size_t(kRows) && (marked.empty() || random() % 3 != 0)) {
-        const int i = marked.empty() ? 0 : marked.back() + 1;
-        if (i >= kRows) continue;
-        dragOnScreen(box.x + box.width / 4, row(box, i), box.x + box.width * 3 / 4, row(box, i));
-        marked.push_back(i);
+    for (int step = 0; step < 9 && first->running(); ++step) {
+      const std::vector<int> shown = model.shown();
+      const unsigned pick = random() % 6;
+      const MarkingModel before = model;
+      bool undoOrRedo = false;
+      if (model.done < model.entries.size() && pick == 0) {
+        focusWindowOf(first->pid());
+        chord({XK_Control_L, XK_Shift_L}, XK_z);
+        ++model.done;
+        undoOrRedo = true;
+        done += "redo ";
+      } else if (!shown.empty() && pick == 1 && killAfterAnUndo) {
+        if (!clickClearMarks(*first)) continue;
+        model.add(-1);
+        done += "clear ";
+      } else if (nextRow < kRows && (model.done == 0 || pick >= 3)) {
+        dragOnScreen(box.x + box.width / 4, row(box, nextRow), box.x + box.width * 3 / 4, row(box, nextRow));
+        model.add(nextRow++);
         done += "mark ";
-        pollFor([&] { return !first->running() || Screen().marks(band(box, i)) > 50; }, 30);
-      } else {
+      } else if (model.done > 0) {
         focusWindowOf(first->pid());
         chord({XK_Control_L}, XK_z);
-        const int i = marked.back();
-        marked.pop_back();
+        --model.done;
+        undoOrRedo = true;
         done += "undo ";
-        pollFor([&] { return !first->running() || Screen().marks(band(box, i)) <= 50; }, 30);
-        if (killAtAnUndo && random() % 2 == 0) first->signal(SIGKILL);
+      } else {
+        continue;
+      }
+      // A mark or Clear marks cuts the redo off as it begins: killed before its own work reached the file, the
+      // file holds the state before it without the redo.
+      if (!undoOrRedo && before.done < before.entries.size()) {
+        MarkingModel cut = before;
+        cut.entries.resize(cut.done);
+        steps.push_back(cut);
+      }
+      steps.push_back(model);
+      const std::vector<int> expected = model.shown();
+      const bool shownWhileRunning =
+          pollFor([&] { return !first->running() || shownRows() == expected; }, 30) && first->running();
+      if (shownWhileRunning && undoOrRedo) written = steps.size() - 1;
+      // (No assertion returns while the killer thread runs.)
+      EXPECT_TRUE(shownWhileRunning || !first->running())
+          << "after " << done << "the screen shows " << rowsText(shownRows()) << ", not " << rowsText(expected);
+      if (HasFailure()) break;
+      if (killAfterAnUndo && undoOrRedo && model.done < before.done && shownWhileRunning && random() % 2 == 0) {
+        // The screen as the user sees it, a random moment, then the kill.
+        EXPECT_EQ(expected, shownRows());
+        g_usleep(gulong(random() % 3000) * 1000);
+        first->signal(SIGKILL);
       }
     }
     {
@@ -450,6 +546,7 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
     // A round whose moment never came ends with the kill here.
     first->signal(SIGKILL);
     ASSERT_TRUE(first->waitForEnd(testsupport::kProgramSeconds));
+    ASSERT_FALSE(HasFailure());
     SCOPED_TRACE("killed after " + std::to_string(killAfterMs) + " ms of " + done);
 
     apptest::ChildProcess& again = launch({}, "again");
@@ -464,17 +561,50 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
         last = rows, lastAt = shownAt, sameSince = g_get_monotonic_time();
       return shownAt.width > 0 && g_get_monotonic_time() - sameSince > 1500000;
     }, testsupport::kProgramSeconds)) << "the photo never showed again\n" << again.err();
-    const size_t shownAgain = rows.size();
-    // Each undo takes back the lowest mark shown, and only that one.
-    for (size_t left = rows.size(); left > 0; --left) {
-      std::vector<int> now;
+    // What the screen showed before the kill: the result of a step from the last undo or redo it showed on (the
+    // kill may have come before the newest marks reached the file).
+    std::vector<MarkingModel> candidates;  // newest first
+    for (size_t k = steps.size(); k-- > written;)
+      if (steps[k].shown() == rows) candidates.push_back(steps[k]);
+    EXPECT_FALSE(candidates.empty()) << "shown " << rowsText(rows) << ", but the screen showed "
+                                     << rowsText(steps[written].shown()) << " and then " << rowsText(model.shown());
+    MarkingModel now = candidates.empty() ? model : candidates.front();
+    // Alike on the screen, a state with a redo and one without (its marks never reached the file): redo tells.
+    auto redoable = [](const MarkingModel& m) { return m.done < m.entries.size(); };
+    if (candidates.size() > 1 && redoable(now) != redoable(candidates.back())) {
+      focusWindowOf(again.pid());
+      chord({XK_Control_L, XK_Shift_L}, XK_z);
+      MarkingModel next = redoable(now) ? now : candidates.back();
+      ++next.done;
+      if (pollFor([&] { return (rows = shownRows()) == next.shown(); }, 10)) {
+        now = next;
+      } else {
+        now = redoable(now) ? candidates.back() : now;
+        EXPECT_EQ(now.shown(), rows) << "a redo with nothing to redo changed the marks";
+      }
+    }
+    if (HasFailure()) {
+      Screen().save(std::string(QUELLANE_TEST_OUTPUT_DIR) + "/program-resume-after-kill-shown.png");
+      return;
+    }
+    const size_t shownAgain = rows.size(), redos = now.entries.size() - now.done;
+    // Redo brings back what was undone, one step at a time, up to the newest marks.
+    while (now.done < now.entries.size()) {
+      focusWindowOf(again.pid());
+      chord({XK_Control_L, XK_Shift_L}, XK_z);
+      ++now.done;
+      const std::vector<int> expected = now.shown();
+      ASSERT_TRUE(pollFor([&] { return (rows = shownRows()) == expected; }, 60))
+          << "redo " << now.done << " shows " << rowsText(rows) << ", not " << rowsText(expected);
+    }
+    // Each undo takes back the newest step in effect, and only that one.
+    while (now.done > 0) {
       focusWindowOf(again.pid());
       chord({XK_Control_L}, XK_z);
-      ASSERT_TRUE(pollFor([&] { return (now = shownRows()) != rows; }, 60))
-          << "an undo with " << left << " marks shown changed nothing";
-      std::vector<int> expected(rows.begin(), rows.end() - 1);
-      ASSERT_EQ(expected, now) << "one undo took more than the newest mark";
-      rows = now;
+      --now.done;
+      const std::vector<int> expected = now.shown();
+      ASSERT_TRUE(pollFor([&] { return (rows = shownRows()) == expected; }, 60))
+          << "undo down to " << now.done << " steps shows " << rowsText(rows) << ", not " << rowsText(expected);
     }
     // Down at the photo, further undos leave it; a mark drawn after them is the only one shown (the keys went
     // before it).
@@ -484,8 +614,8 @@ TEST_F(ProgramResumeTest, AfterAKillAnywhereInMarkingEachUndoTakesBackOneMarkDow
     dragOnScreen(shownAt.x + shownAt.width / 4, row(shownAt, 2), shownAt.x + shownAt.width * 3 / 4, row(shownAt, 2));
     EXPECT_TRUE(pollFor([&] { return shownRows() == std::vector<int>{2}; }, 60))
         << "the mark after the undos does not show alone";
-    std::printf("round %d: killed after %d ms of %s- %zu marks shown again, undone one by one\n", round + 1,
-                killAfterMs, done.c_str(), shownAgain);
+    std::printf("round %d: killed after %d ms of %s- %zu marks shown again, %zu steps redone, undone one by one\n",
+                round + 1, killAfterMs, done.c_str(), shownAgain, redos);
     const Screen screen;
     const GdkRectangle photoNow = screen.groundBox(0, screen.width() / 2);
     EXPECT_EQ(shownAt.width, photoNow.width) << "the photo went with the undos";

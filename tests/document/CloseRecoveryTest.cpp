@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "document/Database.h"
 #include "document/DocumentIdentity.h"
@@ -724,4 +725,137 @@ TEST(CloseRecovery, PruningKeptFilesLeavesTheUsersCopies) {
   const size_t at = notice.find(recovery + ".kept-");
   ASSERT_NE(std::string::npos, at) << notice;
   EXPECT_EQ("not a recovery file", ReadFile(notice.substr(at, notice.find(' ', at) - at)));
+}
+
+namespace {
+
+// Declares the columns of a table of the file at path anew (named ones as given, the others as `others`, or as
+// they were when `others` is empty) and keeps its rows, converted as SQLite converts them to the new types.
+void Redeclare(const std::string& path, const std::string& table, const std::map<std::string, std::string>& types,
+               const std::string& others) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+  sqlite3_stmt* info = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &info, nullptr));
+  std::string columns;
+  while (sqlite3_step(info) == SQLITE_ROW) {
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+    const std::string was = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+    const auto named = types.find(name);
+    columns += (columns.empty() ? "" : ", ") + name + " " +
+               (named != types.end() ? named->second : others.empty() ? was : others);
+  }
+  sqlite3_finalize(info);
+  const std::string sql = "ALTER TABLE " + table + " RENAME TO Was; CREATE TABLE " + table + "(" + columns +
+                          "); INSERT INTO " + table + " SELECT * FROM Was; DROP TABLE Was;";
+  EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+// The owner's own recovery file whose columns were declared with other types (Double, TEXT, BLOB) and hold
+// values of every kind: work in the kinds and ranges the program writes is applied whatever the declarations;
+// any other value keeps the whole file aside, untouched, and the document opens with its own work, at this
+// open and every later one.
+TEST(CloseRecovery, ARecoveryFileOfOtherColumnTypesIsAppliedOnlyWithTheProgramsValues) {
+  struct Redeclared {
+    const char* table;
+    std::map<std::string, std::string> types;
+    const char* others;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Redeclared> tables;
+    std::vector<std::string> changes;  // run on the recovery file after its tables were declared anew
+    const char* told;                  // in the notice of a file kept aside; null: the file is applied
+  };
+  const std::string event = "INSERT INTO EventDataInfo(EventIndex, Time, EventClass, StrokeID, FileName, Para1, Para2, "
+                            "Para3, Para4, Para5, Para6, Para7, Para8, Para9, FileNameFrom) VALUES";
+  const std::string sound = event + "(2, 0.0, 11, 1, 'end', 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, '')";
+  const std::string layer = "INSERT INTO Layer VALUES(1, 0, 1.0, 1, 0, 0, 255, 0, 1, 0, 0, 0, 0, 0)";
+  const Case cases[] = {
+      {"every column Double but EventIndex, an event at 1.5",
+       {{"Layer", {}, "Double"}, {"StrokesDataInfo", {}, "Double"}, {"EventDataInfo", {{"EventIndex", "INTEGER"}}, "Double"}},
+       {event + "(1.5, 0, 11, 1, '', 1, 0, 0, 0, 0, 0, 0, 0, 0, '')"},
+       "holds a value in StrokeID that is not a stroke number"},
+      {"EventIndex Double, an event at 1.5",
+       {{"EventDataInfo", {{"EventIndex", "Double"}}, ""}},
+       {sound, event + "(1.5, 0, 11, 1, '', 1, 0, 0, 0, 0, 0, 0, 0, 0, '')"},
+       "EventDataInfo holds a value in EventIndex"},
+      {"StrokeID TEXT at 1.0e+300",
+       {{"EventDataInfo", {{"StrokeID", "TEXT"}}, ""}},
+       {event + "(2, 0, 11, '1.0e+300', '', 1, 0, 0, 0, 0, 0, 0, 0, 0, '')"},
+       "EventDataInfo holds a value in StrokeID"},
+      {"StrokeID TEXT holding a whole number as text",
+       {{"EventDataInfo", {{"StrokeID", "TEXT"}}, ""}},
+       {sound},
+       "EventDataInfo holds a value in StrokeID"},
+      {"EventIndex BLOB holding a blob", {{"EventDataInfo", {{"EventIndex", "BLOB"}}, ""}},
+       {event + "(X'02', 0, 11, 1, '', 1, 0, 0, 0, 0, 0, 0, 0, 0, '')"}, "holds a value in EventIndex"},
+      {"a stroke number as a fraction in a Double column", {{"StrokesDataInfo", {{"StrokeID", "Double"}}, ""}},
+       {"UPDATE StrokesDataInfo SET StrokeID = 1.5 WHERE posX = 1"}, "holds a value in StrokeID"},
+      {"a cell picture cut short", {}, {"UPDATE StrokesDataInfo SET getData = zeroblob(100) WHERE posX = 2"},
+       "holds a value in getData that is not a whole cell picture"},
+      {"a layer's alpha as text", {{"Layer", {{"nAlpha", "TEXT"}}, ""}},
+       {layer, "UPDATE Layer SET nAlpha = 'half'"}, "Layer holds a value in nAlpha"},
+      {"a layer number beyond the selection mask's", {}, {layer, "UPDATE Layer SET layerID = 100000"},
+       "Layer holds a value in layerID"},
+      {"a file name as a blob", {{"EventDataInfo", {}, "BLOB"}},
+       {event + "(2, 0, 11, 1, X'41', 1, 0, 0, 0, 0, 0, 0, 0, 0, '')"}, "holds a value in FileName"},
+      {"every event column TEXT", {{"EventDataInfo", {}, "TEXT"}}, {sound}, "holds a value in EventIndex"},
+      {"a parameter as text, the rest the program's",
+       {{"EventDataInfo", {}, "BLOB"}},
+       {event + "(2, 0.0, 11, 1, '', 1, 0, 'x', 0, 0, 0, 0, 0, 0, '')"},
+       "holds a value in Para3 that is not a number"},
+      {"every table BLOB, every value the program's",
+       {{"Layer", {}, "BLOB"}, {"StrokesDataInfo", {}, "BLOB"}, {"EventDataInfo", {}, "BLOB"}},
+       {sound, layer, "UPDATE EventDataInfo SET FileNameFrom = NULL"},
+       nullptr},
+      {"every table Double, every value of the program's written after the declaration",
+       {{"Layer", {}, "Double"}, {"StrokesDataInfo", {}, "Double"}, {"EventDataInfo", {}, "Double"}},
+       {sound},
+       "holds a value in StrokeID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string path = dir.File("doc.qvdb");
+    const std::string recovery = CDatabase::RecoveryPathBeside(path);
+    MakeDocumentWithOneCell(path);
+    LeaveRecoveryFile(path, 3);
+    for (const Redeclared& r : c.tables) Redeclare(recovery, r.table, r.types, r.others);
+    for (const std::string& change : c.changes) ASSERT_TRUE(RawDb(recovery).Exec(change)) << change;
+    const std::string left = ReadFile(recovery);
+    for (int open = 0; open < 2; ++open) {
+      SCOPED_TRACE(open == 0 ? "the first open" : "the next open");
+      CDatabase db(path.c_str(), 8000);
+      ASSERT_TRUE(db.IsOpen()) << db.GetOpenError();
+      std::vector<unsigned char> picture(kCellBytes);
+      ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 50, 50, 1));
+      EXPECT_FALSE(Exists(recovery));
+      if (!c.told) {
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), i, 0, 1)) << "cell " << i;
+          EXPECT_EQ(MakeCell(1, i, 0), picture);
+        }
+        EXPECT_EQ(2, db.GetMaxEventIndex());
+        EXPECT_EQ("", db.GetOpenNotice());
+        continue;
+      }
+      EXPECT_EQ(CDatabase::kNoCell, db.GetCellInfoDirect(picture.data(), 0, 0, 1)) << "a cell came in";
+      EXPECT_EQ(0, db.GetMaxEventIndex()) << "an event came in";
+      if (open == 1) {
+        EXPECT_EQ("", db.GetOpenNotice());
+        continue;
+      }
+      const std::vector<std::string> aside = KeptAside(recovery);
+      ASSERT_EQ(1u, aside.size());
+      EXPECT_TRUE(left == ReadFile(aside[0])) << "the kept file is the one left, untouched";
+      const std::string notice = db.GetOpenNotice();
+      EXPECT_NE(std::string::npos, notice.find(c.told)) << notice;
+      EXPECT_NE(std::string::npos, notice.find(aside[0] + " ")) << notice;
+    }
+  }
 }

@@ -71,9 +71,10 @@ TEST(CraftedDocument, StrokesUpToTheLimitOpenAndCopyStopsThere) {
 }
 
 // Cell positions beyond the range the canvas addresses (their pixels, bounds and refresh rectangles would
-// overflow an int) are refused at open with a message, in the document and in a recovery file beside it; the
-// recovery file is then kept, not applied. Cells at the ends of the range open.
-TEST(CraftedDocument, FarCellsAreRefusedInTheDocumentAndInItsRecoveryFile) {
+// overflow an int) are refused at open with a message in the document; in a recovery file beside it they keep
+// the file from being applied: it is put aside, the user told, and the document opens with its own cells.
+// Cells at the ends of the range open.
+TEST(CraftedDocument, FarCellsAreRefusedInTheDocumentAndKeepItsRecoveryFileAside) {
   const std::string cases[][2] = {  // a name, and what the crafted file's one cell row is given
       {"x at 2^25", "posX = 33554432"},
       {"x one past the last cell", "posX = " + std::to_string(kMaxCellIndex + 1)},
@@ -107,12 +108,18 @@ TEST(CraftedDocument, FarCellsAreRefusedInTheDocumentAndInItsRecoveryFile) {
       }
       ASSERT_TRUE(RawDb(crafted).Exec("UPDATE StrokesDataInfo SET " + c[1]));
       CDatabase db(path.c_str(), 8000);
-      EXPECT_FALSE(db.IsOpen());
-      EXPECT_NE(std::string::npos, db.GetOpenError().find("outside the area the canvas can address"))
-          << db.GetOpenError();
-      if (inRecovery) {
-        EXPECT_NE(std::string::npos, db.GetOpenError().find(recovery)) << db.GetOpenError();
-        EXPECT_EQ(1, RawDb(recovery).Int("SELECT COUNT(*) FROM StrokesDataInfo")) << "the recovery file is kept";
+      if (!inRecovery) {
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_NE(std::string::npos, db.GetOpenError().find("outside the area the canvas can address"))
+            << db.GetOpenError();
+      } else {
+        EXPECT_TRUE(db.IsOpen()) << db.GetOpenError();
+        const std::string notice = db.GetOpenNotice();
+        EXPECT_NE(std::string::npos, notice.find("inside the area the canvas can address")) << notice;
+        const size_t at = notice.find(recovery + ".kept-");
+        ASSERT_NE(std::string::npos, at) << notice;
+        const std::string kept = notice.substr(at, notice.find(' ', at) - at);
+        EXPECT_EQ(1, RawDb(kept).Int("SELECT COUNT(*) FROM StrokesDataInfo")) << "the recovery file is kept";
       }
       EXPECT_EQ(1, RawDb(path).Int("SELECT COUNT(*) FROM StrokesDataInfo WHERE StrokeID = 1"));
       EXPECT_EQ(0, RawDb(path).Int("SELECT COUNT(*) FROM StrokesDataInfo WHERE StrokeID = 2"));

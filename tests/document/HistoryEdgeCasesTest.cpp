@@ -1,5 +1,6 @@
 // Undo, redo and layer ids at their edges: a saved copy of a document holds the state undo reached while the
-// document keeps its redo branch, and the document itself takes that state when settled; new layer ids stay below the selection mask's; a log that cannot be read, that
+// document keeps its redo branch, the document itself takes that state when settled and comes back to it with
+// its redo after a kill; new layer ids stay below the selection mask's; a log that cannot be read, that
 // names a text layer for a stroke, or whose bracket begins among the first two events fails the undo and changes
 // nothing.
 
@@ -7,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +75,7 @@ TEST_F(HistoryEdgeCasesTest, SettlingGivesTheFileTheStateUndoReachedAndTheCloseW
   EXPECT_EQ(-1, DWD_SettleShownState(doc.h));
   DWD_StrokeTo(doc.h, doc.pen, 0x00FF00u, 0, 40, 1.0f, 0.01f);
   DWD_EndOneStroke(doc.h);
-  // Undo writes nothing, but moves the event index.
+  // Undo moves the event index.
   const int before = DWD_GetEventIndex(doc.h);
   ASSERT_EQ(0, DWD_UndoStroke(doc.h));
   EXPECT_LT(DWD_GetEventIndex(doc.h), before);
@@ -207,4 +209,72 @@ TEST_F(HistoryEdgeCasesTest, AnUndoRefusedAtTheFirstEventsLeavesTheImportedPictu
   EXPECT_EQ(-1, DWD_UndoStroke(doc.h));
   EXPECT_EQ(index, doc.Canvas()->GetCurEventIndex());
   EXPECT_EQ(before, doc.Picture()) << "the imported block is still shown";
+}
+
+// Where undo left the state shown reaches the file with the save thread's next batch: the file as a process
+// killed then leaves it (copied once every batch is written) opens showing that state, redo brings back what was
+// undone, step by step, up to the newest picture, and undo goes on below it.
+TEST_F(HistoryEdgeCasesTest, AFileLeftAfterAnUndoOpensAtTheStateShownWithItsRedo) {
+  struct Case {
+    const char* name;
+    const char* steps;  // S a stroke, C a clear, H the active layer hidden, U undo, R redo
+    int redos;          // what redo offers at the reopening
+  };
+  const Case cases[] = {
+      {"one of three strokes undone", "SSSU", 1},
+      {"two undone", "SSSUU", 2},
+      {"undone and redone", "SSSUR", 0},
+      {"a clear undone", "SSCU", 1},
+      {"a hidden layer shown again", "SSHU", 1},
+      {"undone, then a new stroke", "SSSUS", 0},
+      {"undone down to the first stroke, one redone", "SSSUUUR", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(std::string("undone-") + std::to_string(&c - cases) + ".qvdb");
+    const std::string left = file + ".left";
+    std::vector<uint8_t> shown, newest;
+    int shownIndex = 0;
+    {
+      doctest::CanvasSession live(file, Bind());
+      ASSERT_TRUE(live.Open());
+      int y = -120;
+      for (const char* s = c.steps; *s; ++s) {
+        switch (*s) {
+          case 'S':
+            live.Stroke(0x0000FFu + 0x3000u * static_cast<unsigned>(s - c.steps), -100, y += 30, 30);
+            break;
+          case 'C':
+            ASSERT_EQ(0, DWD_Layer_Clear(live.h, DWD_Layer_GetActive(live.h)));
+            break;
+          case 'H':
+            DWD_Layer_SetVisible(live.h, DWD_Layer_GetActive(live.h), false);
+            break;
+          case 'U':
+            ASSERT_EQ(0, DWD_UndoStroke(live.h));
+            break;
+          case 'R':
+            ASSERT_EQ(0, DWD_RedoStroke(live.h));
+            break;
+        }
+        if (*s != 'U' && *s != 'R') newest = live.Picture();
+      }
+      shown = live.Picture();
+      shownIndex = DWD_GetEventIndex(live.h);
+      ASSERT_EQ(1, DWD_WaitFinishSaving(live.h));
+      std::filesystem::copy_file(file, left);
+    }
+    doctest::CanvasSession again(left, Bind());
+    ASSERT_TRUE(again.Open());
+    EXPECT_EQ(shown, again.Picture()) << "the state shown before the kill";
+    // (Opened at the newest event, the session's pen is a new event of its own.)
+    if (c.redos > 0) EXPECT_EQ(shownIndex, DWD_GetEventIndex(again.h));
+    for (int i = 0; i < c.redos; ++i) ASSERT_EQ(0, DWD_RedoStroke(again.h)) << "redo " << i + 1;
+    EXPECT_EQ(-1, DWD_RedoStroke(again.h)) << "more redo than was undone";
+    EXPECT_EQ(newest, again.Picture());
+    // Every case leaves three actions in the history: undone again, they go one at a time.
+    int undos = 0;
+    while (DWD_UndoStroke(again.h) == 0) ++undos;
+    EXPECT_EQ(3, undos);
+  }
 }

@@ -6,8 +6,8 @@
 // start and redoing it back must give no error, and its layers never share an id.
 //
 // The pictures of the prefixes are those the script shows when run in this process; that a normal close keeps
-// the picture shown is the random walk's concern. An undo or a redo reaches the file with the next action
-// (which cuts the redo branch) or with the close, so a wait right after undos guarantees the state before them.
+// the picture shown is the random walk's concern. Where an undo or a redo left the state shown reaches the file
+// with the save thread's next batch, so a wait right after undos guarantees the state after them.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -70,8 +70,6 @@ std::vector<ScriptStep> MakeScript() {
   script[3].op = Op::kAddLayer;
   return script;
 }
-
-bool IsNavigation(Op op) { return op == Op::kUndo || op == Op::kRedo || op == Op::kWait; }
 
 // An opaque 512 x 320 image: a large import (over a hundred cells) for a kill to land in while it is written.
 std::vector<unsigned char> ImportImage() {
@@ -284,9 +282,7 @@ TEST_F(KillSafetyTest, AKilledDocumentHoldsAWholePrefixOfTheActions) {
     doctest::CanvasSession doc(document, Bind());
     ASSERT_TRUE(doc.Open()) << where;
     const std::vector<uint8_t> picture = doc.Picture();
-    // Undos and redos since the last action are not in the file yet: the prefix may end before them.
-    int low = p.waited;
-    while (low > 0 && IsNavigation(script[low - 1].op)) --low;
+    const int low = p.waited;
     int matched = -1;
     for (int j = std::max(p.started, p.finished); j >= low && matched < 0; --j) {
       if (pictures[j] == picture) matched = j;
@@ -298,11 +294,12 @@ TEST_F(KillSafetyTest, AKilledDocumentHoldsAWholePrefixOfTheActions) {
     int undos = 0, result = 0;
     while ((result = DWD_UndoStroke(doc.h)) == 0) ++undos;
     EXPECT_EQ(-1, result) << where << " after " << undos << " undos";
-    int redos = 0;
-    while ((result = DWD_RedoStroke(doc.h)) == 0) ++redos;
-    EXPECT_EQ(-1, result) << where << " after " << redos << " redos";
-    EXPECT_EQ(undos, redos) << where;
-    EXPECT_EQ(picture, doc.Picture()) << where << ": redone to the end";
+    // As many redos come back to the state the document opened with; what undo had left above it follows.
+    for (int redo = 0; redo < undos; ++redo) ASSERT_EQ(0, DWD_RedoStroke(doc.h)) << where << " redo " << redo;
+    EXPECT_EQ(picture, doc.Picture()) << where << ": redone to where it opened";
+    while ((result = DWD_RedoStroke(doc.h)) == 0) {
+    }
+    EXPECT_EQ(-1, result) << where;
     const std::vector<int> redone = doc.LayerIds();
     const std::set<int> kept(redone.begin(), redone.end());
     EXPECT_EQ(redone.size(), kept.size()) << where;

@@ -314,3 +314,48 @@ TEST(SaveThread, ActionsReachTheFileWholeOnceSealed) {
   EXPECT_EQ(20, raw.Int("SELECT MAX(EventIndex) FROM EventDataInfo"));
   EXPECT_EQ(128, raw.Int("SELECT nAlpha FROM Layer WHERE layerID = 110"));
 }
+
+// A setting that describes the state shown goes ahead of the action still open: the save thread writes it with
+// its next batch, while the open action's items (what undo changed in the layer rows) stay queued; values already
+// held write nothing; the redo cut removes where undo stood in its own transaction.
+TEST(SaveThread, AShownSettingGoesAheadOfTheOpenActionAndTheCutRemovesTheUndoPlace) {
+  TempDir dir;
+  const std::string path = dir.File("shown.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  db.SetActionGrouping(true);
+  RawDb raw(path);
+  const std::string place =
+      std::string("SELECT COUNT(*) FROM DocumentSetting WHERE name = '") + CDatabase::kUndoPlaceSetting + "'";
+  for (int stroke = 1; stroke <= 3; ++stroke) {
+    myeventinfo event;
+    event.EventIndex = stroke;
+    event.EventClass = 11;
+    event.StrokeID = stroke;
+    ASSERT_EQ(0, db.SaveEventInfo(&event));
+    db.SealAction();
+  }
+  qv_layer_info undone{7, 0, 1.0, 0, 0, 0, 255, 0, 1, 0, 0, 0, 0, 0};
+  ASSERT_EQ(0, db.UpdateOrCreateLayer(&undone));
+  ASSERT_EQ(0, db.QueueSetting("marks", {1, 1, 0}));
+  // Many places one after the other while the thread writes: the last one is the file's.
+  for (int at = 30; at >= 2; --at) ASSERT_EQ(0, db.QueueShownSetting(CDatabase::kUndoPlaceSetting, {double(at), 3}));
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  std::vector<double> values;
+  ASSERT_EQ(0, db.GetSetting(CDatabase::kUndoPlaceSetting, values));
+  EXPECT_EQ((std::vector<double>{2, 3}), values);
+  EXPECT_EQ(2, raw.Int(place));
+  EXPECT_EQ(3, raw.Int("SELECT COUNT(*) FROM EventDataInfo"));
+  EXPECT_EQ(0, raw.Int("SELECT COUNT(*) FROM Layer")) << "the open action's row was written";
+  EXPECT_EQ(0, raw.Int("SELECT COUNT(*) FROM DocumentSetting WHERE name = 'marks'"));
+  const long long counter = db.GetChangeCounter();
+  ASSERT_EQ(0, db.QueueShownSetting(CDatabase::kUndoPlaceSetting, {2, 3}));
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_EQ(counter, db.GetChangeCounter()) << "the place already held was written again";
+
+  ASSERT_EQ(0, db.CommitRedoCut(2, 2));
+  EXPECT_EQ(0, raw.Int(place));
+  EXPECT_EQ(-1, db.GetSetting(CDatabase::kUndoPlaceSetting, values));
+  EXPECT_EQ(1, raw.Int("SELECT COUNT(*) FROM Layer"));
+  EXPECT_EQ(2, raw.Int("SELECT MAX(EventIndex) FROM EventDataInfo"));
+}

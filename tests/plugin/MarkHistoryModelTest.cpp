@@ -278,7 +278,7 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
   steps.add({40, 1, 3, Kind::Clear}, 40);
   steps.add({50, 1, 3, Kind::Stroke}, 50);
   // Undone entries are kept too: their events stay in the file until the next change cuts them off.
-  steps.undone(1, 60, 3);
+  steps.undone(1, 2, 3, 45);
   const std::vector<double> kept = steps.encode();
   EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 1, 30, -2, 3, 40, 3, 3, 50, 1, 3}), kept);
   EXPECT_EQ(steps.marks(), plugin::MarkSteps::decode(kept, 60, 8).marks());
@@ -319,6 +319,58 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
   }
   // A mark at the import's last event begins just above it.
   EXPECT_EQ(1u, plugin::MarkSteps::decode({8, 1, 1}, 60, 8).marks().size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarkStepsTest, WhatRedoOffersComesBackOnlyWhereTheDocumentStandsAtItsEnd) {
+  using Kind = plugin::MarkSteps::Kind;
+  plugin::MarkSteps steps;
+  steps.reset(8);
+  for (int before : {10, 20, 30}) steps.add({before, 1, 2, Kind::Stroke}, before);
+  // Two undos from the newest event, 40: over one step to 30, then over two (a brush change between) to 20.
+  steps.undone(1, 1, 2, 30);
+  steps.undone(1, 2, 2, 20);
+  const std::vector<double> kept = steps.encodeUndone(40);
+  EXPECT_EQ(std::vector<double>({40, 1, 1, 2, 30, 1, 2, 2, 20}), kept);
+  EXPECT_EQ(std::vector<double>{}, plugin::MarkSteps().encodeUndone(40)) << "nothing undone keeps nothing";
+
+  plugin::MarkSteps back = plugin::MarkSteps::decode(steps.encode(), 40, 8);
+  ASSERT_TRUE(back.restoreUndone(kept, 20, 40));
+  int walk = 0, type = 0;
+  ASSERT_TRUE(back.toRedo(1, &walk, &type));
+  EXPECT_EQ(2, walk);
+  EXPECT_EQ(2, type);
+  back.redone();
+  ASSERT_TRUE(back.toRedo(1, &walk, &type));
+  EXPECT_EQ(1, walk);
+  EXPECT_FALSE(back.toRedo(2, &walk, &type)) << "redo is the mode's that undid";
+
+  const struct {
+    const char* why;
+    std::vector<double> kept;
+    int now, newest;
+  } refused[] = {{"a run killed before the second undo's list was written", {40, 1, 1, 2, 30}, 20, 40},
+                 {"a run killed in the middle of an undo", kept, 25, 40},
+                 {"written for a history since grown", kept, 20, 45},
+                 {"no redo left in the document", kept, 40, 40},
+                 {"an undo ending in the import", {40, 1, 1, 2, 30, 1, 2, 2, 5}, 5, 40},
+                 {"an undo ending above the one before", {40, 1, 1, 2, 20, 1, 2, 2, 30}, 30, 40},
+                 {"more steps than events", {40, 1, 11, 2, 30, 1, 2, 2, 20}, 20, 40},
+                 {"no steps", {40, 1, 0, 2, 30, 1, 2, 2, 20}, 20, 40},
+                 {"an unknown mode", {40, 3, 1, 2, 30, 1, 2, 2, 20}, 20, 40},
+                 {"an unknown blur type", {40, 1, 1, 5, 30, 1, 2, 2, 20}, 20, 40},
+                 {"not whole", {40, 1, 1.5, 2, 30, 1, 2, 2, 20}, 20, 40},
+                 {"not a number", {40, 1, 1, 2, std::nan(""), 1, 2, 2, 20}, 20, 40},
+                 {"cut short", {40, 1, 1, 2, 30, 1, 2, 2}, 20, 40},
+                 {"none", {}, 20, 40}};
+  for (const auto& r : refused) {
+    plugin::MarkSteps none = plugin::MarkSteps::decode(steps.encode(), 40, 8);
+    EXPECT_FALSE(none.restoreUndone(r.kept, r.now, r.newest)) << r.why;
+    EXPECT_FALSE(none.anyUndone()) << r.why;
+  }
 }
 
 }  // namespace

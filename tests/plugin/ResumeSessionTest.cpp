@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -246,6 +247,84 @@ TEST_F(ResumeSessionTest, TakingUpADocumentSavedInEitherModeAfterAnUndoWritesNot
               std::vector<int>({DWD_Layer_IsVisible(h, s.scribbleLayer), DWD_Layer_IsVisible(h, s.levelLayer),
                                 DWD_Layer_GetActive(h)}));
     EXPECT_GT(LayerPixel(s.scribbleLayer, 0, 50)[3], 0) << "the stroke marks";
+    // The next case starts from a new document.
+    session.reset();
+    DWD_CloseDatabase(h);
+    h = nullptr;
+    std::remove(path.c_str());
+    Reopen();
+  }
+}
+
+// The working copy as a run killed after Clear marks and undos leaves it (every batch written) is taken up with
+// the marks shown then: what was undone stays undone, redo brings it back one mark at a time (the blur type
+// with it), and undo then takes the marks back one at a time down to the photo.
+TEST_F(ResumeSessionTest, AfterAKillTheUndoneMarksStayUndoneAndRedoBringsThemBack) {
+  StartSession();
+  const std::string photo = WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png);
+  const int rows[] = {-60, 0, 60};
+  struct Case {
+    const char* name;
+    const char* steps;  // C Clear marks, U undo, R redo, after a mark on each row
+    std::vector<bool> shown;  // the rows' marks when taken up
+    int redos;
+  };
+  const Case cases[] = {
+      {"one mark undone", "U", {true, true, false}, 1},
+      {"two undone", "UU", {true, false, false}, 2},
+      {"two undone, one redone", "UUR", {true, true, false}, 1},
+      {"cleared", "C", {false, false, false}, 0},
+      {"cleared, then the clear undone", "CU", {true, true, true}, 1},
+      {"cleared, the clear and a mark undone", "CUU", {true, true, false}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0, ImportAndSettle(photo));
+    plugin::ScribbleMarking& marking = session->marking();
+    marking.setBlurMode(1);
+    marking.setPaintStatus(1);
+    marking.changeColor(plugin::kSubjectColour);
+    marking.changeBrush("pen_1.bru");
+    for (int y : rows) Stroke({{-60, y}, {0, y}, {60, y}});
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 'C') marking.clearScribble();
+      if (*step == 'U') marking.undo();
+      if (*step == 'R') marking.redo();
+    }
+    const int layer = session->state().scribbleLayer;
+    for (size_t i = 0; i < 3; ++i) ASSERT_EQ(c.shown[i], LayerPixel(layer, 0, rows[i])[3] > 128) << "row " << i;
+    ASSERT_EQ(c.redos > 0, marking.canRedo());
+    // The file as a kill leaves it once every batch is written (an undo or a redo waits for its own).
+    ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+    const std::string left = dir.File(std::string("left-") + std::to_string(&c - cases) + ".qvdb");
+    std::filesystem::copy_file(path, left);
+
+    Reopen(left);
+    ASSERT_EQ(0, session->resumeFromDocument());
+    session->marking().setBlurMode(1);
+    plugin::ScribbleMarking& again = session->marking();
+    const int scribbles = session->state().scribbleLayer;
+    auto shownNow = [&] {
+      std::vector<bool> shown;
+      for (int y : rows) shown.push_back(LayerPixel(scribbles, 0, y)[3] > 128);
+      return shown;
+    };
+    EXPECT_EQ(c.shown, shownNow()) << "the marks shown before the kill";
+    for (int i = 0; i < c.redos; ++i) {
+      ASSERT_TRUE(again.canRedo()) << "redo " << i + 1 << " not offered";
+      const std::vector<bool> before = shownNow();
+      again.redo();
+      EXPECT_NE(before, shownNow()) << "redo " << i + 1 << " changed nothing";
+    }
+    EXPECT_FALSE(again.canRedo());
+    const bool cleared = std::string(c.steps).find('C') != std::string::npos;
+    EXPECT_EQ(std::vector<bool>(3, !cleared), shownNow()) << "redone to the newest marks";
+    // Down to the photo, one mark (or the Clear) at a time.
+    int undos = 0;
+    for (; again.canUndo() && undos < 8; ++undos) again.undo();
+    EXPECT_EQ(std::vector<bool>(3, false), shownNow());
+    EXPECT_EQ(cleared ? 4 : 3, undos);
+    plugintest::serveUntil([&] { return session->processor().isEndThreadStatus(); });
     // The next case starts from a new document.
     session.reset();
     DWD_CloseDatabase(h);
