@@ -98,7 +98,7 @@ std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* err
     const int left = std::max(1, static_cast<int>(std::ceil(kQuitWaitSeconds - kQuietWaitSeconds)) - seconds);
     return "It still uses the working copy in " + appkit::cachesDirectory() +
            " while it writes the last of its work. This start opens once it is done (it waits " +
-           std::to_string(left) + " seconds more), or you can quit it.";
+           std::to_string(left) + (left == 1 ? " second" : " seconds") + " more), or you can quit it.";
   };
   wait.over = over;
   *quit = !waitShowingWindow(wait);
@@ -111,7 +111,9 @@ std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* err
 bool WaitForSilentHolder(appkit::Application& application, const std::vector<std::string>& files,
                          appkit::Application::Instance* instance, std::string* error) {
   const int pid = application.holderProcessId();
-  const std::string who = pid > 0 ? "Quellane (process " + std::to_string(pid) + ")" : "Quellane";
+  const std::string who = pid <= 0 ? "Quellane"
+                          : (appkit::Application::runsThisProgram(pid) ? "Quellane" : "Another program") +
+                                std::string(" (process ") + std::to_string(pid) + ")";
   std::fprintf(stderr, "quellane: %s is running but does not answer; this start waits for it.\n", who.c_str());
   std::string handed = "bring its window to the front";
   if (files.size() == 1) {

@@ -1,5 +1,6 @@
 #include "plugin/MarkSteps.h"
 
+#include <climits>
 #include <cmath>
 
 namespace plugin {
@@ -67,7 +68,8 @@ MarkSteps MarkSteps::decode(const std::vector<double>& kept, int newest, int flo
   int last = -1;
   for (size_t i = 0; i < kept.size(); i += 3) {
     const double before = kept[i], code = kept[i + 1], type = kept[i + 2];
-    if (!std::isfinite(before) || before != std::trunc(before) || before <= last || before < floor ||
+    // Ranges first: a number no int holds is refused before it is converted.
+    if (!(before >= floor && before <= INT_MAX) || before != std::trunc(before) || before <= last ||
         !(type >= 0 && type <= 4) || type != std::trunc(type))
       return MarkSteps::unsound(floor);
     Mark m;

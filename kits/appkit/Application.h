@@ -73,6 +73,10 @@ class Application {
   void askHolder(std::function<void(bool answered)> done);
   // The process id of the name's holder, 0 when no one holds it or the bus does not say.
   int holderProcessId();
+  // Whether process pid runs this program: an executable of the same name (this build or another one). True
+  // when that cannot be told (the process is gone or not ours to look at): the name's holder is then taken
+  // for the program, as it nearly always is.
+  static bool runsThisProgram(int pid);
   // Called when a later start of the program is run without files: the window should come to the front.
   void setActivateHandler(std::function<void()> handler) { activate_ = std::move(handler); }
   // When the name's holder does not answer (a start that is quitting), registerInstance asks once more and then

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -76,6 +77,20 @@ bool holderIsSilent() {
   if (error) g_error_free(error);
   g_object_unref(bus);
   return silent;
+}
+
+// The file name of the executable a process runs, "" when it cannot be read. A file replaced since the
+// process started (a new build) still names the program.
+std::string executableName(const std::string& process) {
+  char target[4096];
+  const ssize_t n = ::readlink(("/proc/" + process + "/exe").c_str(), target, sizeof target - 1);
+  if (n <= 0) return "";
+  std::string path(target, size_t(n));
+  const std::string replaced = " (deleted)";
+  if (path.size() > replaced.size() && path.compare(path.size() - replaced.size(), replaced.size(), replaced) == 0) {
+    path.erase(path.size() - replaced.size());
+  }
+  return path.substr(path.rfind('/') + 1);
 }
 
 }  // namespace
@@ -214,6 +229,11 @@ int Application::holderProcessId() {
   }
   g_object_unref(bus);
   return static_cast<int>(pid);
+}
+
+bool Application::runsThisProgram(int pid) {
+  const std::string theirs = executableName(std::to_string(pid)), ours = executableName("self");
+  return theirs.empty() || ours.empty() || theirs == ours;
 }
 
 void Application::releaseInstance() {

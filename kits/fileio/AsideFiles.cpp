@@ -10,15 +10,32 @@ namespace fileio {
 
 namespace {
 
-// A plain decimal number (no sign, no spaces, at most 18 digits so it cannot overflow).
+// The largest number of a name: 18 digits, so that no number read can overflow.
+constexpr long long kLargest = 999999999999999999LL;
+
+// A number as std::to_string writes it, and nothing else: plain decimal digits without a sign, a space or a
+// leading zero (000 and 01 are not the program's), at most kLargest.
 bool ParseNumber(const std::string& text, long long* value) {
-  if (text.empty() || text.size() > 18) return false;
+  if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
   long long v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }
   *value = v;
+  return true;
+}
+
+// The name after file's in the order of asideFiles; false when there is none the parser would read back.
+bool Advance(AsideFile* file) {
+  if (file->n < kLargest) {
+    ++file->n;
+  } else if (file->seconds < kLargest) {
+    ++file->seconds;
+    file->n = 1;
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -59,17 +76,18 @@ std::vector<AsideFile> asideFiles(const std::string& path, const std::string& ma
 
 std::string nextAsideName(const std::string& path, const std::string& marker, long long now) {
   AsideFile next;
-  next.seconds = now;
+  next.seconds = std::min(std::max(now, 0LL), kLargest);
   const std::vector<AsideFile> before = asideFiles(path, marker);
   if (!before.empty() && before[0].seconds >= next.seconds) {
-    next.seconds = before[0].seconds;
-    next.n = before[0].n + 1;
+    next = before[0];
+    if (!Advance(&next)) return "";
   }
   // A file of the user's (or one that appeared meanwhile) is never renamed over.
-  for (;; ++next.n) {
+  for (;;) {
     std::string name = path + marker + std::to_string(next.seconds);
     if (next.n > 1) name += "-" + std::to_string(next.n);
     if (!Exists(name)) return name;
+    if (!Advance(&next)) return "";
   }
 }
 

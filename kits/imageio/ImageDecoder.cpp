@@ -21,6 +21,9 @@ namespace {
 // Enough leading bytes to tell every supported format apart.
 constexpr size_t kSniffBytes = 16;
 
+// A file cut short, said alike by the size query and the decode of every format.
+constexpr const char* kIncomplete = "image data is incomplete";
+
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
   return false;
@@ -56,7 +59,7 @@ bool decodeAs(ImageFormat format, const uint8_t* data, size_t size, Bitmap& deco
   }
   // The JPEG decoder fills the rows of a file cut short with grey and calls it a success.
   if (format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) {
-    why = "image data is incomplete";
+    why = kIncomplete;
     return false;
   }
   DecodeTarget target;
@@ -69,7 +72,10 @@ bool decodeAs(ImageFormat format, const uint8_t* data, size_t size, Bitmap& deco
   }
   if (format == ImageFormat::Webp) return decodeWebp(data, size, decoded, why);
   if (pixbufLoaderName(format) == nullptr) return decodeWithOpenCv(data, size, format, decoded, why);
-  return decodeWithPixbuf(data, size, format, decoded, why, target);
+  if (decodeWithPixbuf(data, size, format, decoded, why, target)) return true;
+  // The TIFF decoder tells a file cut short from damage no more than by "Failed to load".
+  if (format == ImageFormat::Tiff && tiffCutShort(src)) why = kIncomplete;
+  return false;
 }
 
 // Decodes to the target size (0 x 0: the picture's own size).
@@ -101,7 +107,8 @@ bool tiffSize(const ByteSource& src, int& w, int& h, int& orientation, std::stri
   // The TIFF loader only reports a size once it has the whole file; the first directory says it at once.
   TiffHeader header;
   if (!readTiffHeader(src, 0, src.size(), header)) {
-    why = "damaged TIFF header";
+    // Writers put the directory after the pixels: a file cut short loses it, its header still whole.
+    why = tiffCutShort(src) ? kIncomplete : "damaged TIFF header";
     return false;
   }
   if (!acceptImageSize(header.width, header.height, src.size(), why)) return false;
@@ -167,7 +174,7 @@ bool storedSize(const ByteSource& src, int& w, int& h, int& orientation, std::st
       }
       if (!pixbufStoredSize(src, sniffed.format, w, h, why)) {
         // A JPEG that ends before its picture does: said as the decode says it, not in the library's words.
-        if (sniffed.format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) why = "image data is incomplete";
+        if (sniffed.format == ImageFormat::Jpeg && !jpegHasEndOfImage(src)) why = kIncomplete;
         return false;
       }
       if (sniffed.format == ImageFormat::Jpeg) orientation = jpegExifOrientation(src);

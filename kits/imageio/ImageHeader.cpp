@@ -383,6 +383,39 @@ bool ordinaryPicture(const FirstImage& f, uint64_t fileBytes) {
 
 }  // namespace
 
+bool tiffCutShort(const ByteSource& src) {
+  constexpr uint16_t kTagStripOffsets = 0x0111, kTagStripByteCounts = 0x0117;
+  constexpr uint16_t kTagTileOffsets = 0x0144, kTagTileByteCounts = 0x0145;
+  constexpr size_t kMostParts = 1 << 20;
+  const uint64_t fileBytes = src.size();
+  TiffReader reader(src, 0, fileBytes);
+  uint32_t directory = 0;
+  if (!reader.begin(directory)) return false;
+  uint8_t countBytes[2];
+  if (!reader.bytes(directory, countBytes, 2)) return true;
+  const unsigned count = reader.u16(countBytes);
+  if (count > kMaxDirectoryEntries) return false;
+  if (uint64_t(directory) + 2 + uint64_t(count) * 12 > fileBytes) return true;
+  std::vector<uint32_t> offsets, byteCounts;
+  for (unsigned i = 0; i < count; ++i) {
+    uint8_t entry[12];
+    if (!reader.bytes(uint64_t(directory) + 2 + uint64_t(i) * 12, entry, 12)) return false;
+    const uint16_t tag = reader.u16(entry);
+    std::vector<uint32_t>* values = tag == kTagStripOffsets || tag == kTagTileOffsets        ? &offsets
+                                    : tag == kTagStripByteCounts || tag == kTagTileByteCounts ? &byteCounts
+                                                                                              : nullptr;
+    if (values == nullptr) continue;
+    // SHORT or LONG values, stored after the entry when they do not fit in it.
+    const uint64_t bytes = uint64_t(reader.u16(entry + 2) == kTypeShort ? 2 : 4) * reader.u32(entry + 4);
+    if (bytes > 4 && uint64_t(reader.u32(entry + 8)) + bytes > fileBytes) return true;
+    integers(reader, entry, kMostParts, *values);
+  }
+  for (size_t i = 0; i < std::min(offsets.size(), byteCounts.size()); ++i) {
+    if (byteCounts[i] > 0 && uint64_t(offsets[i]) + byteCounts[i] > fileBytes) return true;
+  }
+  return false;
+}
+
 TiffContent tiffContent(const ByteSource& src) {
   constexpr uint16_t kTagSubfileType = 0x00fe, kTagCompression = 0x0103, kTagPhotometric = 0x0106;
   constexpr uint16_t kTagMake = 0x010f, kTagStripOffsets = 0x0111, kTagSamples = 0x0115, kTagBits = 0x0102;

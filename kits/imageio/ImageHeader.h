@@ -23,6 +23,10 @@ struct TiffHeader {
 // structure is damaged or the decoder would refuse the size tags.
 bool readTiffHeader(const ByteSource& src, uint64_t base, uint64_t length, TiffHeader& out);
 
+// True when the TIFF file was cut short: its header is whole, but its first directory, the values that
+// directory points to or the strips (tiles) of its picture end past the end of the file.
+bool tiffCutShort(const ByteSource& src);
+
 // What the TIFF file's first directory shows. CameraRaw: a camera's raw photo by its own tags (a DNG, Sony's
 // private data, raw sensor samples), which only the camera raw decoder reads: a TIFF decoder would show its
 // small preview or nothing. PerhapsCameraRaw: a camera's name with further images under a first one that is

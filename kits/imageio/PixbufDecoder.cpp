@@ -107,8 +107,20 @@ class Loader {
  private:
   static void take(GError* err, std::string* error) {
     if (err == nullptr) return;
-    if (error != nullptr && error->empty()) *error = err->message;
+    if (error != nullptr && error->empty()) *error = inOwnWords(err);
     g_error_free(err);
+  }
+  // The format modules word damage in their libraries' terms ("Fatal error reading PNG image file: bad
+  // adaptive filter value"), which tell the user nothing they can act on.
+  static std::string inOwnWords(const GError* err) {
+    if (err->domain == GDK_PIXBUF_ERROR && err->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) {
+      return "not enough memory for the image";
+    }
+    if (err->domain == GDK_PIXBUF_ERROR &&
+        (err->code == GDK_PIXBUF_ERROR_CORRUPT_IMAGE || err->code == GDK_PIXBUF_ERROR_FAILED)) {
+      return "damaged image data";
+    }
+    return err->message;
   }
 
   GdkPixbufLoader* loader_ = nullptr;

@@ -33,6 +33,7 @@
 #include "tests/app/ProgramOnScreen.h"
 #include "tests/app/ProgramProcessTest.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/SilentNameHolder.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -226,6 +227,18 @@ class AppProcessTest : public apptest::ProgramProcessTest {
     EXPECT_TRUE(apptest::writePicture(p, 400, 300, kRed));
     return p;
   }
+  // A start that was waiting goes on: its photo shows, and it ends in order when told to.
+  void showsThePhotoAndEndsOnSigterm(apptest::ChildProcess& start) {
+    EXPECT_TRUE(testsupport::waitFor("the photo on the plug-in's scribble view", [&](std::string& seen) {
+      const GdkRectangle box = redOnTheLeftHalf();
+      seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height);
+      return box.width > 0 || !start.running();
+    }, testsupport::kProgramSeconds));
+    EXPECT_TRUE(start.running()) << start.err();
+    start.signal(SIGTERM);
+    EXPECT_TRUE(start.waitForEnd(testsupport::kProgramSeconds));
+    EXPECT_EQ(start.exitCode(), 0) << start.err();
+  }
   long long imageCells() {
     return queryInt(workingCopy,
                     "SELECT count(*) FROM StrokesDataInfo s JOIN Layer l ON s.layerID = l.layerID "
@@ -390,7 +403,8 @@ TEST_F(AppProcessTest, BesideAStoppedQuellaneASecondStartSaysSoAtOnceAndGoesOnWh
     const double seconds = (g_get_monotonic_time() - started) / 1e6;
     EXPECT_LT(seconds, 5 * testsupport::waitScale()) << "the window came late";
     ASSERT_TRUE(second->running()) << second->err();
-    EXPECT_NE(second->err().find("does not answer"), std::string::npos) << second->err();
+    const std::string named = "Quellane (process " + std::to_string(first->pid()) + ") is running";
+    EXPECT_NE(second->err().find(named), std::string::npos) << second->err();
     if (c.signal == 0) {
       typeKeyInto(second->pid(), XK_Escape);
       ASSERT_TRUE(second->waitForEnd(30)) << "Escape did not quit the waiting start";
@@ -424,6 +438,24 @@ TEST_F(AppProcessTest, BesideAStoppedQuellaneASecondStartSaysSoAtOnceAndGoesOnWh
   }
 }
 
+// A process that is no Quellane holds the program's name and answers nothing: the waiting start calls it
+// another program, not Quellane, and opens in its place once it lets the name go.
+TEST_F(AppProcessTest, BesideASilentHolderThatIsNoQuellaneTheStartSaysAnotherProgram) {
+  testsupport::SilentNameHolder holder(bus_->address(), appkit::Application::kApplicationId,
+                                       "/org/quellane/Quellane");
+  ASSERT_EQ(holder.reply(), 1u) << "the name was not free: " << holder.error();
+  auto start = launch({picture()}, "beside-another");
+  ASSERT_TRUE(pollFor([&] { return start->err().find("does not answer") != std::string::npos || !start->running(); },
+                      testsupport::kProgramSeconds))
+      << start->err();
+  EXPECT_NE(start->err().find("Another program (process " + std::to_string(getpid()) + ") is running"),
+            std::string::npos)
+      << start->err();
+  EXPECT_EQ(start->err().find("Quellane (process"), std::string::npos) << start->err();
+  holder.release();
+  showsThePhotoAndEndsOnSigterm(*start);
+}
+
 // The working copy's lock still held by a Quellane that is finishing (here this test holds it) while the start
 // takes the name: within seconds a window says so. Once the lock is let go the start opens with its photo; quit
 // meanwhile, it ends and leaves the lock's file as it was.
@@ -452,15 +484,7 @@ TEST_F(AppProcessTest, AStartWaitingForTheWorkingCopySaysSoAndOpensOnceItIsFree)
       continue;
     }
     close(held);
-    EXPECT_TRUE(testsupport::waitFor("the photo on the plug-in's scribble view", [&](std::string& seen) {
-      const GdkRectangle box = redOnTheLeftHalf();
-      seen = "red box " + std::to_string(box.width) + " x " + std::to_string(box.height);
-      return box.width > 0 || !start->running();
-    }, testsupport::kProgramSeconds));
-    EXPECT_TRUE(start->running()) << start->err();
-    start->signal(SIGTERM);
-    EXPECT_TRUE(start->waitForEnd(testsupport::kProgramSeconds));
-    EXPECT_EQ(start->exitCode(), 0) << start->err();
+    showsThePhotoAndEndsOnSigterm(*start);
   }
 }
 

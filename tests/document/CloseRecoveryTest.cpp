@@ -703,6 +703,10 @@ TEST(CloseRecovery, PruningKeptFilesLeavesTheUsersCopies) {
       {".kept-999999999x", false},
       {".kept-", false},
       {".kept-999999999-", false},
+      // Leading zeros: never written by the program, so never its own, however old the number reads.
+      {".kept-0999999999", false},
+      {".kept-00", false},
+      {".kept-999999999-02", false},
   };
   TempDir dir;
   setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);

@@ -311,7 +311,10 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
                  {"cut short", {10, 1}},
                  {"not whole", {10.5, 1, 1}},
                  {"not a number", {std::nan(""), 1, 1}},
-                 {"infinite", {HUGE_VAL, 1, 1}}};
+                 {"infinite", {HUGE_VAL, 1, 1}},
+                 // Beyond any event index: were it taken, the marks after it would be out of order.
+                 {"past the largest index, then an earlier one", {3e9, 1, 1, 10, 1, 1}},
+                 {"far past it", {1e300, 1, 1, 10, 1, 1}}};
   for (const auto& r : refused) {
     const plugin::MarkSteps back = plugin::MarkSteps::decode(r.kept, 60, 8);
     EXPECT_TRUE(back.marks().empty()) << r.why;

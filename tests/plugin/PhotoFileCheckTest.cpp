@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/imageio/ImageEncoder.h"
 #include "plugin/PhotoFileCheck.h"
 #include "plugin/PhotoImport.h"
 #include "tests/support/AlarmRun.h"
@@ -30,6 +31,19 @@ std::string rawPhoto() {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < 32 * 24; ++i) rgb.insert(rgb.end(), {uint8_t(i % 2 ? 90 : 160), 110, 70});
   return text(testsupport::minimalDng(rgb, 32, 24, 1));
+}
+
+// A small picture of busy colours, encoded as the program saves it.
+std::string encoded(imageio::EncodeFormat format) {
+  imageio::Bitmap picture;
+  picture.width = 24;
+  picture.height = 16;
+  for (int i = 0; i < picture.width * picture.height; ++i) {
+    picture.rgba.insert(picture.rgba.end(), {uint8_t(i * 7), uint8_t(i * 13), 90, 255});
+  }
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(imageio::encodeImage(picture, format, bytes));
+  return text(bytes);
 }
 
 // A private folder, removed with the object.
@@ -52,6 +66,18 @@ TEST(PhotoFileCheck, ADamagedPictureIsNamedWithItsCause) {
   write(root + "/cut.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20));
   const std::string raw = rawPhoto();
   write(root + "/cut.arw", raw.substr(0, raw.size() / 2));
+  // The TIFF's directory follows its pixels: half of it is a whole header and no directory.
+  const std::string tiff = encoded(imageio::EncodeFormat::Tiff);
+  write(root + "/cut.tif", tiff.substr(0, tiff.size() / 2));
+  // One byte of the PNG's compressed pixels changed.
+  std::string png = encoded(imageio::EncodeFormat::Png);
+  const size_t pixels = png.find("IDAT");
+  ASSERT_TRUE(pixels != std::string::npos && pixels >= 4);
+  const uint32_t length = uint32_t(uint8_t(png[pixels - 4])) << 24 | uint32_t(uint8_t(png[pixels - 3])) << 16 |
+                          uint32_t(uint8_t(png[pixels - 2])) << 8 | uint8_t(png[pixels - 1]);
+  ASSERT_GT(length, 40u);
+  png[pixels + 4 + length / 2] ^= 0x55;
+  write(root + "/changed.png", png);
   struct Case {
     const char* name;
     std::string info;
@@ -61,6 +87,8 @@ TEST(PhotoFileCheck, ADamagedPictureIsNamedWithItsCause) {
       {"empty.png", kDamaged + "\n\"empty.png\": the file is empty."},
       {"cut.arw", kDamaged + "\n\"cut.arw\": image data is incomplete."},
       {"cut.jpg", kDamaged + "\n\"cut.jpg\": image data is incomplete."},
+      {"cut.tif", kDamaged + "\n\"cut.tif\": image data is incomplete."},
+      {"changed.png", kDamaged + "\n\"changed.png\": damaged image data."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "kits/appkit/Application.h"
 #include "kits/appkit/WorkingCopyLock.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/SilentNameHolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -210,25 +212,8 @@ TEST_F(ApplicationInstanceTest, AStartTheNamesHolderCannotAnswerRunsOnItsOwn) {
 // question unanswered): the start learns so within seconds, not after GLib's 25 s a call, and hands nothing over.
 TEST_F(ApplicationInstanceTest, AStartBesideAHolderThatNeverAnswersLearnsSoWithinSeconds) {
   Application::shared().releaseInstance();
-  GError* error = nullptr;
-  GDBusConnection* holder = connectToBus(&error);
-  ASSERT_TRUE(holder) << (error ? error->message : "");
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
-      "<node><interface name='org.gtk.Actions'><method name='DescribeAll'>"
-      "<arg type='a{s(bgav)}' direction='out'/></method></interface></node>",
-      nullptr);
-  ASSERT_TRUE(node);
-  std::vector<GDBusMethodInvocation*> unanswered;
-  static const GDBusInterfaceVTable kNeverAnswers = {
-      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-          GDBusMethodInvocation* invocation, gpointer data) {
-        static_cast<std::vector<GDBusMethodInvocation*>*>(data)->push_back(invocation);
-      },
-      nullptr, nullptr, {}};
-  const guint object = g_dbus_connection_register_object(holder, "/org/quellane/Quellane", node->interfaces[0],
-                                                         &kNeverAnswers, &unanswered, nullptr, &error);
-  ASSERT_NE(object, 0u) << (error ? error->message : "");
-  ASSERT_NE(requestName(holder), 0u) << "the name could not be asked for";
+  testsupport::SilentNameHolder holder(bus_->address(), Application::kApplicationId, "/org/quellane/Quellane");
+  ASSERT_NE(holder.reply(), 0u) << "the name could not be asked for: " << holder.error();
 
   std::vector<std::string> opened;
   Application::shared().setOpenFilesHandler([&](const std::vector<std::string>& f) { opened = f; });
@@ -236,15 +221,25 @@ TEST_F(ApplicationInstanceTest, AStartBesideAHolderThatNeverAnswersLearnsSoWithi
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(r.out, "holder silent\n");
   EXPECT_LT(r.seconds, 10 * testsupport::waitScale()) << "waited as for an answer";
-  EXPECT_FALSE(unanswered.empty()) << "the holder was never asked";
+  EXPECT_TRUE(holder.asked()) << "the holder was never asked";
   EXPECT_TRUE(opened.empty());
   Application::shared().setOpenFilesHandler(nullptr);
+}
 
-  // Its questions are dropped unanswered with the connection.
-  for (GDBusMethodInvocation* invocation : unanswered) g_object_unref(invocation);
-  g_dbus_connection_unregister_object(holder, object);
-  g_dbus_node_info_unref(node);
-  g_object_unref(holder);
+// The program a process runs, for the words a start uses of the name's holder: this test's own process runs
+// itself, another executable does not, and a process that is gone cannot be told apart.
+TEST(ApplicationProgram, AProcessRunsThisProgramOnlyFromAnExecutableOfItsName) {
+  EXPECT_TRUE(Application::runsThisProgram(getpid()));
+  const gchar* argv[] = {"sleep", "30", nullptr};
+  GPid other = 0;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &other,
+                            nullptr));
+  EXPECT_FALSE(Application::runsThisProgram(other));
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  g_spawn_close_pid(other);
+  EXPECT_TRUE(Application::runsThisProgram(other));
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ TEST(AsideFiles, TheNextNameIsFreeAndTheNewest) {
       {"several of the same second", {"2000", "2000-2", "2000-3"}, 2000, "2000-4"},
       {"the clock set back", {"2005"}, 2000, "2005-2"},
       {"the user's look-alikes do not count", {"2000 (copy)", "2000.bak", "3000x"}, 2000, "2000"},
+      {"leading zeros are not the program's", {"02005", "2000-02", "00"}, 2000, "2000"},
+      // The name after the largest count a second has is the next second's, never a count the parser refuses.
+      {"the largest count of a second", {"2000-999999999999999999"}, 2000, "2001"},
+      {"the largest second", {"999999999999999999"}, 2000, "999999999999999999-2"},
+      {"no name left after those kept", {"999999999999999999-999999999999999999"}, 2000, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,10 +45,15 @@ TEST(AsideFiles, TheNextNameIsFreeAndTheNewest) {
     const std::string dir = pattern, path = dir + "/doc.recovery";
     for (const char* suffix : c.there) std::ofstream(path + ".kept-" + suffix) << suffix;
     const std::string next = fileio::nextAsideName(path, ".kept-", c.now);
-    EXPECT_EQ(path + ".kept-" + c.expected, next);
-    EXPECT_FALSE(Exists(next));
-    std::ofstream(next) << "new";
-    EXPECT_EQ(next, fileio::asideFiles(path, ".kept-").front().path);
+    if (*c.expected == '\0') {
+      EXPECT_EQ("", next);
+    } else {
+      EXPECT_EQ(path + ".kept-" + c.expected, next);
+      EXPECT_FALSE(Exists(next));
+      std::ofstream(next) << "new";
+      // What is written is read back as the program's own, and as the newest.
+      EXPECT_EQ(next, fileio::asideFiles(path, ".kept-").front().path);
+    }
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 }

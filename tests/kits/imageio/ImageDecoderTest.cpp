@@ -418,6 +418,39 @@ TEST(ImageDecoder, AJpegEndingBeforeItsPictureIsIncompleteToBoth) {
   }
 }
 
+// A TIFF cut short is said to be incomplete, not a damaged header, by the size query where it cannot answer
+// and by the decode: writers put the directory before the pixels or, as most do, after them.
+TEST(ImageDecoder, ATiffCutShortIsIncompleteWhereverItsDirectoryLies) {
+  TempDir dir;
+  const Bytes first = encodeTiff(halvesPicture(16, 8), 0);
+  const Bytes last = encodeWithPixbuf("tiff", halvesPicture(16, 8), false);
+  const uint32_t lastDirectory = uint32_t(last[4]) | uint32_t(last[5]) << 8 | uint32_t(last[6]) << 16 |
+                                 uint32_t(last[7]) << 24;
+  ASSERT_GT(lastDirectory, 8u) << "the saver's directory comes before its pixels";
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool sized;  // the header is whole, so the size query answers
+  };
+  const Case cases[] = {
+      {"directory first, pixels cut", Bytes(first.begin(), first.end() - 100), true},
+      {"directory after the pixels, cut before it", Bytes(last.begin(), last.begin() + long(lastDirectory)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("cut.tif", c.file);
+    int w = 0, h = 0;
+    std::string sizeError, decodeError;
+    EXPECT_EQ(c.sized, readImageSize(path, w, h, &sizeError));
+    if (!c.sized) {
+      EXPECT_EQ(sizeError, path + ": image data is incomplete");
+    }
+    Bitmap b;
+    EXPECT_FALSE(decodeFile(path, b, AlphaMode::Straight, &decodeError));
+    EXPECT_EQ(decodeError, path + ": image data is incomplete");
+  }
+}
+
 TEST(ImageDecoder, SizeQueryFollowsTheDecodersRulesOnCraftedHeaders) {
   TempDir dir;
   const Bytes tiff = encodeTiff(halvesPicture(6, 2), 0);  // entries from byte 10: width, length, ... (LONG)
