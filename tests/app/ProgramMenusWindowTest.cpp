@@ -489,8 +489,10 @@ class ProgramSession {
       ASSERT_TRUE(marksShown({{mark, markAfter}}, std::string("after Document › ") + item));
       ASSERT_TRUE(workerIdle());
     };
-    // A mark taken back: nothing to undo. A stroke this soon after the import is now and then lost (the mark never
-    // shows; not yet understood, and not what this walk is about): it is drawn again then, at most twice.
+    // A mark taken back: nothing to undo. The photo's box is read from the screen, and the frame that shows the
+    // photo where the import's fit put it now and then reaches the screen only with the next input (the canvas
+    // is not painted after that frame is presented): the stroke then lands off the mark's place by the fit's
+    // shift, and it is drawn again where the photo shows by then, at most twice.
     for (int tries = 0; tries < 3 && !markShownAt(mark); ++tries) {
       stroke({{450, 150}, {470, 200}, {490, 250}});
       runUntil([&] { return markShownAt(mark); }, 5);
