@@ -489,14 +489,13 @@ class ProgramSession {
       ASSERT_TRUE(marksShown({{mark, markAfter}}, std::string("after Document › ") + item));
       ASSERT_TRUE(workerIdle());
     };
-    // A mark taken back: nothing to undo. The photo's box is read from the screen, and the frame that shows the
-    // photo where the import's fit put it now and then reaches the screen only with the next input (the canvas
-    // is not painted after that frame is presented): the stroke then lands off the mark's place by the fit's
-    // shift, and it is drawn again where the photo shows by then, at most twice.
-    for (int tries = 0; tries < 3 && !markShownAt(mark); ++tries) {
-      stroke({{450, 150}, {470, 200}, {490, 250}});
-      runUntil([&] { return markShownAt(mark); }, 5);
-    }
+    // A mark taken back: nothing to undo. The pointer comes over the photo first, as a user's does: the frame
+    // that shows the photo where the import's fit put it now and then reaches the screen only with such an
+    // event (the canvas is not painted after it is presented), and the stroke is aimed at where the photo
+    // shows then.
+    synth::motion(scribble_, 10, 10, ++time_, 0);
+    ASSERT_TRUE(photoSettled());
+    stroke({{450, 150}, {470, 200}, {490, 250}});
     ASSERT_TRUE(marksShown({{mark, true}}, "drawn"));
     ASSERT_TRUE(workerIdle());
     ASSERT_NO_FATAL_FAILURE(document("Undo Document Change", false));
