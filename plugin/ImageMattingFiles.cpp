@@ -244,9 +244,7 @@ void ImageMattingView::dealOpenImage(const OpenedPhoto& file) {
   auto start = [alive, import] {
     auto self = alive.lock();
     if (!self || (*self)->importsDone_ != import) return;
-    (*self)->startWorkOnPhoto();
-    (*self)->photoShowing_ = false;
-    (*self)->photoArrived();
+    (*self)->startWorkOnShownPhoto();
   };
   if (appkit::OpenGLView* canvas = canvasView()) {
     canvas->whenFramesShown(start, kPhotoSettleSeconds, kPhotoShownWaitSeconds);
@@ -254,6 +252,15 @@ void ImageMattingView::dealOpenImage(const OpenedPhoto& file) {
     start();
   }
 }
+
+void ImageMattingView::startWorkOnShownPhoto() {
+  if (!photoShowing_) return;
+  startWorkOnPhoto();
+  photoShowing_ = false;
+  photoArrived();
+}
+
+void ImageMattingView::photoPressed() { startWorkOnShownPhoto(); }
 
 void ImageMattingView::startWorkOnPhoto() {
   setHintsVisible(false);

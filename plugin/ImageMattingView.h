@@ -105,6 +105,9 @@ class ImageMattingView : public appkit::View {
   // (the tools of blur mode 1, the first segmentation), with the blur type the document shows. Without one the
   // start panels stay. Waits while imports are held.
   void resumeSession();
+  // The user pressed on the photo: a photo whose tools wait for its first frames to settle gets them now, so
+  // that the press begins a stroke with them instead of finding no brush.
+  void photoPressed();
   void onPaste();
   void onSave();
   void changeFileFormat();
@@ -200,6 +203,8 @@ class ImageMattingView : public appkit::View {
   // After a photo came in: the start panels go, the zoom shows, blur mode 1 is chosen and the first
   // segmentation is asked for.
   void startWorkOnPhoto();
+  // startWorkOnPhoto for the photo being shown, once: when its frames have settled or at the first press.
+  void startWorkOnShownPhoto();
   bool photoLoaded() const;
 
   ScribbleSide* scribble_ = nullptr;
@@ -265,7 +270,7 @@ class ImageMattingView : public appkit::View {
   long importsDealt_ = 0;   // dealt with or held, in the order they started
   long importsDone_ = 0;    // photos imported, for the work that follows the last one
   bool resumeHeld_ = false;
-  bool photoShowing_ = false;  // the last photo imported is not on screen yet
+  bool photoShowing_ = false;  // the last photo imported is not on screen yet, and its work not begun
   std::vector<std::function<void()>> whenPhotoShown_;
   // Runs what waited for the photo, once none is on its way.
   void photoArrived();

@@ -63,6 +63,7 @@ PluginOverlay::PluginOverlay(appkit::Window* parent) : parent_(parent) {
   marker_.setScribbleView(&scribble_);
   scribble_.setToolCursorSource([this] { return toolCursor(); });
   scribble_.setCrossingHandler([this](bool entered) { crossed(entered); });
+  scribble_.setPressHandler([this] { matting_.photoPressed(); });
   sizeHandler_ = g_signal_connect(content.widget(), "size-allocate", G_CALLBACK(onContentSize), this);
   centre().addObserver(this, "stopCutOutThread", nullptr, [this](const appkit::Notification&) {
     if (session_) session_->processor().stopCutOutImageThread();

@@ -39,6 +39,7 @@ void ScribbleView::setCursor() {
 
 void ScribbleView::mouseDown(const appkit::Event& e) {
   lastPoint_ = e.locationInView;
+  if (press_) press_();
   if (input_) input_->mouseDown(pointerAt(e.locationInView));
 }
 

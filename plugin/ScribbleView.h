@@ -29,6 +29,8 @@ class ScribbleView : public appkit::View {
   void setToolCursorSource(std::function<std::shared_ptr<appkit::Cursor>()> source) { cursorSource_ = std::move(source); }
   // What entering and leaving do with the region outlines: called with true on entering, false on leaving.
   void setCrossingHandler(std::function<void(bool entered)> handler) { crossing_ = std::move(handler); }
+  // Called at a left press before the marking logic takes it.
+  void setPressHandler(std::function<void()> handler) { press_ = std::move(handler); }
 
   // The window point (bottom-left origin in the overlay's content) of a point of this view, with the
   // content's size.
@@ -52,6 +54,7 @@ class ScribbleView : public appkit::View {
   ScribbleInput* input_ = nullptr;
   std::function<std::shared_ptr<appkit::Cursor>()> cursorSource_;
   std::function<void(bool)> crossing_;
+  std::function<void()> press_;
   int trackingArea_ = 0;
   appkit::Point lastPoint_;
 };

@@ -489,12 +489,13 @@ class ProgramSession {
       ASSERT_TRUE(marksShown({{mark, markAfter}}, std::string("after Document › ") + item));
       ASSERT_TRUE(workerIdle());
     };
-    // A mark taken back: nothing to undo. A stroke this soon after the import is now and then lost (the mark never
-    // shows; not yet understood, and not what this walk is about): it is drawn again then, at most twice.
-    for (int tries = 0; tries < 3 && !markShownAt(mark); ++tries) {
-      stroke({{450, 150}, {470, 200}, {490, 250}});
-      runUntil([&] { return markShownAt(mark); }, 5);
-    }
+    // A mark taken back: nothing to undo. The pointer comes over the photo first, as a user's does: the frame
+    // that shows the photo where the import's fit put it now and then reaches the screen only with such an
+    // event (the canvas is not painted after it is presented), and the stroke is aimed at where the photo
+    // shows then.
+    synth::motion(scribble_, 10, 10, ++time_, 0);
+    ASSERT_TRUE(photoSettled());
+    stroke({{450, 150}, {470, 200}, {490, 250}});
     ASSERT_TRUE(marksShown({{mark, true}}, "drawn"));
     ASSERT_TRUE(workerIdle());
     ASSERT_NO_FATAL_FAILURE(document("Undo Document Change", false));

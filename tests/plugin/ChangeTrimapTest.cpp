@@ -14,13 +14,14 @@
 #include "plugin/PluginOverlay.h"
 #include "plugin/PreviewSlot.h"
 #include "plugin/ScribbleSession.h"
-#include "plugin/ScribbleSide.h"
+#include "tests/plugin/ImportingSide.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
 
 using namespace plugin;
+using plugin_test::ImportingSide;
 
 struct FakePreview : PreviewSlot {
   appkit::View area{appkit::Rect(0, 0, 10, 10)};
@@ -32,39 +33,6 @@ struct FakePreview : PreviewSlot {
   void setMatte(std::shared_ptr<const cv::Mat>) override {}
   void photoImported(std::shared_ptr<const cv::Mat>) override {}
   void changeImageRect(const appkit::Rect&) override {}
-};
-
-// The main view's side for the import sender: every file imports.
-struct ImportingSide : ScribbleSide {
-  float scale = 0;
-  int mode = 0, status = 0;
-  float getCanvasScale() const override { return scale; }
-  std::string getImageFilePath() const override { return scale > 0 ? "/photo.png" : ""; }
-  int importImage(const std::string&) override {
-    scale = 1;
-    return 0;
-  }
-  int resumeFromDocument() override { return -1; }
-  bool hasUserMarks() const override { return false; }
-  bool isEndThreadStatus() const override { return true; }
-  void stopCutOutImageThread() override {}
-  void undo() override {}
-  void redo() override {}
-  void clearScribble() override {}
-  void changeBrushRadius(float) override {}
-  void changeCanvasScale(float) override {}
-  void onFitToView() override {}
-  void onNormalView() override {}
-  int getBlurMode() const override { return mode; }
-  void setBlurMode(int m) override { mode = m; }
-  int getPaintStatus() const override { return status; }
-  void setPaintStatus(int s) override { status = s; }
-  int getBlurLevel() const override { return 0; }
-  void setPaintBlurLevel(int) override {}
-  void changeColor(int) override {}
-  void changeBrush(const std::string&) override {}
-  int getBlurType() const override { return 1; }
-  void setBlurType(int) override {}
 };
 
 class ChangeTrimapTest : public testing::Test {

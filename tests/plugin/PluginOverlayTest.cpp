@@ -28,6 +28,7 @@
 #include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/plugin/ImportingSide.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -61,7 +62,9 @@ struct RecordingInput : plugin::ScribbleInput {
                   std::to_string(static_cast<int>(p.y)) + " in " + std::to_string(static_cast<int>(p.contentWidth)) +
                   "x" + std::to_string(static_cast<int>(p.contentHeight)));
   }
+  std::function<void()> onDown;  // what the press finds, looked at as it comes
   void mouseDown(const ScribblePointer& p) override {
+    if (onDown) onDown();
     stroking = true;
     note("down", p);
   }
@@ -198,6 +201,30 @@ TEST_F(PluginOverlayTest, ALeftDragIsOneStrokeOnTheScribbleViewAndARightDragReac
   synth::flush();
   EXPECT_EQ(input.log.back(), "wheel 1");
   EXPECT_EQ(canvas.log.size(), 4u);
+}
+
+// The tools of blur mode 1 follow an import once its frames have settled on the canvas (the slow work that
+// comes with them would hold the photo's first frame up). A press on the photo before then gets them first: the
+// stroke it begins has a brush. This canvas presents no frame, so only the press can bring them.
+TEST_F(PluginOverlayTest, APressBeforeThePhotosFramesSettledBeginsItsStrokeWithTheToolsOfBlurMode1) {
+  plugin_test::ImportingSide side;
+  overlay->mattingView().setScribbleView(&side);
+  int modeAtPress = -1;
+  std::string brushAtPress;
+  input.onDown = [&] {
+    modeAtPress = side.mode;
+    brushAtPress = side.brush;
+  };
+  const std::string dir = testsupport::makeTempFolder("press-XXXXXX");
+  overlay->mattingView().dealOpenImage(dir + "/photo.png");
+  synth::flush();
+  ASSERT_EQ(side.mode, 0) << "the tools came before the press";
+  drag(overlay->scribbleView().widget(), 1, 100, 100, 140, 120);
+  EXPECT_EQ(modeAtPress, 1);
+  EXPECT_EQ(brushAtPress, "pen_1.bru");
+  EXPECT_EQ(input.log.size(), 4u) << "one whole stroke";
+  overlay->mattingView().setScribbleView(nullptr);
+  testsupport::removeTree(dir);
 }
 
 TEST_F(PluginOverlayTest, DraggingTheLeftTopHandleResizesTheMarkerFromThePress) {
