@@ -94,11 +94,11 @@ void CCDirectorCaller::timerFired() {
     // The next frame waits for the window to paint this one: a frame that takes longer than the period would
     // otherwise be due again at once, and the toolkit's paint, of a lower priority, would wait behind frames
     // for as long as drawing goes on (a stroke drawn on a large or busy screen stayed off it until the end).
-    if (!view->presentedFrameShown() && renderTimer_) {
+    if (!view->readyForNextFrame() && renderTimer_) {
       idlePasses_ = 0;
       renderTimer_->sleepUntil([] {
         EAGLView* shared = EAGLView::sharedEGLView();
-        return !shared || shared->presentedFrameShown();
+        return !shared || shared->readyForNextFrame();
       });
     }
   }

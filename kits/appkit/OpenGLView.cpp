@@ -115,7 +115,7 @@ void OpenGLView::finishFrameWaiter(long id) {
   frameWaiters_.erase(it);
 }
 
-bool OpenGLView::presentedFrameShown() const {
+bool OpenGLView::readyForNextFrame() const {
   if (painted_ >= presented_ || !gtk_widget_is_drawable(canvas_)) return true;
   // A paint that never comes (a window the toolkit stopped painting) holds the frames up no longer than this.
   return g_get_monotonic_time() - presentedAt_ > kLongestWaitForPaintMicros;

@@ -87,10 +87,10 @@ class OpenGLView : public View {
   void flushBuffer(int x, int y, int width, int height);
   // How many frames flushBuffer presented.
   long presentedFrames() const { return presented_; }
-  // True when the window has painted the frame presented last (or the view is not on screen, or the paint has
-  // been waited for too long): the frame timer draws the next frame only then, so that each frame reaches the
+  // True when the next frame may be drawn: the window has painted the frame presented last, or the view is not
+  // on screen, or the paint has been waited for too long. The frame timer draws the next frame only then, so that each frame reaches the
   // screen and frames that take longer than their period never keep the window's paint from running.
-  bool presentedFrameShown() const;
+  bool readyForNextFrame() const;
   // Runs done from the main loop once the window has painted a frame presented after this call and no new
   // frame came for settleSeconds after the last one painted (content that arrives over several frames, as a
   // document's cells do, is all on screen), or when timeoutSeconds have passed (a window that is not painted);
