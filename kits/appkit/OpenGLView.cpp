@@ -67,7 +67,7 @@ OpenGLView::~OpenGLView() {
 
 void OpenGLView::whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds) {
   if (!done) return;
-  if (!gtk_widget_is_drawable(canvas_)) {
+  if (!canShowFrames()) {
     done();
     return;
   }
@@ -87,8 +87,14 @@ void OpenGLView::finishFrameWaiter(long id) {
   frameWaiters_.erase(it);
 }
 
+bool OpenGLView::canShowFrames() const {
+  if (!gtk_widget_is_drawable(canvas_)) return false;
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(canvas_));
+  return window && !(gdk_window_get_state(window) & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED));
+}
+
 bool OpenGLView::readyForNextFrame() const {
-  if (painted_ >= presented_ || !gtk_widget_is_drawable(canvas_)) return true;
+  if (painted_ >= presented_ || !canShowFrames()) return true;
   // A paint that never comes (a window the toolkit stopped painting) holds the frames up no longer than this.
   return g_get_monotonic_time() - presentedAt_ > kLongestWaitForPaintMicros;
 }

@@ -78,14 +78,17 @@ class OpenGLView : public View {
   void flushBuffer(int x, int y, int width, int height);
   // How many frames flushBuffer presented.
   long presentedFrames() const { return presented_; }
-  // True when the next frame may be drawn: the window has painted the frame presented last, or the view is not
-  // on screen, or the paint has been waited for too long. The frame timer draws the next frame only then, so that each frame reaches the
+  // True when the window can show the view's frames: the view is drawable and its window neither withdrawn nor
+  // iconified (a window manager unmaps a window on another workspace as it does an iconified one). Main thread.
+  bool canShowFrames() const;
+  // True when the next frame may be drawn: the window has painted the frame presented last, or cannot show the
+  // view's frames, or the paint has been waited for too long. The frame timer draws the next frame only then, so that each frame reaches the
   // screen and frames that take longer than their period never keep the window's paint from running.
   bool readyForNextFrame() const;
   // Runs done from the main loop once the window has painted a frame presented after this call and no new
   // frame came for settleSeconds after the last one painted (content that arrives over several frames, as a
   // document's cells do, is all on screen), or when timeoutSeconds have passed (a window that is not painted);
-  // at once when the view is not on screen. Main thread. A view that goes first drops what waits.
+  // at once when the window cannot show the view's frames. Main thread. A view that goes first drops what waits.
   void whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds);
   // How many frames were handed to flushBuffer (presented or found equal to the one shown).
   long flushedFrames() const { return flushed_; }
