@@ -58,6 +58,16 @@ void CCDirectorCaller::timerFired() {
   // caller (the director's purge ends the GL view, which ends the caller).
   EAGLView* view = EAGLView::sharedEGLView();
   APPKIT_ASSERT(view != nullptr, "FATAL: could not get openGL context");
+  if (!view->canShowFrames()) {
+    passWithoutDrawing(view);
+    CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+    return;
+  }
+  if (viewWasHidden_) {
+    // What the window shows again may hold nothing of the frames before: the first frame is whole.
+    viewWasHidden_ = false;
+    director_bridge::setNeedsRedraw();
+  }
   if (view->changeCount() == changesAtLastFrame_ && director_bridge::isIdle()) {
     // Nothing can run or be drawn: the pass only reads the director's clock, and the view keeps its frame.
     director_bridge::mainLoop();
@@ -94,15 +104,38 @@ void CCDirectorCaller::timerFired() {
     // The next frame waits for the window to paint this one: a frame that takes longer than the period would
     // otherwise be due again at once, and the toolkit's paint, of a lower priority, would wait behind frames
     // for as long as drawing goes on (a stroke drawn on a large or busy screen stayed off it until the end).
-    if (!view->presentedFrameShown() && renderTimer_) {
+    if (!view->readyForNextFrame() && renderTimer_) {
       idlePasses_ = 0;
       renderTimer_->sleepUntil([] {
         EAGLView* shared = EAGLView::sharedEGLView();
-        return !shared || shared->presentedFrameShown();
+        return !shared || shared->readyForNextFrame();
       });
     }
   }
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+}
+
+void CCDirectorCaller::passWithoutDrawing(EAGLView* view) {
+  // Drawing and reading back frames that no window shows would cost a whole frame each period for nothing.
+  idlePasses_ = 0;
+  viewWasHidden_ = true;
+  if (!director_bridge::hasWorkBesidesDrawing()) {
+    if (renderTimer_) {
+      renderTimer_->sleepUntil([] {
+        EAGLView* shared = EAGLView::sharedEGLView();
+        const bool owed = !shared || shared->canShowFrames() || director_bridge::hasWorkBesidesDrawing() ||
+                          CCEventDispatcher::sharedDispatcher()->queuedEventCount() > 0;
+        // The time asleep is no time the scene lived through.
+        if (owed) director_bridge::restartClock();
+        return owed;
+      });
+    }
+    return;
+  }
+  view->lockOpenGLContext();
+  // Only the view is used after the pass: a purge ends this caller.
+  director_bridge::mainLoopWithoutDrawing();
+  view->unlockOpenGLContext();
 }
 
 bool CCDirectorCaller::frameOwed() {

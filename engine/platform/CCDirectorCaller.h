@@ -3,7 +3,9 @@
 // with the GL context of the shared view locked, then delivers the input events the view queued. A pass draws
 // a frame only when something shown may have changed; the view is flushed only after a drawn frame. When a few
 // passes in a row had nothing to do, the timer sleeps until the main loop has dispatched something that owes a
-// frame, so an idle program is not woken sixty times a second.
+// frame, so an idle program is not woken sixty times a second. A view that cannot be shown (its window hidden,
+// iconified or on another workspace) is drawn nothing: what is scheduled runs on, the timer sleeps when nothing
+// else is left, and the first frame once the view shows is whole.
 
 #include <memory>
 
@@ -12,6 +14,8 @@ class Timer;
 }
 
 namespace stage2d {
+
+class EAGLView;
 
 class CCDirectorCaller {
  public:
@@ -48,11 +52,14 @@ class CCDirectorCaller {
   // Whether a sleeping timer must wake: the view changed, the director has something to run or draw, or input
   // waits in the queue.
   bool frameOwed();
+  // A pass while the view cannot be shown.
+  void passWithoutDrawing(EAGLView* view);
 
   std::shared_ptr<appkit::Timer> renderTimer_;
   int interval_ = 1;
   unsigned long changesAtLastFrame_ = 0;  // the view's change count inside the last tick's lock
   int idlePasses_ = 0;                    // passes in a row that had nothing to run or draw
+  bool viewWasHidden_ = false;            // the last pass found the view unable to be shown
 };
 
 }  // namespace stage2d

@@ -34,6 +34,16 @@ bool mainLoop(int* part) {
   return drew;
 }
 
+void mainLoopWithoutDrawing() {
+  if (hooks().mainLoop) return;
+  CCDirector::sharedDirector()->mainLoopWithoutDrawing();
+}
+
+bool hasWorkBesidesDrawing() {
+  if (hooks().mainLoop) return false;
+  return CCDirector::sharedDirector()->hasWorkBesidesDrawing();
+}
+
 bool isIdle() {
   if (hooks().mainLoop) return false;
   return CCDirector::sharedDirector()->isIdle();

@@ -18,6 +18,12 @@ void drawScene();
 // Something shown may have changed outside the director's sight (GL work by other code, a new size): the
 // next pass draws a frame. Nothing with a stand-in main loop.
 void setNeedsRedraw();
+// A pass that draws nothing, for a view that cannot be shown: what is scheduled runs, and the frame owed waits
+// for a pass that draws. Nothing with a stand-in main loop.
+void mainLoopWithoutDrawing();
+// True when a pass would run anything besides drawing (CCDirector::hasWorkBesidesDrawing); never with a
+// stand-in main loop.
+bool hasWorkBesidesDrawing();
 // True when the next pass would only read the clock (CCDirector::isIdle); never with a stand-in main loop.
 bool isIdle();
 // The next pass takes no time as elapsed (after the frame timer slept). Nothing with a stand-in main loop.

@@ -220,10 +220,14 @@ void CCDirector::requestRedraw() {
 }
 
 bool CCDirector::isIdle() {
-    if (m_oPendingRedraw.isOwed() || m_pNextScene || m_bPaused || m_bDisplayStats || m_bPurgeDirecotorInNextLoop) return false;
-    if (m_pScheduler->hasCallbacksToRun()) return false;
-    if (m_pActionManager && m_pActionManager->hasRunningActions()) return false;
-    return CCPoolManager::sharedPoolManager()->getCurReleasePool()->pendingCount() == 0;
+    if (m_oPendingRedraw.isOwed() || m_pNextScene || m_bPaused || m_bDisplayStats) return false;
+    return !hasWorkBesidesDrawing();
+}
+
+bool CCDirector::hasWorkBesidesDrawing() {
+    if (m_bPurgeDirecotorInNextLoop || m_pScheduler->hasCallbacksToRun()) return true;
+    if (m_pActionManager && m_pActionManager->hasRunningActions()) return true;
+    return CCPoolManager::sharedPoolManager()->getCurReleasePool()->pendingCount() != 0;
 }
 
 void CCDirector::drawScene() {
@@ -630,7 +634,11 @@ void CCDirector::calculateMPF() {
 
 CCDisplayLinkDirector::~CCDisplayLinkDirector() = default;
 
-void CCDisplayLinkDirector::mainLoop() {
+void CCDisplayLinkDirector::mainLoop() { pass(true); }
+
+void CCDisplayLinkDirector::mainLoopWithoutDrawing() { pass(false); }
+
+void CCDisplayLinkDirector::pass(bool draw) {
     if (m_bPurgeDirecotorInNextLoop) {
         m_bPurgeDirecotorInNextLoop = false;
         purgeDirector();
@@ -640,7 +648,7 @@ void CCDisplayLinkDirector::mainLoop() {
         const bool ran = tick();
         // What ran may have changed anything shown: the whole view is drawn.
         if (ran || m_pNextScene || m_bPaused || m_bDisplayStats) m_oPendingRedraw.askWhole();
-        if (m_oPendingRedraw.isOwed()) renderScene();
+        if (draw && m_oPendingRedraw.isOwed()) renderScene();
         CCPoolManager::sharedPoolManager()->pop();
     }
 }

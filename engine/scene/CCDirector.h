@@ -47,6 +47,9 @@ public:
     virtual void stopAnimation() = 0;
     virtual void startAnimation() = 0;
     virtual void mainLoop() = 0;
+    // A pass of the main loop that draws nothing, for a view that cannot be shown: the scheduler and the purge
+    // run as in any pass, and the frame owed waits for the next pass that draws.
+    virtual void mainLoopWithoutDrawing() = 0;
 
     virtual CCScheduler* getScheduler() { return m_pScheduler; }
     virtual void setScheduler(CCScheduler* scheduler);
@@ -109,6 +112,9 @@ public:
     // to, no purge, no callback or action that could run and nothing waiting in the autorelease pool. Such a
     // pass touches no GL object, so the frame timer runs it without the context.
     bool isIdle();
+    // True when a pass would run anything besides drawing a frame: a purge, a callback or action that could run,
+    // or objects waiting in the autorelease pool.
+    bool hasWorkBesidesDrawing();
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
     double getAnimationInterval() const { return m_dAnimationInterval; }
     unsigned int getTotalFrames() const { return m_uTotalFrames; }
@@ -224,6 +230,7 @@ public:
     ~CCDisplayLinkDirector() override;
 
     void mainLoop() override;
+    void mainLoopWithoutDrawing() override;
     void setAnimationInterval(double value) override;
     void startAnimation() override;
     void stopAnimation() override;
@@ -232,6 +239,9 @@ public:
 
 protected:
     bool m_bInvalid = false;
+
+private:
+    void pass(bool draw);
 };
 
 }  // namespace stage2d

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kits/appkit/Application.h"
-#include "kits/appkit/BandedPaint.h"
+#include "kits/appkit/GLAreaPresenter.h"
 #include "kits/appkit/MainThread.h"
-#include "kits/appkit/OffscreenFramebuffer.h"
 #include "kits/appkit/PointerHold.h"
+#include "kits/appkit/ReadBackPresenter.h"
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
 
@@ -25,32 +26,13 @@ GtkWidget* makeOverlay(GtkWidget* area) {
   return overlay;
 }
 
-// A read-back view's off-screen context, made before its canvas: where the driver refuses one (no EGL vendor,
-// no surfaceless platform) the view is a GL area, which reaches GL through the toolkit's own context.
-std::unique_ptr<OffscreenFramebuffer> offscreenFor(GLPresentation presentation) {
-  if (presentation != GLPresentation::ReadBack) return nullptr;
-  auto offscreen = std::make_unique<OffscreenFramebuffer>();
-  if (offscreen->create()) return offscreen;
-  fprintf(stderr, "OpenGLView: no off-screen OpenGL context (%s); the view is drawn through the toolkit's GL area\n",
-          offscreen->error().c_str());
-  return nullptr;
-}
-
-GtkWidget* makeCanvas(int width, int height, GLPresentation presentation) {
-  GtkWidget* canvas = nullptr;
-  if (presentation == GLPresentation::Toolkit) {
-    canvas = gtk_gl_area_new();
-    // The depth buffer stays (a client may turn the depth test on, as a 3-D projection does); what the toolkit
-    // does with the depth test while it paints is undone before the next frame (see lockContext).
-    gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(canvas), TRUE);
-    gtk_gl_area_set_auto_render(GTK_GL_AREA(canvas), FALSE);
-  } else {
-    canvas = gtk_drawing_area_new();
+// Chosen once: a read-back view whose off-screen context cannot be made is drawn through the toolkit's GL area,
+// which reaches GL through the toolkit's own context.
+std::unique_ptr<GLPresenter> makePresenter(int width, int height, GLPresentation presentation) {
+  if (presentation == GLPresentation::ReadBack) {
+    if (auto readBack = ReadBackPresenter::create(width, height)) return readBack;
   }
-  gtk_widget_set_size_request(canvas, width, height);
-  gtk_widget_set_hexpand(canvas, TRUE);
-  gtk_widget_set_vexpand(canvas, TRUE);
-  return canvas;
+  return std::make_unique<GLAreaPresenter>(width, height);
 }
 
 }  // namespace
@@ -60,27 +42,17 @@ GLPresentation OpenGLView::defaultPresentation() {
 }
 
 OpenGLView::OpenGLView(int width, int height, GLPresentation presentation)
-    : OpenGLView(width, height, offscreenFor(presentation)) {}
-
-OpenGLView::OpenGLView(int width, int height, std::unique_ptr<OffscreenFramebuffer> offscreen)
-    : OpenGLView(makeCanvas(width, height, offscreen ? GLPresentation::ReadBack : GLPresentation::Toolkit),
-                 std::move(offscreen)) {}
+    : OpenGLView(makePresenter(width, height, presentation)) {}
 
 // The canvas itself takes the view's events: a broken grab is told only to the widget that held the pointer,
 // never passed up to the overlay, and the press it ends must be cancelled.
-OpenGLView::OpenGLView(GtkWidget* canvas, std::unique_ptr<OffscreenFramebuffer>&& offscreen)
-    : View(makeOverlay(canvas), canvas),
-      canvas_(canvas),
-      glArea_(GTK_IS_GL_AREA(canvas) ? GTK_GL_AREA(canvas) : nullptr),
-      offscreen_(std::move(offscreen)) {
+OpenGLView::OpenGLView(std::unique_ptr<GLPresenter> presenter)
+    : View(makeOverlay(presenter->canvas()), presenter->canvas()),
+      presenter_(std::move(presenter)),
+      canvas_(presenter_->canvas()) {
+  presenter_->setResizeHandler([this] { resized(); });
   g_signal_connect_after(canvas_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(canvas_, "unrealize", G_CALLBACK(onUnrealize), this);
-  if (glArea_) {
-    g_signal_connect(glArea_, "resize", G_CALLBACK(onResize), this);
-    g_signal_connect(glArea_, "render", G_CALLBACK(onRender), this);
-  } else {
-    g_signal_connect_after(canvas_, "size-allocate", G_CALLBACK(onAllocated), this);
-  }
   // Before the GL area's own draw, which ends the signal: this paint shows what was presented.
   g_signal_connect(canvas_, "draw", G_CALLBACK(onDrawn), this);
 }
@@ -95,7 +67,7 @@ OpenGLView::~OpenGLView() {
 
 void OpenGLView::whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds) {
   if (!done) return;
-  if (!gtk_widget_is_drawable(canvas_)) {
+  if (!canShowFrames()) {
     done();
     return;
   }
@@ -115,8 +87,14 @@ void OpenGLView::finishFrameWaiter(long id) {
   frameWaiters_.erase(it);
 }
 
-bool OpenGLView::presentedFrameShown() const {
-  if (painted_ >= presented_ || !gtk_widget_is_drawable(canvas_)) return true;
+bool OpenGLView::canShowFrames() const {
+  if (!gtk_widget_is_drawable(canvas_)) return false;
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(canvas_));
+  return window && !(gdk_window_get_state(window) & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED));
+}
+
+bool OpenGLView::readyForNextFrame() const {
+  if (painted_ >= presented_ || !canShowFrames()) return true;
   // A paint that never comes (a window the toolkit stopped painting) holds the frames up no longer than this.
   return g_get_monotonic_time() - presentedAt_ > kLongestWaitForPaintMicros;
 }
@@ -125,7 +103,7 @@ int OpenGLView::onDrawn(GtkWidget*, cairo_t* cr, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
   self->painted_ = self->presented_;
   traceMark("view-paint");
-  if (!self->glArea_) self->paintFrame(cr);
+  self->presenter_->paint(cr, self->contextLock_, self->shownFrame_, self->background_);
   for (FrameWaiter& w : self->frameWaiters_) {
     // A paint showing a newer frame than the last one seen starts the wait for the frames to settle again.
     if (self->presented_ < w.presented || self->presented_ == w.shown) continue;
@@ -143,37 +121,13 @@ int OpenGLView::onDrawn(GtkWidget*, cairo_t* cr, void* data) {
 
 void OpenGLView::addOverlayChild(GtkWidget* child) { gtk_overlay_add_overlay(GTK_OVERLAY(widget()), child); }
 
-bool OpenGLView::hasContext() const {
-  if (!gtk_widget_get_realized(canvas_)) return false;
-  if (!glArea_) return offscreen_->isCreated();
-  return gtk_gl_area_get_context(glArea_) != nullptr && gtk_gl_area_get_error(glArea_) == nullptr;
-}
+bool OpenGLView::hasContext() const { return gtk_widget_get_realized(canvas_) && presenter_->hasContext(); }
 
-bool OpenGLView::makeCurrent() {
-  if (!hasContext()) return false;
-  if (!glArea_) {
-    if (!offscreen_->makeCurrent()) return false;
-    framebuffer_ = offscreen_->framebuffer();
-    return true;
-  }
-  gtk_gl_area_make_current(glArea_);
-  gtk_gl_area_attach_buffers(glArea_);
-  GLint fb = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
-  framebuffer_ = static_cast<unsigned>(fb);
-  return true;
-}
+bool OpenGLView::makeCurrent() { return hasContext() && presenter_->makeCurrent(); }
 
-bool OpenGLView::isContextCurrent() const {
-  if (!hasContext()) return false;
-  if (!glArea_) return offscreen_->isContextCurrent();
-  return gdk_gl_context_get_current() == gtk_gl_area_get_context(glArea_);
-}
+bool OpenGLView::isContextCurrent() const { return hasContext() && presenter_->isContextCurrent(); }
 
-void OpenGLView::makeContextCurrent() {
-  if (glArea_) gtk_gl_area_make_current(glArea_);
-  else offscreen_->makeContextCurrent();
-}
+void OpenGLView::makeContextCurrent() { presenter_->makeContextCurrent(); }
 
 bool OpenGLView::lockContext() {
   if (!hasContext()) return false;
@@ -196,7 +150,7 @@ bool OpenGLView::unlockContext() {
   if (hasContext()) {
     if (lockDepth_ == 1) {
       makeContextCurrent();  // the client may have made another context current meanwhile
-      if (glArea_) clientState_ = GLContextState::capture();
+      if (presenter_->toolkitPaintsWithContext()) clientState_ = GLContextState::capture();
     }
     glFlush();
   }
@@ -207,14 +161,14 @@ bool OpenGLView::unlockContext() {
   return true;
 }
 
-void OpenGLView::flushBuffer() { flushBuffer(0, 0, frameWidth(), frameHeight()); }
+void OpenGLView::flushBuffer() { flushBuffer(0, 0, presenter_->frameWidth(), presenter_->frameHeight()); }
 
 void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   ++flushed_;
   releasePointerInput();
   // Cut to the frame; a part that is not a part (the whole frame, or no frame shown yet to keep the rest of)
   // is read whole.
-  const int fw = frameWidth(), fh = frameHeight();
+  const int fw = presenter_->frameWidth(), fh = presenter_->frameHeight();
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(fw, x + width), y1 = std::min(fh, y + height);
   const bool part = x1 > x0 && y1 > y0 && (x0 > 0 || y0 > 0 || x1 < fw || y1 < fh) &&
@@ -225,15 +179,8 @@ void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   }
   ++presented_;
   presentedAt_ = g_get_monotonic_time();
-  if (part && !glArea_) {
-    // Only what the frame drew is painted: the widget's rows run top down, GL's bottom up.
-    const int scale = scaleFactor();
-    const int top = fh - y1;
-    gtk_widget_queue_draw_area(canvas_, x0 / scale, top / scale, (x1 - x0 + scale - 1) / scale + 1,
-                               (y1 - y0 + scale - 1) / scale + 1);
-  } else {
-    gtk_widget_queue_draw(canvas_);
-  }
+  if (part) presenter_->queuePaintOfPart(x0, y0, x1, y1);
+  else presenter_->queuePaint();
 }
 
 namespace {
@@ -265,14 +212,11 @@ void readPixels(unsigned framebuffer, int x, int y, int width, int height, int r
 
 }  // namespace
 
-int OpenGLView::frameWidth() const { return glArea_ ? pixelWidth() : offscreen_->width(); }
-
-int OpenGLView::frameHeight() const { return glArea_ ? pixelHeight() : offscreen_->height(); }
-
 bool OpenGLView::frameChanged() {
   // Never more than the framebuffer holds: a view larger than GL can draw shows what was made.
-  const int w = frameWidth(), h = frameHeight();
-  if (w <= 0 || h <= 0 || framebuffer_ == 0) {
+  const int w = presenter_->frameWidth(), h = presenter_->frameHeight();
+  const unsigned framebuffer = presenter_->framebuffer();
+  if (w <= 0 || h <= 0 || framebuffer == 0) {
     std::vector<unsigned char>().swap(shownFrame_);
     return true;
   }
@@ -280,22 +224,23 @@ bool OpenGLView::frameChanged() {
   if (shownFrame_.size() == bytes) return partChanged(0, 0, w, h);
   // A new size: the frame is read straight into a buffer of its own size, and a larger one goes back.
   std::vector<unsigned char>(bytes).swap(shownFrame_);
-  readPixels(framebuffer_, 0, 0, w, h, 0, shownFrame_.data());
+  readPixels(framebuffer, 0, 0, w, h, 0, shownFrame_.data());
   return true;
 }
 
 bool OpenGLView::partChanged(int x, int y, int width, int height) {
-  if (framebuffer_ == 0) return true;
+  const unsigned framebuffer = presenter_->framebuffer();
+  if (framebuffer == 0) return true;
   // Read and compared a band of rows at a time: the view keeps one copy of its frame, not two.
   constexpr size_t kBandBytes = 4 << 20;
-  const size_t row = static_cast<size_t>(width) * 4, stride = static_cast<size_t>(frameWidth()) * 4;
+  const size_t row = static_cast<size_t>(width) * 4, stride = static_cast<size_t>(presenter_->frameWidth()) * 4;
   const size_t band = std::max(kBandBytes, row);
   if (newFrame_.size() != band) std::vector<unsigned char>(band).swap(newFrame_);
   const int bandRows = static_cast<int>(std::min(band / row, static_cast<size_t>(height)));
   bool changed = false;
   for (int first = 0; first < height; first += bandRows) {
     const int rows = std::min(bandRows, height - first);
-    readPixels(framebuffer_, x, y + first, width, rows, width, newFrame_.data());
+    readPixels(framebuffer, x, y + first, width, rows, width, newFrame_.data());
     for (int r = 0; r < rows; ++r) {
       unsigned char* shown = shownFrame_.data() + (y + first + r) * stride + static_cast<size_t>(x) * 4;
       const unsigned char* fresh = newFrame_.data() + r * row;
@@ -307,21 +252,17 @@ bool OpenGLView::partChanged(int x, int y, int width, int height) {
   return changed;
 }
 
-int OpenGLView::scaleFactor() const { return gtk_widget_get_scale_factor(canvas_); }
+int OpenGLView::scaleFactor() const { return presenter_->scaleFactor(); }
 
-int OpenGLView::pixelWidth() const { return gtk_widget_get_allocated_width(canvas_) * scaleFactor(); }
+int OpenGLView::pixelWidth() const { return presenter_->pixelWidth(); }
 
-int OpenGLView::pixelHeight() const { return gtk_widget_get_allocated_height(canvas_) * scaleFactor(); }
+int OpenGLView::pixelHeight() const { return presenter_->pixelHeight(); }
 
 void OpenGLView::onRealize(GtkWidget*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
-  if (self->glArea_) {
-    if (GError* err = gtk_gl_area_get_error(self->glArea_)) {
-      fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", err->message);
-      return;
-    }
-  } else if (!self->offscreen_->create()) {
-    fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", self->offscreen_->error().c_str());
+  std::string error;
+  if (!self->presenter_->createContext(&error)) {
+    fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", error.c_str());
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
@@ -330,11 +271,11 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   self->changes_.fetch_add(1, std::memory_order_relaxed);  // a new framebuffer holds nothing yet
   if (!self->makeCurrent()) return;
   // A GL area is given its size at its first paint; an off-screen framebuffer takes the one allocated now.
-  if (!self->glArea_) self->resizeOffscreen();
+  const bool sized = self->presenter_->takeCanvasSize();
   self->clearToBackground();
   self->prepared_ = true;
   self->prepareOpenGL();
-  if (!self->glArea_) self->reshape();
+  if (sized) self->reshape();
 }
 
 void OpenGLView::onUnrealize(GtkWidget*, void* data) {
@@ -344,20 +285,7 @@ void OpenGLView::onUnrealize(GtkWidget*, void* data) {
   self->shownFrame_.clear();
   self->prepared_ = false;
   // A GL area's context goes with the area's window; an off-screen one goes here, as it would.
-  if (self->offscreen_) {
-    self->offscreen_->destroy();
-    self->framebuffer_ = 0;
-  }
-}
-
-void OpenGLView::onResize(GtkGLArea*, int, int, void* data) { static_cast<OpenGLView*>(data)->resized(); }
-
-void OpenGLView::onAllocated(GtkWidget*, void*, void* data) {
-  auto* self = static_cast<OpenGLView*>(data);
-  if (!self->hasContext()) return;
-  if (self->pixelWidth() == self->offscreen_->askedWidth() && self->pixelHeight() == self->offscreen_->askedHeight())
-    return;
-  self->resized();
+  self->presenter_->destroyContext();
 }
 
 void OpenGLView::resized() {
@@ -367,51 +295,16 @@ void OpenGLView::resized() {
   changes_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lock(contextLock_);
   if (!makeCurrent()) return;
-  if (!glArea_) resizeOffscreen();
+  presenter_->takeCanvasSize();
   // The buffers were made anew for this size and are shown as soon as this returns: what the client does not
   // draw now shows the background, not what the memory held.
   clearToBackground();
   if (prepared_) reshape();
 }
 
-void OpenGLView::resizeOffscreen() {
-  const int width = pixelWidth(), height = pixelHeight();
-  if (offscreen_->resize(width, height)) {
-    if (offscreen_->width() < width || offscreen_->height() < height)
-      fprintf(stderr, "OpenGLView: a view of %dx%d pixels draws %dx%d, the most this OpenGL makes\n", width, height,
-              offscreen_->width(), offscreen_->height());
-  } else if (width > 0 && height > 0) {
-    fprintf(stderr, "OpenGLView: OpenGL made no framebuffer of %dx%d pixels; the view shows its background\n",
-            std::min(width, offscreen_->maxWidth()), std::min(height, offscreen_->maxHeight()));
-  }
-}
-
-void OpenGLView::paintFrame(cairo_t* cr) {
-  std::lock_guard<std::recursive_mutex> lock(contextLock_);
-  const int width = frameWidth(), height = frameHeight(), scale = scaleFactor();
-  // Where the frame does not reach (none yet, or a view larger than GL can draw), the background shows.
-  const bool hasFrame = width > 0 && height > 0 && shownFrame_.size() == static_cast<size_t>(width) * height * 4;
-  if (!hasFrame || width < pixelWidth() || height < pixelHeight()) {
-    cairo_set_source_rgb(cr, background_[0], background_[1], background_[2]);
-    cairo_paint(cr);
-  }
-  if (!hasFrame) return;
-  // The frame as read back: BGRA words, which cairo's RGB24 is on this little-endian machine, rows bottom up.
-  cairo_surface_t* frame = cairo_image_surface_create_for_data(shownFrame_.data(), CAIRO_FORMAT_RGB24, width,
-                                                                height, width * 4);
-  cairo_surface_set_device_scale(frame, scale, scale);
-  cairo_save(cr);
-  cairo_translate(cr, 0, static_cast<double>(height) / scale);
-  cairo_scale(cr, 1, -1);
-  cairo_set_source_surface(cr, frame, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  fillInBands(cr, (width + scale - 1) / scale, (height + scale - 1) / scale, scale);
-  cairo_restore(cr);
-  cairo_surface_destroy(frame);
-}
-
 void OpenGLView::clearToBackground() {
-  if (framebuffer_ == 0) return;
+  const unsigned framebuffer = presenter_->framebuffer();
+  if (framebuffer == 0) return;
   GLfloat clear[4] = {};
   GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
   GLint drawFramebuffer = 0;
@@ -419,7 +312,7 @@ void OpenGLView::clearToBackground() {
   glGetBooleanv(GL_COLOR_WRITEMASK, mask);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
   const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(background_[0], background_[1], background_[2], 1);
@@ -438,11 +331,6 @@ void OpenGLView::clearToBackground() {
   glColorMask(mask[0], mask[1], mask[2], mask[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
-}
-
-int OpenGLView::onRender(GtkGLArea*, GdkGLContext*, void*) {
-  // Frames come from the frame timer; the toolkit only shows the framebuffer as it stands.
-  return TRUE;
 }
 
 }  // namespace appkit

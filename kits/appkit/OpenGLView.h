@@ -33,21 +33,12 @@
 #include <vector>
 
 #include "kits/appkit/GLContextState.h"
+#include "kits/appkit/GLPresenter.h"
 #include "kits/appkit/View.h"
-
-typedef struct _GtkGLArea GtkGLArea;
-typedef struct _GdkGLContext GdkGLContext;
-typedef struct _cairo cairo_t;
 
 namespace appkit {
 
-class OffscreenFramebuffer;
 class Timer;
-
-enum class GLPresentation {
-  Toolkit,   // a GtkGLArea: the toolkit paints the window through GL
-  ReadBack,  // an off-screen context; frames are painted as pictures with the rest of the window
-};
 
 class OpenGLView : public View {
  public:
@@ -58,7 +49,7 @@ class OpenGLView : public View {
 
   // ReadBack when the program's GL renders in software (Application::rendersGLInSoftware), else Toolkit.
   static GLPresentation defaultPresentation();
-  GLPresentation presentation() const { return glArea_ ? GLPresentation::Toolkit : GLPresentation::ReadBack; }
+  GLPresentation presentation() const { return presenter_->presentation(); }
 
   GtkWidget* overlay() const { return widget(); }
   // The widget the frames are shown in (the GL area or the drawing area); it takes the view's events.
@@ -87,14 +78,17 @@ class OpenGLView : public View {
   void flushBuffer(int x, int y, int width, int height);
   // How many frames flushBuffer presented.
   long presentedFrames() const { return presented_; }
-  // True when the window has painted the frame presented last (or the view is not on screen, or the paint has
-  // been waited for too long): the frame timer draws the next frame only then, so that each frame reaches the
+  // True when the window can show the view's frames: the view is drawable and its window neither withdrawn nor
+  // iconified (a window manager unmaps a window on another workspace as it does an iconified one). Main thread.
+  bool canShowFrames() const;
+  // True when the next frame may be drawn: the window has painted the frame presented last, or cannot show the
+  // view's frames, or the paint has been waited for too long. The frame timer draws the next frame only then, so that each frame reaches the
   // screen and frames that take longer than their period never keep the window's paint from running.
-  bool presentedFrameShown() const;
+  bool readyForNextFrame() const;
   // Runs done from the main loop once the window has painted a frame presented after this call and no new
   // frame came for settleSeconds after the last one painted (content that arrives over several frames, as a
   // document's cells do, is all on screen), or when timeoutSeconds have passed (a window that is not painted);
-  // at once when the view is not on screen. Main thread. A view that goes first drops what waits.
+  // at once when the window cannot show the view's frames. Main thread. A view that goes first drops what waits.
   void whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds);
   // How many frames were handed to flushBuffer (presented or found equal to the one shown).
   long flushedFrames() const { return flushed_; }
@@ -111,7 +105,7 @@ class OpenGLView : public View {
   // How deep the calling thread holds the context lock (0 when it holds none; meaningful to the holder).
   int lockDepth() const { return lockDepth_; }
   // The view's framebuffer object: the window's framebuffer for GL code. 0 before realisation.
-  unsigned defaultFramebuffer() const { return framebuffer_; }
+  unsigned defaultFramebuffer() const { return presenter_->framebuffer(); }
   // Device pixels per point (GDK's scale factor of the canvas: 2 on a HiDPI desktop).
   int scaleFactor() const;
   int pixelWidth() const;
@@ -128,23 +122,15 @@ class OpenGLView : public View {
   virtual void reshape() {}
 
  private:
-  OpenGLView(int width, int height, std::unique_ptr<OffscreenFramebuffer> offscreen);
-  // The canvas is a GL area exactly when there is no off-screen framebuffer (a reference: the canvas is made
-  // from it before it is moved).
-  OpenGLView(GtkWidget* canvas, std::unique_ptr<OffscreenFramebuffer>&& offscreen);
+  explicit OpenGLView(std::unique_ptr<GLPresenter> presenter);
   static void onRealize(GtkWidget*, void* self);
   static void onUnrealize(GtkWidget*, void* self);
-  static void onResize(GtkGLArea*, int, int, void* self);
-  static void onAllocated(GtkWidget*, void* allocation, void* self);
-  static int onRender(GtkGLArea*, GdkGLContext*, void* self);
   // The canvas is being painted: the work waiting for the frame it shows is due.
   static int onDrawn(GtkWidget*, cairo_t* cr, void* self);
   // The framebuffer has a new size (or is new): it shows the background until the client draws again.
   void resized();
   // Makes the context current without touching what is bound.
   void makeContextCurrent();
-  // Paints the frame presented last (or the background before the first one): read-back views.
-  void paintFrame(cairo_t* cr);
   struct FrameWaiter {
     long id;
     long presented;  // the count of presented frames that a paint must show
@@ -155,12 +141,6 @@ class OpenGLView : public View {
   };
   // Hands a waiter's work to the main loop and forgets the waiter.
   void finishFrameWaiter(long id);
-  // The size of the frame the view's framebuffer holds: the view's, or for a read-back view what GL made of
-  // it (never more than GL's limits).
-  int frameWidth() const;
-  int frameHeight() const;
-  // Gives the off-screen framebuffer the view's size, saying on the error stream what GL would not make.
-  void resizeOffscreen();
   // Reads the framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
@@ -170,13 +150,12 @@ class OpenGLView : public View {
   // context is current.
   void clearToBackground();
 
+  // How the frames reach the screen: the canvas, the context and framebuffer, the frame's size and its paint.
+  std::unique_ptr<GLPresenter> presenter_;
   GtkWidget* canvas_;
-  GtkGLArea* glArea_;  // null for a read-back view
-  std::unique_ptr<OffscreenFramebuffer> offscreen_;  // a read-back view's context and framebuffer
   std::recursive_mutex contextLock_;
   int lockDepth_ = 0;  // changed only by the thread holding contextLock_
   bool lockDescribed_ = false;  // the outermost lock's work told the frame loop what it changed
-  unsigned framebuffer_ = 0;
   bool prepared_ = false;
   std::array<float, 3> background_{0, 0, 0};
   // The client's GL state at the end of its last frame; none before the first frame of a context.

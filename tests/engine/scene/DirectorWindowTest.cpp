@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/platform/CCApplication.h"
+#include "engine/platform/CCDirectorCaller.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/EAGLView.h"
 #include "engine/render/CCLabelTTF.h"
@@ -25,6 +29,9 @@
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/WaitFor.h"
+
+// Last: X11's macros (None, Status...) would clash with names above.
+#include <gdk/gdkx.h>
 
 using namespace stage2d;
 
@@ -252,6 +259,102 @@ TEST_P(DirectorWindowTest, AChangeOfUnknownExtentIsShownAfterAFrameThatDrewAPart
   view->unlockOpenGLContext();
   EXPECT_TRUE(spriteShows("the sprite's new texels on the screen", true));
   director->getScheduler()->unscheduleUpdateForTarget(&part);
+}
+
+namespace {
+
+// Content that changes on every tick of the scheduler: the layer takes the colour asked for, its blue a step
+// up or down each tick.
+class Flicker : public CCObject {
+ public:
+  explicit Flicker(CCLayerColor* layer) : layer_(layer) {}
+  ~Flicker() override { CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this); }
+  void update(float) override {
+    ++ticks;
+    layer_->setColor(ccc3(colour.r, colour.g, static_cast<GLubyte>(colour.b ^ (ticks & 1))));
+  }
+  ccColor3B colour = ccc3(0, 0, 255);
+  long ticks = 0;
+
+ private:
+  CCLayerColor* layer_;
+};
+
+// The window's toplevel as the X server knows it: a window manager unmaps it for another workspace.
+void setMappedByTheServer(stage2d::CCWindow& window, bool mapped) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.gtkWindow()));
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdkWindow));
+  if (mapped) XMapWindow(display, GDK_WINDOW_XID(gdkWindow));
+  else XUnmapWindow(display, GDK_WINDOW_XID(gdkWindow));
+  XFlush(display);
+}
+
+}  // namespace
+
+// A view no window shows draws nothing, however its content changes, and the timer sleeps once nothing else is
+// left to run; shown again, the window shows the content as it is now, over the whole view.
+TEST_P(DirectorWindowTest, AViewThatCannotBeShownDrawsNothingAndIsWholeWhenShownAgain) {
+  director->setDisplayStats(false);
+  CCScene* scene = CCScene::create();
+  CCLayerColor* layer = CCLayerColor::create(ccc4(0, 0, 255, 255));
+  scene->addChild(layer);
+  director->runWithScene(scene);
+  Flicker flicker(layer);
+  director->getScheduler()->scheduleUpdateForTarget(&flicker, 0, false);
+  const struct {
+    const char* how;
+    std::function<void(bool shown)> show;
+  } cases[] = {
+      {"the program hides its window", [&](bool shown) {
+         if (shown) engineWindow.window->makeKeyAndOrderFront();
+         else engineWindow.window->orderOut();
+       }},
+      {"the window manager unmaps the window", [&](bool shown) { setMappedByTheServer(*engineWindow.window, shown); }},
+  };
+  const ccColor3B colours[] = {ccc3(255, 0, 0), ccc3(0, 255, 0)};
+  const auto shows = [&](const char* what, const ccColor3B& c) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      synth::ScreenShot now(view->canvas());
+      if (!now.valid()) return false;
+      seen.clear();
+      bool all = true;
+      for (const auto& [x, y] : {std::pair<float, float>{5, 5}, {475, 5}, {240, 160}, {5, 315}, {475, 315}}) {
+        const RGB p = at(now, x, y);
+        seen += synth::rgbText(p) + " ";
+        all = all && std::abs(p[0] - c.r) < 30 && std::abs(p[1] - c.g) < 30 && std::abs(p[2] - c.b) < 30;
+      }
+      return all;
+    });
+  };
+  ASSERT_TRUE(shows("the blue layer", ccc3(0, 0, 255)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].how);
+    cases[i].show(false);
+    ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return !view->canShowFrames(); },
+                                                        30 * testsupport::waitScale()));
+    const long flushed = view->flushedFrames(), presented = view->presentedFrames();
+    const unsigned frames = director->getTotalFrames();
+    flicker.colour = colours[i];
+    const long ticks = flicker.ticks;
+    ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return flicker.ticks >= ticks + 10; },
+                                                        30 * testsupport::waitScale()))
+        << "the content's clock stopped";
+    EXPECT_EQ(view->flushedFrames(), flushed);
+    EXPECT_EQ(view->presentedFrames(), presented);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    // Nothing left to run: the timer sleeps rather than waking for a view no window shows.
+    director->getScheduler()->unscheduleUpdateForTarget(&flicker);
+    EXPECT_TRUE(appkit::Application::shared().runUntil(
+        [&] { return CCDirectorCaller::sharedDirectorCaller()->isAsleep(); }, 30 * testsupport::waitScale()));
+    EXPECT_EQ(director->getTotalFrames(), frames);
+
+    cases[i].show(true);
+    EXPECT_TRUE(shows("the content of now over the whole view", colours[i]));
+    EXPECT_GT(director->getTotalFrames(), frames);
+    int part[4] = {0, 0, 0, 0};
+    EXPECT_FALSE(director->lastFramePart(part));
+    director->getScheduler()->scheduleUpdateForTarget(&flicker, 0, false);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, DirectorWindowTest, testing::Values(1.0f, 1.5f),
