@@ -223,6 +223,20 @@ std::vector<std::string> KeptAside(const std::string& recovery) {
   return kept;
 }
 
+// The one file kept aside for `recovery`, byte for byte the file `left`, and named by the open's notice, which
+// says `told`; the notice comes back for further checks.
+std::string ExpectKeptAsideUntouched(const CDatabase& db, const std::string& recovery, const std::string& left,
+                                     const std::string& told) {
+  const std::vector<std::string> aside = KeptAside(recovery);
+  EXPECT_EQ(1u, aside.size());
+  if (aside.size() != 1) return "";
+  EXPECT_TRUE(left == ReadFile(aside[0])) << "the kept file is the one left, untouched";
+  const std::string notice = db.GetOpenNotice();
+  EXPECT_NE(std::string::npos, notice.find(told)) << notice;
+  EXPECT_NE(std::string::npos, notice.find(aside[0] + " ")) << notice;
+  return notice;
+}
+
 }  // namespace
 
 // The recovery file is found by the document's path, but only the document that left it, as it was then, takes
@@ -667,12 +681,7 @@ TEST(CloseRecovery, ARecoveryFileOfAnotherLayoutIsKeptAsideAndTheDocumentOpens) 
       ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 50, 50, 1));
       EXPECT_EQ(CDatabase::kNoCell, db.GetCellInfoDirect(picture.data(), 0, 0, 1)) << "a cell came in half-way";
       EXPECT_FALSE(Exists(recovery));
-      const std::vector<std::string> aside = KeptAside(recovery);
-      ASSERT_EQ(1u, aside.size());
-      EXPECT_TRUE(left == ReadFile(aside[0])) << "the kept file is the one left, untouched";
-      const std::string notice = db.GetOpenNotice();
-      EXPECT_NE(std::string::npos, notice.find(c.told)) << notice;
-      EXPECT_NE(std::string::npos, notice.find(aside[0] + " ")) << notice;
+      const std::string notice = ExpectKeptAsideUntouched(db, recovery, left, c.told);
       EXPECT_EQ(std::string::npos, notice.find("another document")) << notice;
       EXPECT_EQ(std::string::npos, notice.find("damaged")) << notice;
     }
@@ -854,12 +863,7 @@ TEST(CloseRecovery, ARecoveryFileOfOtherColumnTypesIsAppliedOnlyWithTheProgramsV
         EXPECT_EQ("", db.GetOpenNotice());
         continue;
       }
-      const std::vector<std::string> aside = KeptAside(recovery);
-      ASSERT_EQ(1u, aside.size());
-      EXPECT_TRUE(left == ReadFile(aside[0])) << "the kept file is the one left, untouched";
-      const std::string notice = db.GetOpenNotice();
-      EXPECT_NE(std::string::npos, notice.find(c.told)) << notice;
-      EXPECT_NE(std::string::npos, notice.find(aside[0] + " ")) << notice;
+      ExpectKeptAsideUntouched(db, recovery, left, c.told);
     }
   }
 }
