@@ -205,6 +205,34 @@ const char* nameOf(Change c) {
   return "";
 }
 
+// The left button's releases the program's widgets took in, counted as the toolkit hands them over (after any
+// hold of the pointer's events). The X server sends an XTest event some time after the hand's round trip, and on
+// busy cores the program may take it in much later still: a stroke has ended for the program only once it saw
+// the release.
+class ReleasesTakenIn {
+ public:
+  ReleasesTakenIn()
+      : widgetClass_(g_type_class_ref(GTK_TYPE_WIDGET)),
+        signal_(g_signal_lookup("button-release-event", GTK_TYPE_WIDGET)),
+        hook_(g_signal_add_emission_hook(signal_, 0, &ReleasesTakenIn::seen, &count_, nullptr)) {}
+  ~ReleasesTakenIn() {
+    g_signal_remove_emission_hook(signal_, hook_);
+    g_type_class_unref(widgetClass_);
+  }
+  int count() const { return count_; }
+
+ private:
+  static gboolean seen(GSignalInvocationHint*, guint n, const GValue* values, gpointer count) {
+    const auto* e = n >= 2 ? static_cast<const GdkEvent*>(g_value_get_boxed(&values[1])) : nullptr;
+    if (e && e->type == GDK_BUTTON_RELEASE && e->button.button == 1) ++*static_cast<int*>(count);
+    return TRUE;
+  }
+  int count_ = 0;
+  gpointer widgetClass_;  // the signal exists once the class does
+  guint signal_;
+  gulong hook_;
+};
+
 class ViewChangeSession {
  public:
   explicit ViewChangeSession(std::vector<Change> changes) : changes_(std::move(changes)) {}
@@ -226,8 +254,11 @@ class ViewChangeSession {
     {
       int ox = 0, oy = 0;
       scribbleOrigin(&ox, &oy);
+      const int released = releases_.count();
       Hand hand(ox, oy, onScreen(Path{0.15, 0.35, 0.5}, photo_), 0);
       ASSERT_TRUE(testsupport::waitFor("the first stroke drawn", [&] { return hand.moved(); }, kProgramSeconds));
+      hand.release();
+      ASSERT_TRUE(strokeEnded(released));
     }
     ASSERT_TRUE(atRest("the first mark made"));
     // The photo's place full screen, where the first stroke after Full Screen is drawn.
@@ -256,6 +287,11 @@ class ViewChangeSession {
       last = photo_;
       return asleep && same && photo_.width > 0;
     }, kProgramSeconds);
+  }
+
+  bool strokeEnded(int releasedBefore) {
+    return testsupport::waitFor("the program took in the release",
+                                [&] { return releases_.count() > releasedBefore; }, kProgramSeconds);
   }
 
   bool setFullScreen(bool full) {
@@ -308,6 +344,7 @@ class ViewChangeSession {
     // Full screen, the pane lies where it lay when measured full screen.
     if (change == Change::FullScreen) ox = fullScreenOrigin_[0], oy = fullScreenOrigin_[1];
     const ScreenPath p = onScreen(path, expected);
+    const int released = releases_.count();
     std::unique_ptr<Hand> hand;
     switch (change) {
       case Change::FullScreen:
@@ -344,12 +381,14 @@ class ViewChangeSession {
         kProgramSeconds))
         << nameOf(change);
     hand->release();
+    ASSERT_TRUE(strokeEnded(released));
     ASSERT_TRUE(atRest("the stroke ended"));
     // The document holds the mark where it was drawn: refreshed from it, the view shows it there still.
     EXPECT_EQ(misplaced(scribble_, p), "") << "at rest after " << nameOf(change);
   }
 
   std::vector<Change> changes_;
+  ReleasesTakenIn releases_;
   GtkWidget* window_ = nullptr;
   GtkWidget* scribble_ = nullptr;
   cv::Rect photo_, fullScreenPhoto_;
