@@ -19,7 +19,6 @@ bool OffscreenFramebuffer::create() {
   }
   glGenFramebuffers(1, &framebuffer_);
   glGenRenderbuffers(1, &color_);
-  glGenRenderbuffers(1, &depthStencil_);
   return true;
 }
 
@@ -42,7 +41,6 @@ bool OffscreenFramebuffer::resize(int width, int height) {
   complete_ = false;
   if (width <= 0 || height <= 0) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     return false;
   }
   while (glGetError() != GL_NO_ERROR) {
@@ -52,13 +50,9 @@ bool OffscreenFramebuffer::resize(int width, int height) {
   glBindRenderbuffer(GL_RENDERBUFFER, color_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
   // A storage GL refused (too large, out of memory) leaves the old one in place: the size is not taken.
-  bool made = glGetError() == GL_NO_ERROR;
-  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  made = glGetError() == GL_NO_ERROR && made;
+  const bool made = glGetError() == GL_NO_ERROR;
   glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made ? color_ : 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, made ? depthStencil_ : 0);
   if (!made || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   width_ = width;
   height_ = height;
@@ -70,15 +64,49 @@ int OffscreenFramebuffer::maxWidth() const { return glkit::largestDrawableSize()
 
 int OffscreenFramebuffer::maxHeight() const { return glkit::largestDrawableSize().height; }
 
+size_t OffscreenFramebuffer::storageBytes() const {
+  if (!isCreated()) return 0;
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  size_t bytes = 0;
+  for (const GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
+    GLint type = GL_NONE, name = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_RENDERBUFFER) continue;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    // A depth-stencil buffer is attached at both points: counted once.
+    if (attachment == GL_STENCIL_ATTACHMENT) {
+      GLint depthName = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                            &depthName);
+      if (depthName == name) continue;
+    }
+    GLint renderbuffer = 0, width = 0, height = 0, bits = 0, channel = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(name));
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    for (const GLenum size : {GL_RENDERBUFFER_RED_SIZE, GL_RENDERBUFFER_GREEN_SIZE, GL_RENDERBUFFER_BLUE_SIZE,
+                              GL_RENDERBUFFER_ALPHA_SIZE, GL_RENDERBUFFER_DEPTH_SIZE, GL_RENDERBUFFER_STENCIL_SIZE}) {
+      glGetRenderbufferParameteriv(GL_RENDERBUFFER, size, &channel);
+      bits += channel;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    bytes += static_cast<size_t>(width) * height * ((bits + 7) / 8);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  return bytes;
+}
+
 void OffscreenFramebuffer::destroy() {
   if (!isCreated()) return;
   if (context_.makeCurrent()) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &color_);
-    glDeleteRenderbuffers(1, &depthStencil_);
   }
-  framebuffer_ = color_ = depthStencil_ = 0;
+  framebuffer_ = color_ = 0;
   width_ = height_ = askedWidth_ = askedHeight_ = 0;
   complete_ = false;
   context_.destroy();

@@ -1,10 +1,12 @@
 #pragma once
 // An OpenGL view's context and framebuffer when the window is painted without GL: a context of the view's own,
-// off screen (no window, no surface), drawing into a framebuffer object of the view's size with colour and
-// depth-stencil storage, as the toolkit's GL area gives. The view reads each new frame back and paints it with
+// off screen (no window, no surface), drawing into a framebuffer object of the view's size with colour storage
+// only: the program draws in two dimensions and never turns the depth or stencil test on, and a depth-stencil
+// buffer as large as the view would cost four bytes a pixel for nothing. The view reads each new frame back and paints it with
 // the rest of the window, so a paint covers only what changed and no window paint goes through GL at all.
 // Main thread (the view's context lock).
 
+#include <cstddef>
 #include <string>
 
 #include "kits/gl/HeadlessContext.h"
@@ -33,6 +35,8 @@ class OffscreenFramebuffer {
   // The largest sides GL makes and draws (its renderbuffer and viewport limits); the context is current.
   int maxWidth() const;
   int maxHeight() const;
+  // The bytes of storage the framebuffer's attachments hold now, as GL tells them (the context is current).
+  size_t storageBytes() const;
   // Deletes the framebuffer and the context (everything the client made in it goes with it).
   void destroy();
 
@@ -48,7 +52,7 @@ class OffscreenFramebuffer {
 
  private:
   glkit::HeadlessContext context_;
-  unsigned framebuffer_ = 0, color_ = 0, depthStencil_ = 0;
+  unsigned framebuffer_ = 0, color_ = 0;
   int width_ = 0, height_ = 0, askedWidth_ = 0, askedHeight_ = 0;
   bool complete_ = false;
 };

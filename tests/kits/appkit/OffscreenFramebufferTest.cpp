@@ -57,3 +57,17 @@ TEST(OffscreenFramebuffer, ASizeBeyondGLsLimitsIsMadeAsLargeAsGLDrawsAndSaysSo) 
   }
   fb.destroy();
 }
+
+// The program draws in two dimensions: the framebuffer holds its colour and nothing more, four bytes a pixel at
+// each size it takes, and a smaller size after a larger one holds no more than its own.
+TEST(OffscreenFramebuffer, HoldsColourStorageOnlyAtEachSizeItTakes) {
+  OffscreenFramebuffer fb;
+  ASSERT_TRUE(fb.create()) << fb.error();
+  ASSERT_TRUE(fb.makeCurrent());
+  for (const auto& size : {std::array<int, 2>{320, 200}, {1280, 720}, {320, 200}}) {
+    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+    ASSERT_TRUE(fb.resize(size[0], size[1]));
+    EXPECT_EQ(fb.storageBytes(), static_cast<size_t>(size[0]) * size[1] * 4);
+  }
+  fb.destroy();
+}
