@@ -24,7 +24,8 @@
 // 3840 x 2160 (uhd_*) screen under a window manager (openbox): in one program per screen, after a first stroke
 // at rest, full screen from the default window (Ctrl+F: *_fullscreen_*), then full screen with the photo fitted
 // (Ctrl+0) each Window › Move Canvas chosen from the menu bar's keys (*_left_*, *_right_*, *_up_*, *_down_*)
-// and ten steps of the wheel (*_wheel_*); the figures as above. The table of them is printed at the end.
+// and ten steps of the wheel (*_wheel_*); the figures as above, and *_unchanged = 1 when the change, sent
+// twice, left the photo where it was (the program took no input). The table of them is printed at the end.
 // /busy: that many busy loops on this process's cores (pin the bench with taskset: the program, the window
 // manager and the X servers inherit the cores). The bench itself needs an X display (DISPLAY), as the other app
 // benches. APP_BENCH_PROGRAM runs another build of the program (AppBenchSupport.h), to set figures before and
@@ -188,6 +189,7 @@ bool findPhoto(Display* d, PhotoOnScreen* photo) {
 struct Figures {
   double p50 = -1, p99 = -1, gap = -1, paintGap = -1, markPx = -1;
   int unshown = -1, holes = -1;
+  bool viewChanged = true;  // false: the view change was sent twice and the photo stayed where it was
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -614,9 +616,11 @@ bool strokesAfterViewChanges(int screenWidth, int screenHeight, const std::strin
   chord(hand, {XK_Control_L}, XK_f);
   if (!session.atRest(&photo, false, failure)) return false;
   if (samePlace(photo, fullScreen)) return *failure = "Ctrl+F did not change the view", false;
-  // A change whose keys the program missed (the menu did not take them) is tried once more.
+  // A change that left the photo where it was is tried once more (a key the menu missed); after that the
+  // figures stand as measured, the change marked as not taken: a program that stopped answering input shows so.
   for (int i = 0, tries = 0; i < kChanges; ++i) {
     const ChangeCell& cell = kChangeCells[i];
+    out[i] = Figures{};
     if (cell.change != Change::FullScreen) {
       chord(hand, {XK_Control_L}, XK_0);
       if (!session.atRest(&photo, false, failure)) return false;
@@ -646,9 +650,11 @@ bool strokesAfterViewChanges(int screenWidth, int screenHeight, const std::strin
     photo = after;
     if (cell.change != Change::FullScreen && samePlace(after, before)) {
       std::fprintf(stderr, "the view did not change: %s\n", cell.name);
-      if (++tries == 2) return *failure = std::string("the view did not change: ") + cell.name, false;
-      --i;
-      continue;
+      out[i].viewChanged = false;
+      if (++tries < 2) {
+        --i;
+        continue;
+      }
     }
     tries = 0;
   }
@@ -690,8 +696,8 @@ void BM_StrokeOnScreen(benchmark::State& state) {
   testsupport::removeTree(root);
   if (!ran) return state.SkipWithError(failure.c_str());
   if (views) {
-    std::fprintf(stderr, "%-16s %8s %8s %8s %8s %8s %12s\n", "after", "mark_px", "holes_px", "unshown", "p50_ms",
-                 "p99_ms", "paint_gap_ms");
+    std::fprintf(stderr, "%-16s %8s %8s %8s %8s %8s %12s %8s\n", "after", "mark_px", "holes_px", "unshown",
+                 "p50_ms", "p99_ms", "paint_gap_ms", "changed");
     for (int s = 0; s < 2; ++s)
       for (int i = 0; i < kChanges; ++i) {
         const std::string n = std::string(screens[s + 1].name) + "_" + kChangeCells[i].name;
@@ -702,8 +708,9 @@ void BM_StrokeOnScreen(benchmark::State& state) {
         state.counters[n + "_p50_ms"] = f.p50;
         state.counters[n + "_p99_ms"] = f.p99;
         state.counters[n + "_paint_gap_ms"] = f.paintGap;
-        std::fprintf(stderr, "%-16s %8.0f %8d %8d %8.0f %8.0f %12.0f\n", n.c_str(), f.markPx, f.holes, f.unshown,
-                     f.p50, f.p99, f.paintGap);
+        if (!f.viewChanged) state.counters[n + "_unchanged"] = 1;
+        std::fprintf(stderr, "%-16s %8.0f %8d %8d %8.0f %8.0f %12.0f %8s\n", n.c_str(), f.markPx, f.holes, f.unshown,
+                     f.p50, f.p99, f.paintGap, f.viewChanged ? "yes" : "no");
       }
   } else {
     for (int i = 0; i < 3; ++i) {
