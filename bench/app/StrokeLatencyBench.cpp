@@ -14,9 +14,9 @@
 //   *_gap_ms               the longest stretch, from the press until the last motion is on screen, in which
 //                          the row did not change
 //   *_paint_gap_ms         the same without a paint of the GL view (its trace marks; -1 without)
-//   *_mark_px              how far the mark's middle lies from the path's, the larger of while the button is
-//                          still held and at rest after the stroke (0: under the pointer; -1: no mark within
-//                          40 px of the path)
+//   *_held_mark_px         how far the mark's middle lies from the path's while the button is still held
+//                          (0: under the pointer; -1: no mark within 24 px of the path)
+//   *_mark_px              the same at rest after the stroke: where the document keeps it
 //   *_holes_px             pixels of the path left unmarked at rest (a stroke drawn in part)
 //   *_ratio50, *_ratio99   the figure over the default window's of the same run
 //   load1                  the load average at the end
@@ -187,7 +187,7 @@ bool findPhoto(Display* d, PhotoOnScreen* photo) {
 
 
 struct Figures {
-  double p50 = -1, p99 = -1, gap = -1, paintGap = -1, markPx = -1;
+  double p50 = -1, p99 = -1, gap = -1, paintGap = -1, heldMarkPx = -1, markPx = -1;
   int unshown = -1, holes = -1;
   bool viewChanged = true;  // false: the view change was sent twice and the photo stayed where it was
 };
@@ -220,8 +220,9 @@ std::vector<unsigned long> screenPixels(Display* d, int x, int y, int width, int
   return pixels;
 }
 
-// How far from the stroke's path (screen pixels, beyond it by this much at most) its mark is looked for.
-constexpr int kReach = 40;
+// How far from the stroke's path (screen pixels, beyond it by this much at most) its mark is looked for: less
+// than the rows of two strokes lie apart, less the brush's reach, so that a neighbour's mark is not taken for it.
+constexpr int kReach = 24;
 
 // Where the mark of a path from (x0, y) to (x1, y) lies, in screen pixels.
 struct MarkPlace {
@@ -527,7 +528,8 @@ bool drawStroke(Session& session, const PhotoOnScreen& photo, double row, Clock:
   out->gap = longestStretch(changes);
   const std::vector<long long> paints = traceMarks(session.trace(), "view-paint");
   if (!paints.empty()) out->paintGap = longestStretch(paints);
-  out->markPx = held.distance < 0 || final.distance < 0 ? -1 : std::max(held.distance, final.distance);
+  out->heldMarkPx = held.distance;
+  out->markPx = final.distance;
   out->holes = final.holes;
   std::fprintf(stderr, "%dx%d %s: p50 %.0f ms, p99 %.0f ms, %d of %d motions unshown%s%s, row still %.0f ms, paint gap "
                "%.0f ms, mark %.0f px from the path while held, %.0f px at rest with %d px of the path unmarked (brush "
@@ -696,12 +698,13 @@ void BM_StrokeOnScreen(benchmark::State& state) {
   testsupport::removeTree(root);
   if (!ran) return state.SkipWithError(failure.c_str());
   if (views) {
-    std::fprintf(stderr, "%-16s %8s %8s %8s %8s %8s %12s %8s\n", "after", "mark_px", "holes_px", "unshown",
-                 "p50_ms", "p99_ms", "paint_gap_ms", "changed");
+    std::fprintf(stderr, "%-16s %12s %8s %8s %8s %8s %8s %12s %8s\n", "after", "held_mark_px", "mark_px",
+                 "holes_px", "unshown", "p50_ms", "p99_ms", "paint_gap_ms", "changed");
     for (int s = 0; s < 2; ++s)
       for (int i = 0; i < kChanges; ++i) {
         const std::string n = std::string(screens[s + 1].name) + "_" + kChangeCells[i].name;
         const Figures& f = afterChanges[s][i];
+        state.counters[n + "_held_mark_px"] = f.heldMarkPx;
         state.counters[n + "_mark_px"] = f.markPx;
         state.counters[n + "_holes_px"] = f.holes;
         state.counters[n + "_unshown"] = f.unshown;
@@ -709,8 +712,8 @@ void BM_StrokeOnScreen(benchmark::State& state) {
         state.counters[n + "_p99_ms"] = f.p99;
         state.counters[n + "_paint_gap_ms"] = f.paintGap;
         if (!f.viewChanged) state.counters[n + "_unchanged"] = 1;
-        std::fprintf(stderr, "%-16s %8.0f %8d %8d %8.0f %8.0f %12.0f %8s\n", n.c_str(), f.markPx, f.holes, f.unshown,
-                     f.p50, f.p99, f.paintGap, f.viewChanged ? "yes" : "no");
+        std::fprintf(stderr, "%-16s %12.0f %8.0f %8d %8d %8.0f %8.0f %12.0f %8s\n", n.c_str(), f.heldMarkPx, f.markPx,
+                     f.holes, f.unshown, f.p50, f.p99, f.paintGap, f.viewChanged ? "yes" : "no");
       }
   } else {
     for (int i = 0; i < 3; ++i) {
@@ -720,6 +723,7 @@ void BM_StrokeOnScreen(benchmark::State& state) {
       state.counters[n + "_unshown"] = figures[i].unshown;
       state.counters[n + "_gap_ms"] = figures[i].gap;
       state.counters[n + "_paint_gap_ms"] = figures[i].paintGap;
+      state.counters[n + "_held_mark_px"] = figures[i].heldMarkPx;
       state.counters[n + "_mark_px"] = figures[i].markPx;
       state.counters[n + "_holes_px"] = figures[i].holes;
       if (i > 0) {
