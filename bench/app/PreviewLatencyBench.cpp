@@ -435,7 +435,8 @@ double median(const std::vector<StrokeResult>& results, double StrokeResult::*fi
 // The program in this process: launched, the photo opened, the import's own chain let end; then the strokes.
 // The window's layout is recorded for the program started in its own process.
 bool runInProcess(const BenchPhoto& photo, const std::string& trace, Layout& layout,
-                  std::vector<StrokeResult>& results, double& photoShownMs, std::string& failure) {
+                  std::vector<StrokeResult>& results, double& photoShownMs, std::string& failure,
+                  bool wholeScreen = false) {
   appkit::traceTo(trace.c_str());
   struct TraceOff {
     ~TraceOff() { appkit::traceTo(nullptr); }
@@ -445,6 +446,13 @@ bool runInProcess(const BenchPhoto& photo, const std::string& trace, Layout& lay
   if (!controller.launch(app::WorkingCopyStart::Fresh, &failure)) return false;
   controller.openFiles({photo.path});
   GtkWidget* window = GTK_WIDGET(controller.window()->gtkWindow());
+  if (wholeScreen) {
+    // As full screen makes it: no window manager runs, so the window is given the screen directly.
+    GdkRectangle screen{0, 0, 0, 0};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gtk_widget_get_display(window), 0), &screen);
+    gtk_window_move(GTK_WINDOW(window), screen.x, screen.y);
+    gtk_window_resize(GTK_WINDOW(window), screen.width, screen.height);
+  }
   GtkWidget *scribble = nullptr, *preview = nullptr, *subjectTool = nullptr, *groundTool = nullptr;
   const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < until) {
@@ -472,6 +480,8 @@ bool runInProcess(const BenchPhoto& photo, const std::string& trace, Layout& lay
   std::unique_ptr<SlowDraws> slowDraws;
   if (getenv("APP_BENCH_SLOW_DRAWS")) slowDraws = std::make_unique<SlowDraws>(window);
   layout.window = onScreen(window);
+  std::fprintf(stderr, "window %dx%d at %d,%d; the photo shown %dx%d\n", layout.window.width, layout.window.height,
+               layout.window.x, layout.window.y, layout.shown.width, layout.shown.height);
   layout.scribble = onScreen(scribble);
   layout.preview = onScreen(preview);
   layout.tools[0] = onScreen(subjectTool);
@@ -527,8 +537,8 @@ void BM_PreviewOnScreenAfterAStroke(benchmark::State& state) {
 }
 
 // The top-level window of another process: the largest mapped child of the root window (no window manager
-// runs under the bench's X server), as a rectangle of the screen.
-GdkRectangle programWindow() {
+// runs under the bench's X server), as a rectangle of the screen; its id in *id when asked.
+GdkRectangle programWindow(Window* id = nullptr) {
   Display* d = XOpenDisplay(nullptr);
   GdkRectangle best{0, 0, 0, 0};
   if (!d) return best;
@@ -538,7 +548,10 @@ GdkRectangle programWindow() {
     for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes a;
       if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.override_redirect) continue;
-      if (a.width * a.height > best.width * best.height) best = {a.x, a.y, a.width, a.height};
+      if (a.width * a.height > best.width * best.height) {
+        best = {a.x, a.y, a.width, a.height};
+        if (id) *id = children[i];
+      }
     }
     XFree(children);
   }
@@ -550,7 +563,7 @@ GdkRectangle programWindow() {
 // setting closes the tutorial for good, its default window; the strokes as in the program of this process, on
 // the same layout.
 bool runProgram(const BenchPhoto& photo, const std::string& root, const Layout& inProcess,
-                std::vector<StrokeResult>& results, std::string& failure) {
+                std::vector<StrokeResult>& results, std::string& failure, bool wholeScreen = false) {
   const std::string home = root + "/home", trace = root + "/program-trace.log";
   const std::string config = home + "/.config";
   g_mkdir_with_parents((config + "/quellane").c_str(), 0700);
@@ -585,7 +598,16 @@ bool runProgram(const BenchPhoto& photo, const std::string& root, const Layout& 
   const appbench::Shown shown = appbench::waitUntilShown(
       pid,
       [&] {
-        const GdkRectangle w = programWindow();
+        Window id = 0;
+        const GdkRectangle w = programWindow(&id);
+        if (wholeScreen && w.width > 0 && (w.width != inProcess.window.width || w.height != inProcess.window.height)) {
+          // Given the window of the program in this process, the screen's.
+          if (Display* d = XOpenDisplay(nullptr)) {
+            XMoveResizeWindow(d, id, inProcess.window.x, inProcess.window.y, inProcess.window.width,
+                              inProcess.window.height);
+            XCloseDisplay(d);
+          }
+        }
         if (w.width != inProcess.window.width || w.height != inProcess.window.height) return false;
         at = inProcess.movedTo(w.x, w.y);
         at.shown = photoOnScreen(at.scribble, photo.shown);
@@ -621,8 +643,9 @@ void BM_PreviewForAUser(benchmark::State& state) {
   bool ran = false;
   for (auto _ : state) {
     appbench::BusyLoops busy(int(state.range(1)));
-    ran = runInProcess(photo, root + "/trace.log", layout, inProcess, photoShownMs, failure) &&
-          runProgram(photo, root, layout, program, failure);
+    const bool wholeScreen = state.range(2) != 0;
+    ran = runInProcess(photo, root + "/trace.log", layout, inProcess, photoShownMs, failure, wholeScreen) &&
+          runProgram(photo, root, layout, program, failure, wholeScreen);
   }
   testsupport::removeTree(root);
   if (!ran) return state.SkipWithError(failure.c_str());
@@ -643,12 +666,15 @@ void photoArguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_PreviewOnScreenAfterAStroke)->ArgName("photo")->Apply(photoArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The real photos (and the camera photograph), quiet and beside four busy loops.
+// The real photos (and the camera photograph), quiet and beside four busy loops, in the default window; the
+// first photo also with the window as large as the screen, as full screen makes it (/full:1; run the bench on a
+// 3840 x 2160 screen for that figure beside the default window's of the same run).
 void userArguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"photo", "busy"});
+  b->ArgNames({"photo", "busy", "full"});
   for (int busy : {0, 4}) {
-    for (int photo = 1; photo <= 3; ++photo) b->Args({photo, busy});
-    if (!plugin_bench::cameraPhoto().path.empty()) b->Args({kCameraPhoto, busy});
+    for (int photo = 1; photo <= 3; ++photo) b->Args({photo, busy, 0});
+    if (!plugin_bench::cameraPhoto().path.empty()) b->Args({kCameraPhoto, busy, 0});
+    b->Args({1, busy, 1});
   }
 }
 BENCHMARK(BM_PreviewForAUser)->Apply(userArguments)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -39,8 +39,7 @@ class SettledPlace {
 };
 
 // One integer-list property of a window (CARDINAL, or the type given); empty when the window has none.
-inline std::vector<long> propertyOf(Window w, const char* name, Atom type = XA_CARDINAL) {
-  Display* d = xDisplay();
+inline std::vector<long> propertyOf(Window w, const char* name, Atom type = XA_CARDINAL, Display* d = xDisplay()) {
   std::vector<long> values;
   const Atom atom = XInternAtom(d, name, True);
   Atom got;
@@ -100,8 +99,8 @@ inline std::vector<long> windowStatesOf(pid_t pid) {
 }
 
 // Whether a window manager runs on the display (it names its check window on the root).
-inline bool windowManagerRuns() {
-  return !propertyOf(DefaultRootWindow(xDisplay()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+inline bool windowManagerRuns(Display* d = xDisplay()) {
+  return !propertyOf(DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, d).empty();
 }
 
 // The keyboard goes to the top-most shown window of the process, as to the window the user clicked.

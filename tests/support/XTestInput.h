@@ -39,9 +39,9 @@ inline void clickOnWidget(GtkWidget* widget) {
   clickOnScreen(x + a.width / 2, y + a.height / 2);
 }
 
-// A key pressed and let go with these modifiers held (none: the key alone).
-inline void chordOnKeyboard(std::initializer_list<KeySym> modifiers, KeySym sym) {
-  Display* d = xDisplay();
+// A key pressed and let go with these modifiers held (none: the key alone), on this process's display or
+// another.
+inline void chordOnKeyboard(std::initializer_list<KeySym> modifiers, KeySym sym, Display* d = xDisplay()) {
   for (KeySym m : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, m), True, 0);
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), True, 0);
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), False, 0);
