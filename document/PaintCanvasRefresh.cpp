@@ -53,6 +53,10 @@ void CPaintCanvas::CopyOnto(CDisplayTexture* target, CDisplayTexture* source, fl
 
 int CPaintCanvas::StartRefreshing(bool activeOnly) {
   if (!m_bOpen || !m_pActiveTexture) return -1;
+  // The active layer alone reloads over the others as they stand: a refresh under way finishes first. Its
+  // completion drops the composite, so the composite is made after that.
+  const bool underWay = m_nRefreshStatus == CANVAS_REFRESHING || m_nRefreshStatus == CANVAS_ACTIVE_DONE;
+  if (activeOnly && underWay) WaitRefreshedOnly();
   // What is on screen stays shown from the composite until this refresh completes.
   if (m_nRefreshStatus == CANVAS_REFRESHED) EnsureComposite();
   if (!activeOnly) {
@@ -67,10 +71,11 @@ int CPaintCanvas::StartRefreshing(bool activeOnly) {
     m_nLastLayer = -1;
     if (!m_vectorPaintLayer.empty()) m_vectorPaintLayer.front()->StartRefresh(true);
   } else {
-    if (m_nRefreshStatus != CANVAS_REFRESHED && m_nRefreshStatus != CANVAS_VIEW_MOVED) WaitRefreshedOnly();
     m_nRefreshStatus = CANVAS_REFRESHING;
     m_pActiveTexture->ClearFBO(0, 0, 0, 0);
     if (CVirtualLayer* active = GetRealActiveLayer()) {
+      // The layers below it stand loaded: its completion follows them in order.
+      m_nLastLayer = Layer_GetOrder(active->GetLayerID()) - 1;
       active->SetNeedRefresh();
       active->StartRefresh(true);
     }

@@ -366,6 +366,58 @@ TEST_F(PaintCanvasTest, APanShowsTheSnapshotShiftedUntilTheRefreshCompletes) {
   EXPECT_EQ(left, Canvas()->GetShownRect().left);
 }
 
+// An undo or a redo that reloads the active layer while a whole refresh is under way (a step that made another
+// layer active came just before it, as with the marks a blur type draws) shows, from the frame right after it
+// until the reloaded picture is complete, a whole picture: never the background alone. The layers finish in
+// order, and nothing on standard output says otherwise.
+TEST_F(PaintCanvasTest, AnActiveLayerStepDuringARefreshShowsAWholePictureInEveryFrame) {
+  Open();
+  const int bottom = DWD_Layer_GetActive(h);
+  Stroke(0x0000FFu, -200, -100, 30);
+  const int top = DWD_Layer_Add(h, 1);
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, bottom));
+  Refreshed();
+  const std::vector<uint8_t> bottomOnly = Picture();
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, top));
+  Stroke(0xFF0000u, -200, 100, 30);
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, bottom));
+  Refreshed();
+  const std::vector<uint8_t> both = Picture();
+  ASSERT_GT(DifferingBytes(both, bottomOnly, 2), 0);
+
+  // Every frame from the one right after the step (drawn before any frame's share of the refresh) until the
+  // refresh completes shows one of the two pictures, and the last one shows `expected`. The answer names the
+  // first frame that does not; it is checked once standard output, which the checks would write to, is back.
+  auto framesShowOnly = [&](const std::vector<uint8_t>& expected) -> std::string {
+    auto whole = [&](const std::vector<uint8_t>& frame) {
+      return DifferingBytes(frame, both, 2) == 0 || DifferingBytes(frame, bottomOnly, 2) == 0;
+    };
+    if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) return "no refresh under way";
+    clearTarget();
+    DWD_CanvasDisplay2(h, qvpoint{0, 0}, qvpoint{512, 512}, qvpoint{0, 0}, qvpoint{512, 512});
+    target().bind();
+    if (!whole(doctest::ReadFrame())) return "the frame right after it";
+    for (int frame = 1; Canvas()->GetRefreshStatus() != CANVAS_REFRESHED; ++frame) {
+      if (!whole(Picture())) return "frame " + std::to_string(frame);
+      std::this_thread::yield();
+    }
+    return DifferingBytes(Picture(), expected, 2) == 0 ? "" : "the refreshed picture";
+  };
+
+  testing::internal::CaptureStdout();
+  // Undo: the top layer active again starts a whole refresh, and its stroke is taken back during it. Redo (from
+  // one more undo, refreshed): the top layer active again, and its stroke again during that refresh.
+  const bool undoSteps = DWD_UndoStroke(h) == 0 && DWD_Layer_GetActive(h) == top && DWD_UndoStroke(h) == 0;
+  const std::string undone = undoSteps ? framesShowOnly(bottomOnly) : "its steps failed";
+  const bool redoSteps = DWD_UndoStroke(h) == 0 && DWD_StartRefreshing(h) == 0 && DWD_WaitRefreshed2(h) == 0 &&
+                         DWD_RedoStroke(h) == 0 && DWD_RedoStroke(h) == 0;
+  const std::string redone = redoSteps ? framesShowOnly(both) : "its steps failed";
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ("", undone) << "undo";
+  EXPECT_EQ("", redone) << "redo";
+  EXPECT_EQ(std::string::npos, out.find("its not continuous refresh error!")) << out;
+}
+
 // A stroke drawn while the view still shows the snapshot of a pan or a zoom shows where it was drawn in the view
 // as it is now, and the older marks in its cells, which the stroke's cells carry too, show once, where they were.
 TEST_F(PaintCanvasTest, AStrokeBeforeTheRefreshAfterAPanOrAZoomShowsWhereItIsDrawn) {
