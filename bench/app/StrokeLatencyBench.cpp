@@ -634,13 +634,7 @@ bool strokesAfterViewChanges(int screenWidth, int screenHeight, const std::strin
         photo = fullScreen;  // where the user sees the photo go
         break;
       case Change::Wheel:
-        XTestFakeMotionEvent(hand, -1, photo.x + photo.width / 2, photo.y + photo.height / 2, CurrentTime);
-        for (int step = 0; step < 10; ++step) {
-          XTestFakeButtonEvent(hand, 5, True, CurrentTime);
-          XTestFakeButtonEvent(hand, 5, False, CurrentTime);
-          XSync(hand, False);
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testsupport::wheelDownAt(photo.x + photo.width / 2, photo.y + photo.height / 2, 10, hand);
         break;
       default: moveCanvas(hand, cell.change); break;
     }

@@ -29,6 +29,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "tests/app/TestWindowManager.h"
+#include "tests/support/XTestInput.h"
 
 namespace {
 
@@ -354,15 +355,8 @@ class ViewChangeSession {
       case Change::Wheel: {
         const int wx = ox + gtk_widget_get_allocated_width(scribble_) / 2;
         const int wy = oy + gtk_widget_get_allocated_height(scribble_) / 2;
-        hand = std::make_unique<Hand>(ox, oy, p, 0.4, [wx, wy](Display* own) {
-          XTestFakeMotionEvent(own, -1, wx, wy, CurrentTime);
-          for (int i = 0; i < 10; ++i) {
-            XTestFakeButtonEvent(own, 5, True, CurrentTime);
-            XTestFakeButtonEvent(own, 5, False, CurrentTime);
-            XSync(own, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-        });
+        hand = std::make_unique<Hand>(ox, oy, p, 0.4,
+                                      [wx, wy](Display* own) { testsupport::wheelDownAt(wx, wy, 10, own); });
         break;
       }
       default:

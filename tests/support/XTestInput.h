@@ -8,6 +8,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <initializer_list>
 #include <string>
 
@@ -47,6 +49,18 @@ inline void chordOnKeyboard(std::initializer_list<KeySym> modifiers, KeySym sym,
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), False, 0);
   for (KeySym m : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, m), False, 0);
   XFlush(d);
+}
+
+// Steps of the wheel towards the user (button 5) at a point of the screen, 10 ms apart as a hand turns it, on
+// this process's display or another.
+inline void wheelDownAt(int x, int y, int steps, Display* d = xDisplay()) {
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  for (int i = 0; i < steps; ++i) {
+    XTestFakeButtonEvent(d, 5, True, CurrentTime);
+    XTestFakeButtonEvent(d, 5, False, CurrentTime);
+    XSync(d, False);
+    usleep(10000);
+  }
 }
 
 // Printable ASCII typed as on a US keyboard (Shift where the key's plain symbol is another), each key let go
