@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kits/appkit/WebKitLibrary.h"
+#include "kits/appkit/Window.h"
 
 namespace appkit {
 
@@ -128,6 +129,8 @@ WebView::WebView(const Rect& frame, const WebKitLibrary* webKit)
     // the view is mapped, where composited drawing first starts GL in the web process and leaves the view
     // unpainted meanwhile (most of a second with a software renderer).
     webKit_->setHardwareAccelerationPolicy(webKit_->getSettings(web_), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // A page's own keys (Ctrl+C on its text, Ctrl+A) come before the application's key equivalents.
+    Window::letKeysFirstTo(web_);
     g_signal_connect(web_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
