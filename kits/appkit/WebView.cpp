@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kits/appkit/WebKitLibrary.h"
+#include "kits/appkit/Window.h"
 
 namespace appkit {
 
@@ -23,7 +24,28 @@ GtkWidget* NewWebView(const WebKitLibrary* webKit) {
   return view;
 }
 
+// Said in place of a page that cannot be shown, where no load handler says something else.
+const char* const kCannotShow = "<p>This page cannot be shown here.</p>";
+
 const char* const kBlockTags[] = {"p", "div", "br", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6", "title"};
+
+// A character given by its number ("&#8594;", "&#x2192;") at html[at]: its UTF-8 in *text and the length used;
+// 1 (and *text untouched) where there is none.
+size_t NumericEntity(const std::string& html, size_t at, std::string* text) {
+  if (html.compare(at, 2, "&#") != 0) return 1;
+  const bool hex = at + 2 < html.size() && (html[at + 2] == 'x' || html[at + 2] == 'X');
+  const size_t digits = at + (hex ? 3 : 2);
+  size_t end = digits;
+  gunichar code = 0;
+  while (end < html.size() && end - digits < 7 && (hex ? g_ascii_isxdigit(html[end]) : g_ascii_isdigit(html[end]))) {
+    code = code * (hex ? 16 : 10) + (hex ? g_ascii_xdigit_value(html[end]) : g_ascii_digit_value(html[end]));
+    ++end;
+  }
+  if (end == digits || end >= html.size() || html[end] != ';' || code == 0 || !g_unichar_validate(code)) return 1;
+  char utf8[8];
+  *text = std::string(utf8, g_unichar_to_utf8(code, utf8));
+  return end + 1 - at;
+}
 
 // An HTML page as Pango markup: its text without tags, each block on a paragraph of its own, headings large
 // and bold, whitespace folded as a browser folds it. Enough for the short messages a program writes itself.
@@ -42,7 +64,10 @@ std::string MarkupOfPage(const std::string& html) {
     space = false;
   };
   static const std::pair<const char*, const char*> kEntities[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+      {"&amp;", "&"},         {"&lt;", "<"},          {"&gt;", ">"},           {"&quot;", "\""},
+      {"&apos;", "'"},        {"&nbsp;", " "},        {"&rarr;", "\u2192"},    {"&larr;", "\u2190"},
+      {"&hellip;", "\u2026"}, {"&mdash;", "\u2014"},  {"&ndash;", "\u2013"},   {"&copy;", "\u00a9"},
+      {"&times;", "\u00d7"}};
   for (size_t i = 0; i < html.size();) {
     const char c = html[i];
     if (c == '<') {
@@ -76,6 +101,7 @@ std::string MarkupOfPage(const std::string& html) {
           used = strlen(e.first);
         }
       }
+      if (used == 1) used = NumericEntity(html, i, &text);
     }
     i += used;
     if (g_ascii_isspace(text[0])) {
@@ -103,6 +129,8 @@ WebView::WebView(const Rect& frame, const WebKitLibrary* webKit)
     // the view is mapped, where composited drawing first starts GL in the web process and leaves the view
     // unpainted meanwhile (most of a second with a software renderer).
     webKit_->setHardwareAccelerationPolicy(webKit_->getSettings(web_), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // A page's own keys (Ctrl+C on its text, Ctrl+A) come before the application's key equivalents.
+    Window::letKeysFirstTo(web_);
     g_signal_connect(web_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
@@ -123,7 +151,9 @@ WebView::~WebView() {
 
 void WebView::showPlainText() {
   if (text_) return;
-  text_ = gtk_event_box_new();
+  // Scrolled: a page longer than the view is read to its end, as in the web view.
+  text_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(text_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   label_ = gtk_label_new(nullptr);
   gtk_label_set_line_wrap(GTK_LABEL(label_), TRUE);
   gtk_label_set_xalign(GTK_LABEL(label_), 0);
@@ -132,7 +162,9 @@ void WebView::showPlainText() {
   gtk_widget_set_margin_end(label_, 40);
   gtk_widget_set_margin_top(label_, 24);
   gtk_widget_set_margin_bottom(label_, 24);
-  gtk_container_add(GTK_CONTAINER(text_), label_);
+  GtkWidget* ground = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(ground), label_);
+  gtk_container_add(GTK_CONTAINER(text_), ground);
   gtk_container_add(GTK_CONTAINER(widget()), text_);
   applyTextColours();
   gtk_widget_show_all(text_);
@@ -169,7 +201,8 @@ void WebView::applyTextColours() {
              int(b * 255), a, dark ? "#e8e8e8" : "#202020");
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-  for (GtkWidget* w : {text_, label_}) {
+  GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(text_));
+  for (GtkWidget* w : {text_, viewport, gtk_bin_get_child(GTK_BIN(viewport)), label_}) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
@@ -177,18 +210,39 @@ void WebView::applyTextColours() {
 }
 
 void WebView::loadURL(const std::string& url) {
+  html_.clear();
+  gchar* path = g_filename_from_uri(url.c_str(), nullptr, nullptr);
+  file_ = path ? path : "";
+  g_free(path);
   if (web_) {
-    html_.clear();
     loading_ = true;
     webKit_->loadUri(web_, url.c_str());
-  } else if (onLoad_) {
-    onLoad_(false);
+    return;
   }
+  const bool shown = showFileText();
+  if (onLoad_) {
+    onLoad_(shown);
+  } else if (!shown) {
+    setText(kCannotShow);
+  }
+}
+
+bool WebView::showFileText() {
+  gchar* contents = nullptr;
+  gsize size = 0;
+  if (file_.empty() || !g_file_get_contents(file_.c_str(), &contents, &size, nullptr)) return false;
+  gchar* valid = g_utf8_make_valid(contents, static_cast<gssize>(size));
+  setText(valid);
+  g_free(valid);
+  g_free(contents);
+  return true;
 }
 
 void WebView::loadFile(const std::string& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (!uri) {
+    html_.clear();
+    file_.clear();
     if (onLoad_) onLoad_(false);
     return;
   }
@@ -198,6 +252,7 @@ void WebView::loadFile(const std::string& path) {
 
 void WebView::loadHTML(const std::string& html) {
   html_ = html;
+  file_.clear();
   if (web_) {
     loading_ = true;
     webKit_->loadHtml(web_, html.c_str(), nullptr);
@@ -251,10 +306,12 @@ void WebView::onWebProcessTerminated(void*, int reason, void* data) {
   if (!self->html_.empty()) {
     self->setText(self->html_);
     if (loading && self->onLoad_) self->onLoad_(true);
+  } else if (self->showFileText()) {
+    if (loading && self->onLoad_) self->onLoad_(true);
   } else if (self->onLoad_) {
     self->onLoad_(false);
   } else {
-    self->setText("<p>This page cannot be shown here.</p>");
+    self->setText(kCannotShow);
   }
 }
 

@@ -2,8 +2,8 @@
 // A web view (the stand-in for WebKit's WebView), over WebKitGTK, which the first view loads. Loads pages and
 // tells when a load ended. The web processes behind a view end when it goes. Where no page can be shown
 // (WebKitGTK is missing, or the view's web process ended, as one does that cannot start its graphics), a page
-// given as text (the message a load handler puts in place of a page that failed) is still shown, as its plain
-// text.
+// from a local file or given as text (the message a load handler puts in place of a page that failed) is still
+// shown, as its plain text.
 
 #include <functional>
 #include <string>
@@ -32,8 +32,9 @@ class WebView : public View {
   void loadHTML(const std::string& html);
   // Called on the main thread when a load finished (true) or failed (false). A failed load then shows what the
   // handler loads in its place; without a handler it shows the toolkit's error page. When the web process ends,
-  // a page given as text stays on as plain text; one loaded from a file or address fails (without a handler, a
-  // short notice shows in its place).
+  // a page given as text or read from a local file stays on as plain text (a file that cannot be read fails, as
+  // it fails in the web view); one from another address fails (without a handler, a short notice shows in its
+  // place).
   void setLoadHandler(std::function<void(bool ok)> handler) { onLoad_ = std::move(handler); }
   bool isLoading() const;
   std::string title() const;
@@ -48,16 +49,19 @@ class WebView : public View {
   // Puts the plain-text stand-in in the web view's place for good.
   void showPlainText();
   void setText(const std::string& html);
+  // Shows the local page file_ as its plain text; false when there is none or it cannot be read.
+  bool showFileText();
   void applyTextColours();
   const WebKitLibrary* webKit_;  // null: WebKitGTK is missing
   GtkWidget* web_ = nullptr;     // the WebKitGTK view; null without WebKitGTK or once its web process ended
-  GtkWidget* text_ = nullptr;    // the stand-in: a box holding the label that shows a page given as text
+  GtkWidget* text_ = nullptr;    // the stand-in: a scrolled box holding the label that shows a page as text
   GtkWidget* label_ = nullptr;
   double background_[4] = {1, 1, 1, 1};  // red, green, blue, alpha
   std::function<void(bool)> onLoad_;
   bool failed_ = false;
   bool loading_ = false;  // a load was asked for whose end the handler has not heard
   std::string html_;      // the page last given as text; empty once a file or an address is loaded
+  std::string file_;      // the local file last loaded; empty once a page is given as text or another address
 };
 
 }  // namespace appkit

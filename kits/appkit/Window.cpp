@@ -16,6 +16,8 @@ namespace appkit {
 
 namespace {
 Window* g_mainWindow = nullptr;
+// Marks a widget that takes the keys it handles before the key equivalents.
+const char* const kKeysFirst = "appkit-keys-first";
 }
 
 Window* Window::mainWindow() { return g_mainWindow; }
@@ -33,6 +35,9 @@ Window::Window(const Rect& contentRect, unsigned style, const std::string& title
                               static_cast<int>(contentRect.size.height));
   const double top = screenSpaceHeight() - (contentRect.origin.y + contentRect.size.height);
   gtk_window_move(window_, static_cast<int>(contentRect.origin.x), static_cast<int>(top));
+  // The application's key equivalents (Quit among them) work from each of its windows, as the Mac's main menu
+  // takes them whichever window has the keyboard; an item acts only while its menu bar is on screen.
+  gtk_window_add_accel_group(window_, Menu::acceleratorGroup());
   g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
@@ -48,6 +53,7 @@ Window::~Window() {
     gtk_container_remove(GTK_CONTAINER(box_), content_->widget());
   }
   setMenuBar(nullptr);
+  gtk_window_remove_accel_group(window_, Menu::acceleratorGroup());
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
 }
@@ -71,15 +77,11 @@ void Window::setContentView(View* view) {
 
 void Window::setMenuBar(Menu* menu) {
   if (menu == menuBar_) return;
-  if (menuBar_) {
-    gtk_container_remove(GTK_CONTAINER(box_), menuBar_->widget());
-    gtk_window_remove_accel_group(window_, Menu::acceleratorGroup());
-  }
+  if (menuBar_) gtk_container_remove(GTK_CONTAINER(box_), menuBar_->widget());
   menuBar_ = menu && menu->kind() == Menu::Kind::MenuBar ? menu : nullptr;
   if (menuBar_) {
     gtk_box_pack_start(GTK_BOX(box_), menuBar_->widget(), FALSE, FALSE, 0);
     gtk_widget_show_all(menuBar_->widget());
-    gtk_window_add_accel_group(window_, Menu::acceleratorGroup());
   }
 }
 
@@ -197,6 +199,8 @@ int Window::onWindowState(GtkWidget*, void* ev, void* data) {
   return FALSE;
 }
 
+void Window::letKeysFirstTo(GtkWidget* widget) { g_object_set_data(G_OBJECT(widget), kKeysFirst, GINT_TO_POINTER(1)); }
+
 void Window::keyDown(const Event& event) {
   if (event.keyCode == kKeyCodeEscape && fullScreen_) setFullScreen(false);
 }
@@ -204,10 +208,11 @@ void Window::keyDown(const Event& event) {
 int Window::onKeyPress(GtkWidget*, void* ev, void* data) {
   auto* self = static_cast<Window*>(data);
   auto* k = static_cast<GdkEventKey*>(ev);
-  // Key equivalents come before the views, as the menus take them first on the Mac; a text being edited
-  // keeps its own editing keys (Ctrl+C, Ctrl+V, Ctrl+Z).
+  // Key equivalents come before the views, as the menus take them first on the Mac; a text being edited and a
+  // web page keep their own keys (Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+A): the equivalents get what they leave. A web
+  // page answers later: a key it leaves comes to the window again, and reaches the equivalents then.
   GtkWidget* focus = gtk_window_get_focus(self->window_);
-  const bool editing = focus && GTK_IS_EDITABLE(focus);
+  const bool editing = focus && (GTK_IS_EDITABLE(focus) || g_object_get_data(G_OBJECT(focus), kKeysFirst));
   if (!editing && (k->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) && gtk_window_activate_key(self->window_, k)) {
     return TRUE;
   }

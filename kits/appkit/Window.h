@@ -38,8 +38,8 @@ class Window {
   void setContentView(View* view);
   View* contentView() const { return content_; }
 
-  // Shows the menu (a menu bar, not owned) above the content and lets its key equivalents work in this window;
-  // null takes the menu bar away.
+  // Shows the menu (a menu bar, not owned) above the content; null takes the menu bar away. The key equivalents
+  // of the menus on screen work in every window.
   void setMenuBar(Menu* menu);
   Menu* menuBar() const { return menuBar_; }
 
@@ -64,6 +64,9 @@ class Window {
 
   // Keys reaching the window that no view took. The default leaves full screen on Escape.
   virtual void keyDown(const Event& event);
+  // The widget (a web page), while it has the focus, sees each key before the key equivalents, as a text being
+  // edited does.
+  static void letKeysFirstTo(GtkWidget* widget);
 
   // Called when the user closes the window; the window is hidden afterwards unless the handler destroyed it.
   void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }

@@ -1,6 +1,7 @@
 // The program run in this process through its real start-up with a photo on its command line and the tutorial
 // left on, as a user's first start is: the photo reaches the screen before the tutorial's web view is made
-// (the web view, and the library behind it, would hold up the photo's first frame).
+// (the web view, and the library behind it, would hold up the photo's first frame), and keys typed into the
+// tutorial reach its page and the program's menus.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -16,6 +17,7 @@
 #include "tests/kits/appkit/ScreenPixel.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XTestInput.h"
 
 namespace {
 
@@ -98,6 +100,94 @@ TEST(ProgramTutorialTest, AFirstStartWithAPhotoShowsThePhotoBeforeTheTutorialsWe
   ASSERT_TRUE(writeTwoColourPhoto(photo, imageio::EncodeFormat::Png));
   TutorialSession session;
   EXPECT_EQ(program.run(session, {photo}), 0);
+  testsupport::removeTree(program.root());
+}
+
+// Keys typed into the tutorial's page while it is up over the photo, as a user types them: Ctrl+A and Ctrl+C are
+// the page's own (its text copied, not the program's Copy of the photo); Ctrl+Q, which the page leaves, quits
+// the program from there. The tutorial runs modally: each step runs from a timer.
+class TutorialKeysSession {
+ public:
+  ~TutorialKeysSession() {
+    if (source_) g_source_remove(source_);
+  }
+  void run() {
+    source_ = g_timeout_add(50, [](gpointer s) -> gboolean { return static_cast<TutorialKeysSession*>(s)->step(); }, this);
+  }
+
+  bool tutorialShown = false, quitByKey = false;
+  std::string copied;  // the clipboard's text after Ctrl+C
+
+ private:
+  gboolean step() {
+    const gint64 now = g_get_monotonic_time();
+    if (!stepStart_) stepStart_ = now;
+    const double waited = (now - stepStart_) / 1e6 / testsupport::waitScale();
+    if (state_ == State::WaitForPage) {
+      for (GtkWidget* top : shownToplevels(GTK_TYPE_WINDOW)) {
+        GtkWidget* page = find(named(top, "HelpWebView"), [](GtkWidget* w) {
+          return std::string(G_OBJECT_TYPE_NAME(w)) == "WebKitWebView" && gtk_widget_get_mapped(w);
+        });
+        if (!page) continue;
+        tutorialShown = true;
+        testsupport::giveKeyboardTo(top);
+        gtk_widget_grab_focus(page);
+        if (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) || !gtk_widget_has_focus(page)) return G_SOURCE_CONTINUE;
+        testsupport::chordOnKeyboard({XK_Control_L}, XK_a);
+        testsupport::chordOnKeyboard({XK_Control_L}, XK_c);
+        next(State::Copying, now);
+        return G_SOURCE_CONTINUE;
+      }
+      if (waited > testsupport::kProgramSeconds) next(State::GiveUp, now);
+    } else if (state_ == State::Copying) {
+      if (copied.find("Blur the background of a photo in three steps") != std::string::npos || waited > 10) {
+        testsupport::chordOnKeyboard({XK_Control_L}, XK_q);
+        quitByKey = true;
+        next(State::Quitting, now);
+      } else if (!asking_) {
+        asking_ = true;
+        gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), [](GtkClipboard*, const gchar* text, gpointer s) {
+          auto* self = static_cast<TutorialKeysSession*>(s);
+          self->copied = text ? text : "";
+          self->asking_ = false;
+        }, this);
+      }
+    } else if (state_ == State::Quitting && waited > 20) {
+      quitByKey = false;
+      next(State::GiveUp, now);
+    } else if (state_ == State::GiveUp) {
+      appkit::Application::shared().terminate();
+    }
+    return G_SOURCE_CONTINUE;
+  }
+  enum class State { WaitForPage, Copying, Quitting, GiveUp };
+  void next(State state, gint64 now) {
+    state_ = state;
+    stepStart_ = now;
+  }
+
+  State state_ = State::WaitForPage;
+  gint64 stepStart_ = 0;
+  bool asking_ = false;
+  guint source_ = 0;
+};
+
+TEST(ProgramTutorialTest, ThePagesKeysStayItsOwnAndCtrlQInTheTutorialQuits) {
+  InProcessProgram program("tutorial-keys-XXXXXX");
+  ASSERT_EQ(program.busError(), "");
+  {
+    appkit::UserDefaults defaults(program.root() + "/config/quellane/defaults.ini");
+    defaults.setBool("hideHelpWindow", false);
+    defaults.synchronize();
+  }
+  const std::string photo = program.root() + "/photo.png";
+  ASSERT_TRUE(writeTwoColourPhoto(photo, imageio::EncodeFormat::Png));
+  TutorialKeysSession session;
+  EXPECT_EQ(program.run(session, {photo}), 0);
+  EXPECT_TRUE(session.tutorialShown);
+  EXPECT_NE(session.copied.find("Blur the background of a photo in three steps"), std::string::npos)
+      << "the clipboard after Ctrl+A, Ctrl+C in the page: \"" << session.copied << "\"";
+  EXPECT_TRUE(session.quitByKey) << "the program went on after Ctrl+Q in the tutorial";
   testsupport::removeTree(program.root());
 }
 

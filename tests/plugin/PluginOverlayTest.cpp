@@ -514,13 +514,17 @@ TEST_F(TutorialOnScreenTest, APageThatCannotBeReadShowsAMessageInItsPlace) {
   EXPECT_FALSE(help.isVisible());
 }
 
-// A web process that cannot start its graphics (EGL finds no vendor here) ends at once: the tutorial shows its
-// message as plain text on its own dark ground, not an empty box.
-TEST_F(TutorialOnScreenTest, AWebProcessThatEndsLeavesTheMessageAsPlainText) {
+// A web process that cannot start its graphics (EGL finds no vendor here, as where the user's environment says
+// so) ends at once: the tutorial shows its own page as plain text on its dark ground, neither an empty box nor a
+// message that the page is missing.
+TEST_F(TutorialOnScreenTest, AWebProcessThatEndsLeavesThePageAsPlainText) {
   setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/quellane-test-egl-vendor.json", 1);
   plugin::HelpWindow help(Rect(160, 240, 480, 320), kWindowTitled | kWindowClosable);
   const TutorialWatch seen = watch([&] { help.runModal(); }, [&] { return &help; });
   unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
   expectShownOnlyDrawn(seen);
-  EXPECT_EQ(help.webView().plainText().rfind("The tutorial could not be shown.", 0), 0u) << help.webView().plainText();
+  const std::string text = help.webView().plainText();
+  EXPECT_EQ(text.rfind("Blur the background of a photo in three steps\n\n1. Open a photo\n\nChoose File \u2192 Open", 0),
+            0u)
+      << text;
 }

@@ -237,9 +237,10 @@ TEST_F(ButtonsTest, AWebViewLoadsALocalPage) {
   testsupport::removeTree(dir);
 }
 
-// Without WebKitGTK a page cannot load, but the text a load handler gives in its place shows, and nothing
-// complains on the way (no signal of a web view is looked for on the stand-in).
-TEST_F(ButtonsTest, AWebViewWithoutWebKitShowsTheTextGivenInPlaceOfAFailedPageQuietly) {
+// Without WebKitGTK a missing page fails, but the text a load handler gives in its place shows, and a page
+// from a local file shows as its text; nothing complains on the way (no signal of a web view is looked for on
+// the stand-in).
+TEST_F(ButtonsTest, AWebViewWithoutWebKitShowsLocalPagesAndTheTextGivenInPlaceOfAFailedPageQuietly) {
   std::vector<std::string> complaints;
   const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
   auto note = +[](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer data) {
@@ -276,6 +277,14 @@ TEST_F(ButtonsTest, AWebViewWithoutWebKitShowsTheTextGivenInPlaceOfAFailedPageQu
       seen = std::string(light ? "light" : "no light") + " pixels, " + (dark ? "" : "no ") + "background";
       return light && dark;
     }));
+    const std::string dir = testsupport::makeTempFolder("webviewXXXXXX");
+    std::ofstream(dir + "/page.html") << "<html><head><title>t</title></head><body><h1>Steps</h1>"
+                                         "<p>File &rarr; Open&#8230; &#x41;&#0; &#xZ;</p></body></html>";
+    loads.clear();
+    web.loadFile(dir + "/page.html");
+    EXPECT_EQ(loads, std::vector<bool>{true});
+    EXPECT_EQ(web.plainText(), "Steps\n\nFile \u2192 Open\u2026 A&#0; &#xZ;");
+    testsupport::removeTree(dir);
   }
   for (guint h : handlers) g_log_remove_handler(h == handlers[0] ? "GLib-GObject" : "Gtk", h);
   EXPECT_EQ(complaints, std::vector<std::string>{});
