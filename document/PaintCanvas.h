@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -331,6 +332,9 @@ class CPaintCanvas {
                 QVAffineTransform* transform = nullptr);
   void SnapshotToComposite();
   void CompleteRefresh();
+  // Draws the cells stroked during the refresh into the active texture as their layers hold them now, as a
+  // stroke at rest draws them, and forgets them.
+  void DrawCellsStrokedDuringRefresh();
   // Draws below, active and above into the composite when a completed refresh left it out of date.
   void EnsureComposite();
   // False for the below or above texture while nothing was drawn into it since it was cleared.
@@ -401,6 +405,10 @@ class CPaintCanvas {
   std::map<void*, std::string> m_mapBrushName;
 
   int m_nRefreshStatus = CANVAS_REFRESHED;
+  // The cells, by layer id, that stroke points changed while a refresh was under way. They went onto the
+  // snapshot alone; the refresh may have read them before a point changed them, or its layer may not reread
+  // them at all (already loaded, or a load that began before the stroke).
+  std::map<int, std::set<STROKE_POSXY, stroke_posxy_cmp>> m_cellsStrokedDuringRefresh;
   // Uploading a cell costs about half a millisecond on a software rasteriser: this leaves a frame at 30 fps
   // room for the display itself.
   std::chrono::microseconds m_refreshFrameBudget{8000};

@@ -183,6 +183,9 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
     Scratch()->ClearFBO(0, 0, 0, 0);
     paint->StrokeTo(Scratch(), brush, colour, x, y, pressure, timeInterval, changed);
     CopyOntoSnapshot(Scratch());
+    // The refresh's completion draws them into the active texture: its layer may have read them already.
+    auto& owed = m_cellsStrokedDuringRefresh[layer->GetLayerID()];
+    for (const auto& cell : changed) owed.insert(STROKE_POSXY{cell.first.x, cell.first.y});
   } else {
     // The dabs change the cells they touch and nothing else: the next frame draws those alone, so that its
     // cost does not grow with the window.

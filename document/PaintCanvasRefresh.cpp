@@ -11,6 +11,7 @@
 #include "document/GLDrawing.h"
 #include "document/MovingBackgroundTexture.h"
 #include "document/PaintCanvas.h"
+#include "document/PaintLayer.h"
 #include "document/Texture2D.h"
 #include "document/VirtualLayer.h"
 #include "engine/scene/CCDirector.h"
@@ -59,6 +60,8 @@ int CPaintCanvas::StartRefreshing(bool activeOnly) {
   if (activeOnly && underWay) WaitRefreshedOnly();
   // What is on screen stays shown from the composite until this refresh completes.
   if (m_nRefreshStatus == CANVAS_REFRESHED) EnsureComposite();
+  // The layers read their cells from here on, strokes so far included.
+  m_cellsStrokedDuringRefresh.clear();
   if (!activeOnly) {
     // A refresh under way (its active layer done or not) stops loading the old view before the new one starts.
     if (m_nRefreshStatus == CANVAS_REFRESHING || m_nRefreshStatus == CANVAS_ACTIVE_DONE) CancelRefreshing();
@@ -157,6 +160,8 @@ bool CPaintCanvas::Drawn(CDisplayTexture* part) const {
 void CPaintCanvas::CompleteRefresh() {
   m_rectShown = m_rectView;
   m_nRefreshStatus = CANVAS_REFRESHED;
+  // The frames from here show the position textures, no longer the snapshot the stroke went onto.
+  DrawCellsStrokedDuringRefresh();
   if (m_pfnNotify) m_pfnNotify(1, 0);
   // The composite of the three is made when it is first needed (the next refresh or a look at it), not in
   // this frame, which already draws the three.
@@ -167,6 +172,19 @@ void CPaintCanvas::CompleteRefresh() {
   m_pScratchTexture.reset();
   if (!m_bBelowDrawn) m_pBelowTexture.reset();
   if (!m_bAboveDrawn) m_pAboveTexture.reset();
+}
+
+void CPaintCanvas::DrawCellsStrokedDuringRefresh() {
+  std::map<int, std::set<STROKE_POSXY, stroke_posxy_cmp>> cells;
+  cells.swap(m_cellsStrokedDuringRefresh);
+  for (const auto& [layerId, positions] : cells) {
+    CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+    if (!layer) continue;  // deleted since
+    // The layer's cells as they are now replace what the refresh drew of them, older or nothing.
+    for (const STROKE_POSXY& pos : positions) {
+      static_cast<CPaintLayer*>(layer)->UpdateCellToDisplay(m_pActiveTexture.get(), pos.x, pos.y, false);
+    }
+  }
 }
 
 void CPaintCanvas::EnsureComposite() {

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/CCDirectorCaller.h"
 #include "kits/appkit/Application.h"
 #include "tests/app/InProcessProgram.h"
 #include "tests/app/ProgramWidgets.h"
@@ -245,11 +244,8 @@ class TinyPhotoSession {
   // A subject stroke over the last photo's blue half (8 x 8), along its sixth row from a quarter into its sixth
   // pixel to a quarter into its seventh: both pixels are marked (red over the blue), the row three above is not.
   void expectAStrokeOnThePixelsUnderThePointer(int side) {
-    // Where the mark lands is the matter here: the stroke begins once the canvas is at rest, its layers loaded.
-    ASSERT_TRUE(testsupport::waitFor("the canvas at rest", [] {
-      runFor(0.1);
-      return stage2d::CCDirectorCaller::sharedDirectorCaller()->isAsleep();
-    }, testsupport::kProgramSeconds));
+    // The stroke begins once the photo is in place, on busy cores while the canvas still loads its layers:
+    // the mark shows whole either way.
     const cv::Rect photo = strongPhotoPixels(pixelsOf(scribble_));
     const auto at = [&](double px, double py) { return cv::Point(photo.x + int(px * side), photo.y + int(py * side)); };
     int ox = 0, oy = 0;

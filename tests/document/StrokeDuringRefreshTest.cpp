@@ -1,0 +1,127 @@
+// A stroke begun while the canvas refreshes: every cell it changed shows in each frame after its point and at
+// rest, whether the refresh went on to complete during the stroke or was begun again at its end.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/DocumentInterface.h"
+#include "document/PaintCanvas.h"
+#include "document/VirtualLayer.h"
+#include "tests/document/CanvasTestFixture.h"
+
+namespace {
+
+// Layer threads that have queued all their cells, as the canvas hands their reports on.
+int g_layersQueuedAll = 0;
+
+int CountLayersQueuedAll(int a, int b) {
+  if (a == 0 && b == 100) ++g_layersQueuedAll;
+  return 0;
+}
+
+class PaintCanvasStrokeDuringRefreshTest : public doctest::CanvasTest {
+ protected:
+  void OpenCounting() {
+    Open("canvas.qvdb", &CountLayersQueuedAll);
+    // One cell a frame: a layer's load spans many frames, as a large one does on busy cores.
+    Canvas()->SetRefreshFrameBudget(std::chrono::microseconds(0));
+  }
+
+  // Whether the frame just shown marks document point (x, y) with the stroke's red.
+  bool Marked(int x, int y) {
+    const rendertest::RGBA p = AtDocument(static_cast<float>(x), static_cast<float>(y));
+    return p.r > 200 && p.g < 60 && p.b < 60;
+  }
+};
+
+}  // namespace
+
+TEST_F(PaintCanvasStrokeDuringRefreshTest, EveryCellOfTheStrokeShowsInEachFrameAfterItAndAtRest) {
+  OpenCounting();
+  // Bottom up: a photo (an image layer, drawn whole in one frame: no thread to cancel), the active paint layer
+  // with four rows of green cells above the paths, and a paint layer with a blue band of cells below them.
+  std::vector<unsigned char> photo(64 * 64 * 4, 255);
+  ASSERT_EQ(0, DWD_Layer_Add_ImageData(h, QV_LAYER_IMAGE, 0, photo.data(), 64, 64, -256, -256));
+  const int active = DWD_Layer_GetIDWithOrder(h, 1);
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, active));
+  for (int y = -230; y < 0; y += 64) Stroke(0x00FF00u, -250, y, 128);
+  const int top = DWD_Layer_Add(h, 2);
+  Stroke(0xFF0000u, -250, 240, 120);
+  ASSERT_EQ(0, DWD_Layer_SetActive(h, active));
+  ASSERT_EQ(top, DWD_Layer_GetIDWithOrder(h, 2));
+
+  struct Stage {
+    const char* name;
+    int y;                         // the path's row, 4 pixels a point to the right from x = -240
+    std::function<void()> before;  // brings the refresh to the stage
+  };
+  const std::vector<Stage> stages = {
+      {"while the layers load at start", 40,
+       [&] {
+         Close();
+         OpenCounting();
+         DWD_StartRefreshing(h);  // as the program does once a document is open
+       }},
+      {"before the active layer is refreshed", 100,
+       [&] {
+         Refreshed();
+         DWD_StartRefreshing(h);
+       }},
+      {"after the active layer is refreshed, before the refresh completes", 160,
+       [&] {
+         Refreshed();
+         g_layersQueuedAll = 0;
+         DWD_StartRefreshing(h);
+         // Until the layer above has queued all its cells: it is past the stroke's cancel and completes.
+         for (int frame = 0; frame < 1000; ++frame) {
+           if (Canvas()->GetRefreshStatus() == CANVAS_ACTIVE_DONE && g_layersQueuedAll >= 2) return;
+           Show();
+         }
+       }},
+  };
+  // The stroke of a stage, a frame after each point: "" when every frame showed the path drawn so far, else the
+  // first frame that did not.
+  const auto strokeShowsWhole = [&](const Stage& stage) -> std::string {
+    // The first of the path's first `count` points unmarked in the frame just shown, or -1. The pen draws a
+    // point with the segment that leaves it: a point shows from the next one on, the last at the stroke's end.
+    const auto firstUnmarked = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        if (!Marked(-240 + 4 * i, stage.y)) return i;
+      }
+      return -1;
+    };
+    stage.before();
+    if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) return "no refresh under way";
+    if (DWD_Layer_GetActive(h) != active) return "another layer active";
+    const bool activeDone = Canvas()->GetRefreshStatus() == CANVAS_ACTIVE_DONE;
+    // Points until the refresh completed and a few more were drawn at rest.
+    DWD_BeginOneStroke(h);
+    int points = 0, restPoints = 0, completedAt = -1;
+    while (restPoints < 6 && points < 110) {
+      DWD_StrokeTo(h, pen, 0x0000FFu, -240 + 4 * points, stage.y, 1.0f, points == 0 ? 5.1f : 0.01f);
+      ++points;
+      Show();
+      if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) {
+        if (completedAt < 0) completedAt = points;
+        ++restPoints;
+      }
+      const int missing = firstUnmarked(points - 1);
+      if (missing >= 0) {
+        DWD_EndOneStroke(h);
+        return "point " + std::to_string(missing) + " unshown in the frame after point " + std::to_string(points - 1) +
+               (completedAt >= 0 ? ", the refresh complete" : ", refreshing");
+      }
+    }
+    DWD_EndOneStroke(h);
+    // The case: the refresh went on to complete during the stroke, after points drawn onto the snapshot alone.
+    if (completedAt <= (activeDone ? 1 : 3)) return "the refresh completed after point " + std::to_string(completedAt);
+    Show();
+    const int missing = firstUnmarked(points);
+    return missing < 0 ? "" : "point " + std::to_string(missing) + " unshown at rest";
+  };
+  for (const Stage& stage : stages) EXPECT_EQ("", strokeShowsWhole(stage)) << stage.name;
+}
