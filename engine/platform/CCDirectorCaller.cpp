@@ -15,7 +15,7 @@ CCDirectorCaller* s_sharedDirectorCaller = nullptr;
 // for a frame or two does not stop and restart the timer each time).
 constexpr int kIdlePassesBeforeSleep = 3;
 // While the pointer moves without a pause, frames still come this often (seconds): a stroke shows as it is drawn.
-constexpr double kLongestWaitForInput = 0.05;
+constexpr double kLongestWaitForInput = 0.035;
 }
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
@@ -106,10 +106,12 @@ void CCDirectorCaller::timerFired() {
     // for as long as drawing goes on (a stroke drawn on a large or busy screen stayed off it until the end).
     if (!view->readyForNextFrame() && renderTimer_) {
       idlePasses_ = 0;
+      // The next frame is due all the same: input that keeps the toolkit's paint waiting (the view then paints
+      // itself) has held it back for as long as the paint took.
       renderTimer_->sleepUntil([] {
         EAGLView* shared = EAGLView::sharedEGLView();
         return !shared || shared->readyForNextFrame();
-      });
+      }, true);
     }
   }
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();

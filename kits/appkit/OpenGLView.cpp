@@ -63,6 +63,7 @@ OpenGLView::~OpenGLView() {
     if (w.timeout) w.timeout->invalidate();
     if (w.settle) w.settle->invalidate();
   }
+  if (paintDue_) paintDue_->invalidate();
 }
 
 void OpenGLView::whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds) {
@@ -181,6 +182,24 @@ void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   presentedAt_ = g_get_monotonic_time();
   if (part) presenter_->queuePaintOfPart(x0, y0, x1, y1);
   else presenter_->queuePaint();
+  // Input at the default priority comes before the toolkit's paint: a timer of that priority sees the paint done.
+  if (!paintDue_) {
+    paintDue_ = Timer::schedule(kPaintDueSeconds, false, [this](Timer&) {
+      paintDue_.reset();
+      paintOwedFrame();
+    });
+  }
+}
+
+void OpenGLView::paintOwedFrame() {
+  if (painted_ >= presented_ || !canShowFrames()) return;
+  traceMark("view-paint-owed");
+  // What the frame clock would paint next, the whole window's invalid area, so that nothing over the view shows
+  // an older state than the frame under it. A window held frozen (waiting for the window manager) paints nothing
+  // here; the frame timer then waits for its paint no longer than kLongestWaitForPaintMicros.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gtk_widget_get_window(gtk_widget_get_toplevel(canvas_)), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 namespace {

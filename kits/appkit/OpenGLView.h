@@ -141,6 +141,10 @@ class OpenGLView : public View {
   };
   // Hands a waiter's work to the main loop and forgets the waiter.
   void finishFrameWaiter(long id);
+  // Paints the window now when the frame presented last is not on it yet. The toolkit paints below input in the
+  // main loop: input whose handling takes longer than it comes apart (a stroke's moves on a large view) would
+  // keep every frame off the window for as long as it goes on, and the frames after it waiting for that paint.
+  void paintOwedFrame();
   // Reads the framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
@@ -166,6 +170,10 @@ class OpenGLView : public View {
   long painted_ = 0;            // the count of presented frames when the canvas was last painted
   long long presentedAt_ = 0;   // when the last frame was presented (monotonic microseconds)
   static constexpr long long kLongestWaitForPaintMicros = 250'000;
+  // A presented frame the toolkit has not painted this long after is painted by the view itself (see
+  // paintOwedFrame); armed by the first present the window has not painted yet.
+  static constexpr double kPaintDueSeconds = 0.02;
+  std::shared_ptr<Timer> paintDue_;
   // How long a new size holds the pointer back at most when no frame comes (see PointerHold.h).
   static constexpr double kLongestPointerHoldSeconds = 1.0;
   long flushed_ = 0;
