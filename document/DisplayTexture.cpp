@@ -137,6 +137,27 @@ int CDisplayTexture::UpdateTextureToFBOInRect(CDisplayTexture* source, float x, 
   return 0;
 }
 
+int CDisplayTexture::UpdateTextureToFBOFromRect(CDisplayTexture* source, const float from[4], float x, float y,
+                                                float w, float h) {
+  if (!m_pRenderTexture || !source || !source->m_pRenderTexture) return -1;
+  const float sw = static_cast<float>(source->m_nValidWidth), sh = static_cast<float>(source->m_nValidHeight);
+  if (sw <= 0 || sh <= 0) return -1;
+  const float bottom = static_cast<float>(m_nValidHeight) - y - h;
+  const GLfloat vertices[8] = {x, bottom, x + w, bottom, x, bottom + h, x + w, bottom + h};
+  // The source's rows count from its bottom edge.
+  const float s0 = from[0] / sw, s1 = (from[0] + from[2]) / sw;
+  const float t0 = 1 - (from[1] + from[3]) / sh, t1 = 1 - from[1] / sh;
+  const GLfloat texCoords[8] = {s0, t0, s1, t0, s0, t1, s1, t1};
+  m_pRenderTexture->begin();
+  {
+    CBlendStateScope blend(true);
+    DrawTexturedStrip(ProgramOrPlainTexture(source->m_pRenderTexture->getShaderProgram()),
+                      source->GetTexture()->getName(), vertices, texCoords);
+  }
+  m_pRenderTexture->end();
+  return 0;
+}
+
 int CDisplayTexture::UpdateTextureToFBOInRect(CTexture2D* texture, float x, float y, float w, float h, float s,
                                               float t, bool blend) {
   if (!m_pRenderTexture || !texture || !texture->IsValid()) return -1;
