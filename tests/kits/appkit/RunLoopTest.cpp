@@ -174,6 +174,37 @@ TEST(Timer, ASleepingTimerFiresAgainOnlyOnceTheLoopHasDispatchedSomethingThatWak
   timer->invalidate();
 }
 
+TEST(Timer, ATimerWokenFromASleepThatKeptItsDueTimeCountsTheSleepAsWaitedForInput) {
+  gint64 firedAt = 0;
+  auto timer = Timer::schedule(0.005, true, [&](Timer&) { firedAt = g_get_monotonic_time(); });
+  timer->yieldToToolkit(0.05);
+  ASSERT_TRUE(spinUntil([&] { return firedAt > 0; }));
+  // Input: a default-priority source always due, each run taking 4 ms; the timer fires only through its wait.
+  const guint input = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer) -> gboolean {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr);
+  for (bool keepDue : {true, false}) {
+    bool woken = false;
+    timer->sleepUntil([&] { return woken; }, keepDue);
+    Application::shared().runFor(0.1);  // asleep well past its due time and its longest wait
+    firedAt = 0;
+    woken = true;
+    const gint64 wokenAt = g_get_monotonic_time();
+    ASSERT_TRUE(spinUntil([&] { return firedAt > 0; }));
+    if (keepDue) {
+      EXPECT_LT(firedAt - wokenAt, 25'000) << "a firing held back by the sleep waited again for the input";
+    } else {
+      EXPECT_GE(firedAt - wokenAt, 45'000) << "a timer woken from rest went before the toolkit";
+    }
+  }
+  g_source_remove(input);
+  timer->invalidate();
+}
+
 TEST(Timer, ATimerWokenAheadOfItsPeriodsKeepsItsPeriodOnceAwake) {
   // The frame timer sleeps after each frame until the window paints it, which may come sooner than a period:
   // those early firings must not push the firings that follow into the future.
