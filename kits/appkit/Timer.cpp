@@ -105,7 +105,9 @@ bool Timer::wakeIfDue() {
   if (!wake_ || !wake_()) return false;
   wake_ = nullptr;
   const gint64 now = g_get_monotonic_time();
-  armGuard(keepDue_ ? std::min<gint64>(now, nextFire_) : now);
+  // Woken past its due time and its longest wait, it still lets the main loop take one pass first: the
+  // toolkit's own sources (its frame clock's hand-over of held input) run only when nothing above them is due.
+  armGuard(keepDue_ ? std::max<gint64>(std::min<gint64>(now, nextFire_), now + kYieldMicros - longestWait_) : now);
   return true;
 }
 
