@@ -92,6 +92,8 @@ class CDisplayTexture {
   void TestProgram(int) {}
 
  private:
+  // Draws the source through its program over the quad (this surface's pixels, y up), blended premultiplied.
+  int DrawSourceQuad(CDisplayTexture* source, const float vertices[8], const float texCoords[8]);
   int m_nValidWidth;
   int m_nValidHeight;
   stage2d::CCRenderTexture* m_pRenderTexture = nullptr;
