@@ -120,13 +120,7 @@ void CDisplayTexture::Draw(float x, float y, float w, float h, float s0, float s
                     texture->getName(), vertices, texCoords);
 }
 
-int CDisplayTexture::UpdateTextureToFBOInRect(CDisplayTexture* source, float x, float y, float w, float h, float s,
-                                              float t, bool, QVAffineTransform* transform) {
-  if (!m_pRenderTexture || !source || !source->m_pRenderTexture) return -1;
-  const float bottom = static_cast<float>(m_nValidHeight) - y - h;
-  GLfloat vertices[8] = {x, bottom, x + w, bottom, x, bottom + h, x + w, bottom + h};
-  const GLfloat texCoords[8] = {0, 0, s, 0, 0, t, s, t};
-  TransformQuad(vertices, transform);
+int CDisplayTexture::DrawSourceQuad(CDisplayTexture* source, const GLfloat vertices[8], const GLfloat texCoords[8]) {
   m_pRenderTexture->begin();
   {
     CBlendStateScope blend(true);
@@ -135,6 +129,30 @@ int CDisplayTexture::UpdateTextureToFBOInRect(CDisplayTexture* source, float x, 
   }
   m_pRenderTexture->end();
   return 0;
+}
+
+int CDisplayTexture::UpdateTextureToFBOInRect(CDisplayTexture* source, float x, float y, float w, float h, float s,
+                                              float t, bool, QVAffineTransform* transform) {
+  if (!m_pRenderTexture || !source || !source->m_pRenderTexture) return -1;
+  const float bottom = static_cast<float>(m_nValidHeight) - y - h;
+  GLfloat vertices[8] = {x, bottom, x + w, bottom, x, bottom + h, x + w, bottom + h};
+  const GLfloat texCoords[8] = {0, 0, s, 0, 0, t, s, t};
+  TransformQuad(vertices, transform);
+  return DrawSourceQuad(source, vertices, texCoords);
+}
+
+int CDisplayTexture::UpdateTextureToFBOFromRect(CDisplayTexture* source, const float from[4], float x, float y,
+                                                float w, float h) {
+  if (!m_pRenderTexture || !source || !source->m_pRenderTexture) return -1;
+  const float sw = static_cast<float>(source->m_nValidWidth), sh = static_cast<float>(source->m_nValidHeight);
+  if (sw <= 0 || sh <= 0) return -1;
+  const float bottom = static_cast<float>(m_nValidHeight) - y - h;
+  const GLfloat vertices[8] = {x, bottom, x + w, bottom, x, bottom + h, x + w, bottom + h};
+  // The source's rows count from its bottom edge.
+  const float s0 = from[0] / sw, s1 = (from[0] + from[2]) / sw;
+  const float t0 = 1 - (from[1] + from[3]) / sh, t1 = 1 - from[1] / sh;
+  const GLfloat texCoords[8] = {s0, t0, s1, t0, s0, t1, s1, t1};
+  return DrawSourceQuad(source, vertices, texCoords);
 }
 
 int CDisplayTexture::UpdateTextureToFBOInRect(CTexture2D* texture, float x, float y, float w, float h, float s,

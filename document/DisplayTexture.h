@@ -66,6 +66,10 @@ class CDisplayTexture {
   // surface has no frame buffer.
   int UpdateTextureToFBOInRect(CDisplayTexture* source, float x, float y, float w, float h, float s, float t,
                                bool flag, QVAffineTransform* transform);
+  // Copies the source's pixels `from` (x, y, width, height of its valid area, y from the top) into (x, y, w, h)
+  // of this surface, y from the top, as the copy above does the whole source. 0, or -1 when either surface has
+  // no frame buffer or the source has no valid area.
+  int UpdateTextureToFBOFromRect(CDisplayTexture* source, const float from[4], float x, float y, float w, float h);
   // Draws the texture through its program into (x, y, w, h) of this surface, y from the top; blended
   // premultiplied when `blend`, else replacing. 0, or -1 without a frame buffer or a valid texture.
   int UpdateTextureToFBOInRect(CTexture2D* texture, float x, float y, float w, float h, float s, float t,
@@ -88,6 +92,8 @@ class CDisplayTexture {
   void TestProgram(int) {}
 
  private:
+  // Draws the source through its program over the quad (this surface's pixels, y up), blended premultiplied.
+  int DrawSourceQuad(CDisplayTexture* source, const float vertices[8], const float texCoords[8]);
   int m_nValidWidth;
   int m_nValidHeight;
   stage2d::CCRenderTexture* m_pRenderTexture = nullptr;

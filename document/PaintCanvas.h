@@ -342,8 +342,10 @@ class CPaintCanvas {
   // Where the composite snapshot lies in a destination (x, y, w, h) while the view differs from the one shown.
   bool SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed);
   // Draws source (a picture of the view as it is now) onto the composite snapshot where the snapshot shows that
-  // place of the view: moved and scaled as the view moved and zoomed since the snapshot was taken.
-  void CopyOntoSnapshot(CDisplayTexture* source);
+  // place of the view: moved and scaled as the view moved and zoomed since the snapshot was taken. With `part`
+  // (x, y, width, height of the source, top-left origin) only that part is drawn, and onSnapshot, when given,
+  // receives where it went on the composite.
+  void CopyOntoSnapshot(CDisplayTexture* source, const float* part = nullptr, float* onSnapshot = nullptr);
   void DeliverQueuedNotices();
   void ActivePreview(CVirtualLayer* layer, int* dx, int* dy, QVAffineTransform* t, bool* hasTransform);
   void CloseCanvas();
@@ -382,9 +384,14 @@ class CPaintCanvas {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture
   };
   ActivePlacement m_activeShown;
-  // The part of the view (points, GL's bottom-left origin) where the active texture's pixels in rect (x, y,
-  // width, height, top-left origin) are shown, with a margin for the texture's filtering; false when unknown.
-  bool ActiveTextureOnView(const float rect[4], float out[4]) const;
+  // The same for the composite snapshot, while the last Display2 showed it.
+  ActivePlacement m_snapshotShown;
+  // The part of the view (points, GL's bottom-left origin) where the texture placed by `placement` shows its
+  // pixels in rect (x, y, width, height, top-left origin), with a margin for the texture's filtering; false
+  // when unknown.
+  static bool PlacedOnView(const ActivePlacement& placement, const float rect[4], float out[4]);
+  bool ActiveTextureOnView(const float rect[4], float out[4]) const { return PlacedOnView(m_activeShown, rect, out); }
+  bool SnapshotOnView(const float rect[4], float out[4]) const { return PlacedOnView(m_snapshotShown, rect, out); }
   bool m_bCompositeStale = false;
   int m_nCanvasWidth = 0;
   int m_nCanvasHeight = 0;

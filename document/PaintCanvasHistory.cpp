@@ -11,6 +11,7 @@
 #include "document/PaintLayer.h"
 #include "document/SelectionLayer.h"
 #include "engine/scene/CCDirector.h"
+#include "engine/scene/PendingRedraw.h"
 
 // ---- recording ----
 
@@ -128,10 +129,11 @@ bool CPaintCanvas::WriteEvent(myeventinfo& event) {
 // ---- strokes ----
 
 void CPaintCanvas::StartStrokeOn(CVirtualLayer* layer) {
-  // On a refreshed canvas a stroke's beginning draws nothing: taken as a change of unknown extent, it would
-  // make the stroke's first frame draw and paint the whole view (over 100 ms on a large screen).
-  std::optional<stage2d::CCDirector::RedrawLimit> limit;
-  if (m_nRefreshStatus == CANVAS_REFRESHED) limit.emplace().changesNothingShown();
+  // A stroke's beginning draws nothing shown (during a refresh it stops the layers' loading, whose cells do not
+  // show before the refresh completes): taken as a change of unknown extent, it would make the stroke's first
+  // frame draw and paint the whole view (over 100 ms on a large screen).
+  stage2d::CCDirector::RedrawLimit limit;
+  limit.changesNothingShown();
   if (m_bInStroke) {
     // A begin inside a stroke ends it first: no cell goes under an earlier stroke's id.
     if (CVirtualLayer* open = GetLayerFromLayerID(m_nStrokeLayer)) FinishStroke(open, true);
@@ -177,22 +179,33 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
   }
   CPaintLayer* paint = static_cast<CPaintLayer*>(layer);
   paint->SetMask(GetSelectionMask());
+  // The dabs change the cells they touch and nothing else: the next frame draws those alone, so that its cost
+  // does not grow with the window.
+  stage2d::CCDirector::RedrawLimit limit;
+  bool known = true;
+  stage2d::PendingRedraw drawn;  // the view's parts the cells show on, joined
+  const auto shows = [&drawn](const float shown[4]) {
+    drawn.askPart(stage2d::CCRect(shown[0], shown[1], shown[2], shown[3]));
+  };
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
     // The view shows the composite snapshot until the refresh completes, placed where the view moved to since:
-    // the dabs, drawn for the view as it is, go where the snapshot shows their place.
-    Scratch()->ClearFBO(0, 0, 0, 0);
-    paint->StrokeTo(Scratch(), brush, colour, x, y, pressure, timeInterval, changed);
-    CopyOntoSnapshot(Scratch());
+    // the dabs, drawn for the view as it is, go where the snapshot shows their place. Each cell replaces what
+    // the scratch texture held where it lies, and only the cells go onto the snapshot: a point costs what it
+    // changes, not two passes over the whole view.
+    CDisplayTexture* scratch = Scratch();
+    paint->StrokeTo(scratch, brush, colour, x, y, pressure, timeInterval, changed);
+    for (const auto& cell : changed) {
+      float placed[4], onSnapshot[4], shown[4];
+      if (!paint->CellOnTexture(scratch, cell.first.x, cell.first.y, placed)) continue;  // drawn nowhere
+      CopyOntoSnapshot(scratch, placed, onSnapshot);
+      if (!SnapshotOnView(onSnapshot, shown)) known = false;
+      else shows(shown);
+    }
     // The refresh's completion draws them into the active texture: its layer may have read them already.
     auto& owed = m_cellsStrokedDuringRefresh[layer->GetLayerID()];
     for (const auto& cell : changed) owed.insert(STROKE_POSXY{cell.first.x, cell.first.y});
   } else {
-    // The dabs change the cells they touch and nothing else: the next frame draws those alone, so that its
-    // cost does not grow with the window.
-    stage2d::CCDirector::RedrawLimit limit;
     paint->StrokeTo(m_pActiveTexture.get(), brush, colour, x, y, pressure, timeInterval, changed);
-    bool known = true;
-    float box[4] = {0, 0, 0, 0};
     for (const auto& cell : changed) {
       float placed[4], shown[4];
       if (!paint->CellOnTexture(m_pActiveTexture.get(), cell.first.x, cell.first.y, placed) ||
@@ -200,16 +213,10 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
         known = false;
         break;
       }
-      if (box[2] <= 0) {
-        std::copy(shown, shown + 4, box);
-        continue;
-      }
-      const float x0 = std::min(box[0], shown[0]), y0 = std::min(box[1], shown[1]);
-      const float x1 = std::max(box[0] + box[2], shown[0] + shown[2]), y1 = std::max(box[1] + box[3], shown[1] + shown[3]);
-      box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
+      shows(shown);
     }
-    if (known) limit.limitTo(stage2d::CCRect(box[0], box[1], box[2], box[3]));
   }
+  if (known) limit.limitTo(drawn.part());
   myeventinfo event = NewEvent(EVENT_STROKE_POINT);
   event.Para2 = colour;
   event.Para3 = x;

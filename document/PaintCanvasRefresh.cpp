@@ -391,14 +391,18 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
                            w, h, s0, s1, t0, t1, hasTransform ? &t : nullptr);
     m_activeShown = {!hasTransform, static_cast<float>(static_cast<int>(x) + dx),
                      static_cast<float>(static_cast<int>(y) + dy), w, h, p0.x, p0.y, p1.x, p1.y};
+    m_snapshotShown.known = false;
     if (m_bAboveDrawn) m_pAboveTexture->Draw(x, y, w, h, s0, s1, t0, t1, nullptr);
     m_TempSignManager.Show(TransformConvertLogicalToView(false));
     return;
   }
   m_activeShown.known = false;
+  m_snapshotShown.known = false;
   DW_RECT placed;
   if (!SnapshotPlacement(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), &placed))
     return;
+  m_snapshotShown = {true, static_cast<float>(placed.left), static_cast<float>(placed.top),
+                     static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 0, W, H};
   // A composite never made was never composed: the snapshot is empty.
   if (m_pCompositeTexture) {
     m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
@@ -408,8 +412,7 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
   m_TempSignManager.Show(TransformConvertLogicalToView(false));
 }
 
-bool CPaintCanvas::ActiveTextureOnView(const float rect[4], float out[4]) const {
-  const ActivePlacement& a = m_activeShown;
+bool CPaintCanvas::PlacedOnView(const ActivePlacement& a, const float rect[4], float out[4]) {
   if (!a.known || a.u1 <= a.u0 || a.v1 <= a.v0 || a.w <= 0 || a.h <= 0) return false;
   const float sx = a.w / (a.u1 - a.u0), sy = a.h / (a.v1 - a.v0);
   // One texel and two points around: a texel's filtering reaches its neighbours.
@@ -439,23 +442,29 @@ bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed
   return true;
 }
 
-void CPaintCanvas::CopyOntoSnapshot(CDisplayTexture* source) {
+void CPaintCanvas::CopyOntoSnapshot(CDisplayTexture* source, const float* part, float* onSnapshot) {
   const DW_VIEW_RECT& R = m_rectShown;
   const DW_VIEW_RECT& V = m_rectView;
-  if (R.width <= 0 || R.height <= 0 || V.width <= 0 || V.height <= 0) {
-    CopyOnto(Composite(), source);
-    return;
-  }
   // The inverse of SnapshotPlacement: the snapshot is shown scaled by R/V about the view's middle and moved by
-  // the distance between the two middles.
-  const double W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
-  const double kx = V.width / R.width, ky = V.height / R.height;
-  const double x = W * (1 - kx) / 2 - (R.left + R.width / 2 - V.left - V.width / 2) * W / R.width;
-  const double y = H * (1 - ky) / 2 - (R.top + R.height / 2 - V.top - V.height / 2) * H / R.height;
-  Composite()->UpdateTextureToFBOInRect(source, static_cast<float>(x), static_cast<float>(y),
-                                        static_cast<float>(source->GetValidWidth() * kx),
-                                        static_cast<float>(source->GetValidHeight() * ky), 1.0f, 1.0f, true, nullptr);
+  // the distance between the two middles. Without a shown or requested view the snapshot is the view.
+  double x = 0, y = 0, kx = 1, ky = 1;
+  if (R.width > 0 && R.height > 0 && V.width > 0 && V.height > 0) {
+    const double W = m_pActiveTexture->GetValidWidth(), H = m_pActiveTexture->GetValidHeight();
+    kx = V.width / R.width, ky = V.height / R.height;
+    x = W * (1 - kx) / 2 - (R.left + R.width / 2 - V.left - V.width / 2) * W / R.width;
+    y = H * (1 - ky) / 2 - (R.top + R.height / 2 - V.top - V.height / 2) * H / R.height;
+  }
+  const float whole[4] = {0, 0, static_cast<float>(source->GetValidWidth()), static_cast<float>(source->GetValidHeight())};
+  const float* from = part ? part : whole;
+  const float to[4] = {static_cast<float>(x + from[0] * kx), static_cast<float>(y + from[1] * ky),
+                       static_cast<float>(from[2] * kx), static_cast<float>(from[3] * ky)};
+  if (part) {
+    Composite()->UpdateTextureToFBOFromRect(source, from, to[0], to[1], to[2], to[3]);
+  } else {
+    Composite()->UpdateTextureToFBOInRect(source, to[0], to[1], to[2], to[3], 1.0f, 1.0f, true, nullptr);
+  }
   source->SetImageFilter(nullptr, 1.0f);
+  if (onSnapshot) std::copy(to, to + 4, onSnapshot);
 }
 
 int CPaintCanvas::Display(int x, int y, int w, int h) {

@@ -15,7 +15,7 @@ CCDirectorCaller* s_sharedDirectorCaller = nullptr;
 // for a frame or two does not stop and restart the timer each time).
 constexpr int kIdlePassesBeforeSleep = 3;
 // While the pointer moves without a pause, frames still come this often (seconds): a stroke shows as it is drawn.
-constexpr double kLongestWaitForInput = 0.05;
+constexpr double kLongestWaitForInput = 0.035;
 }
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
@@ -63,6 +63,14 @@ void CCDirectorCaller::timerFired() {
     CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
     return;
   }
+  if (!view->readyForNextFrame() && renderTimer_) {
+    // The toolkit holds input back until it has painted: a frame drawn now would hold both back for as long as
+    // it takes. The frame is drawn once the paint is done.
+    idlePasses_ = 0;
+    sleepUntilPainted();
+    CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+    return;
+  }
   if (viewWasHidden_) {
     // What the window shows again may hold nothing of the frames before: the first frame is whole.
     viewWasHidden_ = false;
@@ -106,13 +114,19 @@ void CCDirectorCaller::timerFired() {
     // for as long as drawing goes on (a stroke drawn on a large or busy screen stayed off it until the end).
     if (!view->readyForNextFrame() && renderTimer_) {
       idlePasses_ = 0;
-      renderTimer_->sleepUntil([] {
-        EAGLView* shared = EAGLView::sharedEGLView();
-        return !shared || shared->readyForNextFrame();
-      });
+      sleepUntilPainted();
     }
   }
   CCEventDispatcher::sharedDispatcher()->dispatchQueuedEvents();
+}
+
+void CCDirectorCaller::sleepUntilPainted() {
+  // The next frame is due all the same: input that keeps the toolkit's paint waiting (the view then paints
+  // itself) has held it back for as long as the paint took.
+  renderTimer_->sleepUntil([] {
+    EAGLView* shared = EAGLView::sharedEGLView();
+    return !shared || shared->readyForNextFrame();
+  }, true);
 }
 
 void CCDirectorCaller::passWithoutDrawing(EAGLView* view) {

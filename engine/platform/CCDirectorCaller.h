@@ -52,6 +52,8 @@ class CCDirectorCaller {
   // Whether a sleeping timer must wake: the view changed, the director has something to run or draw, or input
   // waits in the queue.
   bool frameOwed();
+  // Puts the timer to sleep until the view is ready for the next frame (see OpenGLView::readyForNextFrame).
+  void sleepUntilPainted();
   // A pass while the view cannot be shown.
   void passWithoutDrawing(EAGLView* view);
 

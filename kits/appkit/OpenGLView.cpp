@@ -59,10 +59,12 @@ OpenGLView::OpenGLView(std::unique_ptr<GLPresenter> presenter)
 
 OpenGLView::~OpenGLView() {
   g_signal_handlers_disconnect_by_data(canvas_, this);
+  watchFrameClock(nullptr);
   for (FrameWaiter& w : frameWaiters_) {
     if (w.timeout) w.timeout->invalidate();
     if (w.settle) w.settle->invalidate();
   }
+  if (paintDue_) paintDue_->invalidate();
 }
 
 void OpenGLView::whenFramesShown(std::function<void()> done, double settleSeconds, double timeoutSeconds) {
@@ -94,9 +96,32 @@ bool OpenGLView::canShowFrames() const {
 }
 
 bool OpenGLView::readyForNextFrame() const {
-  if (painted_ >= presented_ || !canShowFrames()) return true;
+  if (!canShowFrames()) return true;
+  const long long now = g_get_monotonic_time();
   // A paint that never comes (a window the toolkit stopped painting) holds the frames up no longer than this.
-  return g_get_monotonic_time() - presentedAt_ > kLongestWaitForPaintMicros;
+  if (painted_ < presented_ && now - presentedAt_ <= kLongestWaitForPaintMicros) return false;
+  // The toolkit paints below the main loop's default priority: other work of that priority that never pauses
+  // would keep the input held back, and the frames with it, for as long as it goes on.
+  return !toolkitHoldsInput_ || now - toolkitHeldInputAt_ > kLongestToolkitHoldMicros;
+}
+
+void OpenGLView::watchFrameClock(GdkFrameClock* clock) {
+  if (frameClock_) g_signal_handlers_disconnect_by_data(frameClock_, this);
+  frameClock_ = clock;
+  toolkitHoldsInput_ = false;
+  if (!clock) return;
+  g_signal_connect(clock, "flush-events", G_CALLBACK(onToolkitHoldsInput), this);
+  g_signal_connect_after(clock, "resume-events", G_CALLBACK(onToolkitTakesInput), this);
+}
+
+void OpenGLView::onToolkitHoldsInput(GdkFrameClock*, void* data) {
+  auto* self = static_cast<OpenGLView*>(data);
+  self->toolkitHoldsInput_ = true;
+  self->toolkitHeldInputAt_ = g_get_monotonic_time();
+}
+
+void OpenGLView::onToolkitTakesInput(GdkFrameClock*, void* data) {
+  static_cast<OpenGLView*>(data)->toolkitHoldsInput_ = false;
 }
 
 int OpenGLView::onDrawn(GtkWidget*, cairo_t* cr, void* data) {
@@ -181,6 +206,24 @@ void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   presentedAt_ = g_get_monotonic_time();
   if (part) presenter_->queuePaintOfPart(x0, y0, x1, y1);
   else presenter_->queuePaint();
+  // Input at the default priority comes before the toolkit's paint: a timer of that priority sees the paint done.
+  if (!paintDue_) {
+    paintDue_ = Timer::schedule(kPaintDueSeconds, false, [this](Timer&) {
+      paintDue_.reset();
+      paintOwedFrame();
+    });
+  }
+}
+
+void OpenGLView::paintOwedFrame() {
+  if (painted_ >= presented_ || !canShowFrames()) return;
+  traceMark("view-paint-owed");
+  // What the frame clock would paint next, the whole window's invalid area, so that nothing over the view shows
+  // an older state than the frame under it. A window held frozen (waiting for the window manager) paints nothing
+  // here; the frame timer then waits for its paint no longer than kLongestWaitForPaintMicros.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gtk_widget_get_window(gtk_widget_get_toplevel(canvas_)), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 namespace {
@@ -260,6 +303,7 @@ int OpenGLView::pixelHeight() const { return presenter_->pixelHeight(); }
 
 void OpenGLView::onRealize(GtkWidget*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
+  self->watchFrameClock(gtk_widget_get_frame_clock(self->canvas_));
   std::string error;
   if (!self->presenter_->createContext(&error)) {
     fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", error.c_str());
@@ -280,6 +324,7 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
 
 void OpenGLView::onUnrealize(GtkWidget*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
+  self->watchFrameClock(nullptr);
   std::lock_guard<std::recursive_mutex> lock(self->contextLock_);
   self->clientState_.reset();
   self->shownFrame_.clear();

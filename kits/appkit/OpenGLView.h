@@ -36,6 +36,8 @@
 #include "kits/appkit/GLPresenter.h"
 #include "kits/appkit/View.h"
 
+typedef struct _GdkFrameClock GdkFrameClock;
+
 namespace appkit {
 
 class Timer;
@@ -81,7 +83,8 @@ class OpenGLView : public View {
   // True when the window can show the view's frames: the view is drawable and its window neither withdrawn nor
   // iconified (a window manager unmaps a window on another workspace as it does an iconified one). Main thread.
   bool canShowFrames() const;
-  // True when the next frame may be drawn: the window has painted the frame presented last, or cannot show the
+  // True when the next frame may be drawn: the window has painted the frame presented last and the toolkit is
+  // not half-way through a paint (it holds input back from taking it until it has painted), or cannot show the
   // view's frames, or the paint has been waited for too long. The frame timer draws the next frame only then, so that each frame reaches the
   // screen and frames that take longer than their period never keep the window's paint from running.
   bool readyForNextFrame() const;
@@ -125,6 +128,11 @@ class OpenGLView : public View {
   explicit OpenGLView(std::unique_ptr<GLPresenter> presenter);
   static void onRealize(GtkWidget*, void* self);
   static void onUnrealize(GtkWidget*, void* self);
+  // The toolkit's frame clock took the input it held and holds the rest until its paint is done (flush-events),
+  // or has painted and lets input come again (resume-events).
+  static void onToolkitHoldsInput(GdkFrameClock*, void* self);
+  static void onToolkitTakesInput(GdkFrameClock*, void* self);
+  void watchFrameClock(GdkFrameClock* clock);
   // The canvas is being painted: the work waiting for the frame it shows is due.
   static int onDrawn(GtkWidget*, cairo_t* cr, void* self);
   // The framebuffer has a new size (or is new): it shows the background until the client draws again.
@@ -141,6 +149,10 @@ class OpenGLView : public View {
   };
   // Hands a waiter's work to the main loop and forgets the waiter.
   void finishFrameWaiter(long id);
+  // Paints the window now when the frame presented last is not on it yet. The toolkit paints below input in the
+  // main loop: input whose handling takes longer than it comes apart (a stroke's moves on a large view) would
+  // keep every frame off the window for as long as it goes on, and the frames after it waiting for that paint.
+  void paintOwedFrame();
   // Reads the framebuffer back; true when it differs from the frame presented last (which it then
   // becomes). The context is current.
   bool frameChanged();
@@ -166,6 +178,14 @@ class OpenGLView : public View {
   long painted_ = 0;            // the count of presented frames when the canvas was last painted
   long long presentedAt_ = 0;   // when the last frame was presented (monotonic microseconds)
   static constexpr long long kLongestWaitForPaintMicros = 250'000;
+  // A presented frame the toolkit has not painted this long after is painted by the view itself (see
+  // paintOwedFrame); armed by the first present the window has not painted yet.
+  static constexpr double kPaintDueSeconds = 0.02;
+  std::shared_ptr<Timer> paintDue_;
+  GdkFrameClock* frameClock_ = nullptr;  // the canvas's, while realized
+  bool toolkitHoldsInput_ = false;
+  static constexpr long long kLongestToolkitHoldMicros = 40'000;
+  long long toolkitHeldInputAt_ = 0;  // monotonic microseconds
   // How long a new size holds the pointer back at most when no frame comes (see PointerHold.h).
   static constexpr double kLongestPointerHoldSeconds = 1.0;
   long flushed_ = 0;

@@ -41,9 +41,10 @@ std::shared_ptr<Timer> Timer::schedule(double seconds, bool repeats, Callback ca
   return timer;
 }
 
-void Timer::sleepUntil(std::function<bool()> wake) {
+void Timer::sleepUntil(std::function<bool()> wake, bool keepDue) {
   if (!source_ || !repeats_ || !wake) return;
   wake_ = std::move(wake);
+  keepDue_ = keepDue;
   g_source_set_ready_time(source_, -1);
   armGuard(-1);
 }
@@ -103,7 +104,10 @@ void Timer::guardFinalize(GSource* source) {
 bool Timer::wakeIfDue() {
   if (!wake_ || !wake_()) return false;
   wake_ = nullptr;
-  armGuard(g_get_monotonic_time());
+  const gint64 now = g_get_monotonic_time();
+  // Woken past its due time and its longest wait, it still lets the main loop take one pass first: the
+  // toolkit's own sources (its frame clock's hand-over of held input) run only when nothing above them is due.
+  armGuard(keepDue_ ? std::max<gint64>(std::min<gint64>(now, nextFire_), now + kYieldMicros - longestWait_) : now);
   return true;
 }
 

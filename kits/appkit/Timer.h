@@ -25,7 +25,9 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // true; the main loop asks it each time it is about to wait, so anything the loop dispatched (an event, a
   // notification, another timer, a worker's result) is seen before the loop sleeps again. The timer then fires
   // at once and runs on at its period. wake() runs on the main thread and must be cheap. Main thread.
-  void sleepUntil(std::function<bool()> wake);
+  // With keepDue, the sleep only holds back a firing already due (a frame waiting for the window to paint the
+  // last one): once woken, the time asleep counts as waited toward longestWaitSeconds (see yieldToToolkit).
+  void sleepUntil(std::function<bool()> wake, bool keepDue = false);
   bool isAsleep() const { return static_cast<bool>(wake_); }
   // Lets the toolkit's input, layout and painting go first: the timer fires when none of them is due, so that
   // work it does on every firing, however long, never keeps the window from taking a new size, painting or
@@ -61,6 +63,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   ::_GSource* source_ = nullptr;
   long long nextFire_ = 0;  // monotonic microseconds
   std::function<bool()> wake_;  // set while asleep
+  bool keepDue_ = false;        // the sleep holds back the firing due at nextFire_
   ::_GSource* guard_ = nullptr;
   long long longestWait_ = 0;  // microseconds
 };

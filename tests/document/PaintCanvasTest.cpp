@@ -20,6 +20,7 @@
 #include "document/PaintCanvas.h"
 #include "document/TextLayer.h"
 #include "document/VirtualLayer.h"
+#include "engine/scene/CCDirector.h"
 #include "tests/document/CanvasTestFixture.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -462,6 +463,43 @@ TEST_F(PaintCanvasTest, AStrokeBeforeTheRefreshAfterAPanOrAZoomShowsWhereItIsDra
     Refreshed();
     Show();
     EXPECT_TRUE(Near(drawn, inView(m, m.x0 + 18, 44), 40)) << m.name << ": refreshed, the same";
+    ASSERT_EQ(0, DWD_MoveToViewRect(h, -256, -256, 512, 512));
+    Refreshed();
+  }
+}
+
+// A stroke drawn while the view shows the snapshot asks the next frame for the part of the view where its cells
+// show, not for the whole view: on a large screen a whole frame for each point kept the stroke off the screen.
+TEST_F(PaintCanvasTest, AStrokeDuringARefreshAsksTheFrameForThePartWhereItShows) {
+  Open();
+  Refreshed();
+  stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
+  struct Move {
+    const char* name;
+    double left, top, side;
+  };
+  for (const Move& m : {Move{"a pan", -192, -216, 512}, Move{"a zoom out", -512, -512, 1024}}) {
+    ASSERT_EQ(0, DWD_MoveToViewRect(h, m.left, m.top, m.side, m.side)) << m.name;
+    Show();              // places the snapshot in the view
+    director->mainLoop();  // draws what the move owed
+    DWD_BeginOneStroke(h);
+    for (int i = 0; i < 4; ++i) DWD_StrokeTo(h, pen, 0x00FF00u, 20 + 4 * i, 44, 1.0f, i == 0 ? 5.1f : 0.01f);
+    ASSERT_NE(CANVAS_REFRESHED, Canvas()->GetRefreshStatus()) << m.name;
+    ASSERT_TRUE(director->needsRedraw()) << m.name;
+    director->mainLoop();
+    int box[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(director->lastFramePart(box)) << m.name << ": the whole view was drawn";
+    EXPECT_LT(box[2] * box[3], kSide * kSide / 8) << m.name;
+    // The mark's middle, where the snapshot shows it (GL rows count from the bottom).
+    const int x = static_cast<int>((30 - m.left) * kSide / m.side);
+    const int y = kSide - 1 - static_cast<int>((44 - m.top) * kSide / m.side);
+    EXPECT_TRUE(x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3])
+        << m.name << ": (" << x << ", " << y << ") outside the part " << box[0] << ", " << box[1] << ", " << box[2]
+        << " x " << box[3];
+    Show();
+    const RGBA shown = pixelFromTop(x, kSide - 1 - y);
+    EXPECT_TRUE(shown.g > 200 && shown.r < 60) << m.name << ": the mark shown there";
+    DWD_EndOneStroke(h);
     ASSERT_EQ(0, DWD_MoveToViewRect(h, -256, -256, 512, 512));
     Refreshed();
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -282,4 +283,62 @@ TEST_F(GLViewWindowTest, EachFrameIsPaintedBeforeTheNextStartsThoughFramesOverru
   g_signal_handler_disconnect(view->canvas(), paints);
   EXPECT_GE(frames, 15);
   EXPECT_EQ(framesAfterAnUnpaintedOne, 0) << "of " << frames << " frames";
+}
+
+TEST_F(GLViewWindowTest, TheWindowIsPaintedWhileInputHandledSlowerThanItComesKeepsTheLoopBusy) {
+  // Input handled at the main loop's default priority, each event taking longer than the next takes to come (a
+  // stroke's moves drawn over a large view): a source of that priority is always ready, so the toolkit's paint
+  // and the frame timer, below it, never get their turn. The frames must still reach the window: a frame and its
+  // paint come every 70 ms or so here, and the bound leaves room for a busy machine (the paint starved shows
+  // as no paint at all).
+  std::vector<gint64> paintedAt;
+  const auto painted = +[](GtkWidget*, cairo_t*, std::vector<gint64>* at) -> gboolean {
+    at->push_back(g_get_monotonic_time());
+    return FALSE;
+  };
+  const gulong paints = g_signal_connect(view->canvas(), "draw", G_CALLBACK(painted), &paintedAt);
+  onFrame = [&] {
+    glViewport(0, 0, view->pixelWidth(), view->pixelHeight());
+    glClearColor(float(frames % 2), 0, float((frames + 1) % 2), 1);  // each frame differs from the last
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 2 && paintedAt.size() >= 2; },
+                                                      30 * testsupport::waitScale()));
+  const guint input = g_timeout_add(2, [](gpointer) -> gboolean {
+    const gint64 until = g_get_monotonic_time() + 8'000;
+    while (g_get_monotonic_time() < until) {
+    }
+    return G_SOURCE_CONTINUE;
+  }, nullptr);
+  const gint64 start = g_get_monotonic_time();
+  const int framesBefore = frames;
+  paintedAt.clear();
+  appkit::Application::shared().runUntil([&] { return g_get_monotonic_time() - start > 1'500'000; }, 10);
+  const gint64 end = g_get_monotonic_time();
+  g_source_remove(input);
+  g_signal_handler_disconnect(view->canvas(), paints);
+  gint64 longest = paintedAt.empty() ? end - start : paintedAt.front() - start;
+  for (size_t i = 1; i < paintedAt.size(); ++i) longest = std::max(longest, paintedAt[i] - paintedAt[i - 1]);
+  if (!paintedAt.empty()) longest = std::max(longest, end - paintedAt.back());
+  EXPECT_LE(longest, 200'000 * testsupport::waitScale()) << "µs without a paint; " << paintedAt.size() << " paints, " << frames - framesBefore
+                              << " frames in 1.5 s";
+}
+
+TEST_F(GLViewWindowTest, NoFrameIsDrawnWhileTheToolkitHoldsInputBackUntilItHasPainted) {
+  // The toolkit's frame clock takes the input it held and holds the rest back until it has painted: a frame
+  // drawn then (a whole one takes hundreds of milliseconds on a large screen) would hold the input back with it.
+  CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 2; }, 30 * testsupport::waitScale()));
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return view->readyForNextFrame(); },
+                                                     30 * testsupport::waitScale()));
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(view->canvas());
+  ASSERT_NE(clock, nullptr);
+  g_signal_emit_by_name(clock, "flush-events");
+  EXPECT_FALSE(view->readyForNextFrame());
+  const int before = frames;
+  CCDirectorCaller::sharedDirectorCaller()->timerFired();
+  EXPECT_EQ(frames, before) << "a frame was drawn while the toolkit held input back";
+  // Its paint lets the input come again, and the frames go on.
+  EXPECT_TRUE(appkit::Application::shared().runUntil([&] { return frames > before; }, 30 * testsupport::waitScale()));
 }

@@ -31,6 +31,17 @@ guint countPaints(int* paints) {
       paints, nullptr);
 }
 
+// A stand-in for input that never pauses: a default-priority source always due, each run taking `ms`.
+guint busyInput(long ms) {
+  return g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer ms) -> gboolean {
+        std::this_thread::sleep_for(std::chrono::milliseconds(reinterpret_cast<long>(ms)));
+        return G_SOURCE_CONTINUE;
+      },
+      reinterpret_cast<gpointer>(ms), nullptr);
+}
+
 }  // namespace
 
 TEST(Timer, RepeatingFiresUntilInvalidatedFromInside) {
@@ -123,13 +134,7 @@ TEST(Timer, AYieldingTimerLetsThePaintingGoFirstAndWaitsForInputNoLongerThanItMa
   EXPECT_EQ(ticksAfterAPaint, ticks) << "a firing came before the toolkit's painting";
 
   // Input: a default-priority source always due, each run taking 8 ms.
-  const guint input = g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer) -> gboolean {
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        return G_SOURCE_CONTINUE;
-      },
-      nullptr, nullptr);
+  const guint input = busyInput(8);
   const int before = ticks;
   Application::shared().runFor(0.5);
   EXPECT_GE(ticks - before, 5) << "the input held the timer back";
@@ -171,6 +176,31 @@ TEST(Timer, ASleepingTimerFiresAgainOnlyOnceTheLoopHasDispatchedSomethingThatWak
       &owed);
   ASSERT_TRUE(spinUntil([&] { return fired >= asleep + 3; }));
   EXPECT_FALSE(timer->isAsleep());
+  timer->invalidate();
+}
+
+TEST(Timer, ATimerWokenFromASleepThatKeptItsDueTimeCountsTheSleepAsWaitedForInput) {
+  gint64 firedAt = 0;
+  auto timer = Timer::schedule(0.005, true, [&](Timer&) { firedAt = g_get_monotonic_time(); });
+  timer->yieldToToolkit(0.05);
+  ASSERT_TRUE(spinUntil([&] { return firedAt > 0; }));
+  // Input that never pauses, 4 ms a run: the timer fires only through its wait.
+  const guint input = busyInput(4);
+  for (bool keepDue : {true, false}) {
+    bool woken = false;
+    timer->sleepUntil([&] { return woken; }, keepDue);
+    Application::shared().runFor(0.1);  // asleep well past its due time and its longest wait
+    firedAt = 0;
+    woken = true;
+    const gint64 wokenAt = g_get_monotonic_time();
+    ASSERT_TRUE(spinUntil([&] { return firedAt > 0; }));
+    if (keepDue) {
+      EXPECT_LT(firedAt - wokenAt, 25'000) << "a firing held back by the sleep waited again for the input";
+    } else {
+      EXPECT_GE(firedAt - wokenAt, 45'000) << "a timer woken from rest went before the toolkit";
+    }
+  }
+  g_source_remove(input);
   timer->invalidate();
 }
 
