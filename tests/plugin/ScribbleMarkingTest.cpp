@@ -394,6 +394,9 @@ TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtAT
       EXPECT_EQ(after.type, s.blurType);
       EXPECT_EQ(after.type, marking.storedBlurType());
       EXPECT_EQ(s.blurMode == 1 ? s.scribbleLayer : s.levelLayer, DWD_Layer_GetActive(h));
+      // Redone to the end, the document stands at its newest event again: nothing is left undone in it that
+      // the next change would cut off or that would keep the document from being as saved.
+      if (!marking.canRedo()) EXPECT_EQ(DWD_GetNewestEventIndex(h), DWD_GetEventIndex(h));
       if (after.command >= 0) {
         ASSERT_TRUE(serveUntil([&] { return !log.started().empty(); }));
         EXPECT_EQ(after.command, log.started().front());
