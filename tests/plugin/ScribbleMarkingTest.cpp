@@ -299,19 +299,22 @@ TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtAT
     int type;             // the blur type in effect, whose lines the level layer holds
     int command;          // the first command queued; -1 none
   };
+  // After marks A and B: blur type 3; or a level mark, then back in subject marking (the blur type painted
+  // again); or, between A and B, another brush (recorded by the document, no step of its own).
+  enum Setup { BlurType3, LevelMark, BrushBetween };
   const struct {
     const char* name;
-    bool viaLevels;  // a level mark between, then back in subject marking (the blur type painted again)
+    Setup setup;
     std::vector<After> presses;
   } journeys[] = {
       {"marks, then blur type 3",
-       false,
+       BlurType3,
        {{Undo, true, true, false, 0, -8, 1, 5},  // the blur type alone (a Clear and seven lines)
         {Undo, true, false, false, -1, -8, 1, 5},
         {Redo, true, true, false, 0, -8, 1, 5},
         {Redo, true, true, false, 0, 0, 3, 5}}},
       {"marks, a level mark, back to subject marking",
-       true,
+       LevelMark,
        {{Undo, true, true, true, 0, -2, 1, 5},  // the blur type painted over the level mark
         {Undo, true, true, true, 0, -2, 1, -1},  // the level mark was made in level marking
         {Redo, true, true, false, 0, 0, 1, 5},
@@ -321,6 +324,12 @@ TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtAT
         {Undo, true, true, false, 0, -3, 1, 8},  // the level mark, in level marking
         {Undo, true, true, false, 0, -3, 1, -1},  // mark B was made in subject marking
         {Redo, true, true, true, 0, -2, 1, 8}}},
+      {"marks with another brush between",
+       BrushBetween,
+       {{Undo, true, false, false, -1, 0, 1, 5},
+        {Undo, false, false, false, -2, 0, 1, 5},
+        {Redo, true, false, false, -1, 0, 1, 5},  // mark A alone, not B above the brush
+        {Redo, true, true, false, 0, 0, 1, 5}}},
   };
   ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
   const std::string photo =
@@ -359,8 +368,12 @@ TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtAT
     }
     ASSERT_TRUE(serveUntil([&] { return s.blurType == 1; }));
     Stroke({{-20, 10}, {0, 10}, {20, 10}});
+    if (journey.setup == BrushBetween) {
+      marking.changeBrush("eraser_1.bru");
+      marking.changeBrush("pen_1.bru");
+    }
     Stroke({{-20, 30}, {0, 30}, {20, 30}});
-    if (journey.viaLevels) {
+    if (journey.setup == LevelMark) {
       marking.setBlurMode(2);
       marking.setPaintBlurLevel(1);
       marking.changeColor(plugin::kLevelColours[0]);
@@ -370,7 +383,7 @@ TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtAT
       marking.setBlurMode(1);
       marking.setBlurType(s.blurType);
       subjectTools();
-    } else {
+    } else if (journey.setup == BlurType3) {
       marking.setBlurType(3);
     }
     ASSERT_NO_FATAL_FAILURE(settle());
@@ -396,7 +409,9 @@ TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtAT
       EXPECT_EQ(s.blurMode == 1 ? s.scribbleLayer : s.levelLayer, DWD_Layer_GetActive(h));
       // Redone to the end, the document stands at its newest event again: nothing is left undone in it that
       // the next change would cut off or that would keep the document from being as saved.
-      if (!marking.canRedo()) EXPECT_EQ(DWD_GetNewestEventIndex(h), DWD_GetEventIndex(h));
+      if (!marking.canRedo()) {
+        EXPECT_EQ(DWD_GetNewestEventIndex(h), DWD_GetEventIndex(h));
+      }
       if (after.command >= 0) {
         ASSERT_TRUE(serveUntil([&] { return !log.started().empty(); }));
         EXPECT_EQ(after.command, log.started().front());
