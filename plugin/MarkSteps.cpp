@@ -80,6 +80,7 @@ std::vector<double> MarkSteps::encode() const {
     kept.push_back(m.kind == Kind::Stroke  ? m.mode
                    : m.kind == Kind::Clear ? m.mode + 2
                    : m.madeInMode() == 1   ? -3
+                   : m.madeInMode() == 2   ? -4
                                            : -2);
     kept.push_back(m.blurType);
   }
@@ -105,10 +106,10 @@ MarkSteps MarkSteps::decode(const std::vector<double>& kept, int newest, int flo
     } else if (code == 3 || code == 4) {
       m.mode = int(code) - 2;
       m.kind = Kind::Clear;
-    } else if (code == -2 || code == -3) {
+    } else if (code == -2 || code == -3 || code == -4) {
       m.mode = 2;
       m.kind = Kind::Wipe;
-      m.madeIn = code == -3 ? 1 : 2;
+      m.madeIn = code == -2 ? -1 : int(-code) - 2;
     } else {
       return MarkSteps::unsound(floor);
     }

@@ -24,7 +24,9 @@ class MarkSteps {
     int mode = 0;      // the blur mode whose layer it changed (1 or 2)
     int blurType = 0;  // a mark: the blur type in effect when it was made; a wipe: the blur type it painted (0-4)
     Kind kind = Kind::Stroke;
-    int madeIn = 0;  // the blur mode it was made in, when not that of its layer (a blur type in subject marking)
+    // The blur mode it was made in when not that of its layer: a blur type's (1 or 2; -1 unknown, kept by an
+    // earlier version or made before a mode was chosen, which undo takes back in neither mode).
+    int madeIn = 0;
     int madeInMode() const { return madeIn != 0 ? madeIn : mode; }
     bool operator==(const Mark& o) const {
       return before == o.before && mode == o.mode && blurType == o.blurType && kind == o.kind &&
@@ -58,11 +60,11 @@ class MarkSteps {
   const Mark* toUndo(int mode, int now) const;
   // The blur type in effect just below an entry (what undoing it brings back).
   int blurTypeBelow(const Mark& mark) const;
-  // An undo walked the document back to the mark over `steps` of its steps, to index `at` (the blur type in
-  // effect before: `blurTypeFrom`).
+  // An undo walked the document back to the mark over `steps` of its steps (kept with the document; redo goes
+  // by redoTarget), to index `at` (the blur type in effect before: `blurTypeFrom`).
   void undone(int mode, int steps, int blurTypeFrom, int at) { redo_.push_back({mode, steps, blurTypeFrom, at}); }
-  // How many of the document's steps redo in `mode` walks forward (those the undo walked back), with the blur
-  // type in effect then; false when there is nothing to redo in that mode.
+  // How many of the document's steps the undo redo in `mode` takes back walked, with the blur type in effect
+  // before it; false when there is nothing to redo in that mode.
   bool toRedo(int mode, int* steps, int* blurType) const;
   // The event index where the newest undo began, for a document whose newest event is `newest`: redo walks
   // forward to it, however the document groups its events into steps.
@@ -75,7 +77,8 @@ class MarkSteps {
 
   // Every entry (also those undone: their events stay in the file until the next change) as numbers the
   // document keeps: (before, code, blur type) for each, the code being the mode for a stroke, the mode + 2 for
-  // a Clear, and for a wipe (always of the level layer) -2, or -3 when it was made in subject marking.
+  // a Clear, and for a wipe (always of the level layer) -3 when made in subject marking, -4 in level marking
+  // and -2 when unknown.
   std::vector<double> encode() const;
   // The entries kept by encode, for a document whose newest event is `newest` and whose import ends at
   // `floor`. An entry whose events did not reach the document (a run killed before they were written) is left

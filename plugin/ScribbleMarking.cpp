@@ -300,7 +300,8 @@ void ScribbleMarking::setBlurType(int type) {
   processor_.stopCutOutImageThread();
   // The blur type paints the level layer anew: the level marks below no longer show. Kept with its events.
   const int now = settledEventIndex();
-  marks_.add({now, 2, type >= 1 && type <= 4 ? type : 0, MarkSteps::Kind::Wipe, state_.blurMode}, now);
+  const int madeIn = state_.blurMode == 1 || state_.blurMode == 2 ? state_.blurMode : -1;
+  marks_.add({now, 2, type >= 1 && type <= 4 ? type : 0, MarkSteps::Kind::Wipe, madeIn}, now);
   storeMarks();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
@@ -435,7 +436,7 @@ void ScribbleMarking::undo() {
   const int blurType = marks_.blurTypeBelow(*mark);
   processor_.stopCutOutImageThread();
   // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke, with
-  // the brush changes above it) a call. Redo walks forward as many.
+  // the brush changes above it) a call. Redo walks forward to where this began.
   int steps = 0;
   for (int now = start; now > stop; ++steps) {
     if (DWD_UndoStroke(d) == -1) break;

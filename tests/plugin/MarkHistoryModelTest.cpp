@@ -287,13 +287,13 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
   steps.reset(8);
   steps.add({10, 1, 1, Kind::Stroke}, 10);
   steps.add({20, 2, 1, Kind::Stroke}, 20);
-  steps.add({30, 2, 3, Kind::Wipe}, 30);
+  steps.add({30, 2, 3, Kind::Wipe, 2}, 30);
   steps.add({40, 1, 3, Kind::Clear}, 40);
   steps.add({50, 1, 3, Kind::Stroke}, 50);
   // Undone entries are kept too: their events stay in the file until the next change cuts them off.
   steps.undone(1, 2, 3, 45);
   const std::vector<double> kept = steps.encode();
-  EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 1, 30, -2, 3, 40, 3, 3, 50, 1, 3}), kept);
+  EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 1, 30, -4, 3, 40, 3, 3, 50, 1, 3}), kept);
   EXPECT_EQ(steps.marks(), plugin::MarkSteps::decode(kept, 60, 8).marks());
   // A run killed before the newest entries' events reached the file: the others stay.
   const plugin::MarkSteps cut = plugin::MarkSteps::decode(kept, 45, 8);
@@ -332,6 +332,14 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
     const plugin::MarkSteps back = plugin::MarkSteps::decode(r.kept, 60, 8);
     EXPECT_TRUE(back.marks().empty()) << r.why;
     EXPECT_EQ(nullptr, back.toUndo(1, 60)) << r.why;
+  }
+  // A blur type kept without the mode it was made in (an earlier version's): undo takes it back in neither mode,
+  // as it would leave one mode's layers shown in the other. In the mode it was made in it is taken back.
+  for (int code : {-2, -3, -4}) {
+    const plugin::MarkSteps typed = plugin::MarkSteps::decode({10, 1, 1, 20, double(code), 3}, 60, 8);
+    ASSERT_EQ(2u, typed.marks().size()) << code;
+    EXPECT_EQ(code == -3, typed.toUndo(1, 60) != nullptr) << code;
+    EXPECT_EQ(code == -4, typed.toUndo(2, 60) != nullptr) << code;
   }
   // A mark at the import's last event begins just above it.
   EXPECT_EQ(1u, plugin::MarkSteps::decode({8, 1, 1}, 60, 8).marks().size());
