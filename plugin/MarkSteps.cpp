@@ -32,15 +32,38 @@ bool MarkSteps::layerHoldsSomething(int mode, int now) const {
   return !complete_;
 }
 
+bool MarkSteps::isStep(std::size_t i) const {
+  const Mark& m = marks_[i];
+  if (m.kind != Kind::Wipe) return true;
+  bool marked = false;
+  for (std::size_t k = 0; k < i && !marked; ++k) marked = marks_[k].kind != Kind::Wipe && marks_[k].before >= floor_;
+  if (!marked) return false;
+  if (blurTypeBelow(m) != m.blurType) return true;
+  // The same blur type again: a step when the level layer held something else than its lines.
+  for (std::size_t k = i; k-- > 0;) {
+    const Mark& below = marks_[k];
+    if (below.mode != 2) continue;
+    if (below.kind == Kind::Wipe) return false;
+    return below.kind == Kind::Stroke || m.blurType != 0;
+  }
+  return !complete_;
+}
+
 const MarkSteps::Mark* MarkSteps::toUndo(int mode, int now) const {
   for (std::size_t i = inEffect(now); i-- > 0;) {
     const Mark& m = marks_[i];
-    if (m.mode != mode) continue;
-    // A blur type painted over the layer: what lay below it no longer shows.
-    if (m.kind == Kind::Wipe || m.before < floor_) return nullptr;
-    return &m;
+    if (m.before < floor_) return nullptr;
+    if (!isStep(i)) continue;
+    return m.madeInMode() == mode ? &m : nullptr;
   }
   return nullptr;
+}
+
+int MarkSteps::blurTypeBelow(const Mark& mark) const {
+  // A mark or Clear keeps the type it was made in; a blur type's is the one in effect after the entry below.
+  if (mark.kind != Kind::Wipe) return mark.blurType;
+  const std::size_t i = std::size_t(&mark - marks_.data());
+  return i > 0 ? marks_[i - 1].blurType : 0;
 }
 
 bool MarkSteps::toRedo(int mode, int* steps, int* blurType) const {
@@ -54,7 +77,11 @@ std::vector<double> MarkSteps::encode() const {
   std::vector<double> kept;
   for (const Mark& m : marks_) {
     kept.push_back(m.before);
-    kept.push_back(m.kind == Kind::Stroke ? m.mode : m.kind == Kind::Clear ? m.mode + 2 : -m.mode);
+    kept.push_back(m.kind == Kind::Stroke  ? m.mode
+                   : m.kind == Kind::Clear ? m.mode + 2
+                   : m.madeInMode() == 1   ? -3
+                   : m.madeInMode() == 2   ? -4
+                                           : -2);
     kept.push_back(m.blurType);
   }
   return kept;
@@ -79,9 +106,10 @@ MarkSteps MarkSteps::decode(const std::vector<double>& kept, int newest, int flo
     } else if (code == 3 || code == 4) {
       m.mode = int(code) - 2;
       m.kind = Kind::Clear;
-    } else if (code == -2) {
+    } else if (code == -2 || code == -3 || code == -4) {
       m.mode = 2;
       m.kind = Kind::Wipe;
+      m.madeIn = code == -2 ? -1 : int(-code) - 2;
     } else {
       return MarkSteps::unsound(floor);
     }

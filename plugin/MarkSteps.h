@@ -1,11 +1,15 @@
 #pragma once
-// The marks' own history over the document's: where each mark made on this photo begins in the document's event
-// list, the blur mode and blur type it was made in, and where a blur type repainted the level layer (which wipes
-// the level marks below it from the screen). Undo in a mode walks the document back to the beginning of the
-// newest mark that mode's layer shows; redo walks forward again to where that undo began. The steps between (a
-// blur type's lines, a mode switch there and back, marks of the other mode, brush changes) go with them, so
-// each undo or redo changes what the mode's layer shows by exactly one mark. The photo's import lies below
-// every mark (the floor), so undo never reaches it.
+// The marks' own history over the document's: where each entry made on this photo begins in the document's
+// event list, the blur mode it was made in and the layer it changed, and the blur type in effect. An entry is a
+// mark, a Clear, or a blur type painted on the level layer (which wipes the level marks below it). The document's
+// history is one line and undo and redo act only in the mode whose layer is active: undo in a mode takes back the
+// newest step the user made, when it was made in that mode, walking the document back to where it began; redo
+// walks forward again to where that undo began. A step made in the other mode stops undo there (it would leave
+// the other mode's layer active): nothing is taken, so nothing is lost. What lies between (a mode switch there
+// and back, brush changes, a blur type that painted the very lines the level layer held) goes with the step
+// below it, so each undo or redo changes the layers by exactly one step. A blur type is a step only once the
+// user has marked (the import's blur types are not). The photo's import lies below every entry (the floor), so
+// undo never reaches it.
 
 #include <cstddef>
 #include <vector>
@@ -20,8 +24,13 @@ class MarkSteps {
     int mode = 0;      // the blur mode whose layer it changed (1 or 2)
     int blurType = 0;  // a mark: the blur type in effect when it was made; a wipe: the blur type it painted (0-4)
     Kind kind = Kind::Stroke;
+    // The blur mode it was made in when not that of its layer: a blur type's (1 or 2; -1 unknown, kept by an
+    // earlier version or made before a mode was chosen, which undo takes back in neither mode).
+    int madeIn = 0;
+    int madeInMode() const { return madeIn != 0 ? madeIn : mode; }
     bool operator==(const Mark& o) const {
-      return before == o.before && mode == o.mode && blurType == o.blurType && kind == o.kind;
+      return before == o.before && mode == o.mode && blurType == o.blurType && kind == o.kind &&
+             madeInMode() == o.madeInMode();
     }
   };
 
@@ -46,15 +55,20 @@ class MarkSteps {
 
   // Whether mode's layer shows something a Clear would take away (a mark, or a blur type's lines).
   bool layerHoldsSomething(int mode, int now) const;
-  // The entry undo in `mode` takes back with the document at `now`: the newest mark in effect on that mode's
-  // layer, unless a Clear or a blur type wiped that layer since; null when there is none.
+  // The entry undo in `mode` takes back with the document at `now`: the newest step in effect above the floor,
+  // when it was made in that mode; null when there is none or it was made in the other mode.
   const Mark* toUndo(int mode, int now) const;
-  // An undo walked the document back to the mark over `steps` of its steps, to index `at` (the blur type in
-  // effect before: `blurTypeFrom`).
+  // The blur type in effect just below an entry (what undoing it brings back).
+  int blurTypeBelow(const Mark& mark) const;
+  // An undo walked the document back to the mark over `steps` of its steps (kept with the document; redo goes
+  // by redoTarget), to index `at` (the blur type in effect before: `blurTypeFrom`).
   void undone(int mode, int steps, int blurTypeFrom, int at) { redo_.push_back({mode, steps, blurTypeFrom, at}); }
-  // How many of the document's steps redo in `mode` walks forward (those the undo walked back), with the blur
-  // type in effect then; false when there is nothing to redo in that mode.
+  // How many of the document's steps the undo redo in `mode` takes back walked, with the blur type in effect
+  // before it; false when there is nothing to redo in that mode.
   bool toRedo(int mode, int* steps, int* blurType) const;
+  // The event index where the newest undo began, for a document whose newest event is `newest`: redo walks
+  // forward to it, however the document groups its events into steps.
+  int redoTarget(int newest) const { return redo_.size() >= 2 ? redo_[redo_.size() - 2].at : newest; }
   void redone() {
     if (!redo_.empty()) redo_.pop_back();
   }
@@ -63,7 +77,8 @@ class MarkSteps {
 
   // Every entry (also those undone: their events stay in the file until the next change) as numbers the
   // document keeps: (before, code, blur type) for each, the code being the mode for a stroke, the mode + 2 for
-  // a Clear and minus the mode for a wipe.
+  // a Clear, and for a wipe (always of the level layer) -3 when made in subject marking, -4 in level marking
+  // and -2 when unknown.
   std::vector<double> encode() const;
   // The entries kept by encode, for a document whose newest event is `newest` and whose import ends at
   // `floor`. An entry whose events did not reach the document (a run killed before they were written) is left
@@ -90,6 +105,9 @@ class MarkSteps {
   static MarkSteps unsound(int floor);
   // How many entries the document at `now` has in effect.
   std::size_t inEffect(int now) const;
+  // Whether entry i is a step of its own: a mark or Clear, or a blur type that changed the level layer (another
+  // type, or what it wiped) once the user has marked.
+  bool isStep(std::size_t i) const;
 
   std::vector<Mark> marks_;
   std::vector<Undone> redo_;

@@ -300,7 +300,8 @@ void ScribbleMarking::setBlurType(int type) {
   processor_.stopCutOutImageThread();
   // The blur type paints the level layer anew: the level marks below no longer show. Kept with its events.
   const int now = settledEventIndex();
-  marks_.add({now, 2, type >= 1 && type <= 4 ? type : 0, MarkSteps::Kind::Wipe}, now);
+  const int madeIn = state_.blurMode == 1 || state_.blurMode == 2 ? state_.blurMode : -1;
+  marks_.add({now, 2, type >= 1 && type <= 4 ? type : 0, MarkSteps::Kind::Wipe, madeIn}, now);
   storeMarks();
   DWD_Layer_SetVisible(d, state_.levelLayer, true);
   DWD_Layer_SetActive(d, state_.levelLayer);
@@ -432,10 +433,10 @@ void ScribbleMarking::undo() {
   const MarkSteps::Mark* mark = marks_.toUndo(state_.blurMode, start);
   if (!mark) return;
   const int stop = std::max(mark->before, marks_.floor());
-  const int blurType = mark->blurType;
+  const int blurType = marks_.blurTypeBelow(*mark);
   processor_.stopCutOutImageThread();
   // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke, with
-  // the brush changes above it) a call. Redo walks forward as many.
+  // the brush changes above it) a call. Redo walks forward to where this began.
   int steps = 0;
   for (int now = start; now > stop; ++steps) {
     if (DWD_UndoStroke(d) == -1) break;
@@ -465,12 +466,20 @@ void ScribbleMarking::redo() {
   DWD_HANDLE d = state_.document;
   processor_.stopCutOutImageThread();
   const int start = DWD_GetEventIndex(d);
-  // Forward over the steps the undo took back: the document redoes a whole stroke (with the brush changes
-  // below it) a call.
-  for (int now = start; steps > 0; --steps) {
+  // Forward to where the undo began. The document groups events into steps one way going back (brush changes
+  // with the stroke below them) and another going forward (with the stroke above), so the walk goes by event
+  // index, not by a count of steps, and comes back over what it passed: an undo always ends where one began.
+  const int target = marks_.redoTarget(DWD_GetNewestEventIndex(d));
+  for (int now = start; now < target;) {
     if (DWD_RedoStroke(d) == -1) break;
     const int after = DWD_GetEventIndex(d);
     if (after <= now) break;
+    now = after;
+  }
+  for (int now = DWD_GetEventIndex(d); now > target;) {
+    if (DWD_UndoStroke(d) == -1) break;
+    const int after = DWD_GetEventIndex(d);
+    if (after >= now) break;
     now = after;
   }
   if (DWD_GetEventIndex(d) == start) {

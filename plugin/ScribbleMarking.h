@@ -72,8 +72,9 @@ class ScribbleMarking : public ScribbleInput {
   // colours, the one with most lines when several do); 0 when none does.
   int storedBlurType() const;
   void clearScribble();
-  // Undo takes back the newest mark the current mode's layer shows, redo brings back what the last undo took;
-  // the steps between are passed over (MarkSteps). Neither reaches the photo's import.
+  // Undo takes back the newest step (a mark, a Clear, a blur type) when it was made in the current mode, redo
+  // brings back what the last undo took; what lies between is passed over (MarkSteps). A step of the other mode
+  // is left alone. Neither reaches the photo's import.
   void undo();
   void redo();
   bool canUndo() const;

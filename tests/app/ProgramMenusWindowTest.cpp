@@ -151,7 +151,7 @@ class ProgramSession {
     if (::testing::Test::HasFatalFailure()) return;
     viewChangesKeepTheRedo();
     if (::testing::Test::HasFatalFailure()) return;
-    undoAndRedoPassOverBlurTypesAndClearToEveryMark();
+    undoAndRedoTakeOneStepAtATimeOverBlurTypesAndClear();
     if (::testing::Test::HasFatalFailure()) return;
     outlinesStayOnThePhotoThroughEveryPan();
   }
@@ -540,10 +540,11 @@ class ProgramSession {
     });
   }
 
-  // Two marks, a blur type, then Ctrl+Z and the menus' Undo take back the marks one at a time, and Redo (menu and
-  // keys) brings them back; then blur types 3 and 4, Clear marks, Undo brings the marks back and a further Undo
-  // takes back the newest of them. Each step that changes a mark makes a new matte, and the preview follows.
-  void undoAndRedoPassOverBlurTypesAndClearToEveryMark() {
+  // Two marks, a blur type, then Ctrl+Z takes back the blur type alone and the menus' Undo the newest mark, and
+  // Redo (menu and keys) brings them back one at a time; then blur types 3 and 4, Clear marks, Undo brings the
+  // marks back and each further Undo takes back one step: blur types 4, 3 and 2, the newest mark. Each undo
+  // and redo makes a new matte, and the preview follows.
+  void undoAndRedoTakeOneStepAtATimeOverBlurTypesAndClear() {
     const cv::Point2d earlier(470, 200), a(470, 110), b(530, 300);
     ASSERT_TRUE(marksShown({{earlier, true}, {a, false}, {b, false}}, "before"));
     const double groundGrain = previewGrainAt(b);
@@ -561,21 +562,23 @@ class ProgramSession {
 
     int made = segmentations();
     typeUndo(false);
-    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after Ctrl+Z over the blur type"));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), made) << "no new matte after Ctrl+Z";
-    EXPECT_TRUE(previewGrain(b, [&](double g) { return g < (markedGrain + groundGrain) / 2; }, "the preview without the undone mark"));
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after Ctrl+Z over the blur type"));
     menusAgree(true, true, "after Ctrl+Z");
     made = segmentations();
     ASSERT_TRUE(choose("Edit", "Undo"));
-    EXPECT_TRUE(marksShown({{earlier, true}, {a, false}, {b, false}}, "after Edit › Undo"));
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after Edit › Undo"));
     ASSERT_TRUE(workerIdle());
     EXPECT_GT(segmentations(), made) << "no new matte after Edit › Undo";
+    EXPECT_TRUE(previewGrain(b, [&](double g) { return g < (markedGrain + groundGrain) / 2; }, "the preview without the undone mark"));
     ASSERT_TRUE(choose("Document", "Redo Document Change"));
-    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after Document › Redo"));
-    typeUndo(true);
-    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after Ctrl+Shift+Z"));
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after Document › Redo"));
     ASSERT_TRUE(workerIdle());
+    menusAgree(true, true, "after Document › Redo");
+    typeUndo(true);
+    ASSERT_TRUE(workerIdle());
+    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after Ctrl+Shift+Z"));
     EXPECT_TRUE(previewGrain(b, [&](double g) { return g > (markedGrain + groundGrain) / 2; }, "the preview with the redone mark"));
     menusAgree(true, false, "all redone");
 
@@ -590,12 +593,15 @@ class ProgramSession {
     ASSERT_TRUE(choose("Document", "Undo Document Change"));
     EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, true}}, "after the undo of Clear marks"));
     ASSERT_TRUE(workerIdle());
-    made = segmentations();
-    ASSERT_TRUE(choose("Edit", "Undo")) << "a further undo";
-    EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, false}}, "after a further undo"));
-    ASSERT_TRUE(workerIdle());
-    EXPECT_GT(segmentations(), made) << "no new matte after the further undo";
-    menusAgree(true, true, "after the further undo");
+    for (const char* further : {"blur type 4", "blur type 3", "blur type 2", "the second mark"}) {
+      made = segmentations();
+      ASSERT_TRUE(choose("Edit", "Undo")) << "the undo of " << further;
+      ASSERT_TRUE(workerIdle());
+      EXPECT_GT(segmentations(), made) << "no new matte after the undo of " << further;
+      EXPECT_TRUE(marksShown({{earlier, true}, {a, true}, {b, std::string(further) != "the second mark"}},
+                             std::string("after the undo of ") + further));
+      menusAgree(true, true, std::string("after the undo of ") + further);
+    }
   }
 
   // The yellow outline pixels of the scribble view, as offsets from the photo's top-left corner.

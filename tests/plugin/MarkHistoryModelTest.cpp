@@ -2,9 +2,8 @@
 // while marking, in both modes: subject and background marks, level marks, Clear marks, blur types, switches
 // between subject and level marking (back in subject marking the blur type is painted again, as the mode
 // buttons do it), brush sizes, zooms, Move Canvas, a new pane size, and undo and redo. After every step the
-// layers are checked as the user sees them: no mark shows on the current mode's layer while undo is grey, an
-// undo or redo offered changes what that layer shows (and starts a new matte), one not offered changes nothing;
-// and the marks on both layers are the model's.
+// layers are checked as the user sees them: an undo or redo offered changes what the layers show (and starts a
+// new matte), one not offered changes nothing; and the marks on both layers are the model's.
 
 #include <cmath>
 #include <cstdlib>
@@ -22,16 +21,18 @@ using plugintest::PluginDocumentTest;
 using plugintest::serveUntil;
 
 // Every change of the history, marks or not, in the order made. The document's history is one line of steps:
-// undo in a mode goes back over the steps after the newest mark that mode's layer shows, and that mark; redo
-// forward again to where that undo began.
+// undo in a mode takes back the newest step when it was made in that mode (passing over mode switches, and blur
+// types that painted the very lines the level layer held), and nothing when it was made in the other mode; redo
+// goes forward again to where that undo began.
 struct Model {
   enum Kind { Mark, Clear, BlurType, Other };
   struct Step {
     Kind kind;
     int mode;  // the blur mode whose layer it changed
-    int slot;  // a mark's place
+    int slot;  // a mark's place; a blur type's type
+    int madeIn;
   };
-  std::vector<Step> steps{{BlurType, 2, -1}};  // the import's blur type
+  std::vector<Step> steps{{BlurType, 2, 1, 0}};  // the import's blur type
   size_t done = 1;  // steps in effect
   int mode = 1;
   std::vector<std::pair<int, size_t>> undone;  // each undo's mode and the steps in effect before it
@@ -53,11 +54,24 @@ struct Model {
       if (steps[i].mode == layerMode && steps[i].kind != Other) return steps[i].kind != Clear;
     return false;
   }
-  // The newest mark or Clear the current layer shows: none once a blur type painted over it.
+  // A blur type is a step once the user has marked, when it changed the level layer.
+  bool isStep(size_t i) const {
+    if (steps[i].kind == Other) return false;
+    if (steps[i].kind != BlurType) return true;
+    bool marked = false;
+    for (size_t k = 1; k < i; ++k) marked = marked || steps[k].kind == Mark || steps[k].kind == Clear;
+    if (!marked) return false;
+    for (size_t k = i; k-- > 0;) {
+      if (steps[k].mode != 2 || steps[k].kind == Other) continue;
+      if (steps[k].kind != BlurType) return true;
+      return steps[k].slot != steps[i].slot;
+    }
+    return true;
+  }
   std::optional<size_t> toUndo() const {
-    for (size_t i = done; i-- > 0;) {
-      if (steps[i].mode != mode || steps[i].kind == Other) continue;
-      return steps[i].kind == BlurType ? std::nullopt : std::optional<size_t>(i);
+    for (size_t i = done; i-- > 1;) {
+      if (!isStep(i)) continue;
+      return steps[i].madeIn == mode ? std::optional<size_t>(i) : std::nullopt;
     }
     return std::nullopt;
   }
@@ -113,7 +127,7 @@ class MarkHistoryModelTest : public PluginDocumentTest {
   }
 };
 
-TEST_F(MarkHistoryModelTest, RandomSequencesAcrossBothModesKeepEveryShownMarkWithinReach) {
+TEST_F(MarkHistoryModelTest, RandomSequencesAcrossBothModesUndoAndRedoOneStepOfTheModeAtATime) {
   StartSession();
   std::vector<uint8_t> rgba(size_t(kPhotoWidth) * kPhotoHeight * 4);
   for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -171,36 +185,36 @@ TEST_F(MarkHistoryModelTest, RandomSequencesAcrossBothModesKeepEveryShownMarkWit
           const bool subject = pick(2) == 0;
           if (model.mode == 1) subjectTools(subject);
           Stroke({{float(x - 6), float(y)}, {float(x), float(y)}, {float(x + 6), float(y)}});
-          model.record({Model::Mark, model.mode, slot});
+          model.record({Model::Mark, model.mode, slot, model.mode});
           done += model.mode == 2 ? "level " : subject ? "subject " : "background ";
           break;
         }
         case 3:
           // A layer that holds nothing is left alone.
-          if (model.holdsSomething(model.mode)) model.record({Model::Clear, model.mode, -1});
+          if (model.holdsSomething(model.mode)) model.record({Model::Clear, model.mode, -1, model.mode});
           marking.clearScribble();
           done += "clear ";
           break;
         case 4: {
           const int type = 1 + pick(4);
           marking.setBlurType(type);
-          model.record({Model::BlurType, 2, -1});
+          model.record({Model::BlurType, 2, type, model.mode});
           done += "type" + std::to_string(type) + " ";
           break;
         }
         case 5:
           if (model.mode == 1) {
             marking.setBlurMode(2);
-            model.record({Model::Other, 2, -1});
+            model.record({Model::Other, 2, -1, 1});
             model.mode = 2;
             levelTools();
             done += "levels ";
           } else {
             marking.setBlurMode(1);
-            model.record({Model::Other, 1, -1});
+            model.record({Model::Other, 1, -1, 2});
             model.mode = 1;
             marking.setBlurType(s.blurType);
-            model.record({Model::BlurType, 2, -1});
+            model.record({Model::BlurType, 2, s.blurType, 1});
             subjectTools(true);
             done += "marking ";
           }
@@ -245,13 +259,12 @@ TEST_F(MarkHistoryModelTest, RandomSequencesAcrossBothModesKeepEveryShownMarkWit
           break;
       }
       SCOPED_TRACE(done);
-      const int nowLayer = model.mode == 1 ? s.scribbleLayer : s.levelLayer;
-      // As the user sees it: a mark on the layer shown is within reach of undo, an undo or redo offered
-      // changes what that layer shows, and one not offered changes neither layer.
-      const std::set<int> onScreen = shownOn(nowLayer, slotsUsed);
-      ASSERT_TRUE(onScreen.empty() || marking.canUndo()) << "marks " << slots(onScreen) << "shown, undo grey";
+      // As the user sees it: an undo or redo offered changes what the layers show (a blur type undone in subject
+      // marking changes the level layer), and one not offered changes neither layer.
       if (expect == Changes) {
-        ASSERT_NE(before, layerPixels(layer)) << "an undo or redo offered changed nothing on screen";
+        ASSERT_TRUE(before != layerPixels(layer) ||
+                    otherBefore != layerPixels(model.mode == 1 ? s.levelLayer : s.scribbleLayer))
+            << "an undo or redo offered changed nothing";
         ASSERT_TRUE(serveUntil([&] { return log.started().size() > startedBefore; })) << "no new matte";
       } else if (expect == Unchanged) {
         ASSERT_EQ(before, layerPixels(layer)) << "an undo or redo not offered changed the marks";
@@ -274,13 +287,13 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
   steps.reset(8);
   steps.add({10, 1, 1, Kind::Stroke}, 10);
   steps.add({20, 2, 1, Kind::Stroke}, 20);
-  steps.add({30, 2, 3, Kind::Wipe}, 30);
+  steps.add({30, 2, 3, Kind::Wipe, 2}, 30);
   steps.add({40, 1, 3, Kind::Clear}, 40);
   steps.add({50, 1, 3, Kind::Stroke}, 50);
   // Undone entries are kept too: their events stay in the file until the next change cuts them off.
   steps.undone(1, 2, 3, 45);
   const std::vector<double> kept = steps.encode();
-  EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 1, 30, -2, 3, 40, 3, 3, 50, 1, 3}), kept);
+  EXPECT_EQ(std::vector<double>({10, 1, 1, 20, 2, 1, 30, -4, 3, 40, 3, 3, 50, 1, 3}), kept);
   EXPECT_EQ(steps.marks(), plugin::MarkSteps::decode(kept, 60, 8).marks());
   // A run killed before the newest entries' events reached the file: the others stay.
   const plugin::MarkSteps cut = plugin::MarkSteps::decode(kept, 45, 8);
@@ -319,6 +332,14 @@ TEST(MarkStepsTest, KeptEntriesComeBackAsFarAsTheirEventsReachedTheDocument) {
     const plugin::MarkSteps back = plugin::MarkSteps::decode(r.kept, 60, 8);
     EXPECT_TRUE(back.marks().empty()) << r.why;
     EXPECT_EQ(nullptr, back.toUndo(1, 60)) << r.why;
+  }
+  // A blur type kept without the mode it was made in (an earlier version's): undo takes it back in neither mode,
+  // as it would leave one mode's layers shown in the other. In the mode it was made in it is taken back.
+  for (int code : {-2, -3, -4}) {
+    const plugin::MarkSteps typed = plugin::MarkSteps::decode({10, 1, 1, 20, double(code), 3}, 60, 8);
+    ASSERT_EQ(2u, typed.marks().size()) << code;
+    EXPECT_EQ(code == -3, typed.toUndo(1, 60) != nullptr) << code;
+    EXPECT_EQ(code == -4, typed.toUndo(2, 60) != nullptr) << code;
   }
   // A mark at the import's last event begins just above it.
   EXPECT_EQ(1u, plugin::MarkSteps::decode({8, 1, 1}, 60, 8).marks().size());

@@ -13,6 +13,7 @@
 namespace {
 
 using plugintest::PluginDocumentTest;
+using plugintest::serveFor;
 using plugintest::serveUntil;
 
 class ScribbleMarkingTest : public PluginDocumentTest {
@@ -112,7 +113,7 @@ TEST_F(SubjectMarkingTest, APressTwoDragsAndAReleaseAreOneStrokeOnTheModesLayerT
   const int begins = EventCount(EVENT_BEGIN_STROKE);
   Stroke({{-30, -30}, {0, -30}, {30, -30}});
   EXPECT_FALSE(input.beResponsingMouseEvents());
-  plugintest::serveFor(std::chrono::milliseconds(100));
+  serveFor(std::chrono::milliseconds(100));
   EXPECT_EQ(points, Points());
   EXPECT_EQ(begins, EventCount(EVENT_BEGIN_STROKE));
   EXPECT_EQ(0, LayerPixel(s.levelLayer, 0, -30)[3]);
@@ -130,7 +131,7 @@ TEST_F(ScribbleMarkingTest, BeforeAPhotoAndWithAnUnknownBrushNothingIsPainted) {
   marking.setBlurType(2);
   marking.clearScribble();
   marking.changeCanvasScale(2.0f);
-  plugintest::serveFor(std::chrono::milliseconds(50));
+  serveFor(std::chrono::milliseconds(50));
   EXPECT_EQ(points, EventCount(EVENT_STROKE_POINT));
   EXPECT_TRUE(log.started().empty());
 }
@@ -283,6 +284,147 @@ TEST_F(SubjectMarkingTest, BrushChangesAndZoomsAreNoStepOfTheirOwnForUndoOrRedo)
   marking.undo();
   EXPECT_FALSE(marking.canUndo()) << "a step of the brush changes kept from the branch cut off";
   serveUntil([&] { return session->processor().isEndThreadStatus(); });
+}
+
+// Journeys over a blur type and over a switch to level marking and back. Each Undo or Redo takes back or brings
+// back one step made in the current mode and starts a new matte; a press whose step was made in the other mode
+// changes nothing and queues nothing; whatever an undo took, a redo brings back. After each press: the marks on
+// both layers, the strokes in effect on each (against the journey's start), the blur type and the command queued.
+TEST_F(SubjectMarkingTest, UndoAndRedoOverABlurTypeAndAModeSwitchTakeOneStepAtATimeAndLoseNothing) {
+  enum Press { Undo, Redo, ToLevels };
+  struct After {
+    Press press;
+    bool a, b, level;    // marks A and B on the scribble layer, the level mark on the level layer
+    int subject, levels;  // strokes in effect on each layer, against the journey's start
+    int type;             // the blur type in effect, whose lines the level layer holds
+    int command;          // the first command queued; -1 none
+  };
+  // After marks A and B: blur type 3; or a level mark, then back in subject marking (the blur type painted
+  // again); or, between A and B, another brush (recorded by the document, no step of its own).
+  enum Setup { BlurType3, LevelMark, BrushBetween };
+  const struct {
+    const char* name;
+    Setup setup;
+    std::vector<After> presses;
+  } journeys[] = {
+      {"marks, then blur type 3",
+       BlurType3,
+       {{Undo, true, true, false, 0, -8, 1, 5},  // the blur type alone (a Clear and seven lines)
+        {Undo, true, false, false, -1, -8, 1, 5},
+        {Redo, true, true, false, 0, -8, 1, 5},
+        {Redo, true, true, false, 0, 0, 3, 5}}},
+      {"marks, a level mark, back to subject marking",
+       LevelMark,
+       {{Undo, true, true, true, 0, -2, 1, 5},  // the blur type painted over the level mark
+        {Undo, true, true, true, 0, -2, 1, -1},  // the level mark was made in level marking
+        {Redo, true, true, false, 0, 0, 1, 5},
+        {Redo, true, true, false, 0, 0, 1, -1},
+        {Undo, true, true, true, 0, -2, 1, 5},
+        {ToLevels, true, true, true, 0, -2, 1, -1},
+        {Undo, true, true, false, 0, -3, 1, 8},  // the level mark, in level marking
+        {Undo, true, true, false, 0, -3, 1, -1},  // mark B was made in subject marking
+        {Redo, true, true, true, 0, -2, 1, 8}}},
+      {"marks with another brush between",
+       BrushBetween,
+       {{Undo, true, false, false, -1, 0, 1, 5},
+        {Undo, false, false, false, -2, 0, 1, 5},
+        {Redo, true, false, false, -1, 0, 1, 5},  // mark A alone, not B above the brush
+        {Redo, true, true, false, 0, 0, 1, 5}}},
+  };
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
+  const std::string photo =
+      WritePhoto("disc2.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(), imageio::EncodeFormat::Png);
+  plugin::ScribbleMarking& marking = session->marking();
+  plugin::ScribbleState& s = session->state();
+  auto strokesOn = [&](int layer) {
+    EXPECT_EQ(1, DWD_WaitFinishSaving(h));
+    doctest::RawDb raw(path);
+    return int(raw.Int("SELECT COUNT(*) FROM EventDataInfo WHERE EventClass = 10 AND Para1 = " +
+                       std::to_string(layer) + " AND EventIndex <= " + std::to_string(DWD_GetEventIndex(h))));
+  };
+  auto shown = [&](int layer, int x, int y) {
+    DWD_WaitRefreshed2(h);
+    return LayerPixel(layer, x, y)[3] > 128;
+  };
+  // The worker idle, the blur type's delayed command run, and the log emptied.
+  auto settle = [&] {
+    for (int i = 0; i < 2; ++i) {
+      serveFor(std::chrono::milliseconds(400));
+      ASSERT_TRUE(serveUntil([&] { return session->processor().isEndThreadStatus(); }));
+    }
+    log.clear();
+  };
+  auto subjectTools = [&] {
+    marking.setPaintStatus(1);
+    marking.changeColor(plugin::kSubjectColour);
+    marking.changeBrush("pen_1.bru");
+  };
+  for (const auto& journey : journeys) {
+    SCOPED_TRACE(journey.name);
+    if (&journey != &journeys[0]) {
+      ASSERT_EQ(0, ImportAndSettle(photo));
+      marking.setBlurMode(1);
+      subjectTools();
+    }
+    ASSERT_TRUE(serveUntil([&] { return s.blurType == 1; }));
+    Stroke({{-20, 10}, {0, 10}, {20, 10}});
+    if (journey.setup == BrushBetween) {
+      marking.changeBrush("eraser_1.bru");
+      marking.changeBrush("pen_1.bru");
+    }
+    Stroke({{-20, 30}, {0, 30}, {20, 30}});
+    if (journey.setup == LevelMark) {
+      marking.setBlurMode(2);
+      marking.setPaintBlurLevel(1);
+      marking.changeColor(plugin::kLevelColours[0]);
+      marking.changeBrush("pen_1.bru");
+      Stroke({{-80, -50}, {-70, -50}, {-60, -50}});
+      // As the mode button does it: subject marking, the blur type painted again, the mode's brush.
+      marking.setBlurMode(1);
+      marking.setBlurType(s.blurType);
+      subjectTools();
+    } else if (journey.setup == BlurType3) {
+      marking.setBlurType(3);
+    }
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const int subject0 = strokesOn(s.scribbleLayer), levels0 = strokesOn(s.levelLayer);
+    int pressNo = 0;
+    for (const After& after : journey.presses) {
+      SCOPED_TRACE("press " + std::to_string(++pressNo));
+      const int at = DWD_GetEventIndex(h);
+      if (after.press == Undo) {
+        marking.undo();
+      } else if (after.press == Redo) {
+        marking.redo();
+      } else {
+        marking.setBlurMode(2);
+      }
+      EXPECT_EQ(after.a, shown(s.scribbleLayer, 0, 10));
+      EXPECT_EQ(after.b, shown(s.scribbleLayer, 0, 30));
+      EXPECT_EQ(after.level, shown(s.levelLayer, -70, -50) && LayerPixel(s.levelLayer, -70, -50)[0] > 200);
+      EXPECT_EQ(after.subject, strokesOn(s.scribbleLayer) - subject0);
+      EXPECT_EQ(after.levels, strokesOn(s.levelLayer) - levels0);
+      EXPECT_EQ(after.type, s.blurType);
+      EXPECT_EQ(after.type, marking.storedBlurType());
+      EXPECT_EQ(s.blurMode == 1 ? s.scribbleLayer : s.levelLayer, DWD_Layer_GetActive(h));
+      // Redone to the end, the document stands at its newest event again: nothing is left undone in it that
+      // the next change would cut off or that would keep the document from being as saved.
+      if (!marking.canRedo()) {
+        EXPECT_EQ(DWD_GetNewestEventIndex(h), DWD_GetEventIndex(h));
+      }
+      if (after.command >= 0) {
+        ASSERT_TRUE(serveUntil([&] { return !log.started().empty(); }));
+        EXPECT_EQ(after.command, log.started().front());
+      } else {
+        serveFor(std::chrono::milliseconds(150));
+        EXPECT_TRUE(log.started().empty());
+        if (after.press != ToLevels) {
+          EXPECT_EQ(at, DWD_GetEventIndex(h)) << "a press left alone moved the document";
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(settle());
+    }
+  }
 }
 
 // Blur type 1, applied by the import, on a photo layer at (-500, -400) of 1000 x 800: one level-5 line across
@@ -473,7 +615,8 @@ TEST_F(ScribbleMarkingTest, LevelZigzagsOnTwoSidesGiveThoseSidesTheirLevels) {
 
 // Back in subject marking the blur type is painted again and the level layer hidden, each show and hide a step
 // of the document's history: an undo there takes back no such step (the level layer would cover the marks), and
-// the marks made afterwards are undone and redone as usual.
+// the marks made afterwards are undone and redone as usual (below them, the blur type painted over the level
+// mark is one more step).
 TEST_F(ScribbleMarkingTest, AnUndoAfterLevelMarkingKeepsTheLevelLayerHiddenInSubjectMarking) {
   StartSession();
   ASSERT_EQ(0, ImportAndSettle(WritePhoto("disc.png", DiscPhoto::w, DiscPhoto::h, DiscPhoto::pixels(),
@@ -509,6 +652,8 @@ TEST_F(ScribbleMarkingTest, AnUndoAfterLevelMarkingKeepsTheLevelLayerHiddenInSub
   EXPECT_FALSE(StrokeShown());
   modeLayersShown();
   marking.undo();
+  modeLayersShown();
+  marking.redo();
   modeLayersShown();
   marking.redo();
   EXPECT_TRUE(StrokeShown());
