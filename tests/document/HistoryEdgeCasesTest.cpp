@@ -268,7 +268,9 @@ TEST_F(HistoryEdgeCasesTest, AFileLeftAfterAnUndoOpensAtTheStateShownWithItsRedo
     ASSERT_TRUE(again.Open());
     EXPECT_EQ(shown, again.Picture()) << "the state shown before the kill";
     // (Opened at the newest event, the session's pen is a new event of its own.)
-    if (c.redos > 0) EXPECT_EQ(shownIndex, DWD_GetEventIndex(again.h));
+    if (c.redos > 0) {
+      EXPECT_EQ(shownIndex, DWD_GetEventIndex(again.h));
+    }
     for (int i = 0; i < c.redos; ++i) ASSERT_EQ(0, DWD_RedoStroke(again.h)) << "redo " << i + 1;
     EXPECT_EQ(-1, DWD_RedoStroke(again.h)) << "more redo than was undone";
     EXPECT_EQ(newest, again.Picture());
