@@ -40,10 +40,15 @@ class CanvasTest : public CanvasSessionTest {
   // A horizontal stroke of `points` points, 4 pixels apart, from (x0, y) in document pixels.
   void Stroke(unsigned colour, int x0, int y, int points) { PenStroke(h, pen, colour, x0, y, points); }
   void Refreshed() { RefreshAll(h); }
-  // One frame as the shell draws it.
+  // One frame as the shell draws it: the middle kSide x kSide of the display textures (all of them at the
+  // first display size) fills the target, the director's view, whose points AtDocument reads.
   void Show() {
     clearTarget();
-    DisplayFrame(h);
+    int width = kSide, height = kSide;
+    DWD_GetCanvasSize(h, &width, &height);
+    const float x = (width - kSide) / 2.0f, y = (height - kSide) / 2.0f;
+    DWD_CanvasDisplayPrepare(h);
+    DWD_CanvasDisplay2(h, qvpoint{x, y}, qvpoint{x + kSide, y + kSide}, qvpoint{0, 0}, qvpoint{kSide, kSide});
   }
   // Every pixel of a frame, bottom row first.
   std::vector<uint8_t> Picture() {

@@ -553,7 +553,7 @@ TEST_F(PaintCanvasTest, AtRestOnlyTheTexturesAFrameDrawsAreKeptAtEveryDisplaySiz
   Refreshed();
   EXPECT_EQ(textures(1024, 768, 2), Canvas()->DisplayTextureBytes());
   Show();
-  EXPECT_GT(AtDocument(-100, 0).r, 200) << "the layer below still shows";
+  EXPECT_TRUE(Near(AtDocument(-100, 0), rendertest::kRed, 40)) << "the layer below still shows";
   EXPECT_EQ(AtDocument(16, 100), kBlack) << "the tiles show";
   EXPECT_EQ(AtDocument(24, 100), kWhite);
 
@@ -562,7 +562,7 @@ TEST_F(PaintCanvasTest, AtRestOnlyTheTexturesAFrameDrawsAreKeptAtEveryDisplaySiz
   Refreshed();
   EXPECT_EQ(textures(kSide, kSide, 2), Canvas()->DisplayTextureBytes()) << "after a size change back and a pan";
   Show();
-  EXPECT_GT(AtDocument(-100, 0).r, 200);
+  EXPECT_TRUE(Near(AtDocument(-100, 0), rendertest::kRed, 40));
   EXPECT_EQ(AtDocument(32, 100), kBlack) << "the tiles follow the pan";
   EXPECT_EQ(AtDocument(40, 100), kWhite);
 }
