@@ -28,6 +28,7 @@
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
 #include "kits/fileio/AsideFiles.h"
+#include "kits/gl/RetiredStorage.h"
 #include "plugin/MarkHistory.h"
 
 namespace app {
@@ -313,6 +314,7 @@ void DrawView::releaseData() {
 
 void DrawView::draw() {
   CCLayer::draw();
+  ++m_framesDrawn;
   if (!m_hDocument) return;
   const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
   const CCSize content = getContentSize();
@@ -398,7 +400,7 @@ void DrawView::fitDisplayToView(float vw, float vh) {
     std::fprintf(stderr, "quellane: GL's largest canvas is %d x %d: a %.0f x %.0f view shows its middle\n",
                  m_largestDisplay[0], m_largestDisplay[1], vw, vh);
   }
-  if (static_cast<long long>(w) * h < static_cast<long long>(cw) * ch) trimMemorySoon();
+  releaseMemorySoon();
   // The app's own zoom counts from the first view, which grew with the textures.
   m_initialViewWidth = static_cast<int>(std::lround(m_initialViewWidth * static_cast<double>(w) / cw));
   m_initialViewHeight = static_cast<int>(std::lround(m_initialViewHeight * static_cast<double>(h) / ch));
@@ -406,13 +408,33 @@ void DrawView::fitDisplayToView(float vw, float vh) {
   appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
 }
 
-void DrawView::trimMemorySoon() {
-  // The canvas's textures of the larger size are gone; the view's frame and the plug-in's pictures of that size
-  // go within a moment. What they leave free inside the allocator's heaps stays with the process until it is
-  // handed back, so a view that grew and shrank would keep the memory of its largest size.
-  constexpr double kSettleSeconds = 2;
+void DrawView::releaseMemorySoon() {
+  // The canvas's textures of the old size are gone; the view's frame and the plug-in's pictures of that size go
+  // within a moment. Software GL holds the storage of deleted textures until it draws again, and what they leave
+  // free inside the allocator's heaps stays with the process until it is handed back: at rest after a change
+  // of size the process would keep the memory of both sizes. Both are handed back each time the view, having
+  // drawn, draws no frame for a moment and no refresh runs (the photo's refresh and the plug-in's pictures free
+  // more as they finish), for half a minute after the change; at its end in any case (a blinking caret).
+  constexpr double kLookSeconds = 0.5;
+  constexpr int kLooks = 60;
   if (m_trimTimer) m_trimTimer->invalidate();
-  m_trimTimer = appkit::Timer::schedule(kSettleSeconds, false, [](appkit::Timer&) { malloc_trim(0); });
+  m_framesAtLook = m_framesDrawn;
+  const auto look = [this, looks = 0, pending = true](appkit::Timer& timer) mutable {
+    ++looks;
+    const bool busy = m_framesDrawn > m_framesAtLook || (m_refreshPoll && m_refreshPoll->isValid());
+    m_framesAtLook = m_framesDrawn;
+    pending = pending || busy;
+    if (pending && (!busy || looks >= kLooks)) {
+      LockGuard(m_guard);
+      glkit::releaseRetiredStorage();
+      UnlockGuard(m_guard);
+      malloc_trim(0);
+      pending = false;
+      ++m_framesAtLook;  // the frame that follows the lock is not a new burst
+    }
+    if (looks >= kLooks) timer.invalidate();
+  };
+  m_trimTimer = appkit::Timer::schedule(kLookSeconds, true, look);
 }
 
 // ---- plug-in ----

@@ -322,8 +322,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void storeViewRect();
   // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h).
   void fitDisplayToView(float vw, float vh);
-  // Hands the memory the allocator keeps free back to the system once a smaller view has settled.
-  void trimMemorySoon();
+  // Hands the memory of the old size that the GL driver and the allocator keep back to the system once the view
+  // has settled after a change of size.
+  void releaseMemorySoon();
   // While the document refreshes, the view shows the picture taken at the refresh's start, unchanged until the
   // refresh completes: the cells that arrive go into textures that are not shown yet. They are taken between
   // frames, a period apart, and no frame is drawn for them (each would draw the whole view again for nothing:
@@ -358,6 +359,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   std::shared_ptr<appkit::Timer> m_refreshPoll;
   int m_refusedDisplay[2] = {0, 0};
   std::shared_ptr<appkit::Timer> m_trimTimer;
+  // Frames drawn, and their count when the memory release last looked: it waits for a view at rest.
+  unsigned long m_framesDrawn = 0, m_framesAtLook = 0;
   float m_viewRect[4] = {0, 0, 0, 0};  // left, top, width, height
   stage2d::CCPoint m_touchPoint;
   stage2d::CCPoint m_dragStart;

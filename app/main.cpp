@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/HugePageStart.h"
+#include "app/LargeBlocks.h"
 #include "app/Run.h"
 #include "plugin/PhotoReadAhead.h"
 
@@ -24,6 +25,7 @@ void KeepWritesPastTheFileSizeLimitFailing() {
 
 int main(int argc, char** argv) {
   app::StartWithHugePages(argv);
+  app::MapLargeBlocksOnTheirOwn();
   KeepWritesPastTheFileSizeLimitFailing();
   const int code = app::run(argc, argv);
   // A photo still being read is one nobody will show: the process ends without waiting for it, and before the

@@ -11,7 +11,9 @@
 #include "document/Texture2D.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/render/CCDrawingPrimitives.h"
+#include "engine/render/CCGLProgram.h"
 #include "engine/render/CCRenderTexture.h"
+#include "engine/render/CCShaderCache.h"
 #include "engine/render/ccGLStateCache.h"
 #include "engine/scene/CCDirector.h"
 
@@ -29,6 +31,13 @@ void FillSolid(const unsigned char colour[4], float x, float y, float w, float h
   stage2d::ccDrawSolidRect(stage2d::CCPoint(x, y0), stage2d::CCPoint(x + w, y0 + h),
                            stage2d::ccColor4F{colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f,
                                               colour[3] / 255.0f});
+}
+
+bool Opaque(const unsigned char* rgba, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i) {
+    if (rgba[i * 4 + 3] != 255) return false;
+  }
+  return true;
 }
 
 float VisibleHeight() { return stage2d::CCDirector::sharedDirector()->getVisibleSize().height; }
@@ -104,6 +113,7 @@ int CMovingBackgroundTexture::SetBackground(unsigned char* pixels, int width, in
   m_pImageTexture = texture;
   m_nImageWidth = width;
   m_nImageHeight = height;
+  m_bImageOpaque = Opaque(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
   m_bTile = tile;
   m_fRatio = ratio;
   Redraw();
@@ -129,23 +139,22 @@ void CMovingBackgroundTexture::SetRectMovingTo(DW_RECT visible) {
 }
 
 int CMovingBackgroundTexture::Resize(int width, int height, DW_RECT visible) {
-  if (!m_pImageTexture) {
-    m_nWidth = width;
-    m_nHeight = height;
-    m_rectVisible = visible;
-    ShowSolid(m_colorBackground);
-    return 0;
+  if (m_pFrameBuffer && m_pImageTexture) {
+    auto* frameBuffer = new CDisplayTexture(width, height);
+    if (!frameBuffer->IsValid()) {
+      delete frameBuffer;
+      return -1;
+    }
+    delete m_pFrameBuffer;
+    m_pFrameBuffer = frameBuffer;
   }
-  auto* frameBuffer = new CDisplayTexture(width, height);
-  if (!frameBuffer->IsValid()) {
-    delete frameBuffer;
-    return -1;
-  }
-  delete m_pFrameBuffer;
-  m_pFrameBuffer = frameBuffer;
   m_nWidth = width;
   m_nHeight = height;
   m_rectVisible = visible;
+  if (!m_pImageTexture) {
+    ShowSolid(m_colorBackground);
+    return 0;
+  }
   Redraw();
   return 0;
 }
@@ -164,6 +173,14 @@ CDisplayTexture* CMovingBackgroundTexture::FrameBuffer() {
   return m_pFrameBuffer;
 }
 
+CDisplayTexture* CMovingBackgroundTexture::GetFrameBuffer() {
+  if (m_pFrameBuffer) return m_pFrameBuffer;
+  FrameBuffer();
+  ImagePlacement placement;
+  if (Placement(&placement)) DrawImageIntoFrameBuffer(placement);
+  return m_pFrameBuffer;
+}
+
 size_t CMovingBackgroundTexture::FrameBufferBytes() const {
   if (!m_pFrameBuffer || !m_pFrameBuffer->IsValid()) return 0;
   return static_cast<size_t>(m_pFrameBuffer->GetValidWidth()) * m_pFrameBuffer->GetValidHeight() * 4;
@@ -175,46 +192,65 @@ bool CMovingBackgroundTexture::EnableTile(bool tile) {
 }
 
 void CMovingBackgroundTexture::Display(int x, int y, int width, int height) {
-  const int w = m_nWidth;
-  const int h = m_nHeight;
-  if (!m_pFrameBuffer) {
-    FillSolid(m_colorSolid, static_cast<float>(x - w / 2 + width / 2), static_cast<float>(y - h / 2 + height / 2),
-              static_cast<float>(w), static_cast<float>(h), VisibleHeight());
-    return;
-  }
-  // The frame buffer is a render texture (bottom row first); Draw turns it upright, as the layers are drawn.
-  m_pFrameBuffer->Draw(static_cast<float>(x - w / 2 + width / 2), static_cast<float>(y - h / 2 + height / 2),
-                       static_cast<float>(w), static_cast<float>(h), 0, 1, 0, 1, nullptr);
+  const float w = static_cast<float>(m_nWidth), h = static_cast<float>(m_nHeight);
+  DrawInto(0, 0, w, h, static_cast<float>(x - m_nWidth / 2 + width / 2),
+           static_cast<float>(y - m_nHeight / 2 + height / 2), w, h, VisibleHeight());
 }
 
 void CMovingBackgroundTexture::Display2(qvpoint a, qvpoint b, qvpoint c, qvpoint d) {
-  if (!m_pFrameBuffer) {
-    // One colour: no frame buffer as large as the view to hold it.
-    FillSolid(m_colorSolid, static_cast<float>(static_cast<int>(c.x)), static_cast<float>(static_cast<int>(c.y)),
-              static_cast<float>(static_cast<int>(d.x - c.x)), static_cast<float>(static_cast<int>(d.y - c.y)),
-              VisibleHeight());
-    return;
-  }
-  const float w = static_cast<float>(m_pFrameBuffer->GetValidWidth());
-  const float h = static_cast<float>(m_pFrameBuffer->GetValidHeight());
-  m_pFrameBuffer->Draw(static_cast<float>(static_cast<int>(c.x)), static_cast<float>(static_cast<int>(c.y)),
-                       static_cast<float>(static_cast<int>(d.x - c.x)), static_cast<float>(static_cast<int>(d.y - c.y)),
-                       a.x / w, b.x / w, a.y / h, b.y / h, nullptr);
+  DrawInto(a.x, a.y, b.x, b.y, static_cast<float>(static_cast<int>(c.x)), static_cast<float>(static_cast<int>(c.y)),
+           static_cast<float>(static_cast<int>(d.x - c.x)), static_cast<float>(static_cast<int>(d.y - c.y)),
+           VisibleHeight());
 }
 
 int CMovingBackgroundTexture::DisplayToFBOTexture(CDisplayTexture* target) {
   if (!target) return -1;
-  if (!m_pFrameBuffer) {
-    if (!target->IsValid()) return 0;
-    target->GetRenderTexture()->begin();
-    FillSolid(m_colorSolid, 0, 0, static_cast<float>(m_nWidth), static_cast<float>(m_nHeight),
-              static_cast<float>(target->GetValidHeight()));
-    target->GetRenderTexture()->end();
-    return 0;
+  if (!target->IsValid()) return 0;
+  const float w = static_cast<float>(m_nWidth), h = static_cast<float>(m_nHeight);
+  target->GetRenderTexture()->begin();
+  DrawInto(0, 0, w, h, 0, 0, w, h, static_cast<float>(target->GetValidHeight()));
+  target->GetRenderTexture()->end();
+  return 0;
+}
+
+void CMovingBackgroundTexture::DrawInto(float ax, float ay, float bx, float by, float x, float y, float w, float h,
+                                        float surfaceHeight) {
+  ImagePlacement p;
+  if (!Placement(&p)) {
+    FillSolid(m_colorSolid, x, y, w, h, surfaceHeight);
+    return;
   }
-  return target->UpdateTextureToFBOInRect(m_pFrameBuffer, 0, 0, static_cast<float>(m_pFrameBuffer->GetValidWidth()),
-                                          static_cast<float>(m_pFrameBuffer->GetValidHeight()), 1.0f, 1.0f, true,
-                                          nullptr);
+  // An opaque image over all of the region hides the colour under it: a pass over the whole view is saved.
+  const bool covered = m_bImageOpaque && p.x <= std::max(ax, 0.0f) && p.y <= std::max(ay, 0.0f) &&
+                       p.x + p.width >= std::min(bx, static_cast<float>(m_nWidth)) &&
+                       p.y + p.height >= std::min(by, static_cast<float>(m_nHeight));
+  if (!covered) FillSolid(UnderImage(), x, y, w, h, surfaceHeight);
+  if (bx <= ax || by <= ay || p.width <= 0 || p.height <= 0) return;
+  // The image's part inside the region and the display, mapped onto the target; its texture coordinates follow
+  // linearly, repeating over the tiles.
+  const float x0 = std::max({p.x, ax, 0.0f}), x1 = std::min({p.x + p.width, bx, static_cast<float>(m_nWidth)});
+  const float y0 = std::max({p.y, ay, 0.0f}), y1 = std::min({p.y + p.height, by, static_cast<float>(m_nHeight)});
+  if (x1 <= x0 || y1 <= y0) return;
+  const float kx = w / (bx - ax), ky = h / (by - ay);
+  const float left = x + (x0 - ax) * kx, right = x + (x1 - ax) * kx;
+  const float top = surfaceHeight - (y + (y0 - ay) * ky), bottom = surfaceHeight - (y + (y1 - ay) * ky);
+  // The texture's rows go up: the image's top edge is at t.
+  const float s0 = (x0 - p.x) / p.width * p.s, s1 = (x1 - p.x) / p.width * p.s;
+  const float tTop = (p.y + p.height - y0) / p.height * p.t, tBottom = (p.y + p.height - y1) / p.height * p.t;
+  const GLfloat vertices[8] = {left, bottom, right, bottom, left, top, right, top};
+  const GLfloat texCoords[8] = {s0, tBottom, s1, tBottom, s0, tTop, s1, tTop};
+  CBlendStateScope blend(true);
+  const GLint wrap = p.tiled ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  DrawTexturedStrip(stage2d::CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture),
+                    m_pImageTexture->GetName(), vertices, texCoords);
+  if (p.tiled) {
+    stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 }
 
 int CMovingBackgroundTexture::TileWidth() const {
@@ -234,22 +270,29 @@ float CMovingBackgroundTexture::ExtentY() const {
   return static_cast<float>(m_nImageHeight) / static_cast<float>(m_pImageTexture->GetHeight());
 }
 
-void CMovingBackgroundTexture::Redraw() {
-  if (m_bTile) {
-    DisplayTile();
-  } else {
-    DisplayToFBO();
-  }
-}
+const unsigned char* CMovingBackgroundTexture::UnderImage() const { return m_bTile ? m_colorBackground : kWhite; }
 
-void CMovingBackgroundTexture::DisplayToFBO() {
+bool CMovingBackgroundTexture::Placement(ImagePlacement* placement) {
   const int W = m_rectVisible.width;
   const int H = m_rectVisible.height;
-  if (!m_pImageTexture || W <= 0 || H <= 0) {
-    ShowSolid(kWhite);
-    return;
+  if (!m_pImageTexture || W <= 0 || H <= 0) return false;
+  if (m_bTile) {
+    DW_RECT tiles;
+    ConvertRectToCellRect(m_rectVisible, tiles);
+    const int columns = tiles.width + 1;
+    float x, y, width, height;
+    GetCellPos(tiles.left, tiles.top, m_rectVisible, x, y, width, height);
+    // Every tile in one quad over the whole grid: the texture repeats once per tile, so even tiles a pixel wide
+    // cost one draw.
+    *placement = {x,
+                  y,
+                  width * static_cast<float>(columns),
+                  height * static_cast<float>(tiles.height),
+                  ExtentX() * static_cast<float>(columns),
+                  ExtentY() * static_cast<float>(tiles.height),
+                  true};
+    return tiles.height >= 1;
   }
-  FrameBuffer()->ClearFBO(255, 255, 255, 255);
   const int FW = m_nWidth;
   const int FH = m_nHeight;
   const int cx = W / 2 + m_rectVisible.left;
@@ -263,10 +306,60 @@ void CMovingBackgroundTexture::DisplayToFBO() {
                                      static_cast<float>(W));
   const int height = static_cast<int>(static_cast<float>(FW) * static_cast<float>(m_nImageHeight) * m_fRatio /
                                       static_cast<float>(W));
+  *placement = {static_cast<float>(static_cast<int>(x)),
+                static_cast<float>(static_cast<int>(y)),
+                static_cast<float>(width),
+                static_cast<float>(height),
+                ExtentX(),
+                ExtentY(),
+                false};
+  return true;
+}
+
+void CMovingBackgroundTexture::Redraw() {
+  ImagePlacement placement;
+  // An image is drawn into the target at every frame: only a kept frame buffer is drawn now.
+  if (Placement(&placement) && !m_pFrameBuffer) return;
+  if (m_bTile) {
+    DisplayTile();
+  } else {
+    DisplayToFBO();
+  }
+}
+
+void CMovingBackgroundTexture::DisplayToFBO() {
+  ImagePlacement placement;
+  if (!Placement(&placement) || placement.tiled) {
+    ShowSolid(kWhite);
+    return;
+  }
+  DrawImageIntoFrameBuffer(placement);
+}
+
+void CMovingBackgroundTexture::DisplayTile() {
+  ImagePlacement placement;
+  if (!Placement(&placement) || !placement.tiled) {
+    ShowSolid(m_colorBackground);
+    return;
+  }
+  DrawImageIntoFrameBuffer(placement);
+}
+
+void CMovingBackgroundTexture::DrawImageIntoFrameBuffer(const ImagePlacement& p) {
+  const unsigned char* under = UnderImage();
+  FrameBuffer()->ClearFBO(under[0], under[1], under[2], under[3]);
   m_pImageTexture->SetImageFilter(nullptr, 1.0f);
-  m_pFrameBuffer->UpdateTextureToFBOInRect(m_pImageTexture, static_cast<float>(static_cast<int>(x)),
-                                           static_cast<float>(static_cast<int>(y)), static_cast<float>(width),
-                                           static_cast<float>(height), ExtentX(), ExtentY(), false);
+  if (p.tiled) {
+    stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+  m_pFrameBuffer->UpdateTextureToFBOInRect(m_pImageTexture, p.x, p.y, p.width, p.height, p.s, p.t, false);
+  if (p.tiled) {
+    stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 }
 
 void CMovingBackgroundTexture::ConvertRectToCellRect(DW_RECT& rect, DW_RECT& tiles) {
@@ -290,31 +383,4 @@ void CMovingBackgroundTexture::GetCellPos(int tileX, int tileY, DW_RECT rect, fl
   y = static_cast<float>(FH * (tileY * th - rect.top)) / H;
   width = static_cast<float>(FW * tw) / W;
   height = static_cast<float>(FH * th) / H;
-}
-
-void CMovingBackgroundTexture::DisplayTile() {
-  if (!m_pImageTexture || m_rectVisible.width <= 0 || m_rectVisible.height <= 0) {
-    ShowSolid(m_colorBackground);
-    return;
-  }
-  FrameBuffer()->ClearFBO(m_colorBackground[0], m_colorBackground[1], m_colorBackground[2], m_colorBackground[3]);
-  DW_RECT tiles;
-  ConvertRectToCellRect(m_rectVisible, tiles);
-  if (tiles.height < 1) return;
-  const int columns = tiles.width + 1;
-  float x, y, width, height;
-  GetCellPos(tiles.left, tiles.top, m_rectVisible, x, y, width, height);
-  // Every tile in one quad over the whole grid: the texture repeats once per tile, so even tiles a pixel wide
-  // cost one draw.
-  m_pImageTexture->SetImageFilter(nullptr, 1.0f);
-  stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  m_pFrameBuffer->UpdateTextureToFBOInRect(m_pImageTexture, x, y, width * static_cast<float>(columns),
-                                           height * static_cast<float>(tiles.height),
-                                           ExtentX() * static_cast<float>(columns),
-                                           ExtentY() * static_cast<float>(tiles.height), false);
-  stage2d::ccGLBindTexture2D(m_pImageTexture->GetName());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }

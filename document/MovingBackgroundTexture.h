@@ -1,9 +1,10 @@
 #pragma once
 // What the canvas shows under its layers: a plain colour, or an image drawn once (scaled and centred on the
-// canvas origin) or repeated as tiles over the visible canvas rectangle. An image is rendered into a frame
-// buffer of the display's size whenever its settings or the visible rectangle change; a plain colour needs no
-// frame buffer (one as large as the view, all of one colour): it is filled straight into the target, with the
-// same pixels. The canvas draws the background first in every frame. Its settings come back from the document's events of classes 12 (image) and 14 (ratio).
+// canvas origin) or repeated as tiles over the visible canvas rectangle. Either is drawn straight into the
+// target at every frame, with the pixels a frame buffer of the display's size would hold: no such frame buffer,
+// as large as the view, is kept unless one is asked for (GetFrameBuffer), and then it follows every change.
+// The canvas draws the background first in every frame. Its settings come back from the document's events of
+// classes 12 (image) and 14 (ratio).
 // GL context current for every operation.
 
 #include <cstddef>
@@ -40,8 +41,8 @@ class CMovingBackgroundTexture {
   void SetBackgroundSavedRatio(float ratio) { m_fSavedRatio = ratio; }
   float GetBackgroundSavedRatio() const { return m_fSavedRatio; }
   void SetRectMovingTo(DW_RECT visible);
-  // A frame buffer of the new size showing `visible`, drawn again: 0, or -1 when GL cannot make it (the old one
-  // then stays).
+  // The display's new size, showing `visible`: 0, or -1 when a frame buffer is kept and GL cannot make one of
+  // that size (the old one then stays).
   int Resize(int width, int height, DW_RECT visible);
   // Sets the tile flag only (no redraw).
   bool EnableTile(bool tile);
@@ -53,18 +54,21 @@ class CMovingBackgroundTexture {
   // Copies the whole frame buffer into target.
   int DisplayToFBOTexture(CDisplayTexture* target);
 
-  // The image once, scaled by the ratio and centred on the canvas origin, over white.
+  // Into the frame buffer (made when there is none): the image once, scaled by the ratio and centred on the
+  // canvas origin, over white.
   void DisplayToFBO();
-  // The image as tiles over the visible rectangle, on the background colour, in one draw.
+  // Into the frame buffer (made when there is none): the image as tiles over the visible rectangle, on the
+  // background colour, in one draw.
   void DisplayTile();
   // The tiles that cover `rect`: first column and row, then the column and row spans.
   void ConvertRectToCellRect(DW_RECT& rect, DW_RECT& tiles);
   // Where tile (tileX, tileY) lands in the frame buffer (y from the top) when it shows `rect`.
   void GetCellPos(int tileX, int tileY, DW_RECT rect, float& x, float& y, float& width, float& height);
 
-  // The frame buffer as it is drawn; for a plain colour one is made, of that colour, when asked for.
-  CDisplayTexture* GetFrameBuffer() { return FrameBuffer(); }
-  // The bytes of the frame buffer held now (0 while the background is a plain colour).
+  // A frame buffer of the display's size holding what is drawn, made when first asked for and kept from then
+  // on (until the background becomes a plain colour).
+  CDisplayTexture* GetFrameBuffer();
+  // The bytes of the frame buffer held now (0 unless one was asked for).
   size_t FrameBufferBytes() const;
   CTexture2D* GetImageTexture() const { return m_pImageTexture; }
   const std::string& GetBackgroundName() const { return m_strBackground; }
@@ -81,7 +85,23 @@ class CMovingBackgroundTexture {
   // The part of the image texture that holds the image (across, up).
   float ExtentX() const;
   float ExtentY() const;
+  // Where the image lies in the display's pixels (y from the top) and the part of its texture over that area,
+  // several times over when tiled; false when none of it shows (no image, an empty visible rectangle).
+  struct ImagePlacement {
+    float x, y, width, height, s, t;
+    bool tiled;
+  };
+  bool Placement(ImagePlacement* placement);
+  // The colour under the image.
+  const unsigned char* UnderImage() const;
+  // The kept frame buffer, when there is one, follows a change of the background.
   void Redraw();
+  // Draws the image into the frame buffer, replacing what it covers.
+  void DrawImageIntoFrameBuffer(const ImagePlacement& placement);
+  // The background drawn into the current target, blended: the display's region from (ax, ay) to (bx, by), its
+  // pixels y from the top, onto the target's rectangle (x, y, w, h), y from the top of a target surfaceHeight
+  // high.
+  void DrawInto(float ax, float ay, float bx, float by, float x, float y, float w, float h, float surfaceHeight);
   // The background is one colour: the frame buffer goes.
   void ShowSolid(const unsigned char colour[4]);
   // The frame buffer, made (of the plain colour shown) when there is none.
@@ -91,6 +111,7 @@ class CMovingBackgroundTexture {
   std::string m_strBackground;
   int m_nImageWidth = 0;
   int m_nImageHeight = 0;
+  bool m_bImageOpaque = false;  // every pixel of the image: nothing shows through it
   bool m_bTile = false;
   bool m_bFromBundle = false;
   DW_RECT m_rectVisible = {0, 0, 0, 0};

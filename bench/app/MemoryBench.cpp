@@ -5,7 +5,8 @@
 // cmake/RunTest.sh app_bench --benchmark_filter=Memory). The counters: the resident set at the first size, at
 // the screen's size and after each return, and the bytes that each pixel added to the window costs (the memory
 // that follows the window: its frames, the document's display textures), which should stay near five
-// RGBA copies of the window (20 bytes) whatever the screen.
+// RGBA copies of the window (20 bytes) whatever the screen; and how far the last return lies above the first
+// size's figure, which should stay within 10 % when nothing made for the larger size is kept.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <X11/Xatom.h>
@@ -128,6 +129,7 @@ void BM_MemoryAtWindowSizes(benchmark::State& state) {
     if (back < 0) return state.SkipWithError("the program never came to rest with the photo shown");
     const double added = double(screenWidth) * screenHeight - double(firstWidth) * firstHeight;
     if (added > 0) state.counters["bytes_per_added_pixel"] = (full - first) / added;
+    state.counters["back_over_first_percent"] = (back - first) / first * 100;
   }
   XCloseDisplay(d);
   testsupport::removeTree(folder);

@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <fstream>
-
 #include "document/TextLayer.h"
-#include "kits/imageio/ImageEncoder.h"
 #include "tests/document/CanvasTestFixture.h"
 
 using doctest::DifferingBytes;
@@ -181,13 +178,7 @@ TEST_F(CanvasOperationsTest, TheBackgroundColourShowsWhereNoPictureLiesAndIsNotP
   EXPECT_EQ(AtDocument(200, 150), kDark);
 
   // A picture lies over the colour, and stays when the colour changes under it.
-  imageio::Bitmap red;
-  red.width = red.height = 8;
-  for (int i = 0; i < 64; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(imageio::encodeImage(red, imageio::EncodeFormat::Png, png));
-  const std::string path = dir.File("red.png");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  const std::string path = WritePng("red.png", 8, 8, [](int, int) { return rendertest::kRed; });
   ASSERT_EQ(0, DWD_SetBackground(h, path.c_str(), false, true));
   ASSERT_EQ(0, DWD_SetBackgroundColor(h, kBlueish.r, kBlueish.g, kBlueish.b, 255));
   Show();

@@ -158,13 +158,71 @@ TEST_F(MovingBackgroundTest, APlainColourHoldsNoFrameBufferAndDrawsWhatOneOfItsC
   EXPECT_EQ(64u * 64 * 4, background.FrameBufferBytes());
   EXPECT_EQ(plain, drawn());
 
-  // An image needs the frame buffer; a plain background again lets it go.
+  // A frame buffer asked for follows an image; a plain background again lets it go.
   std::string path = RedPng(16, 16);
   ASSERT_EQ(background.SetBackground(&path[0], false, true), 0);
   EXPECT_EQ(64u * 64 * 4, background.FrameBufferBytes());
   std::string none = "null";
   ASSERT_EQ(background.SetBackground(&none[0], false, false), 0);
   EXPECT_EQ(0u, background.FrameBufferBytes());
+}
+
+// An image, once or in tiles, is drawn straight into the target with the pixels its frame buffer would show there,
+// and no frame buffer as large as the view is kept for it; a pan or a new size is drawn at the next frame.
+TEST_F(MovingBackgroundTest, AnImageIsDrawnStraightIntoTheTargetAsItsFrameBufferWouldShowIt) {
+  // Red above blue, a green first column: each edge of the image is told apart.
+  std::string path = WritePng(dir.File("quarters.png"), 16, 16, [](int x, int y) {
+    return x == 0 ? RGBA{0, 255, 0, 255} : y < 8 ? kRed : kBlue;
+  });
+  const qvpoint a{8, 4}, b{56, 60}, c{8, 4}, d{56, 60};  // a part of the display, one pixel to a pixel
+  const auto straight = [&](CMovingBackgroundTexture& background) {
+    std::vector<RGBA> seen;
+    clearTarget();
+    target().bind();
+    background.Display2(a, b, c, d);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) seen.push_back(pixelFromTop(x, y));
+    CDisplayTexture copy(64, 64);
+    copy.ClearFBO(0, 0, 255, 255);
+    background.DisplayToFBOTexture(&copy);
+    for (const RGBA& p : Pixels(copy)) seen.push_back(p);
+    return seen;
+  };
+  const auto throughFrameBuffer = [&](CMovingBackgroundTexture& background) {
+    std::vector<RGBA> seen;
+    CDisplayTexture* frameBuffer = background.GetFrameBuffer();
+    clearTarget();
+    target().bind();
+    frameBuffer->Draw(c.x, c.y, d.x - c.x, d.y - c.y, a.x / 64, b.x / 64, a.y / 64, b.y / 64, nullptr);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) seen.push_back(pixelFromTop(x, y));
+    CDisplayTexture copy(64, 64);
+    copy.ClearFBO(0, 0, 255, 255);
+    copy.UpdateTextureToFBOInRect(frameBuffer, 0, 0, 64, 64, 1, 1, true, nullptr);
+    for (const RGBA& p : Pixels(copy)) seen.push_back(p);
+    return seen;
+  };
+  const struct {
+    const char* name;
+    bool tile;
+    float ratio;
+    DW_RECT visible;
+  } cases[] = {{"once", false, 1.0f, {-32, -32, 64, 64}},
+               {"once, off the centre and enlarged", false, 2.0f, {-20, -44, 64, 64}},
+               {"tiles", true, 1.0f, {-37, -29, 64, 64}},
+               {"tiles at half size", true, 0.5f, {5, -3, 64, 64}}};
+  for (const auto& k : cases) {
+    CMovingBackgroundTexture background(nullptr, 64, 64, DW_RECT{0, 0, 64, 64}, -1);
+    ASSERT_EQ(background.SetBackground(&path[0], false, k.tile), 0) << k.name;
+    ASSERT_EQ(background.SetBackgroundRatio(k.ratio), 0) << k.name;
+    background.SetRectMovingTo(k.visible);
+    const std::vector<RGBA> drawn = straight(background);
+    EXPECT_EQ(0u, background.FrameBufferBytes()) << k.name;
+    const std::vector<RGBA> expected = throughFrameBuffer(background);
+    int differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differing += !Near(drawn[i], expected[i], 2);
+    EXPECT_EQ(0, differing) << k.name;
+  }
 }
 
 // The canvas draws its layers upright over the background: the background's frame buffer must come out with
@@ -217,12 +275,16 @@ TEST_F(MovingBackgroundTest, SubPixelTilesAreAtLeastOnePixelAndGoOutInOneDraw) {
   std::string path = RedPng(64, 64);
   CMovingBackgroundTexture background(nullptr, 256, 256, DW_RECT{-1024, -1024, 2048, 2048}, -1);
   ASSERT_EQ(background.SetBackground(&path[0], false, true), 0);
-  rendertest::GLCallCounter calls;
   ASSERT_EQ(background.SetBackgroundRatio(0.0001f), 0);
-  EXPECT_EQ(calls.count("glDrawArrays"), 1);
   DW_RECT rect = background.GetVisibleRect(), tiles{};
   background.ConvertRectToCellRect(rect, tiles);
   EXPECT_EQ(tiles.width, 2051) << "one-pixel tiles";
+  clearTarget();
+  target().bind();
+  rendertest::GLCallCounter calls;
+  background.Display2(qvpoint{0, 0}, qvpoint{64, 64}, qvpoint{0, 0}, qvpoint{64, 64});
+  EXPECT_EQ(calls.count("glDrawArrays"), 1) << "opaque tiles over the whole view: no colour under them";
+  EXPECT_EQ(pixelFromTop(40, 40), kRed);
   EXPECT_EQ(At(background, 100, 100), kRed);
 }
 

@@ -29,6 +29,7 @@ using doctest::DifferingBytes;
 using doctest::Near;
 using rendertest::RGBA;
 using rendertest::kClear;
+using rendertest::kWhite;
 
 namespace {
 
@@ -571,28 +572,37 @@ TEST_F(PaintCanvasTest, NewDisplaySizeKeepsTheZoomAndShowsWhatWasShownUntilRefre
 }
 
 // At rest the canvas keeps only the display textures its frames draw: the active layer's and a position texture
-// that holds a layer (a plain background needs none); the composite, the scratch texture and an empty position
-// texture go once the refresh completes. Each follows the display size both ways.
+// that holds a layer (a background, even of tiles, needs none); the composite, the scratch texture and an empty
+// position texture go once the refresh completes. Each follows the display size both ways.
 TEST_F(PaintCanvasTest, AtRestOnlyTheTexturesAFrameDrawsAreKeptAtEveryDisplaySize) {
   const auto textures = [](int width, int height, int count) { return size_t(width) * height * 4 * count; };
   Open();
+  // White tiles 16 pixels wide with a black first column: canvas x 0 is one.
+  const RGBA kBlack{0, 0, 0, 255};
+  const std::string tiles = WritePng("tiles.png", 16, 16, [&](int x, int) { return x == 0 ? kBlack : kWhite; });
+  ASSERT_EQ(0, DWD_SetBackground(h, tiles.c_str(), false, true));
   Stroke(0x0000FFu, -100, 0, 40);
   DWD_Layer_Add(h, 1);  // active, above the stroke's layer, and empty
   Refreshed();
   EXPECT_EQ(textures(kSide, kSide, 2), Canvas()->DisplayTextureBytes()) << "below and active";
 
   ASSERT_EQ(0, DWD_SetCanvasSize(h, 1024, 768));
+  EXPECT_EQ(textures(1024, 768, 2), Canvas()->DisplayTextureBytes()) << "the moment after: active and composite";
   Refreshed();
   EXPECT_EQ(textures(1024, 768, 2), Canvas()->DisplayTextureBytes());
   Show();
-  EXPECT_GT(AtDocument(-100, 0).r, 200) << "the layer below still shows";
+  EXPECT_TRUE(Near(AtDocument(-100, 0), rendertest::kRed, 40)) << "the layer below still shows";
+  EXPECT_EQ(AtDocument(16, 100), kBlack) << "the tiles show";
+  EXPECT_EQ(AtDocument(24, 100), kWhite);
 
   ASSERT_EQ(0, DWD_SetCanvasSize(h, kSide, kSide));
   ASSERT_EQ(0, DWD_MoivingToPos(h, -192, -256, 512, 512));
   Refreshed();
   EXPECT_EQ(textures(kSide, kSide, 2), Canvas()->DisplayTextureBytes()) << "after a size change back and a pan";
   Show();
-  EXPECT_GT(AtDocument(-100, 0).r, 200);
+  EXPECT_TRUE(Near(AtDocument(-100, 0), rendertest::kRed, 40));
+  EXPECT_EQ(AtDocument(32, 100), kBlack) << "the tiles follow the pan";
+  EXPECT_EQ(AtDocument(40, 100), kWhite);
 }
 
 namespace {
