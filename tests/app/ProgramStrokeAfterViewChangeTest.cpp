@@ -350,6 +350,11 @@ class ViewChangeSession {
     switch (change) {
       case Change::FullScreen:
         ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));
+        // The user draws on the window they see: the moment is counted from the window manager's resize, which
+        // a starved window manager may give long after the menu's choice.
+        ASSERT_TRUE(testsupport::waitFor("the window full screen", [&] {
+          return gtk_widget_get_allocated_width(window_) == screenWidth();
+        }, kProgramSeconds));
         hand = std::make_unique<Hand>(ox, oy, p, 0.4);
         break;
       case Change::Wheel: {
