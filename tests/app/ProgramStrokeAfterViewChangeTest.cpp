@@ -383,7 +383,11 @@ class ViewChangeSession {
     ASSERT_TRUE(strokeEnded(released));
     ASSERT_TRUE(atRest("the stroke ended"));
     // The document holds the mark where it was drawn: refreshed from it, the view shows it there still.
-    EXPECT_EQ(misplaced(scribble_, p), "") << "at rest after " << nameOf(change);
+    // Where the photo came to rest tells a view that moved after the stroke from a mark stored off its place.
+    EXPECT_EQ(misplaced(scribble_, p), "") << "at rest after " << nameOf(change) << "; the photo at " << photo_.x
+                                           << "," << photo_.y << " " << photo_.width << "x" << photo_.height
+                                           << ", drawn on as at " << expected.x << "," << expected.y << " "
+                                           << expected.width << "x" << expected.height;
   }
 
   std::vector<Change> changes_;
