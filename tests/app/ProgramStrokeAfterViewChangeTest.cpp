@@ -399,8 +399,8 @@ class ViewChangeSession {
   GPid wm_ = 0;
 };
 
-// Not in the suite's runs for now: on busy cores a stroke begun while the canvas refreshes can still show off
-// its place (and, after Full Screen, the window manager may not have resized the window when the hand presses).
+// Not in the suite's runs for now: on busy cores, now and then, a mark drawn on the third Full Screen (or the Move
+// Canvas Down before it) comes to rest 20 canvas units right of the pointer's path while the photo rests in place.
 // Run the program with --gtest_also_run_disabled_tests under cmake/RunTest.sh (QUELLANE_TEST_X_SERVER=own,
 // QUELLANE_TEST_SCREEN=3840x2160), as its ctest entry shows.
 TEST(ProgramStrokeAfterViewChangeTest, DISABLED_AStrokeRightAfterTheViewChangedLandsUnderThePointerAndShows) {
