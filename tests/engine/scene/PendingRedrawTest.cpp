@@ -44,7 +44,9 @@ TEST(PendingRedrawTest, RequestsAddUpAndAWholeViewOwedStaysWhole) {
         }
         EXPECT_EQ(pending.isOwed(), c.owed) << c.name;
         EXPECT_EQ(pending.isWhole(), c.whole) << c.name;
-        if (c.owed && !c.whole) EXPECT_TRUE(pending.part().equals(c.part)) << c.name;
+        if (c.owed && !c.whole) {
+            EXPECT_TRUE(pending.part().equals(c.part)) << c.name;
+        }
         // The frame takes what was owed; nothing is owed after it until the next request.
         const PendingRedraw taken = pending.take();
         EXPECT_EQ(taken.isWhole(), c.whole) << c.name;
