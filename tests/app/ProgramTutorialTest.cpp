@@ -88,16 +88,20 @@ class TutorialSession {
   bool webViewMade_ = false, photoAtWebView_ = false;
 };
 
+// A program whose first start shows the tutorial, with a photo to open beside it.
+void prepareFirstStartWithAPhoto(InProcessProgram& program, std::string* photo) {
+  ASSERT_EQ(program.busError(), "");
+  appkit::UserDefaults defaults(program.root() + "/config/quellane/defaults.ini");
+  defaults.setBool("hideHelpWindow", false);
+  defaults.synchronize();
+  *photo = program.root() + "/photo.png";
+  ASSERT_TRUE(writeTwoColourPhoto(*photo, imageio::EncodeFormat::Png));
+}
+
 TEST(ProgramTutorialTest, AFirstStartWithAPhotoShowsThePhotoBeforeTheTutorialsWebViewIsMade) {
   InProcessProgram program("tutorial-XXXXXX");
-  ASSERT_EQ(program.busError(), "");
-  {
-    appkit::UserDefaults defaults(program.root() + "/config/quellane/defaults.ini");
-    defaults.setBool("hideHelpWindow", false);
-    defaults.synchronize();
-  }
-  const std::string photo = program.root() + "/photo.png";
-  ASSERT_TRUE(writeTwoColourPhoto(photo, imageio::EncodeFormat::Png));
+  std::string photo;
+  ASSERT_NO_FATAL_FAILURE(prepareFirstStartWithAPhoto(program, &photo));
   TutorialSession session;
   EXPECT_EQ(program.run(session, {photo}), 0);
   testsupport::removeTree(program.root());
@@ -174,14 +178,8 @@ class TutorialKeysSession {
 
 TEST(ProgramTutorialTest, ThePagesKeysStayItsOwnAndCtrlQInTheTutorialQuits) {
   InProcessProgram program("tutorial-keys-XXXXXX");
-  ASSERT_EQ(program.busError(), "");
-  {
-    appkit::UserDefaults defaults(program.root() + "/config/quellane/defaults.ini");
-    defaults.setBool("hideHelpWindow", false);
-    defaults.synchronize();
-  }
-  const std::string photo = program.root() + "/photo.png";
-  ASSERT_TRUE(writeTwoColourPhoto(photo, imageio::EncodeFormat::Png));
+  std::string photo;
+  ASSERT_NO_FATAL_FAILURE(prepareFirstStartWithAPhoto(program, &photo));
   TutorialKeysSession session;
   EXPECT_EQ(program.run(session, {photo}), 0);
   EXPECT_TRUE(session.tutorialShown);
