@@ -6,7 +6,8 @@
 // the screen's size and after each return, and the bytes that each pixel added to the window costs (the memory
 // that follows the window: its frames, the document's display textures), which should stay near five
 // RGBA copies of the window (20 bytes) whatever the screen; and how far the last return lies above the first
-// size's figure, which should stay within 10 % when nothing made for the larger size is kept.
+// size's figure, which should stay within 10 % when nothing made for the larger size is kept; and the shared
+// memory resident at the screen's size (cairo's pools for pictures sent to the X server), a few megabytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <X11/Xatom.h>
@@ -36,11 +37,12 @@ bool writeLargePhoto(const std::string& path) {
   });
 }
 
-// The process's resident set in bytes (VmRSS); < 0 when it cannot be read.
-double residentBytes(pid_t pid) {
+// A figure of the process's status in bytes (VmRSS: the resident set; RssShmem: its part in shared memory, the
+// pictures cairo hands the X server among it); < 0 when it cannot be read.
+double statusBytes(pid_t pid, const std::string& key = "VmRSS:") {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) * 1024.0;
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) * 1024.0;
   }
   return -1;
 }
@@ -74,11 +76,11 @@ Window programWindow(Display* d, pid_t pid) {
 // no CPU time, a resident set that no longer moves); its resident set then, or < 0 when it never rests.
 double residentAtRest(pid_t pid, Display* d, Window w, int width, int height) {
   const auto until = Clock::now() + std::chrono::duration<double>(kStageSeconds);
-  double cpu = appbench::processCpuSeconds(pid), rss = residentBytes(pid);
+  double cpu = appbench::processCpuSeconds(pid), rss = statusBytes(pid);
   int quiet = 0;
   while (Clock::now() < until) {
     g_usleep(1000000);
-    const double cpuNow = appbench::processCpuSeconds(pid), rssNow = residentBytes(pid);
+    const double cpuNow = appbench::processCpuSeconds(pid), rssNow = statusBytes(pid);
     if (cpuNow < 0 || rssNow < 0) return -1;
     XWindowAttributes a;
     const bool sized = XGetWindowAttributes(d, w, &a) && (width == 0 || (a.width == width && a.height == height));
@@ -119,6 +121,8 @@ void BM_MemoryAtWindowSizes(benchmark::State& state) {
     state.counters["first_height"] = firstHeight;
     state.counters["rss_first_MiB"] = first / MiB;
     state.counters["rss_screen_MiB"] = full / MiB;
+    // Shared memory that grows with the paints would be many screens' worth; it should stay a few megabytes.
+    state.counters["shm_screen_MiB"] = statusBytes(pid, "RssShmem:") / MiB;
     double back = full;
     for (int round = 1; round <= kRounds && back >= 0; ++round) {
       back = resize(firstWidth, firstHeight);
