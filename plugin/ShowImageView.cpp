@@ -30,7 +30,7 @@ constexpr int kBarGrey = 18;
 }  // namespace
 
 // The two shown images' pictures (the part of each that shows, at its size on screen) and the preview as last
-// drawn at the view's size: the toolkit repaints the whole window for every frame of the canvas, and scaling the
+// composed of them, as large as the part of the photo's rectangle that shows (the panel round it is painted): the toolkit repaints the whole window for every frame of the canvas, and scaling the
 // photo twice each time would cost more than the frame. The preview is composed again when either layer, the
 // photo's rectangle or the view's size changes.
 struct ShowImageView::SurfaceCache {
@@ -46,6 +46,7 @@ struct ShowImageView::SurfaceCache {
     }
   } shownKey;
   cairo_surface_t* shown = nullptr;
+  DeviceRect shownAt;  // the composed picture's place in the view, device pixels
   ~SurfaceCache() {
     if (shown) cairo_surface_destroy(shown);
   }
@@ -567,39 +568,61 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   const SurfaceCache::Shown key{self->cgShowBgImage_, self->cgShowImage_, r,
                                 gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
                                 gtk_widget_get_scale_factor(widget)};
-  if (!cache.shown || !(cache.shownKey == key)) {
+  if (!(cache.shownKey == key)) {
     if (cache.shown) cairo_surface_destroy(cache.shown);
-    cache.shown = self->drawPreview(key.width, key.height, key.scale);
+    cache.shown = self->drawPreview(key.width, key.height, key.scale, &cache.shownAt);
     cache.shownKey = key;
   }
-  cairo_set_source_surface(cr, cache.shown, 0, 0);
-  appkit::fillInBands(cr, key.width, key.height, key.scale);
+  cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
+  cairo_paint(cr);
+  if (cache.shown) {
+    const DeviceRect& at = cache.shownAt;
+    const int scale = key.scale;
+    cairo_save(cr);
+    cairo_translate(cr, static_cast<double>(at.x) / scale, static_cast<double>(at.y) / scale);
+    cairo_set_source_surface(cr, cache.shown, 0, 0);
+    appkit::fillInBands(cr, (at.width + scale - 1) / scale, (at.height + scale - 1) / scale, scale);
+    cairo_restore(cr);
+  }
   appkit::traceMark("preview-drawn");
   return FALSE;
 }
 
-cairo_surface_t* ShowImageView::drawPreview(int width, int height, int scale) {
-  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width * scale),
-                                                       std::max(1, height * scale));
-  // Drawn in device pixels; the device scale is set once drawn, for the window's paint.
-  cairo_t* cr = cairo_create(target);
-  cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
-  cairo_paint(cr);
+cairo_surface_t* ShowImageView::drawPreview(int width, int height, int scale, DeviceRect* at) {
   const appkit::Rect r = imageRect_;
   const double top = height - (r.origin.y + r.size.height);
   const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale);
   const DeviceRect view{0, 0, std::max(1, width * scale), std::max(1, height * scale)};
+  *at = intersection(place, view);
+  if (at->empty()) {
+    // Nothing of the photo shows: its pictures go too.
+    for (LayerPicture* layer : {&surfaces_->bg, &surfaces_->fg}) layer->get(nullptr, place, view);
+    return nullptr;
+  }
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, at->width, at->height);
+  // Drawn in device pixels; the device scale is set once drawn, for the window's paint.
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
+  cairo_paint(cr);
   for (LayerPicture* layer : {&surfaces_->bg, &surfaces_->fg}) {
     cairo_surface_t* s = layer->get(layer == &surfaces_->bg ? cgShowBgImage_ : cgShowImage_, place, view);
     if (!s) continue;
     const DeviceRect& shown = layer->shown();
-    cairo_set_source_surface(cr, s, shown.x, shown.y);
-    cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+    cairo_set_source_surface(cr, s, shown.x - at->x, shown.y - at->y);
+    cairo_rectangle(cr, shown.x - at->x, shown.y - at->y, shown.width, shown.height);
     cairo_fill(cr);
   }
   cairo_destroy(cr);
   cairo_surface_set_device_scale(target, scale, scale);
   return target;
+}
+
+size_t ShowImageView::pictureBytes() const {
+  size_t bytes = 0;
+  for (cairo_surface_t* s : {surfaces_->bg.surface(), surfaces_->fg.surface(), surfaces_->shown}) {
+    if (s) bytes += static_cast<size_t>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s);
+  }
+  return bytes;
 }
 
 void ShowImageView::scrollWheel(const appkit::Event& e) {

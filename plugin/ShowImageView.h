@@ -13,6 +13,7 @@
 // newer subject or filter setting has been asked for since.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ namespace plugin {
 
 class BlurLevelMap;
 class ScribbleSide;
+struct DeviceRect;
 
 using SharedImage = std::shared_ptr<const cv::Mat>;
 
@@ -63,6 +65,8 @@ class ShowImageView : public appkit::View {
   // Asks the main loop for a redraw unless one is pending.
   void refresh();
   bool isRefreshing() const { return refreshing_; }
+  // The bytes of the pictures kept between paints (the two images' and the preview composed of them).
+  size_t pictureBytes() const;
   // The scroll wheel over the preview goes here (the scribble view zooms).
   void setScrollHandler(std::function<void(const appkit::Event&)> handler) { onScroll_ = std::move(handler); }
 
@@ -156,8 +160,10 @@ class ShowImageView : public appkit::View {
   // The subject asked for with this serial is shown: so is a photo that waited for it.
   void subjectCaughtUp(std::uint64_t serial);
   static int onDraw(GtkWidget*, void* cr, void* self);
-  // The backing panel with the two images over it, at the view's size in device pixels.
-  cairo_surface_t* drawPreview(int width, int height, int scale);
+  // The two images over the backing panel, as a picture of the part of the photo's rectangle inside the view
+  // (a view of width x height units, `scale` device pixels each), whose place in device pixels goes to `at`;
+  // null when none of the rectangle shows.
+  cairo_surface_t* drawPreview(int width, int height, int scale, DeviceRect* at);
 
   // Read by the worker at the start of a pass (under imagesMutex_).
   mutable std::mutex imagesMutex_;

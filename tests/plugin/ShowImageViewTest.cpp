@@ -453,6 +453,36 @@ TEST_F(ShowImageViewTest, RedrawsWhenTheBackgroundOrTheRectangleChanges) {
   EXPECT_NE(shownAt(40, 40), cv::Vec3b(30, 40, 210)) << "the old place is left";
 }
 
+// The pictures kept between paints are as large as the part of the photo's rectangle that shows, whatever the
+// view's size: the panel round the photo costs no picture.
+TEST_F(ShowImageViewTest, KeepsPicturesOfThePartOfThePhotoThatShowsOnly) {
+  const cv::Mat red(40, 60, CV_8UC4, cv::Scalar(220, 30, 30, 255));
+  view->setImageSize(60, 40);
+  view->setBGImage(share(red));
+  view->setImage(share(cv::Mat(cv::Mat::zeros(40, 60, CV_8UC4))));
+  appkit::drainMainThreadTasks();
+  view->setForegroundFilter(0);
+  const cv::Vec3b panel(18, 18, 18);  // the backing panel
+  struct Case {
+    const char* what;
+    appkit::Rect rect;
+    int x;             // a point at y = 40 (bottom-left origin) that the case's rectangle changes
+    bool photoThere;   // the photo shows at it, or the panel
+    size_t bytes;      // three pictures (two images, the preview) of the part that shows
+  };
+  const Case cases[] = {
+      {"inside the view", appkit::Rect(10, 20, 60, 40), 40, true, 3 * 60 * 40 * 4},
+      {"half out on the left", appkit::Rect(-30, 20, 60, 40), 5, true, 3 * 30 * 40 * 4},
+      {"out on the right", appkit::Rect(300, 20, 60, 40), 15, false, 0},
+  };
+  for (const Case& c : cases) {
+    view->changeImageRect(c.rect);
+    ASSERT_TRUE(shows(c.what, c.x, 40, c.photoThere ? cv::Vec3b(220, 30, 30) : panel));
+    EXPECT_EQ(view->pictureBytes(), c.bytes) << c.what;
+    EXPECT_EQ(shownAt(190, 140), panel) << c.what << ": the panel round the photo";
+  }
+}
+
 }  // namespace
 
 namespace {
