@@ -212,6 +212,8 @@ class CDatabase {
   int GetStrokeFromEventIndex(int index);
   int GetMaxStrokeClassFromEventIndex(int index);
   int GetMaxEventIndexStroke(int stroke);
+  // The newest event of the class (of the layer and the stroke; -1 for any), sealed events still queued included:
+  // 0 with the record filled, -1 when there is none, -2 when the file cannot be read.
   int GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke);
   int GetAllSetBackgroundEvents(std::vector<myeventinfo>& events);
   int TEXT_GetText(std::string& text, int layer, int stroke);
