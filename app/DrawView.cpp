@@ -275,6 +275,7 @@ bool DrawView::openWorkingCopy() {
   // Unsaved until a caller says what the copy now is: a crash in between recovers it as unsaved new work.
   FileStamp(m_workingCopyPath, m_hDocument, m_savedStamp);
   m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+  m_savedContent = DWD_GetContentChanges(m_hDocument);
   m_bNeedSave = true;
   writeRecord();
   m_bNeedSave = false;
@@ -512,7 +513,6 @@ void DrawView::onRedo() {
 }
 
 void DrawView::afterUndoOrRedo() {
-  m_bNeedSave = true;
   refreshLayerCache();
   announceBackground(false);
 }
@@ -548,7 +548,12 @@ void DrawView::pushPressure(CCObject* pressure) {
 
 bool DrawView::doesNeedSave() const {
   if (m_bNeedSave) return true;
-  if (m_hDocument && DWD_GetEventIndex(m_hDocument) != m_savedEventIndex) return true;
+  if (m_hDocument) {
+    // What the document holds and the step it shows, not whether its file was touched: an undo and a redo back to
+    // the step saved write where undo stands, which no save keeps.
+    const long long content = DWD_GetContentChanges(m_hDocument);
+    return content < 0 || content != m_savedContent || DWD_GetEventIndex(m_hDocument) != m_savedEventIndex;
+  }
   long long now[2];
   currentStamp(now);
   return now[0] < 0 || now[0] != m_savedStamp[0] || now[1] != m_savedStamp[1];
@@ -558,7 +563,10 @@ void DrawView::setNeedSave(bool need) {
   m_bNeedSave = need;
   if (!need) {
     currentStamp(m_savedStamp);
-    if (m_hDocument) m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+    if (m_hDocument) {
+      m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+      m_savedContent = DWD_GetContentChanges(m_hDocument);
+    }
   }
   writeRecord();
 }

@@ -151,9 +151,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void newImage();
 
   // ---- need-save flag and paths ----
-  // True after any change since the document was opened or last saved: a change the view made itself, any
-  // write of the document (the plug-in's scribbles) to the working copy, or an undo or redo (which may write
-  // nothing).
+  // True when the document differs from what was opened or last saved: a change the view made itself, a change
+  // of what the document holds (the plug-in's scribbles and choices), or another step shown by undo or redo. An
+  // undo and a redo back to the step saved are no change.
   bool doesNeedSave() const;
   void setNeedSave(bool need);
   // A document just opened holds nothing to save: once the writes of its opening have reached the file, the
@@ -393,8 +393,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // The working copy's change counter and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
   std::string m_openNotice;
-  // The document's event index then.
+  // The document's event index then, and how much of its content its writes had changed (DWD_GetContentChanges).
   int m_savedEventIndex = -1;
+  long long m_savedContent = -1;
 
   // The plug-in module record handed to every document, and the window its views belong to.
   QV_PLUGIN_MODULE m_pluginModule{};

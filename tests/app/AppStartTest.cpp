@@ -23,6 +23,7 @@
 #include "app/WorkingCopyRecord.h"
 #include "document/Database.h"
 #include "document/DocumentHandle.h"
+#include "document/DocumentIdentity.h"
 #include "document/PaintCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/DocumentSettings.h"
@@ -89,6 +90,17 @@ class AppStartTest : public ::testing::Test {
 
   DWD_HANDLE doc() { return controller->drawView()->document(); }
   int layers() { return DWD_Layer_GetCount(doc()); }
+  // A line across the active layer at the height y, and whether one shows there.
+  void line(int y) {
+    DWD_BeginOneStroke(doc());
+    for (int x = -60; x <= 60; x += 10) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
+    DWD_EndOneStroke(doc());
+  }
+  bool shows(int y) {
+    unsigned char px[4 * 4 * 4] = {};
+    DWD_PaintLayer_CopyToContinuousMemory(doc(), DWD_Layer_GetActive(doc()), DW_RECT{-2, y - 2, 4, 4}, px);
+    return px[(2 * 4 + 2) * 4 + 3] > 100;
+  }
   std::string path(const std::string& name) { return *root_ + "/" + name; }
 
   static std::string* root_;
@@ -593,18 +605,6 @@ TEST_F(AppStartTest, ASaveThatCannotWriteKeepsTheOldFileTheFlagAndTheTitle) {
 }
 
 TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
-  // A line across the active layer at the height y, and whether one shows there.
-  auto line = [&](int y) {
-    DWD_BeginOneStroke(doc());
-    for (int x = -60; x <= 60; x += 10) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
-    DWD_EndOneStroke(doc());
-  };
-  auto shows = [&](int y) {
-    unsigned char px[4 * 4 * 4] = {};
-    DWD_PaintLayer_CopyToContinuousMemory(doc(), DWD_Layer_GetActive(doc()), DW_RECT{-2, y - 2, 4, 4}, px);
-    return px[(2 * 4 + 2) * 4 + 3] > 100;
-  };
-
   // The second line is taken back before the save: the document holds the first, and the close cuts the redo
   // step left behind from the working copy, which then shows what was saved.
   line(0);
@@ -626,6 +626,47 @@ TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
   restart(WorkingCopyStart::Recover);
   EXPECT_FALSE(shows(0));
   EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "an undo the document does not hold came back as saved";
+}
+
+// Unsaved means another document than the one saved: what it holds or the step it shows. An undo and a redo back
+// to the step saved touch the file (where undo stands is kept in it) and change neither.
+TEST_F(AppStartTest, UndoAndRedoBackToTheSavedStepLeaveNothingToSave) {
+  // The shell's own undo and redo, the plug-in taken off the document (with it, they are its marks').
+  ASSERT_EQ(0, DWD_StopPlugin(doc(), AppController::kBackgroundBlurPlugin));
+  ASSERT_EQ(0, DWD_UnregisterPlugin(doc(), AppController::kBackgroundBlurPlugin));
+  app::DrawView* view = controller->drawView();
+  line(0);
+  line(40);
+  controller->setSavePathChooser([&] { return path("steps.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_FALSE(view->doesNeedSave());
+  const long long counter = DWD_GetChangeCounter(doc());
+
+  controller->undo();
+  ASSERT_TRUE(!shows(40) && shows(0));
+  EXPECT_TRUE(view->doesNeedSave());
+  controller->redo();
+  ASSERT_TRUE(shows(40));
+  ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+  ASSERT_NE(counter, DWD_GetChangeCounter(doc())) << "the file was not touched: nothing is tried here";
+  EXPECT_FALSE(view->doesNeedSave()) << "an undo and a redo back to the step saved count as a change";
+
+  // Saved with the second line undone: that step is the document, whichever way the user comes back to it.
+  controller->undo();
+  controller->saveButtonPressed();
+  ASSERT_FALSE(view->doesNeedSave());
+  controller->redo();
+  EXPECT_TRUE(view->doesNeedSave());
+  controller->undo();
+  EXPECT_FALSE(view->doesNeedSave());
+  restart(WorkingCopyStart::Recover);
+  EXPECT_TRUE(shows(0) && !shows(40));
+  EXPECT_FALSE(controller->drawView()->doesNeedSave());
+
+  // A change of what the document holds that records no step (a choice kept in it) is a change.
+  const double choice = 3;
+  ASSERT_EQ(DWD_SetSetting(doc(), "test.choice", &choice, 1), 0);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
 }
 
 // The record beside the working copy names a document only for the copy it was written for: a crash while
