@@ -29,6 +29,8 @@ class Timer;
 
 namespace app {
 
+struct WorkingCopyRecord;
+
 // What a document open did not manage, for the caller to tell the user.
 struct OpenResult {
   bool ok = false;
@@ -303,8 +305,14 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool putWorkingCopyAside(const char* why);
   // Takes up the working copy left by the last run; false when it does not open.
   bool recoverWorkingCopy();
-  // Records beside the working copy whether it holds unsaved work and whose document it is.
+  // The working copy left by the last run lacks work that went only into the record's newer document (saved there
+  // while the copy's disk was full): that document is opened in its place, as saved. When it cannot be, the copy
+  // stays, unnamed and unsaved, and the open notice says where the newest work is. False when no document is open.
+  bool takeUpNewerDocument(WorkingCopyRecord record);
+  // Records beside the working copy whether it holds unsaved work and whose document it is (identity: the
+  // copy's, when its document is closed already; newerDocument: see WorkingCopyRecord).
   void writeRecord() const;
+  void writeRecord(const std::string& identity, const std::string& newerDocument = std::string()) const;
   // Before the working copy is replaced: a record naming no document and no saved state, so that a crash
   // before the new copy is recorded brings its work back unnamed and unsaved, never under the old names.
   void forgetRecord();

@@ -669,6 +669,58 @@ TEST_F(AppStartTest, UndoAndRedoBackToTheSavedStepLeaveNothingToSave) {
   EXPECT_TRUE(controller->drawView()->doesNeedSave());
 }
 
+// A Save Elsewhere while the working copy's disk is full puts the work the disk refused into the saved document
+// only. The next start shows that document, under its name; when it is gone, the start shows the copy, unnamed,
+// and says where the newest work was saved.
+TEST_F(AppStartTest, WorkSavedElsewhereOnAFullDiskIsWhatTheNextStartShows) {
+  const std::string folder = ManageFile::getCachesPath();
+  for (const bool savedCopyKept : {true, false}) {
+    SCOPED_TRACE(savedCopyKept ? "the saved document kept" : "the saved document gone");
+    if (controller) controller->shutdown();
+    controller.reset();
+    testsupport::FullDisk disk(folder, testsupport::FullDisk::Kind::Tmpfs, 24u << 20);
+    if (!disk.ok()) {
+      GTEST_SKIP() << disk.why();
+    }
+    ASSERT_TRUE(start(WorkingCopyStart::Fresh));
+    line(0);
+    ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+    disk.leaveFree(0);
+    ASSERT_TRUE(disk.ok()) << disk.why();
+    line(40);
+    ASSERT_EQ(-1, DWD_WaitFinishSaving(doc())) << "the disk took the line";
+    const std::string saved = path(savedCopyKept ? "elsewhere.qvdb" : "gone.qvdb");
+    controller->setSavePathChooser([&] { return saved; });
+    controller->saveAsButtonPressed();
+    ASSERT_FALSE(controller->drawView()->doesNeedSave());
+    controller->shutdown();  // the quit that follows the save
+    controller.reset();
+    if (!savedCopyKept) {
+      ASSERT_EQ(0, std::remove(saved.c_str()));
+    }
+
+    disk.makeRoom();
+    ASSERT_TRUE(start(WorkingCopyStart::Recover));
+    EXPECT_TRUE(shows(0));
+    if (savedCopyKept) {
+      EXPECT_TRUE(shows(40)) << "the start showed the working copy without the line saved elsewhere";
+      EXPECT_EQ(controller->documentTitle(), "elsewhere");
+      EXPECT_EQ(std::string(controller->drawView()->getSaveFilePath()), saved);
+      EXPECT_FALSE(controller->drawView()->doesNeedSave());
+    } else {
+      EXPECT_FALSE(shows(40));
+      EXPECT_NE(controller->lastError().find(saved), std::string::npos) << controller->lastError();
+      EXPECT_TRUE(controller->drawView()->documentPath().empty());
+      EXPECT_STREQ(controller->drawView()->getSaveFilePath(), "");
+      EXPECT_TRUE(controller->drawView()->doesNeedSave());
+    }
+    // Off the tmpfs before it goes.
+    controller->shutdown();
+    controller.reset();
+  }
+  ASSERT_TRUE(start(WorkingCopyStart::Fresh));
+}
+
 // The record beside the working copy names a document only for the copy it was written for: a crash while
 // another document took the copy's place (its record not yet written) brings that work back unnamed, and a
 // Save asks where to go instead of writing over the document the record names.
