@@ -19,6 +19,7 @@
 #include "tests/document/DocumentTestSupport.h"
 
 using doctest::MakeCell;
+using doctest::MakeEvent;
 using doctest::RawDb;
 using doctest::TempDir;
 
@@ -325,16 +326,8 @@ TEST(SaveThread, TheNewestEventOfAClassIsReadFromTheQueueWhileWritesFail) {
   const std::string path = dir.File("class.qvdb");
   CDatabase db(path.c_str(), 8000);
   ASSERT_TRUE(db.IsOpen());
-  auto event = [](int index, int eventClass, int layer, const char* text) {
-    myeventinfo e;
-    e.EventIndex = index;
-    e.EventClass = eventClass;
-    e.StrokeID = index;
-    e.Para1 = layer;
-    e.FileName = text;
-    return e;
-  };
-  for (const myeventinfo& e : {event(1, 70, 1, "stored"), event(2, 70, 2, "stored, layer 2"), event(3, 70, 3, "replaced")})
+  for (const myeventinfo& e : {MakeEvent(1, 70, 1, 1, "stored"), MakeEvent(2, 70, 2, 2, "stored, layer 2"),
+                               MakeEvent(3, 70, 3, 3, "replaced")})
     ASSERT_EQ(0, db.SaveEventInfo(&e));
   ASSERT_EQ(1, db.WaitFinfishSaving());
   const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
@@ -343,7 +336,8 @@ TEST(SaveThread, TheNewestEventOfAClassIsReadFromTheQueueWhileWritesFail) {
     auto cell = MakeCell(1, i, 0);
     ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i, 0, 4, 1));
   }
-  for (const myeventinfo& e : {event(3, 11, 3, "replaces the filters of layer 3"), event(4, 70, 1, "queued")})
+  for (const myeventinfo& e :
+       {MakeEvent(3, 11, 3, 3, "replaces the filters of layer 3"), MakeEvent(4, 70, 4, 1, "queued")})
     ASSERT_EQ(0, db.SaveEventInfo(&e));
   ASSERT_EQ(-1, db.WaitFinfishSaving());
   ASSERT_TRUE(db.SaveFailedForRoom());
