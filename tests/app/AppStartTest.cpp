@@ -647,9 +647,11 @@ TEST_F(AppStartTest, UndoAndRedoBackToTheSavedStepLeaveNothingToSave) {
   EXPECT_TRUE(view->doesNeedSave());
   controller->redo();
   ASSERT_TRUE(shows(40));
+  EXPECT_FALSE(view->doesNeedSave()) << "an undo and a redo back to the step saved count as a change";
+  // Also once the file holds where undo stood and that it stands at the newest step again.
   ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
   ASSERT_NE(counter, DWD_GetChangeCounter(doc())) << "the file was not touched: nothing is tried here";
-  EXPECT_FALSE(view->doesNeedSave()) << "an undo and a redo back to the step saved count as a change";
+  EXPECT_FALSE(view->doesNeedSave());
 
   // Saved with the second line undone: that step is the document, whichever way the user comes back to it.
   controller->undo();
