@@ -198,6 +198,7 @@ bool DrawView::recoverWorkingCopy() {
     m_savePath = record.savePath;
   }
   const bool saved = ours && found[0] >= 0 && found[0] == record.stamp[0] && found[1] == record.stamp[1];
+  if (saved && !record.newerDocument.empty()) return takeUpNewerDocument(record);
   if (saved) {
     // What the opening wrote is no change of the user's.
     DWD_WaitFinishSaving(m_hDocument);
@@ -207,6 +208,34 @@ bool DrawView::recoverWorkingCopy() {
     writeRecord();
   }
   DWD_StartRefreshing(m_hDocument);  // its layers load their cells for the view
+  return true;
+}
+
+bool DrawView::takeUpNewerDocument(WorkingCopyRecord record) {
+  const std::string newer = record.newerDocument;
+  const OpenResult opened = openImage(newer.c_str());
+  if (opened.ok) {
+    // What the opening wrote is no change of the user's.
+    DWD_WaitFinishSaving(m_hDocument);
+    markSavedTo(newer);
+    return true;
+  }
+  if (!m_hDocument) return false;
+  // The copy shown lacks the newest work: it carries no name, so that no Save writes it over that document.
+  m_openNotice = "The newest work of the last session was saved to " + newer +
+                 " while Quellane's working copy had no room for it, and that document cannot be opened now (" +
+                 opened.error + "). What is shown lacks that work: open " + newer + " to go on with it.";
+  m_documentPath.clear();
+  m_savePath.clear();
+  m_bNeedSave = true;
+  // The next start tries that document again, unless this copy changes meanwhile (what the opening wrote is no
+  // change).
+  DWD_WaitFinishSaving(m_hDocument);
+  currentStamp(record.stamp);
+  record.documentPath.clear();
+  record.savePath.clear();
+  record.write(WorkingCopyRecord::pathFor(m_workingCopyPath));
+  DWD_StartRefreshing(m_hDocument);
   return true;
 }
 
@@ -275,6 +304,7 @@ bool DrawView::openWorkingCopy() {
   // Unsaved until a caller says what the copy now is: a crash in between recovers it as unsaved new work.
   FileStamp(m_workingCopyPath, m_hDocument, m_savedStamp);
   m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+  m_savedContent = DWD_GetContentChanges(m_hDocument);
   m_bNeedSave = true;
   writeRecord();
   m_bNeedSave = false;
@@ -306,10 +336,21 @@ void DrawView::releaseData() {
   }
   DWD_DestroyBursh(m_hDocument, m_pBrush);
   if (saved) setNeedSave(DWD_SettleShownState(m_hDocument) != 0);
+  // Work saved while the copy's disk refused it (Save Elsewhere on a full disk) is in the saved document; what
+  // the close cannot write into the copy, or keep in a recovery file for it, is then in that document only.
+  const bool unwritten = saved && DWD_GetSaveError(m_hDocument, nullptr, 0) != 0;
+  const std::string identity = IdentityOf(m_hDocument);
   DWD_CloseDatabase(m_hDocument);
   DW_Exit();
   m_hDocument = nullptr;
   m_pBrush = nullptr;
+  if (unwritten && !m_documentPath.empty() && !Exists(CDatabase::RecoveryPathBeside(m_workingCopyPath)) &&
+      !Exists(CDatabase::RecoveryPathInCaches(m_workingCopyPath))) {
+    // The copy holds nothing that document lacks: the next start takes that document up instead of the copy.
+    FileStamp(m_workingCopyPath, nullptr, m_savedStamp);
+    m_bNeedSave = false;
+    writeRecord(identity, m_documentPath);
+  }
 }
 
 void DrawView::draw() {
@@ -512,7 +553,6 @@ void DrawView::onRedo() {
 }
 
 void DrawView::afterUndoOrRedo() {
-  m_bNeedSave = true;
   refreshLayerCache();
   announceBackground(false);
 }
@@ -548,7 +588,12 @@ void DrawView::pushPressure(CCObject* pressure) {
 
 bool DrawView::doesNeedSave() const {
   if (m_bNeedSave) return true;
-  if (m_hDocument && DWD_GetEventIndex(m_hDocument) != m_savedEventIndex) return true;
+  if (m_hDocument) {
+    // What the document holds and the step it shows, not whether its file was touched: an undo and a redo back to
+    // the step saved write where undo stands, which no save keeps.
+    const long long content = DWD_GetContentChanges(m_hDocument);
+    return content < 0 || content != m_savedContent || DWD_GetEventIndex(m_hDocument) != m_savedEventIndex;
+  }
   long long now[2];
   currentStamp(now);
   return now[0] < 0 || now[0] != m_savedStamp[0] || now[1] != m_savedStamp[1];
@@ -558,7 +603,10 @@ void DrawView::setNeedSave(bool need) {
   m_bNeedSave = need;
   if (!need) {
     currentStamp(m_savedStamp);
-    if (m_hDocument) m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+    if (m_hDocument) {
+      m_savedEventIndex = DWD_GetEventIndex(m_hDocument);
+      m_savedContent = DWD_GetContentChanges(m_hDocument);
+    }
   }
   writeRecord();
 }
@@ -601,11 +649,14 @@ void DrawView::forgetRecord() {
   writeRecord();
 }
 
-void DrawView::writeRecord() const {
+void DrawView::writeRecord() const { writeRecord(IdentityOf(m_hDocument)); }
+
+void DrawView::writeRecord(const std::string& identity, const std::string& newerDocument) const {
   WorkingCopyRecord record;
   record.documentPath = m_documentPath;
   record.savePath = m_savePath;
-  record.identity = IdentityOf(m_hDocument);
+  record.identity = identity;
+  record.newerDocument = newerDocument;
   if (!m_bNeedSave) {
     record.stamp[0] = m_savedStamp[0];
     record.stamp[1] = m_savedStamp[1];

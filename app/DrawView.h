@@ -29,6 +29,8 @@ class Timer;
 
 namespace app {
 
+struct WorkingCopyRecord;
+
 // What a document open did not manage, for the caller to tell the user.
 struct OpenResult {
   bool ok = false;
@@ -151,9 +153,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void newImage();
 
   // ---- need-save flag and paths ----
-  // True after any change since the document was opened or last saved: a change the view made itself, any
-  // write of the document (the plug-in's scribbles) to the working copy, or an undo or redo (which may write
-  // nothing).
+  // True when the document differs from what was opened or last saved: a change the view made itself, a change
+  // of what the document holds (the plug-in's scribbles and choices), or another step shown by undo or redo. An
+  // undo and a redo back to the step saved are no change.
   bool doesNeedSave() const;
   void setNeedSave(bool need);
   // A document just opened holds nothing to save: once the writes of its opening have reached the file, the
@@ -303,8 +305,14 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool putWorkingCopyAside(const char* why);
   // Takes up the working copy left by the last run; false when it does not open.
   bool recoverWorkingCopy();
-  // Records beside the working copy whether it holds unsaved work and whose document it is.
+  // The working copy left by the last run lacks work that went only into the record's newer document (saved there
+  // while the copy's disk was full): that document is opened in its place, as saved. When it cannot be, the copy
+  // stays, unnamed and unsaved, and the open notice says where the newest work is. False when no document is open.
+  bool takeUpNewerDocument(WorkingCopyRecord record);
+  // Records beside the working copy whether it holds unsaved work and whose document it is (identity: the
+  // copy's, when its document is closed already; newerDocument: see WorkingCopyRecord).
   void writeRecord() const;
+  void writeRecord(const std::string& identity, const std::string& newerDocument = std::string()) const;
   // Before the working copy is replaced: a record naming no document and no saved state, so that a crash
   // before the new copy is recorded brings its work back unnamed and unsaved, never under the old names.
   void forgetRecord();
@@ -393,8 +401,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // The working copy's change counter and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
   std::string m_openNotice;
-  // The document's event index then.
+  // The document's event index then, and how much of its content its writes had changed (DWD_GetContentChanges).
   int m_savedEventIndex = -1;
+  long long m_savedContent = -1;
 
   // The plug-in module record handed to every document, and the window its views belong to.
   QV_PLUGIN_MODULE m_pluginModule{};

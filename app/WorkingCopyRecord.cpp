@@ -1,5 +1,8 @@
 #include "app/WorkingCopyRecord.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +14,8 @@ namespace app {
 namespace {
 constexpr char kHeader[] = "quellane-working-copy 2";
 constexpr char kOlderHeader[] = "quellane-working-copy 1";
+// The longest record rewritten in place: within one page, which the record's file holds already.
+constexpr size_t kInPlaceLimit = 4096;
 }  // namespace
 
 std::string WorkingCopyRecord::pathFor(const std::string& workingCopy) { return workingCopy + ".state"; }
@@ -31,6 +36,8 @@ bool WorkingCopyRecord::read(const std::string& file) {
   identity = older ? std::string() : id;
   stamp[0] = older ? -1 : first;
   stamp[1] = older ? -1 : size;
+  std::string newer;
+  newerDocument = !older && std::getline(in, newer) ? newer : std::string();
   return true;
 }
 
@@ -39,9 +46,19 @@ bool WorkingCopyRecord::write(const std::string& file) const {
   auto line = [](const std::string& path) { return path.find('\n') == std::string::npos ? path : std::string(); };
   std::ostringstream out;
   out << kHeader << '\n' << stamp[0] << ' ' << stamp[1] << '\n' << line(documentPath) << '\n' << line(savePath)
-      << '\n' << line(identity) << '\n';
+      << '\n' << line(identity) << '\n' << line(newerDocument) << '\n';
   const std::string text = out.str();
-  return fileio::writeFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (fileio::writeFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size())) return true;
+  // A full disk has no room for the file written aside, but the record's own block takes a record: it is
+  // rewritten in place, in one write within a page, so that a process killed meanwhile still leaves the old
+  // record or the new one.
+  if (text.size() > kInPlaceLimit) return false;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+                       ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  return written;
 }
 
 }  // namespace app

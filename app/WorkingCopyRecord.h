@@ -18,6 +18,10 @@ struct WorkingCopyRecord {
   // some. The counter moves with every write, so a change that keeps the size and the modification time still
   // tells.
   long long stamp[2] = {-1, -1};
+  // A document that holds all of the copy's work and more: the copy was saved to it while the copy's own disk
+  // refused the work (a Save Elsewhere on a full disk), and the work saved but not written was lost from the copy
+  // at the quit. Empty when the copy holds its work itself. A record without this line reads it as empty.
+  std::string newerDocument;
 
   // The record's file for a working copy.
   static std::string pathFor(const std::string& workingCopy);
@@ -26,7 +30,7 @@ struct WorkingCopyRecord {
   // state and no identity, so the work comes back unnamed and unsaved and a Save asks where to go.
   bool read(const std::string& file);
   // Written aside, synced and renamed into place, and the folder synced, so a crash leaves the old record or
-  // the new one, never half of one.
+  // the new one, never half of one. When the disk has no room for that, a short record is rewritten in place.
   bool write(const std::string& file) const;
 };
 

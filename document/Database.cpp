@@ -848,6 +848,7 @@ void CDatabase::CloseFile() {
   if (m_pDB) {
     sqlite3_close_v2(m_pDB);
     m_pDB = nullptr;
+    m_nQuietChanges = 0;
   }
 }
 

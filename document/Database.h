@@ -104,6 +104,10 @@ class CDatabase {
   // SQLite's file change counter (header bytes 24 to 27): it moves with every transaction that writes the
   // file, so two reads that give the same number saw the same content. -1 when it cannot be read.
   long long GetChangeCounter();
+  // How many rows the committed writes of this connection changed in the document's content: every write but those
+  // of the state shown (shown settings, the undo place, the cut of a redo branch, the identity). An undo and a redo
+  // back to where the document was saved leave it as it was, though they touch the file. -1 when not open.
+  long long GetContentChanges();
   // What the open has to tell the user though the document opened (unsaved work found at its recovery places
   // that could not be added: another document's, or in a damaged file; what it is and where it is now kept);
   // empty when nothing.
@@ -212,6 +216,8 @@ class CDatabase {
   int GetStrokeFromEventIndex(int index);
   int GetMaxStrokeClassFromEventIndex(int index);
   int GetMaxEventIndexStroke(int stroke);
+  // The newest event of the class (of the layer and the stroke; -1 for any), sealed events still queued included:
+  // 0 with the record filled, -1 when there is none, -2 when the file cannot be read.
   int GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke);
   int GetAllSetBackgroundEvents(std::vector<myeventinfo>& events);
   int TEXT_GetText(std::string& text, int layer, int stroke);
@@ -317,8 +323,11 @@ class CDatabase {
   void StopSaveThread();
   void SaveInThread();
   // *noRoom (when given): a failed write found no room.
+  // content: the batch changes what the document holds, not only the state shown (see GetContentChanges).
   bool WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
-                  const std::vector<std::string>& first = {}, bool* noRoom = nullptr);
+                  const std::vector<std::string>& first = {}, bool* noRoom = nullptr, bool content = true);
+  // With m_mutexData held: whether one of the settings is not one of the state shown.
+  bool HoldsContentSetting(const std::vector<std::pair<std::string, std::vector<double>>>& settings) const;
   bool PendingCellAtOrBelow(int x, int y, int stroke, int layer, unsigned char* picture, int* foundStroke);
   bool PendingCellExact(int x, int y, int stroke, unsigned char* picture);
   // Sets the parameters of a prepared statement.
@@ -355,6 +364,9 @@ class CDatabase {
   // Every use of the connection holds this lock, so that the save thread's transactions never take in a
   // statement of another thread. Recursive: compound operations call simpler ones.
   std::recursive_mutex m_mutexConnection;
+  // Rows changed by writes that leave the content as it was, and by writes that failed (rolled back); guarded by
+  // m_mutexConnection.
+  long long m_nQuietChanges = 0;
 
   // Save thread: both queues and the counters are guarded by m_mutexData. An item stays in its queue until
   // it is in the file, so the queries see it and a wait covers the write under way.
@@ -370,6 +382,8 @@ class CDatabase {
   std::list<myeventinfo> m_listPendingEvents;
   // Layer rows in the order they were queued (a later row of a layer replaces an earlier one).
   std::list<qv_layer_info> m_listPendingRows;
+  // The names of the settings queued as the state shown (QueueShownSetting), the undo place among them.
+  std::set<std::string> m_setShownSettings{kUndoPlaceSetting};
   // Settings queued with the actions (QueueSetting), in order.
   std::list<std::pair<std::string, std::vector<double>>> m_listPendingSettings;
   // How many items of each queue belong to the open action (the newest cells, events and rows).

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "document/Database.h"
@@ -181,25 +182,59 @@ int CDatabase::GetMaxEventIndexStroke(int stroke) {
 
 int CDatabase::GetMaxEventFromClass(myeventinfo* event, int eventClass, int layer, int stroke) {
   if (!event) return -1;
-  // Events still queued (writes failing) are not in the file: the query reports a failure, not an old answer.
-  if (WaitFinfishSaving() != 1) return -2;
-  std::string where = "WHERE EventIndex = (SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventClass = ? ";
-  if (layer != -1) where += "AND Para1 > ? AND Para1 < ? ";
-  if (stroke != -1) where += "AND StrokeID = ?  ";
-  where += ") ";
-  return ReadEvent(
-      where.c_str(),
-      [&](CSqlStatement& stmt) {
-        int next = 1;
-        stmt.Bind(next++, eventClass);
-        // The layer id is matched within a small tolerance, as numbers are stored as doubles.
-        if (layer != -1) {
-          stmt.Bind(next++, layer - 0.001);
-          stmt.Bind(next++, layer + 0.001);
-        }
-        if (stroke != -1) stmt.Bind(next++, stroke);
-      },
-      event);
+  // Sealed events the disk has not taken yet (its writes failing for want of room) are answered from the queue:
+  // they are no reason for a read to fail. The queue is looked at before the file, so an event written meanwhile
+  // is in one of the two.
+  std::vector<myeventinfo> queued;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    auto it = m_listPendingEvents.begin();
+    for (size_t i = m_nOpenEvents; i < m_listPendingEvents.size(); ++i) queued.push_back(*it++);
+  }
+  // The layer id is matched within a small tolerance, as numbers are stored as doubles.
+  auto matches = [&](const myeventinfo& e) {
+    return e.EventClass == eventClass && (layer == -1 || (e.Para1 > layer - 0.001 && e.Para1 < layer + 0.001)) &&
+           (stroke == -1 || e.StrokeID == stroke);
+  };
+  std::set<int> queuedIndexes;
+  const myeventinfo* newestQueued = nullptr;
+  for (const myeventinfo& e : queued) {
+    queuedIndexes.insert(e.EventIndex);
+    if (matches(e) && (!newestQueued || e.EventIndex >= newestQueued->EventIndex)) newestQueued = &e;
+  }
+
+  std::string inner = "SELECT MAX(EventIndex) AS MAXVALUE FROM EventDataInfo WHERE EventClass = ? AND EventIndex <= ? ";
+  if (layer != -1) inner += "AND Para1 > ? AND Para1 < ? ";
+  if (stroke != -1) inner += "AND StrokeID = ?  ";
+  const std::string where = "WHERE EventIndex = (" + inner + ") ";
+  myeventinfo stored;
+  int found = -1;
+  // A row that a queued event of the same index is about to replace is not the file's answer: the next older is.
+  for (int below = INT_MAX;;) {
+    found = ReadEvent(
+        where.c_str(),
+        [&](CSqlStatement& stmt) {
+          int next = 1;
+          stmt.Bind(next++, eventClass);
+          stmt.Bind(next++, below);
+          if (layer != -1) {
+            stmt.Bind(next++, layer - 0.001);
+            stmt.Bind(next++, layer + 0.001);
+          }
+          if (stroke != -1) stmt.Bind(next++, stroke);
+        },
+        &stored);
+    if (found != 0 || queuedIndexes.count(stored.EventIndex) == 0) break;
+    if (stored.EventIndex == INT_MIN) break;
+    below = stored.EventIndex - 1;
+  }
+  if (found == -2) return -2;
+  if (newestQueued && (found != 0 || newestQueued->EventIndex > stored.EventIndex)) {
+    *event = *newestQueued;
+    return 0;
+  }
+  if (found == 0) *event = std::move(stored);
+  return found;
 }
 
 int CDatabase::GetAllSetBackgroundEvents(std::vector<myeventinfo>& events) {

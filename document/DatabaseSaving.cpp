@@ -210,7 +210,14 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   batch.settings.emplace_back(kUndoPlaceSetting, std::vector<double>());
   int errorCode = 0;
   std::string errorMessage;
-  const bool written = WriteBatch(batch, &errorCode, &errorMessage, RedoCutStatements(keptStroke, eventIndex));
+  bool content = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    content = HoldsContentSetting(batch.settings);
+  }
+  // The cut and the rows that undo and redo changed give the file the state shown, which a saved copy holds too.
+  const bool written =
+      WriteBatch(batch, &errorCode, &errorMessage, RedoCutStatements(keptStroke, eventIndex), nullptr, content);
   std::lock_guard<std::mutex> lock(m_mutexData);
   if (!written) {
     m_nSaveError = errorCode;
@@ -357,12 +364,14 @@ void CDatabase::SaveInThread() {
     m_nInFlight = static_cast<int>(batch.Size());
     // An identity the open could not write goes in with the first batch the file takes.
     const std::vector<std::string> identity = PendingIdentityStatements();
+    const bool content = !batch.rows.empty() || !batch.keys.empty() || !batch.events.empty() ||
+                         HoldsContentSetting(batch.settings);
     lock.unlock();
 
     int errorCode = 0;
     std::string errorMessage;
     bool noRoom = false;
-    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity, &noRoom);
+    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity, &noRoom, content);
 
     lock.lock();
     m_nInFlight = 0;
@@ -414,12 +423,26 @@ void CDatabase::SaveInThread() {
 }
 
 bool CDatabase::WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
-                           const std::vector<std::string>& first, bool* noRoom) {
+                           const std::vector<std::string>& first, bool* noRoom, bool content) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  const long long before = m_pDB ? sqlite3_total_changes64(m_pDB) : 0;
   const bool written = WriteRows(m_pDB, batch, errorCode, errorMessage, first);
+  if (m_pDB && (!written || !content)) m_nQuietChanges += sqlite3_total_changes64(m_pDB) - before;
   // The failure's code was taken before the rollback; the files keep their errno.
   if (!written && noRoom) *noRoom = m_pDB && WantsRoom(m_pDB, *errorCode);
   return written;
+}
+
+bool CDatabase::HoldsContentSetting(const std::vector<std::pair<std::string, std::vector<double>>>& settings) const {
+  for (const auto& setting : settings) {
+    if (m_setShownSettings.count(setting.first) == 0) return true;
+  }
+  return false;
+}
+
+long long CDatabase::GetContentChanges() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  return m_pDB ? sqlite3_total_changes64(m_pDB) - m_nQuietChanges : -1;
 }
 
 bool CDatabase::WriteLayerRow(sqlite3* db, const qv_layer_info& row) {

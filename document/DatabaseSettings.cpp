@@ -105,6 +105,7 @@ int CDatabase::EnqueueSetting(const std::string& name, const std::vector<double>
     std::lock_guard<std::mutex> lock(m_mutexData);
     if (!m_bRunning || m_bExit) return -1;
     if (shown) {
+      m_setShownSettings.insert(name);
       // Sealed: before the settings of the open action, after those the save thread may be writing.
       auto at = m_listPendingSettings.end();
       std::advance(at, -static_cast<std::ptrdiff_t>(m_nOpenSettings));

@@ -127,6 +127,11 @@ long long DWD_GetChangeCounter(DWD_HANDLE h) {
   return db ? db->GetChangeCounter() : -1;
 }
 
+long long DWD_GetContentChanges(DWD_HANDLE h) {
+  CDatabase* db = dwd::DatabaseOf(h);
+  return db ? db->GetContentChanges() : -1;
+}
+
 long long DWD_ReadChangeCounter(const char* path) {
   if (!path) return -1;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);

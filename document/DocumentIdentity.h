@@ -12,6 +12,9 @@ int DWD_GetDocumentIdentity(DWD_HANDLE h, char* identity, int capacity);
 // SQLite's file change counter of the open document: it moves with every write, so equal numbers mean the
 // same content. -1 when it cannot be read.
 long long DWD_GetChangeCounter(DWD_HANDLE h);
+// How much of the open document's content its writes have changed so far in this opening (not the state shown:
+// where undo stands): equal numbers, with the same event shown, mean the same document. -1 when not open.
+long long DWD_GetContentChanges(DWD_HANDLE h);
 // The same for a document file this process does not hold open (reading it beside an open connection would
 // drop that connection's locks). 0 for an empty file, -1 when it cannot be read.
 long long DWD_ReadChangeCounter(const char* path);

@@ -23,6 +23,7 @@
 #include "app/WorkingCopyRecord.h"
 #include "document/Database.h"
 #include "document/DocumentHandle.h"
+#include "document/DocumentIdentity.h"
 #include "document/PaintCanvas.h"
 #include "document/DocumentFiles.h"
 #include "document/DocumentSettings.h"
@@ -89,6 +90,17 @@ class AppStartTest : public ::testing::Test {
 
   DWD_HANDLE doc() { return controller->drawView()->document(); }
   int layers() { return DWD_Layer_GetCount(doc()); }
+  // A line across the active layer at the height y, and whether one shows there.
+  void line(int y) {
+    DWD_BeginOneStroke(doc());
+    for (int x = -60; x <= 60; x += 10) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
+    DWD_EndOneStroke(doc());
+  }
+  bool shows(int y) {
+    unsigned char px[4 * 4 * 4] = {};
+    DWD_PaintLayer_CopyToContinuousMemory(doc(), DWD_Layer_GetActive(doc()), DW_RECT{-2, y - 2, 4, 4}, px);
+    return px[(2 * 4 + 2) * 4 + 3] > 100;
+  }
   std::string path(const std::string& name) { return *root_ + "/" + name; }
 
   static std::string* root_;
@@ -593,18 +605,6 @@ TEST_F(AppStartTest, ASaveThatCannotWriteKeepsTheOldFileTheFlagAndTheTitle) {
 }
 
 TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
-  // A line across the active layer at the height y, and whether one shows there.
-  auto line = [&](int y) {
-    DWD_BeginOneStroke(doc());
-    for (int x = -60; x <= 60; x += 10) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
-    DWD_EndOneStroke(doc());
-  };
-  auto shows = [&](int y) {
-    unsigned char px[4 * 4 * 4] = {};
-    DWD_PaintLayer_CopyToContinuousMemory(doc(), DWD_Layer_GetActive(doc()), DW_RECT{-2, y - 2, 4, 4}, px);
-    return px[(2 * 4 + 2) * 4 + 3] > 100;
-  };
-
   // The second line is taken back before the save: the document holds the first, and the close cuts the redo
   // step left behind from the working copy, which then shows what was saved.
   line(0);
@@ -626,6 +626,101 @@ TEST_F(AppStartTest, WorkIsTakenUpAsSavedExactlyWhenItShowsWhatWasSaved) {
   restart(WorkingCopyStart::Recover);
   EXPECT_FALSE(shows(0));
   EXPECT_TRUE(controller->drawView()->doesNeedSave()) << "an undo the document does not hold came back as saved";
+}
+
+// Unsaved means another document than the one saved: what it holds or the step it shows. An undo and a redo back
+// to the step saved touch the file (where undo stands is kept in it) and change neither.
+TEST_F(AppStartTest, UndoAndRedoBackToTheSavedStepLeaveNothingToSave) {
+  // The shell's own undo and redo, the plug-in taken off the document (with it, they are its marks').
+  ASSERT_EQ(0, DWD_StopPlugin(doc(), AppController::kBackgroundBlurPlugin));
+  ASSERT_EQ(0, DWD_UnregisterPlugin(doc(), AppController::kBackgroundBlurPlugin));
+  app::DrawView* view = controller->drawView();
+  line(0);
+  line(40);
+  controller->setSavePathChooser([&] { return path("steps.qvdb"); });
+  controller->saveAsButtonPressed();
+  ASSERT_FALSE(view->doesNeedSave());
+  const long long counter = DWD_GetChangeCounter(doc());
+
+  controller->undo();
+  ASSERT_TRUE(!shows(40) && shows(0));
+  EXPECT_TRUE(view->doesNeedSave());
+  controller->redo();
+  ASSERT_TRUE(shows(40));
+  EXPECT_FALSE(view->doesNeedSave()) << "an undo and a redo back to the step saved count as a change";
+  // Also once the file holds where undo stood and that it stands at the newest step again.
+  ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+  ASSERT_NE(counter, DWD_GetChangeCounter(doc())) << "the file was not touched: nothing is tried here";
+  EXPECT_FALSE(view->doesNeedSave());
+
+  // Saved with the second line undone: that step is the document, whichever way the user comes back to it.
+  controller->undo();
+  controller->saveButtonPressed();
+  ASSERT_FALSE(view->doesNeedSave());
+  controller->redo();
+  EXPECT_TRUE(view->doesNeedSave());
+  controller->undo();
+  EXPECT_FALSE(view->doesNeedSave());
+  restart(WorkingCopyStart::Recover);
+  EXPECT_TRUE(shows(0) && !shows(40));
+  EXPECT_FALSE(controller->drawView()->doesNeedSave());
+
+  // A change of what the document holds that records no step (a choice kept in it) is a change.
+  const double choice = 3;
+  ASSERT_EQ(DWD_SetSetting(doc(), "test.choice", &choice, 1), 0);
+  EXPECT_TRUE(controller->drawView()->doesNeedSave());
+}
+
+// A Save Elsewhere while the working copy's disk is full puts the work the disk refused into the saved document
+// only. The next start shows that document, under its name; when it is gone, the start shows the copy, unnamed,
+// and says where the newest work was saved.
+TEST_F(AppStartTest, WorkSavedElsewhereOnAFullDiskIsWhatTheNextStartShows) {
+  const std::string folder = ManageFile::getCachesPath();
+  for (const bool savedCopyKept : {true, false}) {
+    SCOPED_TRACE(savedCopyKept ? "the saved document kept" : "the saved document gone");
+    if (controller) controller->shutdown();
+    controller.reset();
+    testsupport::FullDisk disk(folder, testsupport::FullDisk::Kind::Tmpfs, 24u << 20);
+    if (!disk.ok()) {
+      GTEST_SKIP() << disk.why();
+    }
+    ASSERT_TRUE(start(WorkingCopyStart::Fresh));
+    line(0);
+    ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+    disk.leaveFree(0);
+    ASSERT_TRUE(disk.ok()) << disk.why();
+    line(40);
+    ASSERT_EQ(-1, DWD_WaitFinishSaving(doc())) << "the disk took the line";
+    const std::string saved = path(savedCopyKept ? "elsewhere.qvdb" : "gone.qvdb");
+    controller->setSavePathChooser([&] { return saved; });
+    controller->saveAsButtonPressed();
+    ASSERT_FALSE(controller->drawView()->doesNeedSave());
+    controller->shutdown();  // the quit that follows the save
+    controller.reset();
+    if (!savedCopyKept) {
+      ASSERT_EQ(0, std::remove(saved.c_str()));
+    }
+
+    disk.makeRoom();
+    ASSERT_TRUE(start(WorkingCopyStart::Recover));
+    EXPECT_TRUE(shows(0));
+    if (savedCopyKept) {
+      EXPECT_TRUE(shows(40)) << "the start showed the working copy without the line saved elsewhere";
+      EXPECT_EQ(controller->documentTitle(), "elsewhere");
+      EXPECT_EQ(std::string(controller->drawView()->getSaveFilePath()), saved);
+      EXPECT_FALSE(controller->drawView()->doesNeedSave());
+    } else {
+      EXPECT_FALSE(shows(40));
+      EXPECT_NE(controller->lastError().find(saved), std::string::npos) << controller->lastError();
+      EXPECT_TRUE(controller->drawView()->documentPath().empty());
+      EXPECT_STREQ(controller->drawView()->getSaveFilePath(), "");
+      EXPECT_TRUE(controller->drawView()->doesNeedSave());
+    }
+    // Off the tmpfs before it goes.
+    controller->shutdown();
+    controller.reset();
+  }
+  ASSERT_TRUE(start(WorkingCopyStart::Fresh));
 }
 
 // The record beside the working copy names a document only for the copy it was written for: a crash while

@@ -183,6 +183,8 @@ TEST_F(ProgramFullDiskTest, AStartWhoseWorkTheDiskCannotKeepSaysSoAndLives) {
     EXPECT_TRUE(pollFor([&] { return shownDialogOf(p.pid()) || !p.running(); }, 180)) << p.err();
     ASSERT_TRUE(p.running()) << "exit code " << p.exitCode() << ", signal " << p.termSignal() << "\n" << p.err();
     EXPECT_NE(p.err().find("is full"), std::string::npos) << p.err();
+    // The photo's layers are made while the disk refuses their writes: that is no failure of their reads.
+    EXPECT_EQ(p.err().find("could not be read"), std::string::npos) << p.err();
     EXPECT_TRUE(answerDialog(p));
     expectQuitToAsk(p);
     if (disk) {

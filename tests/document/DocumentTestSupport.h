@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/DocumentTypes.h"
+#include "document/EventInfo.h"
 
 namespace doctest {
 
@@ -92,6 +93,17 @@ inline std::vector<unsigned char> MakeCell(int stroke, int x, int y) {
                                          static_cast<size_t>(y) * 17);
   }
   return cell;
+}
+
+// An event of the log with the fields the queries look at.
+inline myeventinfo MakeEvent(int index, int cls, int stroke, double para1 = 0, const std::string& name = "") {
+  myeventinfo e;
+  e.EventIndex = index;
+  e.EventClass = cls;
+  e.StrokeID = stroke;
+  e.Para1 = para1;
+  e.FileName = name;
+  return e;
 }
 
 // Makes the recovery file at recovery name the closed document at document, as it is now, as its owner: its

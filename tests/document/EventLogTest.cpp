@@ -8,20 +8,11 @@
 #include "document/Database.h"
 #include "tests/document/DocumentTestSupport.h"
 
+using doctest::MakeEvent;
 using doctest::RawDb;
 using doctest::TempDir;
 
 namespace {
-
-myeventinfo Event(int index, int cls, int stroke, double para1 = 0, const std::string& name = "") {
-  myeventinfo e;
-  e.EventIndex = index;
-  e.EventClass = cls;
-  e.StrokeID = stroke;
-  e.Para1 = para1;
-  e.FileName = name;
-  return e;
-}
 
 class EventLog : public ::testing::Test {
  protected:
@@ -41,11 +32,11 @@ class EventLog : public ::testing::Test {
 
 TEST_F(EventLog, SteppingSkipsRunsOfStrokePoints) {
   // 1 brush, 2 begin, 3-6 points, 7 end, 8 layer added.
-  Queue(Event(1, 3, 0, 0, "brush_1.bru"));
-  Queue(Event(2, 10, 1, 1));
-  for (int i = 3; i <= 6; ++i) Queue(Event(i, 5, 1, 0));
-  Queue(Event(7, 11, 1, 1));
-  Queue(Event(8, 30, 2, 2));
+  Queue(MakeEvent(1, 3, 0, 0, "brush_1.bru"));
+  Queue(MakeEvent(2, 10, 1, 1));
+  for (int i = 3; i <= 6; ++i) Queue(MakeEvent(i, 5, 1, 0));
+  Queue(MakeEvent(7, 11, 1, 1));
+  Queue(MakeEvent(8, 30, 2, 2));
 
   myeventinfo e;
   e.EventIndex = -1;
@@ -68,10 +59,10 @@ TEST_F(EventLog, SteppingSkipsRunsOfStrokePoints) {
 }
 
 TEST_F(EventLog, StateReadersFindTheNewestEventOfAClass) {
-  Queue(Event(1, 61, 1, 3, "first"));
-  Queue(Event(2, 61, 2, 4, "other layer"));
-  Queue(Event(3, 61, 3, 3, "second"));
-  myeventinfo font = Event(4, 60, 3, 3, "/usr/share/fonts/x.ttf");
+  Queue(MakeEvent(1, 61, 1, 3, "first"));
+  Queue(MakeEvent(2, 61, 2, 4, "other layer"));
+  Queue(MakeEvent(3, 61, 3, 3, "second"));
+  myeventinfo font = MakeEvent(4, 60, 3, 3, "/usr/share/fonts/x.ttf");
   font.Para2 = 36;
   font.Para3 = 1970170211.0;  // a font encoding tag: exact only when held as double
   Queue(font);
@@ -103,7 +94,7 @@ TEST_F(EventLog, StateReadersFindTheNewestEventOfAClass) {
 
 TEST_F(EventLog, TextsAreStoredVerbatim) {
   const std::string tricky = "it's \"quoted\"; DROP TABLE Layer; -- \xE5\x86\x99 100%s %d";
-  myeventinfo e = Event(1, 12, 0, 0, tricky);
+  myeventinfo e = MakeEvent(1, 12, 0, 0, tricky);
   e.FileNameFrom = std::string("null\0byte", 9);
   Queue(e);
   myeventinfo back;
@@ -126,7 +117,7 @@ TEST_F(EventLog, TextsAreStoredVerbatim) {
 
 TEST_F(EventLog, RedoCutKeepsBrushEventsAndEverythingUpToTheIndex) {
   const int classes[] = {10, 5, 11, 3, 4, 7, 8, 30, 5, 12};
-  for (int i = 0; i < 10; ++i) Queue(Event(i + 1, classes[i], 1));
+  for (int i = 0; i < 10; ++i) Queue(MakeEvent(i + 1, classes[i], 1));
   ASSERT_EQ(0, db->DeleteAboveEvents(3));
   for (int i = 1; i <= 10; ++i) {
     const int cls = classes[i - 1];
@@ -136,9 +127,9 @@ TEST_F(EventLog, RedoCutKeepsBrushEventsAndEverythingUpToTheIndex) {
 }
 
 TEST_F(EventLog, BackgroundEventsAreAppendedInLogOrder) {
-  Queue(Event(1, 6, 0, 0, "paper"));
-  Queue(Event(2, 12, 0, 0, "canvas"));
-  Queue(Event(3, 6, 1, 0, "linen"));
+  Queue(MakeEvent(1, 6, 0, 0, "paper"));
+  Queue(MakeEvent(2, 12, 0, 0, "canvas"));
+  Queue(MakeEvent(3, 6, 1, 0, "linen"));
   std::vector<myeventinfo> events(1);  // what the caller held stays in front
   ASSERT_EQ(0, db->GetAllSetBackgroundEvents(events));
   ASSERT_EQ(3u, events.size());

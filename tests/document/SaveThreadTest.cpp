@@ -19,6 +19,7 @@
 #include "tests/document/DocumentTestSupport.h"
 
 using doctest::MakeCell;
+using doctest::MakeEvent;
 using doctest::RawDb;
 using doctest::TempDir;
 
@@ -318,6 +319,45 @@ TEST(SaveThread, ActionsReachTheFileWholeOnceSealed) {
 // A setting that describes the state shown goes ahead of the action still open: the save thread writes it with
 // its next batch, while the open action's items (what undo changed in the layer rows) stay queued; values already
 // held write nothing; the redo cut removes where undo stood in its own transaction.
+// A layer asks for the newest event of a class (its filter list) when it is made, also while the disk refuses
+// the writes: the answer comes from the queue then, never a read failure.
+TEST(SaveThread, TheNewestEventOfAClassIsReadFromTheQueueWhileWritesFail) {
+  TempDir dir;
+  const std::string path = dir.File("class.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  for (const myeventinfo& e : {MakeEvent(1, 70, 1, 1, "stored"), MakeEvent(2, 70, 2, 2, "stored, layer 2"),
+                               MakeEvent(3, 70, 3, 3, "replaced")})
+    ASSERT_EQ(0, db.SaveEventInfo(&e));
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
+  ASSERT_EQ(0, db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages)).c_str()));
+  for (int i = 0; i < 4; ++i) {
+    auto cell = MakeCell(1, i, 0);
+    ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i, 0, 4, 1));
+  }
+  for (const myeventinfo& e :
+       {MakeEvent(3, 11, 3, 3, "replaces the filters of layer 3"), MakeEvent(4, 70, 4, 1, "queued")})
+    ASSERT_EQ(0, db.SaveEventInfo(&e));
+  ASSERT_EQ(-1, db.WaitFinfishSaving());
+  ASSERT_TRUE(db.SaveFailedForRoom());
+
+  const struct {
+    int layer;
+    int found;
+    const char* text;
+  } cases[] = {{1, 0, "queued"}, {2, 0, "stored, layer 2"}, {3, -1, ""}, {5, -1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("layer " + std::to_string(c.layer));
+    myeventinfo found;
+    EXPECT_EQ(c.found, db.GetMaxEventFromClass(&found, 70, c.layer, -1));
+    if (c.found == 0) {
+      EXPECT_EQ(c.text, found.FileName);
+    }
+  }
+  ASSERT_EQ(0, db.ExecuteStatement("PRAGMA max_page_count = 1073741823"));
+}
+
 TEST(SaveThread, AShownSettingGoesAheadOfTheOpenActionAndTheCutRemovesTheUndoPlace) {
   TempDir dir;
   const std::string path = dir.File("shown.qvdb");
