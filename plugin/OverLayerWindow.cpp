@@ -20,8 +20,13 @@ void OverLayerWindow::attach(appkit::OpenGLView* view) {
   setNextResponder(view);
 }
 
+void OverLayerWindow::setShownPart(const appkit::Rect& part) {
+  if (parent_) parent_->setShownPart(part);
+}
+
 void OverLayerWindow::detach() {
   if (!parent_) return;
+  parent_->setShownPart(appkit::Rect(0, 0, 0, 0));
   content_.removeFromSuperview();
   parent_ = nullptr;
   setNextResponder(nullptr);

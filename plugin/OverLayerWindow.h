@@ -26,6 +26,9 @@ class OverLayerWindow : public appkit::Responder {
   void attach(appkit::OpenGLView* view);
   void detach();
   appkit::OpenGLView* parentView() const { return parent_; }
+  // The part of the view's canvas the window's opaque views leave to be seen (the content view's
+  // coordinates; empty: all of it). The view then draws and paints that part alone.
+  void setShownPart(const appkit::Rect& part);
 
   bool acceptsMouseMovedEvents() const { return true; }
   bool canBecomeKeyWindow() const { return false; }

@@ -152,6 +152,9 @@ void PluginOverlay::layout() {
   if (w == laidOut_.width && h == laidOut_.height) return;
   laidOut_ = appkit::Size{w, h};
   matting_.layout(l);
+  // The canvas is seen only in the scribble view (and in the preview's place while there is none); the bars
+  // and the preview hide the rest. Each frame of the canvas then draws and paints the part seen alone.
+  overlay_.setShownPart(!sized ? appkit::Rect(0, 0, 0, 0) : preview_ ? l.scribble : l.workArea);
   const appkit::Point o = l.workArea.origin;
   const appkit::Rect scribble(l.scribble.origin.x - o.x, l.scribble.origin.y - o.y, l.scribble.size.width,
                               l.scribble.size.height);

@@ -98,7 +98,9 @@ void CCDirectorCaller::timerFired() {
     int part[4] = {0, 0, 0, 0};
     if (director_bridge::mainLoop(part)) {
       if (part[2] > 0 && part[3] > 0) {
-        appkit::traceMark("frame-part", static_cast<long long>(part[2]) * part[3]);
+        // A whole frame drawn over the part of the view the user sees is still a whole frame.
+        appkit::traceMark(director_bridge::lastFrameWasWhole() ? "frame-whole" : "frame-part",
+                          static_cast<long long>(part[2]) * part[3]);
         view->flushBuffer(part[0], part[1], part[2], part[3]);
       } else {
         appkit::traceMark("frame-whole");

@@ -34,6 +34,11 @@ bool mainLoop(int* part) {
   return drew;
 }
 
+bool lastFrameWasWhole() {
+  if (hooks().mainLoop) return true;
+  return CCDirector::sharedDirector()->lastFrameWasWhole();
+}
+
 void mainLoopWithoutDrawing() {
   if (hooks().mainLoop) return;
   CCDirector::sharedDirector()->mainLoopWithoutDrawing();

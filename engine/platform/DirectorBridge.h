@@ -14,6 +14,8 @@ namespace director_bridge {
 // part is given (four ints) and the frame drew a part of the view alone, it receives that part in the view's
 // pixels (x, y, width, height, bottom-left origin); otherwise its width and height are 0.
 bool mainLoop(int* part = nullptr);
+// Whether the last frame drawn was owed whole (CCDirector::lastFrameWasWhole); always with a stand-in main loop.
+bool lastFrameWasWhole();
 void drawScene();
 // Something shown may have changed outside the director's sight (GL work by other code, a new size): the
 // next pass draws a frame. Nothing with a stand-in main loop.

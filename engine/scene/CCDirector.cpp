@@ -261,13 +261,19 @@ void CCDirector::renderScene() {
     const float x1 = std::min(m_obWinSizeInPoints.width, std::ceil(part.getMaxX()) + 1);
     const float y1 = std::min(m_obWinSizeInPoints.height, std::ceil(part.getMaxY()) + 1);
     if (x1 <= x0 || y1 <= y0) whole = true;
-    if (!whole) {
+    // A whole frame draws only what the user can see of the view: the rest lies under opaque views.
+    EAGLView* shownView = whole && m_pobOpenGLView ? EAGLView::sharedEGLView() : nullptr;
+    int shown[4] = {0, 0, 0, 0};
+    const bool cut = shownView && shownView->shownPartInPixels(shown);
+    if (!whole || cut) {
         glGetIntegerv(GL_SCISSOR_BOX, oldBox);
         glEnable(GL_SCISSOR_TEST);
-        m_pobOpenGLView->setScissorInPoints(x0, y0, x1 - x0, y1 - y0);
+        if (cut) glScissor(shown[0], shown[1], shown[2], shown[3]);
+        else m_pobOpenGLView->setScissorInPoints(x0, y0, x1 - x0, y1 - y0);
         glGetIntegerv(GL_SCISSOR_BOX, m_aLastFrameBox);
         m_bLastFramePart = true;
     }
+    m_bLastFrameWhole = whole;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (m_pNextScene) setNextScene();
     kmGLPushMatrix();
@@ -275,7 +281,7 @@ void CCDirector::renderScene() {
     if (m_pNotificationNode) m_pNotificationNode->visit();
     if (m_bDisplayStats) showStats();
     kmGLPopMatrix();
-    if (!whole) {
+    if (m_bLastFramePart) {
         glScissor(oldBox[0], oldBox[1], oldBox[2], oldBox[3]);
         if (!oldScissor) glDisable(GL_SCISSOR_TEST);
     }

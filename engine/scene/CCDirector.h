@@ -83,6 +83,9 @@ public:
     // The part of the view the last frame drew, in the view's pixels (x, y, width, height, bottom-left
     // origin); false when it drew the whole view.
     bool lastFramePart(int box[4]) const;
+    // Whether the last frame was owed whole: it drew the whole view, or all of the part of it the user sees
+    // (then lastFramePart gives that part).
+    bool lastFrameWasWhole() const { return m_bLastFrameWhole; }
     // While one lives, requests for the whole view made by the work it wraps (a render texture asks for the
     // whole view whatever it drew) are collected; when it ends they become a request for the part given to
     // limitTo, or for the whole view when none was given. Main thread; they nest.
@@ -220,6 +223,7 @@ protected:
     // What the next frame must draw; renderScene alone takes it.
     PendingRedraw m_oPendingRedraw = PendingRedraw::whole();  // the first frame is always drawn
     bool m_bLastFramePart = false;
+    bool m_bLastFrameWhole = false;  // owed whole (drawn over the shown part of the view when it has one)
     int m_aLastFrameBox[4] = {0, 0, 0, 0};
 };
 

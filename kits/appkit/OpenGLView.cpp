@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -186,18 +187,50 @@ bool OpenGLView::unlockContext() {
   return true;
 }
 
+void OpenGLView::setShownPart(const Rect& part) {
+  const Rect before = shownPart_;
+  shownPart_ = part.size.width > 0 && part.size.height > 0 ? part : Rect(0, 0, 0, 0);
+  if (shownPart_.origin.x == before.origin.x && shownPart_.origin.y == before.origin.y &&
+      shownPart_.size.width == before.size.width && shownPart_.size.height == before.size.height)
+    return;
+  // What the part newly takes in shows the frames of before it: the next frame draws all of it.
+  changes_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool OpenGLView::shownPartInPixels(int box[4]) const {
+  if (!(shownPart_.size.width > 0) || !(shownPart_.size.height > 0)) return false;
+  const int fw = presenter_->frameWidth(), fh = presenter_->frameHeight();
+  if (fw <= 0 || fh <= 0) return false;
+  // The part's rows counted from the view's top, as the frame is painted (from the top down), then GL's.
+  const double scale = scaleFactor(), viewHeight = static_cast<double>(pixelHeight()) / scale;
+  const double top = viewHeight - (shownPart_.origin.y + shownPart_.size.height);
+  const int x0 = std::max(0, static_cast<int>(std::floor(shownPart_.origin.x * scale)));
+  const int x1 = std::min(fw, static_cast<int>(std::ceil((shownPart_.origin.x + shownPart_.size.width) * scale)));
+  const int y0 = std::max(0, fh - static_cast<int>(std::ceil((top + shownPart_.size.height) * scale)));
+  const int y1 = std::min(fh, fh - static_cast<int>(std::floor(top * scale)));
+  if (x1 <= x0 || y1 <= y0) return false;
+  if (x0 == 0 && y0 == 0 && x1 == fw && y1 == fh) return false;
+  box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
+  return true;
+}
+
 void OpenGLView::flushBuffer() { flushBuffer(0, 0, presenter_->frameWidth(), presenter_->frameHeight()); }
 
 void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   ++flushed_;
   releasePointerInput();
-  // Cut to the frame; a part that is not a part (the whole frame, or no frame shown yet to keep the rest of)
-  // is read whole.
+  // Cut to the frame and to the part shown; a part that is not a part (the whole frame, or no frame shown yet
+  // to keep the rest of) is read whole.
   const int fw = presenter_->frameWidth(), fh = presenter_->frameHeight();
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(fw, x + width), y1 = std::min(fh, y + height);
-  const bool part = x1 > x0 && y1 > y0 && (x0 > 0 || y0 > 0 || x1 < fw || y1 < fh) &&
-                    shownFrame_.size() == static_cast<size_t>(fw) * fh * 4;
+  int shown[4] = {0, 0, fw, fh};
+  shownPartInPixels(shown);
+  const int ax0 = std::max(0, x), ay0 = std::max(0, y), ax1 = std::min(fw, x + width), ay1 = std::min(fh, y + height);
+  const int x0 = std::max(ax0, shown[0]), y0 = std::max(ay0, shown[1]);
+  const int x1 = std::min(ax1, shown[0] + shown[2]), y1 = std::min(ay1, shown[1] + shown[3]);
+  const bool kept = shownFrame_.size() == static_cast<size_t>(fw) * fh * 4;
+  // A frame that drew only under the views laid over the view changed nothing the user sees.
+  if (kept && ax1 > ax0 && ay1 > ay0 && (x1 <= x0 || y1 <= y0)) return;
+  const bool part = x1 > x0 && y1 > y0 && (x0 > 0 || y0 > 0 || x1 < fw || y1 < fh) && kept;
   if (hasContext()) {
     if (!(part ? partChanged(x0, y0, x1 - x0, y1 - y0) : frameChanged())) return;
     glFlush();

@@ -120,6 +120,15 @@ class OpenGLView : public View {
   void setBackgroundColor(float red, float green, float blue) { background_ = {red, green, blue}; }
   const std::array<float, 3>& backgroundColor() const { return background_; }
 
+  // The part of the view the user can see (points, bottom-left origin): opaque views laid over the rest (a
+  // tool bar, a pane beside it) hide it. Frames are cut to it, and a frame presented whole is read back and
+  // painted there alone, so that the views over the rest are not painted again with every frame. An empty
+  // rectangle (the default) is the whole view. A new part is drawn whole by the next frame.
+  void setShownPart(const Rect& part);
+  // The shown part in GL's pixels (bottom-left origin, cut to the frame), as x, y, width, height; false when
+  // the whole view is shown (or nothing of the part lies on the frame).
+  bool shownPartInPixels(int box[4]) const;
+
   // Called with the context current: once after realisation, and after every size change.
   virtual void prepareOpenGL() {}
   virtual void reshape() {}
@@ -170,6 +179,7 @@ class OpenGLView : public View {
   bool lockDescribed_ = false;  // the outermost lock's work told the frame loop what it changed
   bool prepared_ = false;
   std::array<float, 3> background_{0, 0, 0};
+  Rect shownPart_{0, 0, 0, 0};  // empty: the whole view
   // The client's GL state at the end of its last frame; none before the first frame of a context.
   std::optional<GLContextState> clientState_;
   // The pixels of the frame presented last and of the one being checked (empty: present the next one).

@@ -80,11 +80,12 @@ void ReadBackPresenter::onAllocated(GtkWidget*, void*, void* data) {
 void ReadBackPresenter::queuePaint() { gtk_widget_queue_draw(canvas()); }
 
 void ReadBackPresenter::queuePaintOfPart(int x0, int y0, int x1, int y1) {
-  // Only what the frame drew is painted: the widget's rows run top down, GL's bottom up.
+  // Only what the frame drew is painted, not a pixel more: a widget laid over the view beside the part would be
+  // painted again with it. The widget's rows run top down, GL's bottom up; units hold scale device pixels.
   const int scale = scaleFactor();
-  const int top = frameHeight() - y1;
-  gtk_widget_queue_draw_area(canvas(), x0 / scale, top / scale, (x1 - x0 + scale - 1) / scale + 1,
-                             (y1 - y0 + scale - 1) / scale + 1);
+  const int top = frameHeight() - y1, bottom = frameHeight() - y0;
+  const int left = x0 / scale, up = top / scale;
+  gtk_widget_queue_draw_area(canvas(), left, up, (x1 + scale - 1) / scale - left, (bottom + scale - 1) / scale - up);
 }
 
 void ReadBackPresenter::paint(cairo_t* cr, std::recursive_mutex& contextLock, const std::vector<unsigned char>& frame,

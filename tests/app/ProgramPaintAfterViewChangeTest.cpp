@@ -178,8 +178,8 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
 }  // namespace
 
 // Not in the suite's runs for now: on this screen in software GL a whole frame (each wheel step, full screen, the
-// refresh completing) takes 150-600 ms and the window's paint after it, the preview included, 100-400 ms more,
-// so on busy cores the stroke's last points can still wait past the bounds. Run it by name with
+// refresh completing), drawn over the scribble view alone, still takes 50-150 ms on two cores and several times
+// that on a machine loaded by other programs, where the stroke's last points can still wait past the bounds. Run it by name with
 // --gtest_also_run_disabled_tests under cmake/RunTest.sh, as its ctest entry shows.
 TEST_F(ProgramPaintAfterViewChangeTest, DISABLED_AStrokeBegunWhileTheCanvasRefreshesAfterAViewChangeShowsWhileDrawn) {
   const std::string photo = root + "/photo.png";

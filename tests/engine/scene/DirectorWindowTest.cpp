@@ -205,6 +205,57 @@ TEST_P(DirectorWindowTest, AFrameAskedForAPartDrawsThatPartAloneAndTheViewKeepsT
   EXPECT_FALSE(director->lastFramePart(part));
 }
 
+// Opaque widgets over the right half of the view (a pane beside the part the user sees): a frame owed whole
+// draws the left half alone, and still counts as whole; once the whole view is seen again, all of it is drawn.
+TEST_P(DirectorWindowTest, AWholeFrameDrawsOnlyThePartOfTheViewTheUserSees) {
+  director->setDisplayStats(false);
+  CCScene* scene = CCScene::create();
+  CCLayerColor* layer = CCLayerColor::create(ccc4(0, 0, 255, 255));
+  scene->addChild(layer);
+  director->runWithScene(scene);
+  const int w = view->pixelWidth(), h = view->pixelHeight();
+  // The framebuffer's pixel in the middle of the left and of the right half, red or not.
+  const auto framebufferRed = [&](bool* left, bool* right) {
+    view->lockOpenGLContext();
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, view->defaultFramebuffer());
+    unsigned char l[4] = {}, r[4] = {};
+    glReadPixels(w / 4, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, l);
+    glReadPixels(w * 3 / 4, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, r);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    view->unlockOpenGLContext();
+    *left = l[0] > 200 && l[2] < 60;
+    *right = r[0] > 200 && r[2] < 60;
+  };
+  const auto drawn = [&](const char* what, bool leftRed, bool rightRed) {
+    return testsupport::waitFor(what, [&](std::string& seen) {
+      bool left = false, right = false;
+      framebufferRed(&left, &right);
+      seen = std::string("left ") + (left ? "red" : "not red") + ", right " + (right ? "red" : "not red");
+      return left == leftRed && right == rightRed;
+    });
+  };
+  ASSERT_TRUE(drawn("the blue layer", false, false));
+
+  view->setShownPart(appkit::Rect(0, 0, view->pixelWidth() / 2.0 / view->scaleFactor(),
+                                  view->pixelHeight() / static_cast<double>(view->scaleFactor())));
+  ASSERT_TRUE(drawn("the blue layer over the part seen", false, false));
+  layer->setColor(ccc3(255, 0, 0));  // a change of unknown extent: owed whole
+  EXPECT_TRUE(drawn("the part seen red, the hidden half left blue", true, false));
+  int part[4] = {0, 0, 0, 0};
+  EXPECT_TRUE(director->lastFrameWasWhole());
+  EXPECT_TRUE(director->lastFramePart(part));
+  EXPECT_EQ(part[0], 0);
+  EXPECT_EQ(part[2], w / 2);
+  EXPECT_EQ(part[3], h);
+
+  view->setShownPart(appkit::Rect(0, 0, 0, 0));
+  EXPECT_TRUE(drawn("the whole view red once all of it is seen", true, true));
+  EXPECT_TRUE(director->lastFrameWasWhole());
+  EXPECT_FALSE(director->lastFramePart(part));
+}
+
 namespace {
 
 // Once, inside a frame: a change that says it lies in a small part of the view.

@@ -168,3 +168,57 @@ TEST_P(GLViewPartialFrameTest, EachPartIsShownWhereItLiesAndTheRestKeepsTheFrame
     ASSERT_TRUE(showsExpected(std::string("a part ") + c.name));
   }
 }
+
+// A view half hidden under an opaque widget laid over it (a pane beside the part the user sees): a frame that
+// draws the whole view is read back, painted and shown in the part seen alone, the widget over the rest is not
+// painted again with it, and a frame that drew only under the widget is not presented at all. Without a part
+// seen, the whole view shows again.
+TEST_P(GLViewPartialFrameTest, AFrameIsShownInThePartSeenAloneAndTheWidgetOverTheRestIsNotPaintedAgain) {
+  const RGB pane{200, 120, 40};
+  GtkWidget* cover = gtk_drawing_area_new();
+  gtk_widget_set_halign(cover, GTK_ALIGN_END);
+  gtk_widget_set_size_request(cover, width / 2, height);
+  int coverPaints = 0;
+  g_signal_connect(cover, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, int* n) -> gboolean {
+                     ++*n;
+                     cairo_set_source_rgb(cr, 200 / 255.0, 120 / 255.0, 40 / 255.0);
+                     cairo_paint(cr);
+                     return TRUE;
+                   }), &coverPaints);
+  view.addOverlayChild(cover);
+  gtk_widget_show(cover);
+  const int seen = width - width / 2;  // the left columns, in points (one pixel each)
+  view.setShownPart(Rect(0, 0, seen, height));
+  const auto expectPane = [&] {
+    for (int row = 0; row < height; ++row)
+      for (int col = seen; col < width; ++col) expected[static_cast<size_t>(row) * width + col] = pane;
+  };
+  const RGB first{90, 90, 90};
+  view.draw(nullptr, first);
+  expect(nullptr, first);
+  expectPane();
+  ASSERT_TRUE(showsExpected("the first frame beside the pane"));
+
+  const int painted = coverPaints;
+  const long presented = view.presentedFrames();
+  const RGB next{40, 200, 90};
+  view.draw(nullptr, next);
+  Part left{0, 0, seen, height};
+  expect(&left, next);
+  ASSERT_TRUE(showsExpected("a whole frame in the part seen"));
+  EXPECT_EQ(view.presentedFrames(), presented + 1);
+  if (GetParam() == GLPresentation::ReadBack)
+    EXPECT_EQ(coverPaints, painted) << "the pane was painted again with a frame of the view under it";
+
+  // Drawn under the pane alone: nothing seen changed.
+  const Part hidden{seen + 10, 20, 30, 30};
+  view.draw(&hidden, {250, 250, 250});
+  EXPECT_EQ(view.presentedFrames(), presented + 1);
+
+  gtk_widget_hide(cover);
+  view.setShownPart(Rect(0, 0, 0, 0));
+  const RGB all{30, 60, 220};
+  view.draw(nullptr, all);
+  expect(nullptr, all);
+  ASSERT_TRUE(showsExpected("a whole frame once nothing hides the view"));
+}
