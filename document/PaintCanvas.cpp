@@ -223,18 +223,20 @@ void CPaintCanvas::SortLayers() {
 }
 
 std::unique_ptr<CVirtualLayer> CPaintCanvas::MakeLayer(qv_layer_info* row, int stroke) {
+  // Every layer is made for the view last asked for, like the layers already there: made while a pan's or a
+  // zoom's snapshot shows, it would load and place its cells for the view shown before it.
   switch (row->layerType) {
     case QV_LAYER_PAINT:
-      return std::make_unique<CPaintLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
+      return std::make_unique<CPaintLayer>(row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
     case QV_LAYER_TEXT: {
-      auto text = std::make_unique<CTextLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
+      auto text = std::make_unique<CTextLayer>(row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
       text->MeasureText();
       return text;
     }
     case QV_LAYER_IMAGE:
-      return std::make_unique<CImageLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
+      return std::make_unique<CImageLayer>(row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke);
     case QV_LAYER_SELECTION:
-      return std::make_unique<CSelectionLayer>(row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this,
+      return std::make_unique<CSelectionLayer>(row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this,
                                                stroke);
     default:
       return nullptr;
@@ -496,7 +498,7 @@ int CPaintCanvas::Layer_Copy(int layerId, int newLayerId, int stroke) {
   if (row.layerType == QV_LAYER_SELECTION) row.layerType = QV_LAYER_PAINT;
   if (CVirtualLayer* active = GetLayerFromLayerID(Layer_GetActive())) active->SetActive(false);
   m_pDatabase->UpdateOrCreateLayer(&row);
-  InsertLayer(std::make_unique<CPaintLayer>(&row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke));
+  InsertLayer(std::make_unique<CPaintLayer>(&row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke));
   myeventinfo event = NewEvent(EVENT_LAYER_COPY);
   event.Para1 = layerId;
   event.Para2 = newLayerId;
@@ -511,7 +513,7 @@ int CPaintCanvas::Layer_CreateSelectionMask(int stroke) {
   if (GetLayerFromLayerID(kSelectionMaskLayerID)) return -1;
   qv_layer_info row = NewLayerRow(kSelectionMaskLayerID, QV_LAYER_SELECTION, 99999.0);
   row.bActive = 0;
-  InsertLayer(std::make_unique<CSelectionLayer>(&row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this,
+  InsertLayer(std::make_unique<CSelectionLayer>(&row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this,
                                                 stroke));
   myeventinfo event = NewEvent(EVENT_SELECTION_MASK);
   event.Para1 = kSelectionMaskLayerID;
@@ -712,7 +714,7 @@ int CPaintCanvas::Layer_Convert(int layerId, int type, int newLayerId, int strok
   row.bVisible = source->bVisible();
   row.nMethod = source->GetMothodToCombine();
   m_pDatabase->UpdateOrCreateLayer(&row);
-  InsertLayer(std::make_unique<CPaintLayer>(&row, m_rectShown, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke));
+  InsertLayer(std::make_unique<CPaintLayer>(&row, m_rectView, m_pDatabase.get(), &MyNotifyRefreshCB, this, stroke));
   myeventinfo event = NewEvent(EVENT_LAYER_CONVERT);
   event.Para1 = layerId;
   event.Para2 = newLayerId;

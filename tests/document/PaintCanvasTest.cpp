@@ -8,6 +8,8 @@
 #include <climits>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -466,6 +468,47 @@ TEST_F(PaintCanvasTest, AStrokeBeforeTheRefreshAfterAPanOrAZoomShowsWhereItIsDra
     EXPECT_TRUE(Near(drawn, inView(m, m.x0 + 18, 44), 40)) << m.name << ": refreshed, the same";
     ASSERT_EQ(0, DWD_MoveToViewRect(h, -256, -256, 512, 512));
     Refreshed();
+  }
+}
+
+// A layer made while the view still shows the snapshot of a pan (the program refreshes only once the steps pause)
+// loads the view moved to: refreshed, its cells show where they are in the document, not moved by the pan.
+TEST_F(PaintCanvasTest, ALayerMadeBeforeTheRefreshAfterAPanShowsWhereItsCellsAre) {
+  struct Case {
+    const char* name;
+    unsigned stroke;            // the colour of a stroke from x -100 to 96 at y 0 on the first layer
+    std::function<int()> make;  // makes the layer; -1 when it could not
+    float at, off;              // points at y 0 that show it green: one where it is, one only if the pan moved it
+  };
+  std::vector<unsigned char> picture(64 * 64 * 4);
+  for (size_t i = 0; i < picture.size(); i += 4) picture[i + 1] = picture[i + 3] = 255;
+  const Case cases[] = {
+      {"a copy of a layer", 0x00FF00u,
+       [&] {
+         const int source = DWD_Layer_GetActive(h);
+         if (DWD_Layer_Copy(h, source) != 0) return -1;
+         return DWD_Layer_SetVisible(h, source, false);  // the copy shows alone
+       },
+       -80, 140},
+      {"a picture imported as a layer", 0x0000FFu,
+       [&] { return DWD_Layer_Add_ImageData(h, QV_LAYER_IMAGE, 1, picture.data(), 64, 64, -64, -32) < 0 ? -1 : 0; },
+       -32, 32},
+  };
+  for (const Case& c : cases) {
+    Open();
+    Stroke(c.stroke, -100, 0, 50);
+    Refreshed();
+    // The view moves 64 document pixels right; the layer is made before the refresh for the new view.
+    ASSERT_EQ(0, DWD_MoveToViewRect(h, -192, -256, 512, 512)) << c.name;
+    ASSERT_GE(c.make(), 0) << c.name;
+    Refreshed();
+    Show();
+    const RGBA at = AtDocument(c.at, 0), off = AtDocument(c.off, 0);
+    const auto green = [](const RGBA& p) { return p.g > 200 && p.r < 60; };
+    EXPECT_TRUE(green(at)) << c.name << ": where its cells are";
+    EXPECT_FALSE(green(off)) << c.name << ": nothing where the pan would have moved it";
+    Close();
+    std::filesystem::remove(path);
   }
 }
 
