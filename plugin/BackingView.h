@@ -10,11 +10,16 @@ class BackingView : public appkit::View {
  public:
   // grey: 0-255 in each channel; lowerCornerRadius 0 for square corners.
   BackingView(const appkit::Rect& frame, int grey, double lowerCornerRadius = 0);
+  // What shows outside the rounded corners (0-255 in each channel). Without it they are left undrawn, and the
+  // view below shows through.
+  void setCornerBackdrop(int red, int green, int blue);
   void drawRect(cairo_t* cr) override;
 
  private:
   double grey_;
   double radius_;
+  bool hasBackdrop_ = false;
+  double backdrop_[3] = {0, 0, 0};
 };
 
 }  // namespace plugin

@@ -9,6 +9,7 @@
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/SavePanel.h"
 #include "kits/appkit/Window.h"
+#include "plugin/CanvasColour.h"
 #include "plugin/HelpWindow.h"
 #include "plugin/MarkHistory.h"
 #include "plugin/MyCustomedSliderCell.h"
@@ -146,6 +147,9 @@ void ImageMattingView::initView() {
 
   // The status line.
   statusBg_.setName("StatusBar");
+  // Its rounded corners lie over the canvas where only the scribble view's part of it is drawn: they show the
+  // canvas's own colour rather than whatever it last drew there.
+  statusBg_.setCornerBackdrop(kCanvasColour.red, kCanvasColour.green, kCanvasColour.blue);
   addSubview(&statusBg_);
   zoomLabel_.setStringValue("");
   zoomLabel_.setHidden(true);

@@ -144,6 +144,7 @@ class ImageMattingView : public appkit::View {
   appkit::Label& zoomLabel() { return zoomLabel_; }
   appkit::Label& versionLabel() { return versionLabel_; }
   appkit::Label& infoLabel() { return infoLabel_; }
+  BackingView& statusBar() { return statusBg_; }
   appkit::Slider& radiusSlider() { return radiusSlider_; }
   appkit::View& accessoryView() { return accessory_; }
   appkit::ProgressIndicator* busyIndicator() { return busy_.get(); }

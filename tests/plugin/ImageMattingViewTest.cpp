@@ -22,6 +22,7 @@
 #include "kits/appkit/Window.h"
 #include "kits/appkit/CheckBox.h"
 #include "kits/appkit/Timer.h"
+#include "plugin/CanvasColour.h"
 #include "plugin/HelpWindow.h"
 #include "plugin/ImageMattingView.h"
 #include "plugin/RectangleMarkerView.h"
@@ -660,6 +661,35 @@ TEST_F(ImageMattingViewTest, ToolButtonsStatusLineAndLabels) {
 }  // namespace
 
 namespace {
+
+// The status line's rounded lower corners lie over the canvas, which draws only the scribble view's part of
+// itself: they show the canvas's colour, never what the canvas last drew there.
+TEST_F(ImageMattingViewTest, TheStatusLinesRoundedCornersShowTheCanvasColour) {
+  BackingView& bar = matting->statusBar();
+  bar.setFrame(appkit::Rect(0, 0, 300, 38));
+  const int w = static_cast<int>(bar.bounds().size.width), h = static_cast<int>(bar.bounds().size.height);
+  ASSERT_GT(w, 16);
+  ASSERT_GT(h, 8);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 1, 0, 0);  // what the canvas last drew
+  cairo_paint(cr);
+  bar.drawRect(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  auto rgb = [&](int x, int y) {
+    const unsigned char* p = data + y * stride + x * 4;  // BGRA in memory
+    return std::vector<int>{p[2], p[1], p[0]};
+  };
+  const std::vector<int> canvas{kCanvasColour.red, kCanvasColour.green, kCanvasColour.blue};
+  EXPECT_EQ(rgb(0, h - 1), canvas) << "lower left corner";
+  EXPECT_EQ(rgb(w - 1, h - 1), canvas) << "lower right corner";
+  EXPECT_EQ(rgb(w / 2, h - 1), (std::vector<int>{221, 221, 221})) << "the bar itself";
+  EXPECT_EQ(rgb(0, 0), (std::vector<int>{221, 221, 221})) << "its upper corners are square";
+  cairo_surface_destroy(image);
+}
 
 TEST_F(ImageMattingViewTest, BlurTypeButtonsStopTheWorkerAndChangeTheTypeLater) {
   preview.setScribbleView(&scribble);
