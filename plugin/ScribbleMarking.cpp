@@ -115,6 +115,7 @@ void ScribbleMarking::mouseDown(const ScribblePointer& p) {
   lastX_ = int(q.x);
   lastY_ = int(q.y);
   DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kFirstPointInterval);
+  appkit::traceMark("press-handed");
   prevTime_ = std::chrono::steady_clock::now();
   stroking_ = true;
   state_.userMarks = true;
@@ -128,6 +129,7 @@ void ScribbleMarking::mouseDragged(const ScribblePointer& p) {
   lastX_ = int(q.x);
   lastY_ = int(q.y);
   DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, interval);
+  appkit::traceMark("motion-handed");
   prevTime_ = now;
 }
 

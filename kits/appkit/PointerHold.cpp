@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "kits/appkit/Trace.h"
+
 namespace appkit {
 
 namespace {
@@ -29,6 +31,7 @@ void handleEvent(GdkEvent* event, gpointer) {
   Hold& h = hold();
   // Queued behind what waits already, so that a release never overtakes its press.
   if ((h.held || !h.events.empty()) && isPointerEvent(event->type)) {
+    traceMark("pointer-held", event->type);
     h.events.push_back(gdk_event_copy(event));
     return;
   }

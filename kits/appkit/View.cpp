@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kits/appkit/KeyCodes.h"
+#include "kits/appkit/Trace.h"
 #include "kits/appkit/ViewWidget.h"
 #include "kits/appkit/Window.h"
 
@@ -187,6 +188,8 @@ bool View::handleGdkEvent(GdkEvent* event) {
       e.eventNumber = pressNumber_;
       lastLocation_ = e.locationInView;
       lastWindowLocation_ = e.locationInWindow;
+      // The X server's time of the event (milliseconds): how long input waited before the program took it.
+      traceMark("pointer-press", b.time);
       dispatch(e);
       return true;
     }
@@ -217,6 +220,7 @@ bool View::handleGdkEvent(GdkEvent* event) {
         e.pressure = pressureOf(event);
         lastLocation_ = e.locationInView;
         lastWindowLocation_ = e.locationInWindow;
+        traceMark("pointer-drag", m.time);
         dispatch(e);
       } else if (!(m.state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) && acceptsMouseMoved_) {
         Event e = makePointerEvent(EventType::MouseMoved, lx, ly, m.state, m.time);
