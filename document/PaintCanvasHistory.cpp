@@ -190,14 +190,17 @@ void CPaintCanvas::StrokeTo(void* brush, unsigned int colour, int x, int y, floa
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
     // The view shows the composite snapshot until the refresh completes, placed where the view moved to since:
     // the dabs, drawn for the view as it is, go where the snapshot shows their place. Each cell replaces what
-    // the scratch texture held where it lies, and only the cells go onto the snapshot: a point costs what it
-    // changes, not two passes over the whole view.
-    CDisplayTexture* scratch = Scratch();
-    paint->StrokeTo(scratch, brush, colour, x, y, pressure, timeInterval, changed);
+    // the texture drawn into held where it lies, and only the cells go onto the snapshot: a point costs what it
+    // changes, not two passes over the whole view. The active layer's cells go into its own texture, which no
+    // frame shows before the refresh completes and whose cells the completion draws again: a scratch texture
+    // made for the stroke's first point would cost that point a view-sized texture (tens of milliseconds on a
+    // large screen, the press of a stroke begun right after a view change).
+    CDisplayTexture* target = layer == GetRealActiveLayer() ? m_pActiveTexture.get() : Scratch();
+    paint->StrokeTo(target, brush, colour, x, y, pressure, timeInterval, changed);
     for (const auto& cell : changed) {
       float placed[4], onSnapshot[4], shown[4];
-      if (!paint->CellOnTexture(scratch, cell.first.x, cell.first.y, placed)) continue;  // drawn nowhere
-      CopyOntoSnapshot(scratch, placed, onSnapshot);
+      if (!paint->CellOnTexture(target, cell.first.x, cell.first.y, placed)) continue;  // drawn nowhere
+      CopyOntoSnapshot(target, placed, onSnapshot);
       if (!SnapshotOnView(onSnapshot, shown)) known = false;
       else shows(shown);
     }

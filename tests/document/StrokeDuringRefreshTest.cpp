@@ -1,5 +1,6 @@
 // A stroke begun while the canvas refreshes: every cell it changed shows in each frame after its point and at
-// rest, whether the refresh went on to complete during the stroke or was begun again at its end.
+// rest, whether the refresh went on to complete during the stroke or was begun again at its end; its first point
+// makes no display texture.
 
 #include <gtest/gtest.h>
 
@@ -99,10 +100,18 @@ TEST_F(PaintCanvasStrokeDuringRefreshTest, EveryCellOfTheStrokeShowsInEachFrameA
     if (DWD_Layer_GetActive(h) != active) return "another layer active";
     const bool activeDone = Canvas()->GetRefreshStatus() == CANVAS_ACTIVE_DONE;
     // Points until the refresh completed and a few more were drawn at rest.
+    const size_t texturesBefore = Canvas()->DisplayTextureBytes();
     DWD_BeginOneStroke(h);
     int points = 0, restPoints = 0, completedAt = -1;
     while (restPoints < 6 && points < 110) {
       DWD_StrokeTo(h, pen, 0x0000FFu, -240 + 4 * points, stage.y, 1.0f, points == 0 ? 5.1f : 0.01f);
+      // The press: a texture as large as the view made for its point costs it tens of milliseconds on a large
+      // screen, right after the view change that started the refresh.
+      if (points == 0 && Canvas()->DisplayTextureBytes() != texturesBefore) {
+        DWD_EndOneStroke(h);
+        return "the first point made display textures of " +
+               std::to_string(Canvas()->DisplayTextureBytes() - texturesBefore) + " bytes";
+      }
       ++points;
       Show();
       if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) {
