@@ -360,11 +360,15 @@ void DrawView::draw() {
   const CCSize visible = CCDirector::sharedDirector()->getVisibleSize();
   const CCSize content = getContentSize();
   const float vw = visible.width, vh = visible.height;
-  fitDisplayToView(vw, vh);
+  const bool resized = fitDisplayToView(vw, vh);
   const float dw = displayWidth(), dh = displayHeight();
   // While the document refreshes, what a frame takes from it changes nothing shown (see continueRefreshLater).
   const bool refreshing = m_refreshPoll && m_refreshPoll->isValid();
-  if (!takeRefreshedCells() && refreshing) {
+  if (resized) {
+    // The frame of a new size (drawn as the window takes it, before anything shows it) shows the old picture;
+    // the refresh's first cells, and the textures of the new size they go into, wait for the frames after.
+    continueRefreshLater();
+  } else if (!takeRefreshedCells() && refreshing) {
     // The refresh ended in this frame, which may draw only a part: the next one shows all of it.
     m_refreshPoll->invalidate();
     m_refreshPoll.reset();
@@ -418,24 +422,25 @@ float DrawView::displayHeight() const {
   return static_cast<float>(h);
 }
 
-void DrawView::fitDisplayToView(float vw, float vh) {
+bool DrawView::fitDisplayToView(float vw, float vh) {
   if (m_largestDisplay[0] <= 0 || m_largestDisplay[1] <= 0) {
     DWD_GetLargestCanvasSize(m_hDocument, &m_largestDisplay[0], &m_largestDisplay[1]);
-    if (m_largestDisplay[0] <= 0 || m_largestDisplay[1] <= 0) return;
+    if (m_largestDisplay[0] <= 0 || m_largestDisplay[1] <= 0) return false;
   }
   const int w = displaySideForView(static_cast<int>(std::ceil(vw)), kDisplaySize, m_largestDisplay[0]);
   const int h = displaySideForView(static_cast<int>(std::ceil(vh)), kDisplaySize, m_largestDisplay[1]);
   int cw = 0, ch = 0;
   DWD_GetCanvasSize(m_hDocument, &cw, &ch);
-  if (w <= 0 || h <= 0 || (w == cw && h == ch) || (w == m_refusedDisplay[0] && h == m_refusedDisplay[1])) return;
+  if (w <= 0 || h <= 0 || (w == cw && h == ch) || (w == m_refusedDisplay[0] && h == m_refusedDisplay[1]))
+    return false;
   const int rc = DWD_SetCanvasSize(m_hDocument, w, h);
-  if (rc == -2) return;  // a stroke is drawn: the next frame asks again
+  if (rc == -2) return false;  // a stroke is drawn: the next frame asks again
   if (rc != 0) {
     std::fprintf(stderr, "quellane: the canvas cannot be shown at %d x %d (GL refused); it stays %d x %d\n", w, h,
                  cw, ch);
     m_refusedDisplay[0] = w;
     m_refusedDisplay[1] = h;
-    return;
+    return false;
   }
   if (static_cast<float>(w) < vw || static_cast<float>(h) < vh) {
     std::fprintf(stderr, "quellane: GL's largest canvas is %d x %d: a %.0f x %.0f view shows its middle\n",
@@ -447,6 +452,7 @@ void DrawView::fitDisplayToView(float vw, float vh) {
   m_initialViewHeight = static_cast<int>(std::lround(m_initialViewHeight * static_cast<double>(h) / ch));
   storeViewRect();
   appkit::NotificationCenter::defaultCenter().post("changeGrabcutViewFrame");
+  return true;
 }
 
 void DrawView::releaseMemorySoon() {

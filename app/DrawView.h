@@ -328,8 +328,9 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void afterUndoOrRedo();
   // The document's view rectangle into m_viewRect.
   void storeViewRect();
-  // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h).
-  void fitDisplayToView(float vw, float vh);
+  // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h); true
+  // when they were made anew.
+  bool fitDisplayToView(float vw, float vh);
   // Hands the memory of the old size that the GL driver and the allocator keep back to the system once the view
   // has settled after a change of size.
   void releaseMemorySoon();

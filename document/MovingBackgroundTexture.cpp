@@ -26,7 +26,8 @@ constexpr unsigned char kWhite[4] = {255, 255, 255, 255};
 // One colour over (x, y, w, h) of the current target, y from the top of a target `height` high, blended as a
 // frame buffer cleared to that colour is drawn (premultiplied "over").
 void FillSolid(const unsigned char colour[4], float x, float y, float w, float h, float height) {
-  CBlendStateScope blend(true);
+  // An opaque colour over anything is that colour: no need to read what lies under it.
+  CBlendStateScope blend(colour[3] != 255);
   const float y0 = height - y - h;
   stage2d::ccDrawSolidRect(stage2d::CCPoint(x, y0), stage2d::CCPoint(x + w, y0 + h),
                            stage2d::ccColor4F{colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f,

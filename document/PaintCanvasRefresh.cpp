@@ -324,23 +324,25 @@ int CPaintCanvas::SetDisplaySize(int width, int height) {
   if (width == m_nCanvasWidth && height == m_nCanvasHeight) return 0;
   if (m_bInStroke) return -2;
   if (!IsUsableFrameBufferSize(width, height)) return -1;
-  // Every texture is made first: GL may refuse one (memory), and then the canvas stays as it was.
+  // The new active texture is made first: GL may refuse it (memory), and then the canvas stays as it was.
   auto active = std::make_unique<CDisplayTexture>(width, height);
-  auto composite = std::make_unique<CDisplayTexture>(width, height);
-  if (!active->IsValid() || !composite->IsValid()) return -1;
+  if (!active->IsValid()) return -1;
   const double sx = static_cast<double>(width) / m_nCanvasWidth, sy = static_cast<double>(height) / m_nCanvasHeight;
   const DW_VIEW_RECT view = ScaledAboutCentre(m_rectView, sx, sy);
   if (m_pMovingBackgroundTexture && m_pMovingBackgroundTexture->Resize(width, height, view.Whole()) != 0) return -1;
-  // What is on screen now, at its size and centred, is shown until the refresh completes: the shown
-  // rectangle grows with the view, and the new pixels around the old picture are transparent.
-  const float dx = static_cast<float>(width - m_nCanvasWidth) / 2;
-  const float dy = static_cast<float>(height - m_nCanvasHeight) / 2;
+  // What is on screen now is shown at its size, centred, until the refresh completes: the composite keeps its
+  // old size and is placed in the middle of the new view. The shown rectangle grows with the view, and around
+  // the old picture nothing is drawn. No texture of the new size is made and filled for it: at full screen each
+  // costs tens of milliseconds in the frame that first shows the new size.
+  std::unique_ptr<CDisplayTexture> composite;
   if (m_nRefreshStatus == CANVAS_REFRESHED) {
-    for (CDisplayTexture* part : {m_pBelowTexture.get(), m_pActiveTexture.get(), m_pAboveTexture.get()}) {
-      if (Drawn(part)) CopyOnto(composite.get(), part, dx, dy);
-    }
-  } else if (m_pCompositeTexture) {
-    CopyOnto(composite.get(), m_pCompositeTexture.get(), dx, dy);
+    // The lowest texture drawn takes the ones above it and becomes the composite, as on a pan.
+    std::unique_ptr<CDisplayTexture>* base = m_bBelowDrawn ? &m_pBelowTexture : &m_pActiveTexture;
+    if (base != &m_pActiveTexture) CopyOnto(base->get(), m_pActiveTexture.get());
+    if (m_bAboveDrawn) CopyOnto(base->get(), m_pAboveTexture.get());
+    composite = std::move(*base);
+  } else {
+    composite = std::move(m_pCompositeTexture);
   }
   const int before = m_nRefreshStatus;
   m_nRefreshStatus = CANVAS_VIEW_MOVED;
@@ -401,8 +403,10 @@ void CPaintCanvas::Display2(qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
   DW_RECT placed;
   if (!SnapshotPlacement(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), &placed))
     return;
+  const float cw = m_pCompositeTexture ? static_cast<float>(m_pCompositeTexture->GetValidWidth()) : W;
+  const float ch = m_pCompositeTexture ? static_cast<float>(m_pCompositeTexture->GetValidHeight()) : H;
   m_snapshotShown = {true, static_cast<float>(placed.left), static_cast<float>(placed.top),
-                     static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 0, W, H};
+                     static_cast<float>(placed.width), static_cast<float>(placed.height), 0, 0, cw, ch};
   // A composite never made was never composed: the snapshot is empty.
   if (m_pCompositeTexture) {
     m_pCompositeTexture->Draw(static_cast<float>(placed.left), static_cast<float>(placed.top),
@@ -439,6 +443,15 @@ bool CPaintCanvas::SnapshotPlacement(int x, int y, int w, int h, DW_RECT* placed
   const long long offsetY = std::llround((R.top + R.height / 2 - V.top - V.height / 2) * H / V.height);
   *placed = DW_RECT{static_cast<int>(offsetX + x - width / 2 + w / 2), static_cast<int>(offsetY + y - height / 2 + h / 2),
                     static_cast<int>(width), static_cast<int>(height)};
+  // A composite kept from before a new display size holds the middle of what a composite of the size would.
+  const double cw = m_pCompositeTexture ? m_pCompositeTexture->GetValidWidth() : W;
+  const double ch = m_pCompositeTexture ? m_pCompositeTexture->GetValidHeight() : H;
+  if (cw != W || ch != H) {
+    const double kx = placed->width / W, ky = placed->height / H;
+    *placed = DW_RECT{placed->left + static_cast<int>(std::llround((W - cw) / 2 * kx)),
+                      placed->top + static_cast<int>(std::llround((H - ch) / 2 * ky)),
+                      static_cast<int>(std::llround(cw * kx)), static_cast<int>(std::llround(ch * ky))};
+  }
   return true;
 }
 
@@ -456,6 +469,10 @@ void CPaintCanvas::CopyOntoSnapshot(CDisplayTexture* source, const float* part, 
   }
   const float whole[4] = {0, 0, static_cast<float>(source->GetValidWidth()), static_cast<float>(source->GetValidHeight())};
   const float* from = part ? part : whole;
+  // A composite kept from before a new display size holds the middle of what one of the size would.
+  CDisplayTexture* snapshot = Composite();
+  x -= (m_pActiveTexture->GetValidWidth() - snapshot->GetValidWidth()) / 2.0;
+  y -= (m_pActiveTexture->GetValidHeight() - snapshot->GetValidHeight()) / 2.0;
   const float to[4] = {static_cast<float>(x + from[0] * kx), static_cast<float>(y + from[1] * ky),
                        static_cast<float>(from[2] * kx), static_cast<float>(from[3] * ky)};
   if (part) {

@@ -167,6 +167,25 @@ TEST_F(MovingBackgroundTest, APlainColourHoldsNoFrameBufferAndDrawsWhatOneOfItsC
   EXPECT_EQ(0u, background.FrameBufferBytes());
 }
 
+// An opaque colour replaces what lies under it, which is then not read; one that lets it show through is blended
+// over it.
+TEST_F(MovingBackgroundTest, AnOpaqueColourReplacesTheTargetAndATranslucentOneIsBlendedOverIt) {
+  CMovingBackgroundTexture background(nullptr, 64, 64, DW_RECT{-32, -32, 64, 64}, -1);
+  struct Case {
+    int alpha;
+    RGBA seen;  // over opaque blue
+  } const cases[] = {{255, {40, 80, 120, 255}}, {160, {40, 80, 215, 255}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(background.SetBackgroundColor(40, 80, 120, c.alpha), 0);
+    clearTarget();
+    target().bind();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    background.Display2(qvpoint{0, 0}, qvpoint{64, 64}, qvpoint{0, 0}, qvpoint{64, 64});
+    EXPECT_TRUE(Near(pixelFromTop(20, 30), c.seen)) << "alpha " << c.alpha << ": " << pixelFromTop(20, 30);
+  }
+}
+
 // An image, once or in tiles, is drawn straight into the target with the pixels its frame buffer would show there,
 // and no frame buffer as large as the view is kept for it; a pan or a new size is drawn at the next frame.
 TEST_F(MovingBackgroundTest, AnImageIsDrawnStraightIntoTheTargetAsItsFrameBufferWouldShowIt) {

@@ -593,6 +593,14 @@ TEST_F(PaintCanvasTest, NewDisplaySizeKeepsTheZoomAndShowsWhatWasShownUntilRefre
   middle();
   EXPECT_TRUE(red(pixelFromTop(256, 256)));
   EXPECT_FALSE(red(pixelFromTop(256, 300)));
+  // A stroke drawn meanwhile shows on that picture where its place is.
+  const auto green = [](RGBA p) { return p.g > 200 && p.r < 60; };
+  DWD_BeginOneStroke(h);
+  for (int i = 0; i < 4; ++i) DWD_StrokeTo(h, pen, 0x00FF00u, 20 + 4 * i, -150, 1.0f, i == 0 ? 5.1f : 0.01f);
+  middle();
+  EXPECT_TRUE(green(pixelFromTop(256 + 26, 256 - 150)));
+  EXPECT_FALSE(green(pixelFromTop(256 + 26 + 40, 256 - 150)));
+  DWD_EndOneStroke(h);
   Refreshed();
   ASSERT_EQ(1024, Canvas()->GetActiveTexture()->GetValidWidth());
   ASSERT_EQ(768, Canvas()->GetActiveTexture()->GetValidHeight());
@@ -630,7 +638,9 @@ TEST_F(PaintCanvasTest, AtRestOnlyTheTexturesAFrameDrawsAreKeptAtEveryDisplaySiz
   EXPECT_EQ(textures(kSide, kSide, 2), Canvas()->DisplayTextureBytes()) << "below and active";
 
   ASSERT_EQ(0, DWD_SetCanvasSize(h, 1024, 768));
-  EXPECT_EQ(textures(1024, 768, 2), Canvas()->DisplayTextureBytes()) << "the moment after: active and composite";
+  // The moment after: the active texture at the new size, and what was shown kept at its size until refreshed.
+  EXPECT_EQ(textures(1024, 768, 1) + textures(kSide, kSide, 1), Canvas()->DisplayTextureBytes())
+      << "the moment after: active and composite";
   Refreshed();
   EXPECT_EQ(textures(1024, 768, 2), Canvas()->DisplayTextureBytes());
   Show();
