@@ -463,11 +463,7 @@ class ViewChangeSession {
   GPid wm_ = 0;
 };
 
-// Not in the suite's runs for now: on busy cores, now and then, a mark drawn on the third Full Screen (or the Move
-// Canvas Down before it) comes to rest 20 canvas units right of the pointer's path while the photo rests in place.
-// Run the program with --gtest_also_run_disabled_tests under cmake/RunTest.sh (QUELLANE_TEST_X_SERVER=own,
-// QUELLANE_TEST_SCREEN=3840x2160), as its ctest entry shows.
-TEST(ProgramStrokeAfterViewChangeTest, DISABLED_AStrokeRightAfterTheViewChangedLandsUnderThePointerAndShows) {
+TEST(ProgramStrokeAfterViewChangeTest, AStrokeRightAfterTheViewChangedLandsUnderThePointerAndShows) {
   std::vector<Change> changes{Change::FullScreen, Change::Wheel, Change::MoveLeft, Change::MoveUp,
                               Change::FullScreen, Change::Wheel, Change::MoveRight, Change::MoveDown,
                               Change::FullScreen, Change::Wheel};
