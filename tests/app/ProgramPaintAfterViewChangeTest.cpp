@@ -1,5 +1,5 @@
-// The program in its own process on a 3840 x 2160 screen under a window manager, worked through the X server as a
-// user works it: a stroke begun 0.3 s after the view changed (Window › Full Screen, then ten steps of the wheel),
+// The program in its own process on a large screen under a window manager, worked through the X server as a user
+// works it: a stroke begun 0.3 s after the view changed (Window › Full Screen, then ten steps of the wheel),
 // while the canvas refreshes, is drawn in parts and shows while the button is held, and the window is painted all
 // the while it is drawn (the program's own trace marks). A whole frame for each of the stroke's points kept it off
 // the screen until the release, and the window unpainted for as long.
@@ -177,11 +177,14 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
 
 }  // namespace
 
-// Not in the suite's runs for now: on this screen in software GL a whole frame (each wheel step, full screen, the
-// refresh completing), drawn over the scribble view alone, still takes 50-150 ms on two cores and several times
-// that on a machine loaded by other programs, where the stroke's last points can still wait past the bounds. Run it by name with
-// --gtest_also_run_disabled_tests under cmake/RunTest.sh, as its ctest entry shows.
-TEST_F(ProgramPaintAfterViewChangeTest, DISABLED_AStrokeBegunWhileTheCanvasRefreshesAfterAViewChangeShowsWhileDrawn) {
+// The case's name carries the screen's size (one program per size, each with an X server of that size). Neither
+// case is in the suite's runs for now. At 3840 x 2160 in software GL a whole frame (each wheel step, full screen,
+// the refresh completing), drawn over the scribble view alone, still takes 50-150 ms on two cores and several
+// times that on a machine loaded by other programs, where the stroke's last points can still wait past the
+// bounds. At 1920 x 1080 the preview pane's redraw after the wheel, on the main thread, once took 360 ms on a
+// loaded machine under the sanitizers while the stroke was drawn, and the window went unpainted for 430 ms. Run
+// a case by name with --gtest_also_run_disabled_tests under cmake/RunTest.sh, as its ctest entry shows.
+TEST_F(ProgramPaintAfterViewChangeTest, QUELLANE_SCREEN_CASE) {
   const std::string photo = root + "/photo.png";
   ASSERT_TRUE(apptest::writePicture(photo, 1600, 1000, kPhoto));
   trace_ = root + "/trace.log";

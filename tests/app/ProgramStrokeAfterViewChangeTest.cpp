@@ -1,18 +1,21 @@
 // The program started in this process on a 3840 x 2160 screen under a window manager, with busy loops on the two
 // cores it runs on: a stroke begun a moment after the view changed (Window › Full Screen, ten steps of the wheel,
 // each Window › Move Canvas) shows under the pointer while the button is still held, and the document keeps it
-// there (the view refreshed from it shows it in the same place). The pointer moves every 10 ms as a hand moves
-// it, from a thread of its own.
+// there (the view refreshed from it shows it in the same place); the marks made before move with the photo and
+// show once. The pointer moves every 10 ms as a hand moves it, from a thread of its own.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,15 +110,28 @@ ScreenPath onScreen(const Path& p, const cv::Rect& photo) {
           photo.y + int(std::lround(p.y * photo.height))};
 }
 
-// Where the screen shows the mark of a path: empty when it lies under the path (its middle within 4 pixels of
-// the path's row and of the path's middle, and along all of the path), else what was seen.
-std::string misplaced(GtkWidget* scribble, const ScreenPath& p) {
+// How far the middle of a mark may lie from the pointer's path on screen, with `unit` the on-screen size of one
+// canvas unit at the zoom the stroke is drawn at: the pointer's place is cut to whole units, the view's place
+// snaps to whole units, the document's scale differs from the view's by the cut of the shown part's size (under a
+// unit across the view), and the mark's soft edges move its measured middle by a pixel or two. Well under half a
+// Move Canvas step, so a mark off by a step, or shown both before and after one, is told apart.
+double slackFor(double unit) { return 3 * unit + 2; }
+
+// A Move Canvas step, in canvas units.
+constexpr int kStepUnits = 10;
+
+// Where the screen shows the mark of a path, with `unit` as above: empty when it lies under the path (its middle
+// within the slack of the path's row and of the path's middle, along all of the path) and once (no other mark
+// within a Move Canvas step of it), else what was seen. `middle`, when given, gets the mark's middle.
+std::string misplaced(GtkWidget* scribble, const ScreenPath& p, double unit, cv::Point2d* middle = nullptr) {
+  const double slack = slackFor(unit), twice = kStepUnits * unit + slack;
+  const int reach = std::max(kReach, int(std::ceil(twice)) + 1);
   const int xm = (p.x0 + p.x1) / 2;
-  const cv::Mat column = screenPart(scribble, xm, p.y - kReach, 1, 2 * kReach + 1);
-  const cv::Mat row = screenPart(scribble, p.x0 - kReach, p.y, p.x1 - p.x0 + 2 * kReach + 1, 1);
+  const cv::Mat column = screenPart(scribble, xm, p.y - reach, 1, 2 * reach + 1);
+  const cv::Mat row = screenPart(scribble, p.x0 - reach, p.y, p.x1 - p.x0 + 2 * reach + 1, 1);
   if (column.empty() || row.empty()) return "no pixels";
-  // The marked run of the column nearest the path's row.
-  int best = -1, top = 0, bottom = 0;
+  // The marked runs of the column, by their middles; the one nearest the path's row is the mark.
+  std::vector<double> runs;
   for (int r = 0; r < column.rows;) {
     if (!marked(column.at<cv::Vec3b>(r, 0))) {
       ++r;
@@ -123,31 +139,51 @@ std::string misplaced(GtkWidget* scribble, const ScreenPath& p) {
     }
     int end = r;
     while (end + 1 < column.rows && marked(column.at<cv::Vec3b>(end + 1, 0))) ++end;
-    const int distance = std::max(0, std::max(r - kReach, kReach - end));
-    if (best < 0 || distance < best) best = distance, top = r, bottom = end;
+    runs.push_back(p.y - reach + (r + end) / 2.0);
     r = end + 1;
   }
-  if (best < 0) return "no mark within " + std::to_string(kReach) + " pixels of the path's middle";
-  const double middleY = p.y - kReach + (top + bottom) / 2.0;
+  if (runs.empty()) return "no mark within " + std::to_string(reach) + " pixels of the path's middle";
+  const auto nearest = std::min_element(runs.begin(), runs.end(), [&](double a, double b) {
+    return std::abs(a - p.y) < std::abs(b - p.y);
+  });
+  const double middleY = *nearest;
+  std::string again;
+  for (const double y : runs)
+    if (y != middleY && std::abs(y - p.y) <= twice) again += " and again at row " + std::to_string(int(y));
   int covered = 0, left = -1, right = -1;
-  for (int c = 0; c < row.cols; ++c) {
-    if (!marked(row.at<cv::Vec3b>(0, c))) continue;
-    if (c >= kReach && c <= kReach + (p.x1 - p.x0)) ++covered;
-  }
+  for (int c = reach; c <= reach + (p.x1 - p.x0); ++c)
+    if (marked(row.at<cv::Vec3b>(0, c))) ++covered;
   // The marked run of the row through the path's middle.
-  const int mid = xm - (p.x0 - kReach);
+  const int mid = xm - (p.x0 - reach);
   if (marked(row.at<cv::Vec3b>(0, mid))) {
     left = right = mid;
     while (left > 0 && marked(row.at<cv::Vec3b>(0, left - 1))) --left;
     while (right + 1 < row.cols && marked(row.at<cv::Vec3b>(0, right + 1))) ++right;
   }
-  const double middleX = left < 0 ? -1 : p.x0 - kReach + (left + right) / 2.0;
+  const double middleX = left < 0 ? -1 : p.x0 - reach + (left + right) / 2.0;
+  if (middle) *middle = cv::Point2d(middleX, middleY);
   const double along = covered / double(p.x1 - p.x0 + 1);
-  std::string seen = "mark's middle at " + std::to_string(int(middleX)) + "," + std::to_string(int(middleY)) +
-                     " for the path's " + std::to_string(xm) + "," + std::to_string(p.y) + ", " +
-                     std::to_string(int(along * 100)) + "% of the path marked";
-  const bool under = std::abs(middleY - p.y) <= 4 && left >= 0 && std::abs(middleX - xm) <= 4 && along >= 0.95;
-  return under ? "" : seen;
+  char seen[200];
+  std::snprintf(seen, sizeof seen,
+                "mark's middle at %.1f,%.1f for the path's %d,%d (slack %.1f), %d%% of the path marked", middleX,
+                middleY, xm, p.y, slack, int(along * 100));
+  const bool under =
+      std::abs(middleY - p.y) <= slack && left >= 0 && std::abs(middleX - xm) <= slack && along >= 0.95;
+  return under && again.empty() ? "" : std::string(seen) + again;
+}
+
+// The photo's whole rectangle from the part of it a view of `size` shows: a side cut off by the view's edge is
+// found from the photo's shape (a move of the canvas pushes a fitted photo partly out of the view).
+cv::Rect wholePhoto(const cv::Rect& seen, const cv::Size& size) {
+  cv::Rect whole = seen;
+  if (seen.x <= 0 || seen.x + seen.width >= size.width) {
+    whole.width = int(std::lround(seen.height * double(kPhotoWidth) / kPhotoHeight));
+    if (seen.x <= 0) whole.x = seen.x + seen.width - whole.width;
+  } else if (seen.y <= 0 || seen.y + seen.height >= size.height) {
+    whole.height = int(std::lround(seen.width * double(kPhotoHeight) / kPhotoWidth));
+    if (seen.y <= 0) whole.y = seen.y + seen.height - whole.height;
+  }
+  return whole;
 }
 
 // The hand: a connection of its own to the X server; after `delay`, a press at the path's start and a motion
@@ -281,7 +317,8 @@ class ViewChangeSession {
     return testsupport::waitFor(what, [&](std::string& seen) {
       runFor(0.3);
       const bool asleep = stage2d::CCDirectorCaller::sharedDirectorCaller()->isAsleep();
-      photo_ = photoRectIn(pixelsOf(scribble_));
+      const cv::Mat pixels = pixelsOf(scribble_);
+      photo_ = wholePhoto(photoRectIn(pixels), pixels.size());
       seen = std::string(asleep ? "asleep" : "drawing") + ", the photo at " + std::to_string(photo_.x) + "," +
              std::to_string(photo_.y) + " " + std::to_string(photo_.width) + "x" + std::to_string(photo_.height);
       const bool same = photo_ == last;
@@ -345,6 +382,10 @@ class ViewChangeSession {
     // Full screen, the pane lies where it lay when measured full screen.
     if (change == Change::FullScreen) ox = fullScreenOrigin_[0], oy = fullScreenOrigin_[1];
     const ScreenPath p = onScreen(path, expected);
+    const double unit = expected.width / double(kPhotoWidth);
+    // A move shifts the photo by whole units, so it lies just where expected: the marks made before are looked
+    // for on it while the stroke is drawn too.
+    const bool moved = change != Change::FullScreen && change != Change::Wheel;
     const int released = releases_.count();
     std::unique_ptr<Hand> hand;
     switch (change) {
@@ -374,7 +415,8 @@ class ViewChangeSession {
         (std::string("the stroke after ") + nameOf(change) + " under the pointer while drawn").c_str(),
         [&](std::string& seen) {
           if (!hand->moved()) return false;
-          seen = misplaced(scribble_, p);
+          seen = misplaced(scribble_, p, unit);
+          if (seen.empty() && moved) seen = earlierMarksMisplaced(expected);
           return seen.empty();
         },
         kProgramSeconds))
@@ -384,10 +426,31 @@ class ViewChangeSession {
     ASSERT_TRUE(atRest("the stroke ended"));
     // The document holds the mark where it was drawn: refreshed from it, the view shows it there still.
     // Where the photo came to rest tells a view that moved after the stroke from a mark stored off its place.
-    EXPECT_EQ(misplaced(scribble_, p), "") << "at rest after " << nameOf(change) << "; the photo at " << photo_.x
-                                           << "," << photo_.y << " " << photo_.width << "x" << photo_.height
-                                           << ", drawn on as at " << expected.x << "," << expected.y << " "
-                                           << expected.width << "x" << expected.height;
+    cv::Point2d middle;
+    const std::string seen = misplaced(scribble_, p, photo_.width / double(kPhotoWidth), &middle);
+    EXPECT_EQ(seen, "") << "at rest after " << nameOf(change) << "; the photo at " << photo_.x << "," << photo_.y
+                        << " " << photo_.width << "x" << photo_.height << ", drawn on as at " << expected.x << ","
+                        << expected.y << " " << expected.width << "x" << expected.height;
+    // The marks made before show once, where they lay on the photo, however the view changed.
+    EXPECT_EQ(earlierMarksMisplaced(photo_), "") << "at rest after " << nameOf(change);
+    // Where the new mark came to rest on the photo, for the trials after (the rows repeat after ten).
+    if (!seen.empty()) return;
+    if (marks_.size() == 9) marks_.erase(marks_.begin());
+    const double dx = middle.x - (p.x0 + p.x1) / 2.0;
+    marks_.push_back(Path{(p.x0 + dx - photo_.x) / photo_.width, (p.x1 + dx - photo_.x) / photo_.width,
+                          (middle.y - photo_.y) / photo_.height});
+  }
+
+  // Empty when each earlier mark shows once where it lay on the photo, now at `photo`; else what was seen.
+  std::string earlierMarksMisplaced(const cv::Rect& photo) const {
+    std::string all;
+    for (size_t i = 0; i < marks_.size(); ++i) {
+      const std::string seen = misplaced(scribble_, onScreen(marks_[i], photo), photo.width / double(kPhotoWidth));
+      if (!seen.empty()) all += "; the mark made " + std::to_string(marks_.size() - i) + " strokes before: " + seen;
+    }
+    if (all.empty()) return "";
+    return "the photo at " + std::to_string(photo.x) + "," + std::to_string(photo.y) + " " +
+           std::to_string(photo.width) + "x" + std::to_string(photo.height) + all;
   }
 
   std::vector<Change> changes_;
@@ -395,15 +458,12 @@ class ViewChangeSession {
   GtkWidget* window_ = nullptr;
   GtkWidget* scribble_ = nullptr;
   cv::Rect photo_, fullScreenPhoto_;
+  std::vector<Path> marks_;  // where the last strokes' marks lie on the photo, in fractions of it
   int fullScreenOrigin_[2] = {0, 0};
   GPid wm_ = 0;
 };
 
-// Not in the suite's runs for now: on busy cores, now and then, a mark drawn on the third Full Screen (or the Move
-// Canvas Down before it) comes to rest 20 canvas units right of the pointer's path while the photo rests in place.
-// Run the program with --gtest_also_run_disabled_tests under cmake/RunTest.sh (QUELLANE_TEST_X_SERVER=own,
-// QUELLANE_TEST_SCREEN=3840x2160), as its ctest entry shows.
-TEST(ProgramStrokeAfterViewChangeTest, DISABLED_AStrokeRightAfterTheViewChangedLandsUnderThePointerAndShows) {
+TEST(ProgramStrokeAfterViewChangeTest, AStrokeRightAfterTheViewChangedLandsUnderThePointerAndShows) {
   std::vector<Change> changes{Change::FullScreen, Change::Wheel, Change::MoveLeft, Change::MoveUp,
                               Change::FullScreen, Change::Wheel, Change::MoveRight, Change::MoveDown,
                               Change::FullScreen, Change::Wheel};
