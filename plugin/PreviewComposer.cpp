@@ -1,5 +1,6 @@
 #include "plugin/PreviewComposer.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <utility>
@@ -62,6 +63,9 @@ void PreviewComposer::run() {
       layerBytes_ = bytesOf(background_.surface()) + bytesOf(subject_.surface());
     }
     composed_(request.serial, picture, at);
+    // The pictures and the scaler's buffers are large and made here only now and then: the heap of this thread
+    // would keep their pages once they are freed.
+    malloc_trim(0);
   }
 }
 
