@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "kits/appkit/BandedPaint.h"
 #include "kits/appkit/MainThread.h"
@@ -18,6 +19,7 @@
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/BlurLevelMap.h"
 #include "plugin/MyCustomedSliderCell.h"
+#include "plugin/PreviewComposer.h"
 #include "plugin/PreviewLayer.h"
 #include "plugin/ScribbleSide.h"
 
@@ -25,30 +27,84 @@ namespace plugin {
 
 namespace {
 
-constexpr int kBarGrey = 18;
+constexpr int kBarGrey = kPreviewPanelGrey;
 
 }  // namespace
 
-// The two shown images' pictures (the part of each that shows, at its size on screen) and the preview as last
-// composed of them, as large as the part of the photo's rectangle that shows (the panel round it is painted): the toolkit repaints the whole window for every frame of the canvas, and scaling the
-// photo twice each time would cost more than the frame. The preview is composed again when either layer, the
-// photo's rectangle or the view's size changes.
+// The preview as last composed, as large as the part of the photo's rectangle that shows (the panel round it is
+// painted): the toolkit repaints the whole window for every frame of the canvas, and scaling the photo twice
+// each time would cost more than the frame. A new picture is asked of the composer's thread when either image,
+// the photo's rectangle or the view's size changes; until it comes the previous one is painted at the new
+// place of the photo.
 struct ShowImageView::SurfaceCache {
-  LayerPicture bg, fg;
-  struct Shown {
+  struct Key {
     SharedImage bg, fg;
     appkit::Rect rect;
     int width = 0, height = 0, scale = 0;
-    bool operator==(const Shown& o) const {
+    bool operator==(const Key& o) const {
       return bg == o.bg && fg == o.fg && rect.origin.x == o.rect.origin.x && rect.origin.y == o.rect.origin.y &&
              rect.size.width == o.rect.size.width && rect.size.height == o.rect.size.height && width == o.width &&
              height == o.height && scale == o.scale;
     }
-  } shownKey;
-  cairo_surface_t* shown = nullptr;
-  DeviceRect shownAt;  // the composed picture's place in the view, device pixels
+  };
+  struct Picture {
+    cairo_surface_t* surface = nullptr;
+    DeviceRect at;     // its place in the view, device pixels
+    DeviceRect place;  // the photo's rectangle it was composed for, device pixels
+    int scale = 1;
+    void reset(cairo_surface_t* s = nullptr, DeviceRect a = {}, DeviceRect p = {}, int sc = 1) {
+      if (surface) cairo_surface_destroy(surface);
+      surface = s, at = a, place = p, scale = sc;
+    }
+    // The picture for the photo at `newPlace` in `view`, made from itself: moved, or scaled nearest (which is
+    // quick); what is not in it shows the panel.
+    void moveTo(const DeviceRect& newPlace, const DeviceRect& view, int newScale) {
+      const double kx = double(newPlace.width) / place.width, ky = double(newPlace.height) / place.height;
+      const double x = newPlace.x + (at.x - place.x) * kx, y = newPlace.y + (at.y - place.y) * ky;
+      const DeviceRect newAt = intersection(newPlace, view);
+      const DeviceRect mapped = deviceRectOf(x, y, at.width * kx, at.height * ky, 1);
+      if (!surface || newAt.empty() || intersection(mapped, view).empty()) {
+        reset();
+        return;
+      }
+      if (newScale == scale && newPlace.width == place.width && newPlace.height == place.height) {
+        // Moved only: painted where it now lies, clipped to the view.
+        at = {at.x + newPlace.x - place.x, at.y + newPlace.y - place.y, at.width, at.height};
+        place = newPlace;
+        return;
+      }
+      cairo_surface_t* moved = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, newAt.width, newAt.height);
+      cairo_t* cr = cairo_create(moved);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      if (!(intersection(mapped, newAt) == newAt)) {
+        cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
+        cairo_paint(cr);
+      }
+      // Old device pixels to new ones; the old picture's units are `scale` of its pixels.
+      cairo_translate(cr, x - newAt.x, y - newAt.y);
+      cairo_scale(cr, kx * scale, ky * scale);
+      cairo_set_source_surface(cr, surface, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
+      cairo_rectangle(cr, 0, 0, double(at.width) / scale, double(at.height) / scale);
+      cairo_fill(cr);
+      cairo_destroy(cr);
+      cairo_surface_set_device_scale(moved, newScale, newScale);
+      reset(moved, newAt, newPlace, newScale);
+    }
+  };
+  Picture shown;
+  // The newest request, and the serial of the one whose picture is shown.
+  Key askedKey;
+  DeviceRect askedPlace;
+  int askedScale = 1;
+  std::uint64_t asked = 0, composed = 0;
+  // A picture held back from the pane (holdPictures), and its serial.
+  bool held = false;
+  Picture parked;
+  std::uint64_t parkedSerial = 0;
   ~SurfaceCache() {
-    if (shown) cairo_surface_destroy(shown);
+    shown.reset();
+    parked.reset();
   }
 };
 
@@ -72,12 +128,24 @@ ShowImageView::ShowImageView()
         },
         false);
   });
+  composer_ = std::make_unique<PreviewComposer>([alive](std::uint64_t serial, cairo_surface_t* picture,
+                                                      const DeviceRect& at) {
+    appkit::runOnMainThread(
+        [alive, serial, picture, at] {
+          if (auto self = alive.lock())
+            (*self)->takePicture(serial, picture, at);
+          else if (picture)
+            cairo_surface_destroy(picture);
+        },
+        false);
+  });
   g_signal_connect(widget(), "draw", G_CALLBACK(onDraw), this);
   initView();
 }
 
 ShowImageView::~ShowImageView() {
   subjectFilter_.reset();
+  composer_.reset();
   g_signal_handlers_disconnect_by_data(widget(), this);
   removeFromSuperview();
   controls_.removeFromSuperview();
@@ -558,70 +626,87 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   }
   self->refreshing_ = false;
   const appkit::Rect r = self->imageRect_;
-  if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) {
-    // The backing panel alone: the canvas under the overlay must not show through.
-    cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
-    cairo_paint(cr);
-    return FALSE;
-  }
-  SurfaceCache& cache = *self->surfaces_;
-  const SurfaceCache::Shown key{self->cgShowBgImage_, self->cgShowImage_, r,
-                                gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
-                                gtk_widget_get_scale_factor(widget)};
-  if (!(cache.shownKey == key)) {
-    if (cache.shown) cairo_surface_destroy(cache.shown);
-    cache.shown = self->drawPreview(key.width, key.height, key.scale, &cache.shownAt);
-    cache.shownKey = key;
-  }
   cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
   cairo_paint(cr);
-  if (cache.shown) {
-    const DeviceRect& at = cache.shownAt;
+  // Without both images the backing panel alone: the canvas under the overlay must not show through.
+  if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) return FALSE;
+  SurfaceCache& cache = *self->surfaces_;
+  const SurfaceCache::Key key{self->cgShowBgImage_, self->cgShowImage_, r,
+                              gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
+                              gtk_widget_get_scale_factor(widget)};
+  const double top = key.height - (r.origin.y + r.size.height);
+  const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, key.scale);
+  const DeviceRect view{0, 0, std::max(1, key.width * key.scale), std::max(1, key.height * key.scale)};
+  if (!(cache.askedKey == key) || cache.asked == 0) {
+    PreviewComposer::Request request;
+    request.serial = ++cache.asked;
+    request.background = key.bg;
+    request.subject = key.fg;
+    request.place = place;
+    request.view = view;
+    request.scale = key.scale;
+    cache.askedKey = key;
+    cache.askedPlace = place;
+    cache.askedScale = key.scale;
+    self->composer_->compose(std::move(request));
+  }
+  SurfaceCache::Picture& shown = cache.shown;
+  if (shown.surface && !(shown.place == place && shown.scale == key.scale)) {
+    // The photo has moved or the view has changed size: until the new picture has been composed, the previous
+    // one moved (and scaled, coarsely) to where the photo is now.
+    shown.moveTo(place, view, key.scale);
+  }
+  if (shown.surface) {
+    // Painted 1:1: the picture is made at the pixels it covers.
     const int scale = key.scale;
     cairo_save(cr);
-    cairo_translate(cr, static_cast<double>(at.x) / scale, static_cast<double>(at.y) / scale);
-    cairo_set_source_surface(cr, cache.shown, 0, 0);
-    appkit::fillInBands(cr, (at.width + scale - 1) / scale, (at.height + scale - 1) / scale, scale);
+    cairo_translate(cr, static_cast<double>(shown.at.x) / scale, static_cast<double>(shown.at.y) / scale);
+    cairo_set_source_surface(cr, shown.surface, 0, 0);
+    appkit::fillInBands(cr, (shown.at.width + scale - 1) / scale, (shown.at.height + scale - 1) / scale, scale);
     cairo_restore(cr);
   }
   appkit::traceMark("preview-drawn");
   return FALSE;
 }
 
-cairo_surface_t* ShowImageView::drawPreview(int width, int height, int scale, DeviceRect* at) {
-  const appkit::Rect r = imageRect_;
-  const double top = height - (r.origin.y + r.size.height);
-  const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale);
-  const DeviceRect view{0, 0, std::max(1, width * scale), std::max(1, height * scale)};
-  *at = intersection(place, view);
-  if (at->empty()) {
-    // Nothing of the photo shows: its pictures go too.
-    for (LayerPicture* layer : {&surfaces_->bg, &surfaces_->fg}) layer->get(nullptr, place, view);
-    return nullptr;
+void ShowImageView::takePicture(std::uint64_t serial, cairo_surface_t* picture, const DeviceRect& at) {
+  SurfaceCache& cache = *surfaces_;
+  if (serial != cache.asked) {
+    // A newer picture is on its way.
+    if (picture) cairo_surface_destroy(picture);
+    return;
   }
-  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, at->width, at->height);
-  // Drawn in device pixels; the device scale is set once drawn, for the window's paint.
-  cairo_t* cr = cairo_create(target);
-  cairo_set_source_rgb(cr, kBarGrey / 255.0, kBarGrey / 255.0, kBarGrey / 255.0);
-  cairo_paint(cr);
-  for (LayerPicture* layer : {&surfaces_->bg, &surfaces_->fg}) {
-    cairo_surface_t* s = layer->get(layer == &surfaces_->bg ? cgShowBgImage_ : cgShowImage_, place, view);
-    if (!s) continue;
-    const DeviceRect& shown = layer->shown();
-    cairo_set_source_surface(cr, s, shown.x - at->x, shown.y - at->y);
-    cairo_rectangle(cr, shown.x - at->x, shown.y - at->y, shown.width, shown.height);
-    cairo_fill(cr);
+  if (cache.held) {
+    cache.parked.reset(picture, at, cache.askedPlace, cache.askedScale);
+    cache.parkedSerial = serial;
+    return;
   }
-  cairo_destroy(cr);
-  cairo_surface_set_device_scale(target, scale, scale);
-  return target;
+  cache.shown.reset(picture, at, cache.askedPlace, cache.askedScale);
+  cache.composed = serial;
+  appkit::traceMark("preview-composed");
+  refresh();
 }
 
-size_t ShowImageView::pictureBytes() const {
-  size_t bytes = 0;
-  for (cairo_surface_t* s : {surfaces_->bg.surface(), surfaces_->fg.surface(), surfaces_->shown}) {
-    if (s) bytes += static_cast<size_t>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s);
+void ShowImageView::holdPictures(bool hold) {
+  SurfaceCache& cache = *surfaces_;
+  cache.held = hold;
+  if (hold || !cache.parkedSerial) return;
+  const std::uint64_t serial = cache.parkedSerial;
+  cache.parkedSerial = 0;
+  if (serial == cache.asked) {
+    std::swap(cache.shown, cache.parked);
+    cache.composed = serial;
+    refresh();
   }
+  cache.parked.reset();
+}
+
+bool ShowImageView::isComposing() const { return surfaces_->composed != surfaces_->asked; }
+
+size_t ShowImageView::pictureBytes() const {
+  size_t bytes = composer_->layerBytes();
+  if (cairo_surface_t* s = surfaces_->shown.surface)
+    bytes += static_cast<size_t>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s);
   return bytes;
 }
 

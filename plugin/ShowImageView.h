@@ -10,7 +10,8 @@
 // Threads: everything runs on the main thread except dealBlurBackgroundImage (the worker) and stopThread
 // (either). The owner joins the worker before the view goes. The subject filter works on a thread of its own
 // (SubjectFilter); the main thread keeps the controls and swaps in each filtered subject it hands back, unless a
-// newer subject or filter setting has been asked for since.
+// newer subject or filter setting has been asked for since. The preview's picture is composed on a thread of its
+// own too (PreviewComposer); the main thread paints the newest picture it has.
 
 #include <atomic>
 #include <cstddef>
@@ -40,6 +41,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace plugin {
 
 class BlurLevelMap;
+class PreviewComposer;
 class ScribbleSide;
 struct DeviceRect;
 
@@ -67,6 +69,12 @@ class ShowImageView : public appkit::View {
   bool isRefreshing() const { return refreshing_; }
   // The bytes of the pictures kept between paints (the two images' and the preview composed of them).
   size_t pictureBytes() const;
+  // Whether the preview's picture for what it shows now is still being composed (on the composer's thread; the
+  // previous picture is painted meanwhile, at the photo's new place).
+  bool isComposing() const;
+  // Keeps composed pictures from the pane while held; the newest one comes in on release (for tests that look
+  // at the pane while a picture is on its way).
+  void holdPictures(bool hold);
   // The scroll wheel over the preview goes here (the scribble view zooms).
   void setScrollHandler(std::function<void(const appkit::Event&)> handler) { onScroll_ = std::move(handler); }
 
@@ -160,10 +168,9 @@ class ShowImageView : public appkit::View {
   // The subject asked for with this serial is shown: so is a photo that waited for it.
   void subjectCaughtUp(std::uint64_t serial);
   static int onDraw(GtkWidget*, void* cr, void* self);
-  // The two images over the backing panel, as a picture of the part of the photo's rectangle inside the view
-  // (a view of width x height units, `scale` device pixels each), whose place in device pixels goes to `at`;
-  // null when none of the rectangle shows.
-  cairo_surface_t* drawPreview(int width, int height, int scale, DeviceRect* at);
+  // The composer's picture for the request with this serial (owned here from now on); null when none of the
+  // photo shows.
+  void takePicture(std::uint64_t serial, cairo_surface_t* picture, const DeviceRect& at);
 
   // Read by the worker at the start of a pass (under imagesMutex_).
   mutable std::mutex imagesMutex_;
@@ -217,9 +224,12 @@ class ShowImageView : public appkit::View {
   appkit::Slider filterSlider_;
   std::function<void(const appkit::Event&)> onScroll_;
   std::shared_ptr<appkit::Timer> rectTimer_;
-  // Toolkit pictures of the two shown images and of the preview as drawn, made again only when they change.
+  // The preview's picture as painted and the requests for the next one, main thread only.
   struct SurfaceCache;
   std::unique_ptr<SurfaceCache> surfaces_;
+  // Its thread composes the preview's pictures (and keeps the two images' scaled pictures); ended in the
+  // destructor.
+  std::unique_ptr<PreviewComposer> composer_;
   std::unique_ptr<SubjectFilter> subjectFilter_;  // its thread; ended first in the destructor
 };
 

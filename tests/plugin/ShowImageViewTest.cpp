@@ -56,9 +56,9 @@ class ShowImageViewTest : public testing::Test {
     gtk_widget_show_all(window);
     view->changeImageRect(appkit::Rect(10, 20, 120, 80));
   }
-  // Waits until the main loop has drawn what a pass asked for.
+  // Waits until the main loop has drawn what a pass asked for, with its picture composed.
   ::testing::AssertionResult redrawn() {
-    return testsupport::waitFor("the asked redraw", [&] { return !view->isRefreshing(); });
+    return testsupport::waitFor("the asked redraw", [&] { return !view->isRefreshing() && !view->isComposing(); });
   }
   // The RGB the window shows at a point of the preview (bottom-left origin).
   cv::Vec3b shownAt(int x, int yFromBottom) {
@@ -453,6 +453,51 @@ TEST_F(ShowImageViewTest, RedrawsWhenTheBackgroundOrTheRectangleChanges) {
   EXPECT_NE(shownAt(40, 40), cv::Vec3b(30, 40, 210)) << "the old place is left";
 }
 
+// The preview's picture is composed away from the window's paint: right after the photo moves (or grows with the
+// view), while the new picture is still on its way, the pane shows the previous one where the photo now lies,
+// then the new one.
+TEST_F(ShowImageViewTest, AfterAMoveThePaneShowsThePreviousPictureAtTheNewPlaceUntilTheNewOneComes) {
+  const cv::Mat red(40, 60, CV_8UC4, cv::Scalar(220, 30, 30, 255)), blue(40, 60, CV_8UC4, cv::Scalar(30, 40, 210, 255));
+  const cv::Vec3b panel(18, 18, 18), redShown(220, 30, 30), blueShown(30, 40, 210);
+  view->setImageSize(60, 40);
+  view->setImage(share(cv::Mat(cv::Mat::zeros(40, 60, CV_8UC4))));
+  appkit::drainMainThreadTasks();
+  view->setForegroundFilter(0);
+  struct Case {
+    const char* what;
+    appkit::Rect rect;  // from (10, 20, 60, 40)
+    int x, y;           // a point (bottom-left origin) of the new place outside the old one
+    int oldX;           // a point at y = 24 of the old place outside the new one
+  };
+  const Case cases[] = {
+      {"moved", appkit::Rect(100, 20, 60, 40), 150, 24, 40},
+      {"grown", appkit::Rect(5, 15, 120, 80), 110, 85, -1},
+  };
+  for (const Case& c : cases) {
+    view->setBGImage(share(red));
+    view->changeImageRect(appkit::Rect(10, 20, 60, 40));
+    ASSERT_TRUE(shows(std::string(c.what) + ": the photo before", 40, 40, redShown));
+    ASSERT_TRUE(testsupport::waitFor("the picture composed", [&] { return !view->isComposing(); }));
+
+    view->holdPictures(true);
+    view->setBgCGImage(share(blue), view->stopGeneration());
+    view->changeImageRect(c.rect);
+    view->refresh();
+    EXPECT_TRUE(shows(std::string(c.what) + ": the previous picture at the new place", c.x, c.y, redShown));
+    EXPECT_TRUE(view->isComposing()) << c.what;
+    if (c.oldX >= 0) {
+      EXPECT_EQ(shownAt(c.oldX, 24), panel) << c.what << ": the old place is left";
+    }
+
+    view->holdPictures(false);
+    EXPECT_TRUE(shows(std::string(c.what) + ": the new picture", c.x, c.y, blueShown));
+    EXPECT_FALSE(view->isComposing()) << c.what;
+    if (c.oldX >= 0) {
+      EXPECT_EQ(shownAt(c.oldX, 24), panel) << c.what << ": the old place is left";
+    }
+  }
+}
+
 // The pictures kept between paints are as large as the part of the photo's rectangle that shows, whatever the
 // view's size: the panel round the photo costs no picture.
 TEST_F(ShowImageViewTest, KeepsPicturesOfThePartOfThePhotoThatShowsOnly) {
@@ -478,6 +523,7 @@ TEST_F(ShowImageViewTest, KeepsPicturesOfThePartOfThePhotoThatShowsOnly) {
   for (const Case& c : cases) {
     view->changeImageRect(c.rect);
     ASSERT_TRUE(shows(c.what, c.x, 40, c.photoThere ? cv::Vec3b(220, 30, 30) : panel));
+    ASSERT_TRUE(testsupport::waitFor("the picture composed", [&] { return !view->isComposing(); })) << c.what;
     EXPECT_EQ(view->pictureBytes(), c.bytes) << c.what;
     EXPECT_EQ(shownAt(190, 140), panel) << c.what << ": the panel round the photo";
   }
