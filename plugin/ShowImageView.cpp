@@ -233,9 +233,34 @@ void ShowImageView::changeImageRect(const appkit::Rect& rect) {
 }
 
 void ShowImageView::refresh() {
+  // The picture is asked for now, not at the paint: the composer works while the window waits for its paint.
+  askForPicture();
   if (refreshing_) return;
   refreshing_ = true;
   setNeedsDisplay();
+}
+
+void ShowImageView::askForPicture() {
+  const appkit::Rect r = imageRect_;
+  GtkWidget* w = widget();
+  const int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
+  if (!cgShowBgImage_ || !cgShowImage_ || r.size.width <= 0 || r.size.height <= 0 || width <= 1 || height <= 1)
+    return;
+  SurfaceCache& cache = *surfaces_;
+  const SurfaceCache::Key key{cgShowBgImage_, cgShowImage_, r, width, height, gtk_widget_get_scale_factor(w)};
+  if (cache.askedKey == key && cache.asked != 0) return;
+  const double top = key.height - (r.origin.y + r.size.height);
+  PreviewComposer::Request request;
+  request.serial = ++cache.asked;
+  request.background = key.bg;
+  request.subject = key.fg;
+  request.place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, key.scale);
+  request.view = DeviceRect{0, 0, std::max(1, key.width * key.scale), std::max(1, key.height * key.scale)};
+  request.scale = key.scale;
+  cache.askedKey = key;
+  cache.askedPlace = request.place;
+  cache.askedScale = key.scale;
+  composer_->compose(std::move(request));
 }
 
 bool ShowImageView::hasImages() const {
@@ -631,34 +656,20 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   // Without both images the backing panel alone: the canvas under the overlay must not show through.
   if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) return FALSE;
   SurfaceCache& cache = *self->surfaces_;
-  const SurfaceCache::Key key{self->cgShowBgImage_, self->cgShowImage_, r,
-                              gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
-                              gtk_widget_get_scale_factor(widget)};
-  const double top = key.height - (r.origin.y + r.size.height);
-  const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, key.scale);
-  const DeviceRect view{0, 0, std::max(1, key.width * key.scale), std::max(1, key.height * key.scale)};
-  if (!(cache.askedKey == key) || cache.asked == 0) {
-    PreviewComposer::Request request;
-    request.serial = ++cache.asked;
-    request.background = key.bg;
-    request.subject = key.fg;
-    request.place = place;
-    request.view = view;
-    request.scale = key.scale;
-    cache.askedKey = key;
-    cache.askedPlace = place;
-    cache.askedScale = key.scale;
-    self->composer_->compose(std::move(request));
-  }
+  self->askForPicture();
+  const int scale = gtk_widget_get_scale_factor(widget);
+  const double top = gtk_widget_get_allocated_height(widget) - (r.origin.y + r.size.height);
+  const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale);
+  const DeviceRect view{0, 0, std::max(1, gtk_widget_get_allocated_width(widget) * scale),
+                        std::max(1, gtk_widget_get_allocated_height(widget) * scale)};
   SurfaceCache::Picture& shown = cache.shown;
-  if (shown.surface && !(shown.place == place && shown.scale == key.scale)) {
+  if (shown.surface && !(shown.place == place && shown.scale == scale)) {
     // The photo has moved or the view has changed size: until the new picture has been composed, the previous
     // one moved (and scaled, coarsely) to where the photo is now.
-    shown.moveTo(place, view, key.scale);
+    shown.moveTo(place, view, scale);
   }
   if (shown.surface) {
     // Painted 1:1: the picture is made at the pixels it covers.
-    const int scale = key.scale;
     cairo_save(cr);
     cairo_translate(cr, static_cast<double>(shown.at.x) / scale, static_cast<double>(shown.at.y) / scale);
     cairo_set_source_surface(cr, shown.surface, 0, 0);

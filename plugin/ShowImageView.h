@@ -171,6 +171,8 @@ class ShowImageView : public appkit::View {
   // The composer's picture for the request with this serial (owned here from now on); null when none of the
   // photo shows.
   void takePicture(std::uint64_t serial, cairo_surface_t* picture, const DeviceRect& at);
+  // Asks the composer for the picture of the images and places as they are now, unless it was asked already.
+  void askForPicture();
 
   // Read by the worker at the start of a pass (under imagesMutex_).
   mutable std::mutex imagesMutex_;
