@@ -332,6 +332,8 @@ class CPaintCanvas {
                 QVAffineTransform* transform = nullptr);
   void SnapshotToComposite();
   void CompleteRefresh();
+  // Every layer has drawn what the refresh loaded: the next ContinueRefresh completes it.
+  bool AllLayersLoaded() const;
   // Draws the cells stroked during the refresh into the active texture as their layers hold them now, as a
   // stroke at rest draws them, and forgets them.
   void DrawCellsStrokedDuringRefresh();

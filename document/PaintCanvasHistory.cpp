@@ -239,6 +239,9 @@ int CPaintCanvas::FinishStroke(CVirtualLayer* layer, bool restartHidden) {
   m_ePaintingStatus = PAINTING_USER;
   SealIfSettled();
   if (m_nRefreshStatus != CANVAS_REFRESHED) {
+    // A refresh that loaded everything during the stroke completes in the next frame, drawing the stroke's
+    // cells as its layer holds them: loading it all again would only delay that.
+    if (m_nRefreshStatus != CANVAS_VIEW_MOVED && AllLayersLoaded()) return 0;
     if (!restartHidden && !layer->bVisible()) return 0;
     StartRefreshing(false);
     return 0;

@@ -96,6 +96,10 @@ int CPaintCanvas::ContinueRefresh() {
     CompleteRefresh();
     return 0;
   }
+  // Held for the stroke's end (see below): nothing to draw, and the scratch texture the stroke goes through is
+  // not cleared for nothing.
+  const bool held = m_bInStroke && !m_bWaitingForRefresh;
+  if (held && AllLayersLoaded()) return 0;
   const int a = Layer_GetOrder(active->GetLayerID());
   const int count = static_cast<int>(m_vectorPaintLayer.size());
   // A frame draws the cells that arrived within its budget; the scratch texture is cleared and copied only for
@@ -142,12 +146,21 @@ int CPaintCanvas::ContinueRefresh() {
     DeliverQueuedNotices();
     return 0;
   }
-  for (CVirtualLayer* layer : m_vectorPaintLayer) {
-    if (layer->GetStatus() != LAYER_REFRESHED) return 0;
-  }
+  if (!AllLayersLoaded()) return 0;
+  // The completion's frame draws the whole view (a large screen's motions queue behind it for a tenth of a
+  // second and more) and changes nothing the stroke needs: its points show on the snapshot. It waits for the
+  // first frame after the stroke; a wait for the refresh does not.
+  if (held) return 0;
   CompleteRefresh();
   DeliverQueuedNotices();
   return 0;
+}
+
+bool CPaintCanvas::AllLayersLoaded() const {
+  for (CVirtualLayer* layer : m_vectorPaintLayer) {
+    if (layer->GetStatus() != LAYER_REFRESHED) return false;
+  }
+  return true;
 }
 
 bool CPaintCanvas::Drawn(CDisplayTexture* part) const {

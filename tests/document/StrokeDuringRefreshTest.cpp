@@ -1,6 +1,7 @@
 // A stroke begun while the canvas refreshes: every cell it changed shows in each frame after its point and at
-// rest, whether the refresh went on to complete during the stroke or was begun again at its end; its first point
-// makes no display texture.
+// rest. A refresh that loads everything during the stroke completes in the first frame after its end, not in
+// the middle of it, where the completion's whole frame would hold the stroke's points back. The stroke's first
+// point makes no display texture.
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,19 @@ TEST_F(PaintCanvasStrokeDuringRefreshTest, EveryCellOfTheStrokeShowsInEachFrameA
     stage.before();
     if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) return "no refresh under way";
     if (DWD_Layer_GetActive(h) != active) return "another layer active";
-    const bool activeDone = Canvas()->GetRefreshStatus() == CANVAS_ACTIVE_DONE;
-    // Points until the refresh completed and a few more were drawn at rest.
     const size_t texturesBefore = Canvas()->DisplayTextureBytes();
+    // Every layer has drawn what its load brought: only the completion is left.
+    const auto allLoaded = [&] {
+      for (int order = 0; order < DWD_Layer_GetCount(h); ++order) {
+        CVirtualLayer* layer = Canvas()->GetLayerFromLayerID(DWD_Layer_GetIDWithOrder(h, order));
+        if (!layer || layer->GetStatus() != LAYER_REFRESHED) return false;
+      }
+      return true;
+    };
+    // Points until the refresh loaded everything and a few more were drawn with its completion owed.
     DWD_BeginOneStroke(h);
-    int points = 0, restPoints = 0, completedAt = -1;
-    while (restPoints < 6 && points < 110) {
+    int points = 0, loadedPoints = 0;
+    while (loadedPoints < 6 && points < 110) {
       DWD_StrokeTo(h, pen, 0x0000FFu, -240 + 4 * points, stage.y, 1.0f, points == 0 ? 5.1f : 0.01f);
       // The press: a texture as large as the view made for its point costs it tens of milliseconds on a large
       // screen, right after the view change that started the refresh.
@@ -115,22 +123,26 @@ TEST_F(PaintCanvasStrokeDuringRefreshTest, EveryCellOfTheStrokeShowsInEachFrameA
       ++points;
       Show();
       if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) {
-        if (completedAt < 0) completedAt = points;
-        ++restPoints;
+        DWD_EndOneStroke(h);
+        return "the refresh completed in the stroke, after point " + std::to_string(points - 1);
       }
+      if (allLoaded()) ++loadedPoints;
       const int missing = firstUnmarked(points - 1);
       if (missing >= 0) {
         DWD_EndOneStroke(h);
-        return "point " + std::to_string(missing) + " unshown in the frame after point " + std::to_string(points - 1) +
-               (completedAt >= 0 ? ", the refresh complete" : ", refreshing");
+        return "point " + std::to_string(missing) + " unshown in the frame after point " + std::to_string(points - 1);
       }
     }
     DWD_EndOneStroke(h);
-    // The case: the refresh went on to complete during the stroke, after points drawn onto the snapshot alone.
-    if (completedAt <= (activeDone ? 1 : 3)) return "the refresh completed after point " + std::to_string(completedAt);
-    Show();
-    const int missing = firstUnmarked(points);
-    return missing < 0 ? "" : "point " + std::to_string(missing) + " unshown at rest";
+    if (loadedPoints == 0) return "the refresh loaded nothing whole during the stroke";
+    // The frame after the release completes it, the stroke's cells as their layer holds them; and at rest.
+    for (const char* frame : {"the frame after the stroke", "at rest"}) {
+      Show();
+      if (Canvas()->GetRefreshStatus() != CANVAS_REFRESHED) return std::string("refreshing ") + frame;
+      const int missing = firstUnmarked(points);
+      if (missing >= 0) return "point " + std::to_string(missing) + " unshown " + frame;
+    }
+    return "";
   };
   for (const Stage& stage : stages) EXPECT_EQ("", strokeShowsWhole(stage)) << stage.name;
 }
