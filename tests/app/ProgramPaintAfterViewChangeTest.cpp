@@ -164,8 +164,9 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
       longest = std::max(longest, at - last);
       last = at;
     }
-    // A part frame and its paint come every 40-70 ms; a whole frame (the refresh completing while the stroke is
-    // drawn) takes 150 ms or more on this screen in software GL, and the window's paint after it as long again.
+    // A part frame and its paint come every 40-70 ms. The bound leaves room for a whole frame of software GL on
+    // a large screen under the sanitizers on a loaded machine (the refresh completes after the stroke's end, but
+    // the first frames after the change are whole): it is the seconds without a paint that it catches.
     EXPECT_LE(longest, 300'000 * testsupport::waitScale())
         << change << ": " << longest / 1000 << " ms without a paint while the stroke was drawn";
   }
@@ -177,13 +178,7 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
 
 }  // namespace
 
-// The case's name carries the screen's size (one program per size, each with an X server of that size). Neither
-// case is in the suite's runs for now. At 3840 x 2160 in software GL a whole frame (each wheel step, full screen,
-// the refresh completing), drawn over the scribble view alone, still takes 50-150 ms on two cores and several
-// times that on a machine loaded by other programs, where the stroke's last points can still wait past the
-// bounds. At 1920 x 1080 the preview pane's redraw after the wheel, on the main thread, once took 360 ms on a
-// loaded machine under the sanitizers while the stroke was drawn, and the window went unpainted for 430 ms. Run
-// a case by name with --gtest_also_run_disabled_tests under cmake/RunTest.sh, as its ctest entry shows.
+// The case's name carries the screen's size (one program per size, each with an X server of that size).
 TEST_F(ProgramPaintAfterViewChangeTest, QUELLANE_SCREEN_CASE) {
   const std::string photo = root + "/photo.png";
   ASSERT_TRUE(apptest::writePicture(photo, 1600, 1000, kPhoto));
