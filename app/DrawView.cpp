@@ -116,6 +116,7 @@ DrawView::~DrawView() {
   if (m_trimTimer) m_trimTimer->invalidate();
   releaseData();
   if (m_refreshPoll) m_refreshPoll->invalidate();
+  if (m_refreshAfterSteps) m_refreshAfterSteps->invalidate();
 }
 
 const std::string& DrawView::lastCreateFailure() { return LastCreateFailure(); }
@@ -325,7 +326,8 @@ void DrawView::releaseData() {
   // the next start takes it up as saved. A stroke under way or a cut that fails (the close then keeps the
   // newest state, undone steps and all) leaves work the saved document does not hold.
   const bool saved = !doesNeedSave();
-  unschedule(schedule_selector(DrawView::startRefreshing));
+  if (m_refreshAfterSteps) m_refreshAfterSteps->invalidate();
+  m_refreshAfterSteps.reset();
   if (m_refreshPoll) m_refreshPoll->invalidate();
   m_refreshPoll.reset();
   // The plug-in's worker reads the document: it is stopped and joined before the document goes.
@@ -577,7 +579,25 @@ bool DrawView::canRedo() const {
 }
 
 void DrawView::startRefreshing(float) {
-  if (m_hDocument) DWD_StartRefreshing(m_hDocument);
+  if (!m_hDocument) return;
+  // Until the refresh completes the view shows what it shows, from the snapshot: clearing the textures the
+  // layers load into changes nothing on screen, and the refresh goes on between frames.
+  CCDirector::RedrawLimit limit;
+  DWD_StartRefreshing(m_hDocument);
+  limit.changesNothingShown();
+  continueRefreshLater();
+}
+
+void DrawView::refreshWhenStepsPause() {
+  // On a timer of the window's rather than the director's scheduler: what the scheduler runs makes its frame
+  // whole, and on a large screen that frame held a stroke begun right after a pan for a tenth of a second.
+  if (m_refreshAfterSteps) m_refreshAfterSteps->invalidate();
+  m_refreshAfterSteps = appkit::Timer::schedule(0.5, false, [this](appkit::Timer&) {
+    m_refreshAfterSteps.reset();
+    LockGuard(m_guard);
+    startRefreshing();
+    UnlockGuard(m_guard);
+  });
 }
 
 void DrawView::getPos(int* left, int* top, int* width, int* height) {

@@ -328,6 +328,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   void afterUndoOrRedo();
   // The document's view rectangle into m_viewRect.
   void storeViewRect();
+  // The layers reload for the view half a second after the last of a burst of steps.
+  void refreshWhenStepsPause();
   // The document's display textures made as large as a view of vw x vh needs (see CanvasDisplaySize.h); true
   // when they were made anew.
   bool fitDisplayToView(float vw, float vh);
@@ -366,6 +368,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // The largest display size GL allows (read once the document is open) and a size GL refused, not asked again.
   int m_largestDisplay[2] = {0, 0};
   std::shared_ptr<appkit::Timer> m_refreshPoll;
+  // The refresh that follows a burst of pan or zoom steps (see refreshWhenStepsPause).
+  std::shared_ptr<appkit::Timer> m_refreshAfterSteps;
   int m_refusedDisplay[2] = {0, 0};
   std::shared_ptr<appkit::Timer> m_trimTimer;
   // Frames drawn, and their count when the memory release last looked: it waits for a view at rest.

@@ -195,8 +195,7 @@ void DrawView::zoom(CCObject* value) {
   m_viewRect[3] = h;
   applyViewRect(static_cast<int>(newLeft), static_cast<int>(newTop), static_cast<int>(w), static_cast<int>(h));
   // A burst of changes ends in one refresh, half a second after the last.
-  unschedule(schedule_selector(DrawView::startRefreshing));
-  schedule(schedule_selector(DrawView::startRefreshing), 0, 0, 0.5f);
+  refreshWhenStepsPause();
 }
 
 void DrawView::onZoomIn() {
@@ -224,8 +223,7 @@ void DrawView::onZoomOut() {
     DWD_GetPos(m_hDocument, &l, &t, &w, &h);                                \
     applyViewRect(l + (dx), t + (dy), w, h);                                \
     /* the layers reload for the new place once the steps pause */         \
-    unschedule(schedule_selector(DrawView::startRefreshing));               \
-    schedule(schedule_selector(DrawView::startRefreshing), 0, 0, 0.5f);     \
+    refreshWhenStepsPause();                                                \
   }
 APP_PAN_STEP(canvasZoomLeft, 10, 0)
 APP_PAN_STEP(canvasZoomRight, -10, 0)
