@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +90,33 @@ TEST(PreviewComposerTest, ComposesTheNewestRequestOfThePartThatShows) {
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->picture, nullptr);
   EXPECT_EQ(composer.layerBytes(), 0u) << "the images' pictures go when nothing shows";
+}
+
+// A composer going away (the preview closed) with requests waiting: the waiting ones are dropped, the one being
+// made may still be handed over before the thread is joined, and nothing comes after.
+TEST(PreviewComposerTest, GoingAwayDropsWhatWaitsAndHandsNothingAfter) {
+  Pictures pictures;
+  size_t handedBeforeEnd = 0;
+  {
+    PreviewComposer composer(pictures.sink());
+    PreviewComposer::Request r;
+    r.background = flat({220, 30, 30, 255});
+    r.subject = flat({0, 0, 0, 0});
+    r.view = {0, 0, 1000, 800};
+    r.place = {0, 0, 1000, 800};
+    for (std::uint64_t serial = 1; serial <= 5; ++serial) {
+      r.serial = serial;
+      composer.compose(r);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(pictures.mutex);
+    handedBeforeEnd = pictures.got.size();
+  }
+  EXPECT_LE(handedBeforeEnd, 2u) << "the first request's picture at most, and the newest if it began";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // shows that nothing comes, so a fixed wait
+  std::lock_guard<std::mutex> lock(pictures.mutex);
+  EXPECT_EQ(pictures.got.size(), handedBeforeEnd);
 }
 
 }  // namespace
