@@ -21,6 +21,7 @@ constexpr float kFirstPointInterval = 5.1f;  // a stroke's first point: long aft
 constexpr float kPresetPointInterval = 0.005f;
 constexpr float kEndOfStrokeInterval = -1.0f;  // the brush engine's end of a stroke
 constexpr double kPresetDelaySeconds = 0.3;  // the levels and blur follow a preset after this long
+constexpr double kWheelPauseSeconds = 0.5;   // the layers reload this long after the last wheel step
 
 bool isLevelTool(int tool) { return tool >= 2 && tool <= 7; }
 
@@ -67,6 +68,7 @@ ScribbleMarking::ScribbleMarking(ScribbleState& state, BlurProcessor& processor)
 
 ScribbleMarking::~ScribbleMarking() {
   if (presetTimer_) presetTimer_->invalidate();
+  if (refreshAfterWheel_) refreshAfterWheel_->invalidate();
   if (state_.document) {
     if (brush_) DWD_DestroyBursh(state_.document, brush_);
     if (presetBrush_) DWD_DestroyBursh(state_.document, presetBrush_);
@@ -219,6 +221,7 @@ void ScribbleMarking::endStroke() {
   // step (a background mark ending in a subject segment).
   if (brush_) DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kEndOfStrokeInterval);
   DWD_EndOneStroke(state_.document);
+  if (refreshAfterStroke_) refreshLayers();
 }
 
 void ScribbleMarking::cutMarksRedo() {
@@ -534,15 +537,37 @@ void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
 
 void ScribbleMarking::changeCanvasScale(float scale) {
   if (!(scale > 0.0f) || !ready()) return;
+  zoomView(scale);
+  refreshLayers();
+}
+
+void ScribbleMarking::zoomView(float scale) {
   int cw = 0, ch = 0;
   DWD_GetCanvasSize(state_.document, &cw, &ch);
   const ViewRect view = documentView(state_.document);
   const ViewPoint centre{view.left + view.width * 0.5f, view.top + view.height * 0.5f};
   moveDocumentView(state_.document, zoomedViewRect(view, centre, state_.scale, scale, float(cw), float(ch)));
-  DWD_StartRefreshing(state_.document);
   state_.scale = clampedScale(scale);
   appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
   if (!isLevelTool(state_.paintBlurLevel)) applySliderRadius();
+}
+
+void ScribbleMarking::refreshLayers() {
+  if (refreshAfterWheel_) refreshAfterWheel_->invalidate();
+  refreshAfterWheel_.reset();
+  refreshAfterStroke_ = false;
+  if (state_.document) DWD_StartRefreshing(state_.document);
+}
+
+void ScribbleMarking::refreshWhenWheelPauses() {
+  if (refreshAfterWheel_) refreshAfterWheel_->invalidate();
+  refreshAfterWheel_ = appkit::Timer::schedule(kWheelPauseSeconds, false, [this](appkit::Timer&) {
+    refreshAfterWheel_.reset();
+    // The refresh's first frame draws the whole view: a stroke under way would wait for it, so it waits for
+    // the stroke's end instead.
+    if (stroking_) refreshAfterStroke_ = true;
+    else refreshLayers();
+  });
 }
 
 void ScribbleMarking::onFitToView() {
@@ -559,7 +584,7 @@ void ScribbleMarking::onFitToView() {
   const ViewPoint shift = fitShift({left + state_.imageWidth * 0.5f, top + state_.imageHeight * 0.5f},
                                    {state_.viewCentreOffsetX, state_.viewCentreOffsetY}, s);
   moveDocumentView(state_.document, {r.left + shift.x, r.top + shift.y, r.width, r.height});
-  DWD_StartRefreshing(state_.document);
+  refreshLayers();
   appkit::NotificationCenter::defaultCenter().post(kZoomNotification, nullptr);
   if (!isLevelTool(state_.paintBlurLevel)) applySliderRadius();
 }
@@ -574,7 +599,11 @@ void ScribbleMarking::onNormalView() {
 void ScribbleMarking::scrollWheel(float deltaY) {
   if (!ready()) return;
   const float s = wheelScale(state_.scale, deltaY, state_.minScale);
-  if (s > 0.0f) changeCanvasScale(s);
+  if (!(s > 0.0f)) return;
+  // Every step shows the photo at its new scale from the picture on screen; the layers reload once, when
+  // the steps pause: a refresh for each step cost its whole-view clears and a whole frame each time.
+  zoomView(s);
+  refreshWhenWheelPauses();
 }
 
 void ScribbleMarking::setMarkerRectInWindow(const ViewRect& r, float contentWidth, float contentHeight) {

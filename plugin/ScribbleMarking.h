@@ -125,6 +125,12 @@ class ScribbleMarking : public ScribbleInput {
   int settledEventIndex();
   // Ends the stroke under way (its last point painted).
   void endStroke();
+  // The document's view at this scale about its middle, the brush's size kept on screen; the layers are not
+  // reloaded.
+  void zoomView(float scale);
+  // The layers reload for the view now; a reload waiting for the wheel to pause is not needed any more.
+  void refreshLayers();
+  void refreshWhenWheelPauses();
   // The newest mark's matte (and the level layer's levels) again, after undo or redo.
   void startMatte();
 
@@ -142,6 +148,8 @@ class ScribbleMarking : public ScribbleInput {
   int lastY_ = 0;
   std::chrono::steady_clock::time_point prevTime_;
   std::shared_ptr<appkit::Timer> presetTimer_;
+  std::shared_ptr<appkit::Timer> refreshAfterWheel_;
+  bool refreshAfterStroke_ = false;  // the wheel paused during a stroke: the layers reload at its end
   MarkSteps marks_;
   std::optional<std::string> heldBrush_;  // a brush chosen while marks wait to be redone ("" none)
   std::optional<float> heldRadius_;       // a brush size (slider value) set meanwhile

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "document/DocumentHandle.h"
+#include "document/PaintCanvas.h"
 #include "kits/imageio/ImageEncoder.h"
 #include "plugin/ScribbleMarking.h"
 #include "PluginDocumentFixture.h"
@@ -231,6 +233,36 @@ TEST_F(SubjectMarkingTest, AnUndoInTheMiddleOfAStrokeTakesItBackAndRedoBringsItB
   EXPECT_TRUE(StrokeShown());
   EXPECT_TRUE(marking.canUndo());
   EXPECT_FALSE(marking.canRedo());
+  serveUntil([&] { return session->processor().isEndThreadStatus(); });
+}
+
+// The wheel's steps show the photo at each new scale at once, from the picture on screen, and the layers
+// reload once the steps pause; a pause reached while a stroke is drawn waits for its end, since a reload's
+// first frame draws the whole view. The stroke lands where it was drawn all the same.
+TEST_F(SubjectMarkingTest, WheelStepsReloadTheLayersOnceTheyPauseAndNotWhileAStrokeIsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
+  plugin::ScribbleMarking& marking = session->marking();
+  plugin::ScribbleInput& input = session->input();
+  CPaintCanvas* canvas = dwd::CanvasOf(h);
+  DWD_WaitRefreshed2(h);
+  ASSERT_EQ(CANVAS_REFRESHED, canvas->GetRefreshStatus());
+  const float before = session->state().scale;
+  for (int i = 0; i < 3; ++i) marking.scrollWheel(10.0f);
+  EXPECT_NEAR(before + 0.3f, session->state().scale, 1e-4);
+  EXPECT_EQ(CANVAS_VIEW_MOVED, canvas->GetRefreshStatus()) << "a step reloaded the layers";
+  EXPECT_TRUE(serveUntil([&] { return canvas->GetRefreshStatus() != CANVAS_VIEW_MOVED; }))
+      << "the layers never reloaded after the steps";
+  DWD_WaitRefreshed2(h);
+
+  marking.scrollWheel(-10.0f);
+  input.mouseDown(At(-20, 10));
+  input.mouseDragged(At(0, 10));
+  serveFor(std::chrono::milliseconds(900));
+  EXPECT_EQ(CANVAS_VIEW_MOVED, canvas->GetRefreshStatus()) << "the layers reloaded while the stroke was drawn";
+  input.mouseDragged(At(20, 10));
+  input.mouseUp(At(20, 10));
+  EXPECT_NE(CANVAS_VIEW_MOVED, canvas->GetRefreshStatus()) << "the layers did not reload at the stroke's end";
+  EXPECT_TRUE(StrokeShown());
   serveUntil([&] { return session->processor().isEndThreadStatus(); });
 }
 
