@@ -366,9 +366,11 @@ void DrawView::draw() {
   const float dw = displayWidth(), dh = displayHeight();
   // While the document refreshes, what a frame takes from it changes nothing shown (see continueRefreshLater).
   const bool refreshing = m_refreshPoll && m_refreshPoll->isValid();
-  if (resized) {
+  if (resized || (CCDirector::sharedDirector()->lastFrameWasWhole() && DWD_CanvasRefreshing(m_hDocument))) {
     // The frame of a new size (drawn as the window takes it, before anything shows it) shows the old picture;
     // the refresh's first cells, and the textures of the new size they go into, wait for the frames after.
+    // Any whole frame leaves the cells to between frames: on a large screen they cost the frame that shows a
+    // view change as much again, and input waited for both.
     continueRefreshLater();
   } else if (!takeRefreshedCells() && refreshing) {
     // The refresh ended in this frame, which may draw only a part: the next one shows all of it.

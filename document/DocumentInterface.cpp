@@ -272,6 +272,13 @@ int DWD_CanvasDisplayPrepare(DWD_HANDLE h) {
   return status == CANVAS_REFRESHED || status == CANVAS_VIEW_MOVED ? 0 : 1;
 }
 
+bool DWD_CanvasRefreshing(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c) return false;
+  const int status = c->GetRefreshStatus();
+  return status == CANVAS_REFRESHING || status == CANVAS_ACTIVE_DONE;
+}
+
 void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoint p3) {
   GLGuard gl(h);
   if (CPaintCanvas* c = CanvasOf(h)) c->Display2(p0, p1, p2, p3);

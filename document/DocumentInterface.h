@@ -84,6 +84,8 @@ void DWD_CanvasDisplay2(DWD_HANDLE h, qvpoint p0, qvpoint p1, qvpoint p2, qvpoin
 int DWD_CanvasDisplay(DWD_HANDLE h, int x, int y, int width, int height);
 int DWD_StartRefreshing(DWD_HANDLE h);
 int DWD_StartRefreshingActiveLayer(DWD_HANDLE h);
+// Whether a refresh is under way (its cells still to be drawn or its completion to come); no GL work.
+bool DWD_CanvasRefreshing(DWD_HANDLE h);
 int DWD_WaitRefreshed2(DWD_HANDLE h);
 int DWD_WaitRefreshed(DWD_HANDLE h);
 int DWD_CancelRefreshing(DWD_HANDLE h);

@@ -1,8 +1,13 @@
-// The drawing view after pan or zoom steps: the layers reload for the new place once the steps pause.
+// The drawing view after pan or zoom steps: the layers reload for the new place once the steps pause, and the
+// frames that show a view change carry none of the reload.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "document/DocumentHandle.h"
 #include "document/PaintCanvas.h"
+#include "document/VirtualLayer.h"
 #include "engine/scene/CCDirector.h"
 #include "tests/app/DrawViewDocumentFixture.h"
 #include "tests/support/WaitFor.h"
@@ -39,6 +44,31 @@ TEST_F(DrawViewDocumentTest, TheRefreshAfterPanStepsOwesNoFrameUntilItCompletes)
   EXPECT_TRUE(started);
   EXPECT_FALSE(owedBefore) << "a frame was owed before the refresh completed";
   EXPECT_TRUE(director->needsRedraw()) << "the completed refresh owes no frame";
+}
+
+// A whole frame drawn while the layers reload (after the plug-in's zoom or a new pane size, which start the
+// reload at once) takes none of the cells that arrived: on a large screen they cost that frame as much again.
+// They go in between frames.
+TEST_F(DrawViewDocumentTest, AWholeFrameDuringAReloadLeavesItsCellsToBetweenFrames) {
+  paint(-8, -8, 16, 16, [](int, int) { return std::array<unsigned char, 4>{255, 0, 0, 255}; });
+  const int red = activeLayer();
+  ASSERT_GE(DWD_Layer_Add(doc(), 1), 0);  // active, empty, above the red
+  DWD_StartRefreshing(doc());
+  DWD_WaitRefreshed2(doc());
+  CPaintCanvas* canvas = dwd::CanvasOf(doc());
+  CCDirector* director = CCDirector::sharedDirector();
+  director->renderScene();
+
+  DWD_StartRefreshing(doc());
+  ASSERT_TRUE(director->needsRedraw());
+  // The red layer's thread has long queued its one cell and its end when the frame is drawn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  director->renderScene();
+  ASSERT_TRUE(director->lastFrameWasWhole());
+  EXPECT_EQ(canvas->GetLayerFromLayerID(red)->GetStatus(), LAYER_REFRESH_STARTED)
+      << "the whole frame took the reload's cells";
+  EXPECT_TRUE(testsupport::waitFor("the reload completed between frames",
+                                   [&] { return canvas->GetRefreshStatus() == CANVAS_REFRESHED; }));
 }
 
 }  // namespace
