@@ -54,6 +54,8 @@ void CPaintCanvas::CopyOnto(CDisplayTexture* target, CDisplayTexture* source, fl
 
 int CPaintCanvas::StartRefreshing(bool activeOnly) {
   if (!m_bOpen || !m_pActiveTexture) return -1;
+  // On a view moved since the layers last loaded, every position texture holds the old place: all reload.
+  if (m_nRefreshStatus == CANVAS_VIEW_MOVED) activeOnly = false;
   // The active layer alone reloads over the others as they stand: a refresh under way finishes first. Its
   // completion drops the composite, so the composite is made after that.
   const bool underWay = m_nRefreshStatus == CANVAS_REFRESHING || m_nRefreshStatus == CANVAS_ACTIVE_DONE;

@@ -112,6 +112,23 @@ TEST_F(CanvasOperationsTest, APanOrAnUndoWhileUpperLayersLoadLeavesNoStaleCell) 
   EXPECT_EQ(0, DifferingBytes(undone, Picture(), 2));
 }
 
+// An undo after the view moved, before the layers reloaded for the new place (as right after pan or wheel
+// steps), reloads every layer: the active one alone would leave the layers below it drawn at the old place.
+TEST_F(CanvasOperationsTest, AnUndoOnAMovedViewReloadsEveryLayer) {
+  Open();
+  Stroke(0x00FF00u, -200, 40, 60);
+  ASSERT_GT(DWD_Layer_Add(h, 1), 0);  // active, above the green
+  Stroke(0xFF0000u, -200, 100, 60);
+  Refreshed();
+  ASSERT_EQ(0, DWD_MoivingToPos(h, -192, -224, 512, 512));
+  ASSERT_EQ(0, DWD_UndoStroke(h));
+  DWD_WaitRefreshed2(h);
+  const std::vector<uint8_t> undone = Picture();
+  // A refresh from scratch of the same state.
+  Refreshed();
+  EXPECT_EQ(0, DifferingBytes(undone, Picture(), 2));
+}
+
 // On a refreshed canvas undo and redo of a stroke on the active layer redraw just its cells, at once: the picture
 // equals a refresh from scratch, for cells the stroke left empty, cells it painted over, a layer at half opacity
 // and a layer below with its own content.
