@@ -221,7 +221,6 @@ void ScribbleMarking::endStroke() {
   // step (a background mark ending in a subject segment).
   if (brush_) DWD_StrokeTo(state_.document, brush_, colour_, lastX_, lastY_, 1.0f, kEndOfStrokeInterval);
   DWD_EndOneStroke(state_.document);
-  if (refreshAfterStroke_) refreshLayers();
 }
 
 void ScribbleMarking::cutMarksRedo() {
@@ -555,7 +554,6 @@ void ScribbleMarking::zoomView(float scale) {
 void ScribbleMarking::refreshLayers() {
   if (refreshAfterWheel_) refreshAfterWheel_->invalidate();
   refreshAfterWheel_.reset();
-  refreshAfterStroke_ = false;
   if (state_.document) DWD_StartRefreshing(state_.document);
 }
 
@@ -563,10 +561,9 @@ void ScribbleMarking::refreshWhenWheelPauses() {
   if (refreshAfterWheel_) refreshAfterWheel_->invalidate();
   refreshAfterWheel_ = appkit::Timer::schedule(kWheelPauseSeconds, false, [this](appkit::Timer&) {
     refreshAfterWheel_.reset();
-    // The refresh's first frame draws the whole view: a stroke under way would wait for it, so it waits for
-    // the stroke's end instead.
-    if (stroking_) refreshAfterStroke_ = true;
-    else refreshLayers();
+    // The refresh's first frame draws the whole view: a stroke under way would wait for it. The document
+    // reloads the layers of a moved view itself when the stroke ends.
+    if (!stroking_) refreshLayers();
   });
 }
 

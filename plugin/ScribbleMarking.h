@@ -149,7 +149,6 @@ class ScribbleMarking : public ScribbleInput {
   std::chrono::steady_clock::time_point prevTime_;
   std::shared_ptr<appkit::Timer> presetTimer_;
   std::shared_ptr<appkit::Timer> refreshAfterWheel_;
-  bool refreshAfterStroke_ = false;  // the wheel paused during a stroke: the layers reload at its end
   MarkSteps marks_;
   std::optional<std::string> heldBrush_;  // a brush chosen while marks wait to be redone ("" none)
   std::optional<float> heldRadius_;       // a brush size (slider value) set meanwhile

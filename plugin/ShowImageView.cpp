@@ -29,6 +29,21 @@ namespace {
 
 constexpr int kBarGrey = kPreviewPanelGrey;
 
+// The widget's size and scale, and in its device pixels the photo's rectangle r (points, origin bottom left)
+// and the whole view.
+struct Placement {
+  int width, height, scale;
+  DeviceRect place, view;
+};
+
+Placement placementOf(GtkWidget* widget, const appkit::Rect& r) {
+  const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  const double top = height - (r.origin.y + r.size.height);
+  return Placement{width, height, scale, deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale),
+                   DeviceRect{0, 0, std::max(1, width * scale), std::max(1, height * scale)}};
+}
+
 }  // namespace
 
 // The preview as last composed, as large as the part of the photo's rectangle that shows (the panel round it is
@@ -242,21 +257,19 @@ void ShowImageView::refresh() {
 
 void ShowImageView::askForPicture() {
   const appkit::Rect r = imageRect_;
-  GtkWidget* w = widget();
-  const int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
-  if (!cgShowBgImage_ || !cgShowImage_ || r.size.width <= 0 || r.size.height <= 0 || width <= 1 || height <= 1)
+  const Placement p = placementOf(widget(), r);
+  if (!cgShowBgImage_ || !cgShowImage_ || r.size.width <= 0 || r.size.height <= 0 || p.width <= 1 || p.height <= 1)
     return;
   SurfaceCache& cache = *surfaces_;
-  const SurfaceCache::Key key{cgShowBgImage_, cgShowImage_, r, width, height, gtk_widget_get_scale_factor(w)};
+  const SurfaceCache::Key key{cgShowBgImage_, cgShowImage_, r, p.width, p.height, p.scale};
   if (cache.askedKey == key && cache.asked != 0) return;
-  const double top = key.height - (r.origin.y + r.size.height);
   PreviewComposer::Request request;
   request.serial = ++cache.asked;
   request.background = key.bg;
   request.subject = key.fg;
-  request.place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, key.scale);
-  request.view = DeviceRect{0, 0, std::max(1, key.width * key.scale), std::max(1, key.height * key.scale)};
-  request.scale = key.scale;
+  request.place = p.place;
+  request.view = p.view;
+  request.scale = p.scale;
   cache.askedKey = key;
   cache.askedPlace = request.place;
   cache.askedScale = key.scale;
@@ -657,16 +670,13 @@ int ShowImageView::onDraw(GtkWidget* widget, void* crp, void* data) {
   if (!self->cgShowBgImage_ || !self->cgShowImage_ || r.size.width <= 0 || r.size.height <= 0) return FALSE;
   SurfaceCache& cache = *self->surfaces_;
   self->askForPicture();
-  const int scale = gtk_widget_get_scale_factor(widget);
-  const double top = gtk_widget_get_allocated_height(widget) - (r.origin.y + r.size.height);
-  const DeviceRect place = deviceRectOf(r.origin.x, top, r.size.width, r.size.height, scale);
-  const DeviceRect view{0, 0, std::max(1, gtk_widget_get_allocated_width(widget) * scale),
-                        std::max(1, gtk_widget_get_allocated_height(widget) * scale)};
+  const Placement p = placementOf(widget, r);
+  const int scale = p.scale;
   SurfaceCache::Picture& shown = cache.shown;
-  if (shown.surface && !(shown.place == place && shown.scale == scale)) {
+  if (shown.surface && !(shown.place == p.place && shown.scale == scale)) {
     // The photo has moved or the view has changed size: until the new picture has been composed, the previous
     // one moved (and scaled, coarsely) to where the photo is now.
-    shown.moveTo(place, view, scale);
+    shown.moveTo(p.place, p.view, scale);
   }
   if (shown.surface) {
     // Painted 1:1: the picture is made at the pixels it covers.

@@ -14,10 +14,7 @@ using apptest::DrawViewDocumentTest;
 // shown: it draws the picture shown before, and makes no texture beyond the new active one. The refresh's cells,
 // and the textures of the new size they go into, are for the frames after.
 TEST_F(DrawViewDocumentTest, TheFrameOfANewDisplaySizeLeavesTheRefreshToTheFramesAfter) {
-  paint(-8, -8, 16, 16, [](int, int) { return std::array<unsigned char, 4>{255, 0, 0, 255}; });
-  ASSERT_GE(DWD_Layer_Add(doc(), 1), 0);  // active, empty, above the red
-  DWD_StartRefreshing(doc());
-  DWD_WaitRefreshed2(doc());
+  redSquareUnderAnEmptyActiveLayer();
   drawFrame();
   int w0 = 0, h0 = 0;
   DWD_GetCanvasSize(doc(), &w0, &h0);

@@ -37,6 +37,16 @@ class DrawViewDocumentTest : public ProgramSceneTest {
     DWD_StartRefreshingActiveLayer(doc());
     DWD_WaitRefreshed2(doc());
   }
+  // A 16 x 16 red square about the origin in the first layer, an empty active layer above it, every layer
+  // loaded; the red layer's id.
+  int redSquareUnderAnEmptyActiveLayer() {
+    paint(-8, -8, 16, 16, [](int, int) { return std::array<unsigned char, 4>{255, 0, 0, 255}; });
+    const int red = activeLayer();
+    EXPECT_GE(DWD_Layer_Add(doc(), 1), 0);
+    DWD_StartRefreshing(doc());
+    DWD_WaitRefreshed2(doc());
+    return red;
+  }
   // The layer's pixel at document point (x, y) as RGBA.
   std::array<int, 4> layerPixel(int layer, int x, int y) const;
 

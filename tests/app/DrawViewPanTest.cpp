@@ -21,10 +21,7 @@ using stage2d::CCDirector;
 // starts and goes on between frames, owing none (a frame for its start would be whole, and on a large screen it
 // held a stroke begun right after a pan), and its end asks for the frame that shows the layers at the new place.
 TEST_F(DrawViewDocumentTest, TheRefreshAfterPanStepsOwesNoFrameUntilItCompletes) {
-  paint(-8, -8, 16, 16, [](int, int) { return std::array<unsigned char, 4>{255, 0, 0, 255}; });
-  ASSERT_GE(DWD_Layer_Add(doc(), 1), 0);  // active, empty, above the red
-  DWD_StartRefreshing(doc());
-  DWD_WaitRefreshed2(doc());
+  redSquareUnderAnEmptyActiveLayer();
   CPaintCanvas* canvas = dwd::CanvasOf(doc());
   ASSERT_EQ(canvas->GetRefreshStatus(), CANVAS_REFRESHED);
 
@@ -50,11 +47,7 @@ TEST_F(DrawViewDocumentTest, TheRefreshAfterPanStepsOwesNoFrameUntilItCompletes)
 // reload at once) takes none of the cells that arrived: on a large screen they cost that frame as much again.
 // They go in between frames.
 TEST_F(DrawViewDocumentTest, AWholeFrameDuringAReloadLeavesItsCellsToBetweenFrames) {
-  paint(-8, -8, 16, 16, [](int, int) { return std::array<unsigned char, 4>{255, 0, 0, 255}; });
-  const int red = activeLayer();
-  ASSERT_GE(DWD_Layer_Add(doc(), 1), 0);  // active, empty, above the red
-  DWD_StartRefreshing(doc());
-  DWD_WaitRefreshed2(doc());
+  const int red = redSquareUnderAnEmptyActiveLayer();
   CPaintCanvas* canvas = dwd::CanvasOf(doc());
   CCDirector* director = CCDirector::sharedDirector();
   director->renderScene();
