@@ -1,9 +1,10 @@
 # quellane_add_test(NAME <exe> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [DISPLAY] [TSAN]
-#                   [SCREEN <width>x<height>])
+#                   [PLAIN] [SCREEN <width>x<height>])
 # One GoogleTest program; its cases are discovered when CTest runs. DISPLAY labels it "display" and gives each
 # of its tests an Xvfb server of its own (cmake/RunTest.sh), so window tests never share a screen and run side
 # by side at any -j. TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
-# configuration nothing else is built. SCREEN gives a window test's X server that screen size (1600x1000
+# configuration nothing else is built. PLAIN marks a test of the C library's own allocator, which both
+# sanitizers replace: it is built only without a sanitizer (label "plain", target plain_tests). SCREEN gives a window test's X server that screen size (1600x1000
 # otherwise).
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -38,15 +39,20 @@ set(QUELLANE_TEST_ENV
 
 if(QUELLANE_SANITIZE STREQUAL "thread")
   add_custom_target(tsan_tests)
+elseif(QUELLANE_SANITIZE STREQUAL "")
+  add_custom_target(plain_tests)
 endif()
 
 function(quellane_add_test)
-  cmake_parse_arguments(QT "DISPLAY;TSAN" "NAME;TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(QT "DISPLAY;TSAN;PLAIN" "NAME;TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
   # The time limit stops a hung test; a test that runs much work (many child processes) may raise it.
   if(NOT QT_TIMEOUT)
     set(QT_TIMEOUT 300)
   endif()
   if(QUELLANE_SANITIZE STREQUAL "thread" AND NOT QT_TSAN)
+    return()
+  endif()
+  if(QT_PLAIN AND NOT QUELLANE_SANITIZE STREQUAL "")
     return()
   endif()
   add_executable(${QT_NAME} ${QT_SOURCES})
@@ -67,6 +73,10 @@ function(quellane_add_test)
   if(QUELLANE_SANITIZE STREQUAL "thread")
     list(APPEND _labels tsan)
     add_dependencies(tsan_tests ${QT_NAME})
+  endif()
+  if(QT_PLAIN)
+    list(APPEND _labels plain)
+    add_dependencies(plain_tests ${QT_NAME})
   endif()
   if(NOT _labels)
     set(_labels unit)
