@@ -4,10 +4,30 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <array>
+#include <cstddef>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+
+// The bytes handed out by the allocator and not yet freed: the sanitizer's count where one replaces glibc's
+// allocator (its quarantine keeps freed blocks mapped, so the process's memory would not show a free), glibc's
+// otherwise.
+long long allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
 
 class RetiredStorage : public testgl::GLTestFixture {
 protected:
@@ -55,6 +75,36 @@ TEST_F(RetiredStorage, LeavesTheClientsStateAndPictureAsTheyWere)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &readFramebuffer);
     glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+// A view-sized texture drawn into and deleted: the driver keeps its storage in the finished batch that drew it
+// until it draws again, and the release gives it back to the allocator.
+TEST_F(RetiredStorage, GivesBackADeletedTextureItsFinishedBatchHolds)
+{
+    constexpr int kSide = 2048;
+    constexpr long long kTextureBytes = 4LL * kSide * kSide;
+    glkit::releaseRetiredStorage();  // the batches it walks through are made before the count
+    const long long before = allocatedBytes();
+
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glViewport(0, 0, kSide, kSide);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    target().bind();
+    glDeleteFramebuffers(1, &framebuffer);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    const long long held = allocatedBytes() - before;
+    ASSERT_GE(held, kTextureBytes) << "the driver gave the texture back by itself";
+
+    glkit::releaseRetiredStorage();
+    EXPECT_LT(allocatedBytes() - before, kTextureBytes / 8) << "held before the release: " << held;
 }
 
 // A program whose view has no context (none made yet, or a GPU's toolkit context) calls it all the same.
