@@ -4,8 +4,8 @@
 # of its tests an Xvfb server of its own (cmake/RunTest.sh), so window tests never share a screen and run side
 # by side at any -j. TSAN also builds it in the ThreadSanitizer configuration (label "tsan"); in that
 # configuration nothing else is built. PLAIN marks a test of the C library's own allocator, which both
-# sanitizers replace: it is built only without a sanitizer (label "plain", target plain_tests). SCREEN gives a window test's X server that screen size (1600x1000
-# otherwise).
+# sanitizers replace: it is built only without a sanitizer (label "plain", target plain_tests). SCREEN gives a
+# window test's X server that screen size (1600x1000 otherwise).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

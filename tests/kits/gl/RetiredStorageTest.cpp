@@ -78,7 +78,8 @@ TEST_F(RetiredStorage, LeavesTheClientsStateAndPictureAsTheyWere)
 }
 
 // A view-sized texture drawn into and deleted: the driver keeps its storage in the finished batch that drew it
-// until it draws again, and the release gives it back to the allocator.
+// until it draws again, and the release gives it back to the allocator. One batch: the release reaches the
+// first idle batch whatever the machine's load, and how far past it a run of clears walks depends on timing.
 TEST_F(RetiredStorage, GivesBackADeletedTextureItsFinishedBatchHolds)
 {
     constexpr int kSide = 2048;
