@@ -590,6 +590,16 @@ unsigned char* DWD_Layer_GetCellBuffer(DWD_HANDLE h, int layer, int cellX, int c
   return c ? c->Layer_GetCellBuffer(layer, cellX, cellY, flag) : nullptr;
 }
 
+int DWD_Layer_LockCells(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_LockCells(layer, true) : -1;
+}
+
+int DWD_Layer_UnlockCells(DWD_HANDLE h, int layer) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c ? c->Layer_LockCells(layer, false) : -1;
+}
+
 int DWD_Layer_UpdateCell(DWD_HANDLE h, int layer, int cellX, int cellY, bool flag) {
   GLGuard gl(h);
   CPaintCanvas* c = UserAction(h);

@@ -146,7 +146,14 @@ int DWD_Layer_GetThumbData(DWD_HANDLE h, int layer, unsigned char* rgba);
 int DWD_Layer_Clear(DWD_HANDLE h, int layer);
 int DWD_SetCellsColor(DWD_HANDLE h, int layer, int cellX, int cellY, unsigned int colour, int across, int down);
 int DWD_EnableSeletionLayerOperation(DWD_HANDLE h, bool enable);
+// A cell's memory, lent for direct writing (flag 0) or reading (1). Write it only between
+// DWD_Layer_LockCells and DWD_Layer_UnlockCells on that layer: the layer's refresh thread copies cells out
+// meanwhile, and the lock is the one it copies under. DWD_Layer_SaveCellInfo is called after the unlock.
 unsigned char* DWD_Layer_GetCellBuffer(DWD_HANDLE h, int layer, int cellX, int cellY, int flag);
+// Holds off every reader of the layer's cells (its refresh thread, copy-outs) until the unlock. 0; -1 for no
+// such paint layer. Main thread; no other document call on the layer between the two but GetCellBuffer.
+int DWD_Layer_LockCells(DWD_HANDLE h, int layer);
+int DWD_Layer_UnlockCells(DWD_HANDLE h, int layer);
 int DWD_Layer_UpdateCell(DWD_HANDLE h, int layer, int cellX, int cellY, bool flag);
 int DWD_Layer_SaveCellInfo(DWD_HANDLE h, int layer, int cellX, int cellY);
 int DWD_Layer_AddPaintingFromText(DWD_HANDLE h, ...);

@@ -569,6 +569,18 @@ unsigned char* CPaintCanvas::Layer_GetCellBuffer(int layerId, int cx, int cy, in
   return static_cast<CPaintLayer*>(layer)->GetCellBuffer(cx, cy, flag);
 }
 
+int CPaintCanvas::Layer_LockCells(int layerId, bool lock) {
+  CVirtualLayer* layer = GetLayerFromLayerID(layerId);
+  if (!layer || layer->GetLayerType() == QV_LAYER_TEXT) return -1;
+  std::mutex& pixels = static_cast<CPaintLayer*>(layer)->PixelLock();
+  if (lock) {
+    pixels.lock();
+  } else {
+    pixels.unlock();
+  }
+  return 0;
+}
+
 int CPaintCanvas::Layer_UpdateCell(int layerId, int cx, int cy, bool flag) {
   CVirtualLayer* layer = GetLayerFromLayerID(layerId);
   if (!layer) return -1;

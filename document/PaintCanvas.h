@@ -138,6 +138,9 @@ class CPaintCanvas {
 
   // ---- cells ----
   unsigned char* Layer_GetCellBuffer(int layerId, int cx, int cy, int flag);
+  // Takes (lock true) or gives back the paint layer's pixel lock for writing lent cell memory. -1 for no such
+  // paint layer.
+  int Layer_LockCells(int layerId, bool lock);
   int Layer_UpdateCell(int layerId, int cx, int cy, bool flag);
   int Layer_SaveCellInfo(int layerId, int cx, int cy);
   int SetCellsColor(int layerId, int cx, int cy, unsigned int colour, int countX, int countY);

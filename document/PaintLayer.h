@@ -74,6 +74,8 @@ class CPaintLayer : public CVirtualLayer {
   int UpdateCellFromCellBuf(CDisplayTexture* target, int x, int y, unsigned char* pixels, bool blend);
   // The cell's lent memory: flag 0 for writing, 1 for reading. Main thread, under the pixel lock when written.
   unsigned char* GetCellBuffer(int x, int y, int flag);
+  // The pixel lock, for a writer outside the layer that fills lent cell memory itself.
+  std::mutex& PixelLock() { return m_pixelMutex; }
   int UpdateCellToDisplay(CDisplayTexture* target, int x, int y, bool blend);
   int SaveCellInfo(int x, int y);
   void ConvertRectToCellRect(const DW_VIEW_RECT& rect, DW_RECT& cells);

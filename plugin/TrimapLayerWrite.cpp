@@ -8,7 +8,25 @@ namespace plugin {
 
 namespace {
 constexpr int kCell = 64;
-}
+
+// The layer's cells held off from its readers (the refresh thread copies cells while we write).
+class LockedCells {
+ public:
+  LockedCells(DWD_HANDLE document, int layer) : document_(document), layer_(layer) {
+    locked_ = DWD_Layer_LockCells(document, layer) == 0;
+  }
+  ~LockedCells() {
+    if (locked_) DWD_Layer_UnlockCells(document_, layer_);
+  }
+  LockedCells(const LockedCells&) = delete;
+  LockedCells& operator=(const LockedCells&) = delete;
+
+ private:
+  DWD_HANDLE document_;
+  int layer_;
+  bool locked_ = false;
+};
+}  // namespace
 
 int setMaskInLayer(DWD_HANDLE document, int layer, const unsigned char* rgba, DW_RECT rect) {
   const int cx0 = int(std::floor(rect.left * 0.015625f));
@@ -18,15 +36,18 @@ int setMaskInLayer(DWD_HANDLE document, int layer, const unsigned char* rgba, DW
   if (cy0 >= cy1) return 0;
   for (int cy = cy0; cy < cy1; ++cy) {
     for (int cx = cx0; cx < cx1; ++cx) {
-      unsigned char* cell = DWD_Layer_GetCellBuffer(document, layer, cx, cy, 0);
-      if (!cell) continue;
-      const int x0 = std::max(rect.left, cx * kCell);
-      const int x1 = std::min(rect.left + rect.width, cx * kCell + kCell);
-      for (int r = 0; r < kCell && x1 > x0; ++r) {
-        const int row = cy * kCell + r - rect.top;  // the block's row
-        if (row < 0 || row >= rect.height) continue;
-        std::memcpy(cell + (size_t(r) * kCell + (x0 - cx * kCell)) * 4,
-                    rgba + (size_t(row) * rect.width + (x0 - rect.left)) * 4, size_t(x1 - x0) * 4);
+      {
+        LockedCells locked(document, layer);
+        unsigned char* cell = DWD_Layer_GetCellBuffer(document, layer, cx, cy, 0);
+        if (!cell) continue;
+        const int x0 = std::max(rect.left, cx * kCell);
+        const int x1 = std::min(rect.left + rect.width, cx * kCell + kCell);
+        for (int r = 0; r < kCell && x1 > x0; ++r) {
+          const int row = cy * kCell + r - rect.top;  // the block's row
+          if (row < 0 || row >= rect.height) continue;
+          std::memcpy(cell + (size_t(r) * kCell + (x0 - cx * kCell)) * 4,
+                      rgba + (size_t(row) * rect.width + (x0 - rect.left)) * 4, size_t(x1 - x0) * 4);
+        }
       }
       DWD_Layer_SaveCellInfo(document, layer, cx, cy);
     }
