@@ -13,7 +13,6 @@
 #include "kits/appkit/Alert.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/Desktop.h"
-#include "kits/appkit/DriverShaderCache.h"
 #include "kits/appkit/Folders.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/NotificationCenter.h"
@@ -146,8 +145,6 @@ bool AppController::launch(WorkingCopyStart start, std::string* error) {
     if (error) *error = "The window got no OpenGL context.";
     return false;
   }
-  // The process's GL screens exist: what it set for its driver leaves the environment of what it starts.
-  appkit::restoreDriverShaderCacheSwitch();
   DrawView::ContextGuard guard{&LockViewContext, &UnlockViewContext, m_glView.get()};
   m_delegate = std::make_unique<AppDelegate>(guard, start);
   m_glView->lockContext();

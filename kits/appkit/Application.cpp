@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kits/appkit/DriverScreens.h"
 #include "kits/appkit/DriverShaderCache.h"
 #include "kits/appkit/GLRenderer.h"
 #include "kits/appkit/MainThread.h"
+#include "kits/gl/Renderer.h"
 
 namespace appkit {
 
@@ -40,21 +42,31 @@ bool Application::initialize(int* argc, char*** argv) {
   if (initialized_) return hasDisplay_;
   g_mainThreadId = std::this_thread::get_id();
   // The user's own GDK_GL stands, for this process and the ones it starts. Otherwise ours is set for GDK
-  // alone: GDK reads it once, while starting, and the processes the program starts (the web view's, a
-  // browser) must not inherit a choice made for this one's GL view.
+  // alone: GDK reads it once, while it parses its arguments, and leaves it before GTK starts: GTK's start asks
+  // for the session bus, which can start one (dbus-launch) that passes its environment to every service it
+  // starts, and the processes the program starts (the web view's, a browser) must not inherit a choice made for
+  // this one's GL view.
   const char* userValue = std::getenv("GDK_GL");
   // Before the first GL screen is made (the renderer's probe below makes one).
   keepDriverShaderCacheOffWhenNoRoom();
-  // Without a display to open there is nothing to draw, and no driver worth loading. GDK's display is opened
-  // first, and becomes the default gtk_init_check takes: the renderer is asked on it, never on a connection of
-  // its own.
-  const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  GdkDisplay* display = displayNamed && !userValue ? gdk_display_open(nullptr) : nullptr;
-  softwareGL_ = display && glRendersInSoftware(display);
-  gdkGL_ = userValue ? userValue : chooseGdkGL(softwareGL_);
-  if (!userValue) setenv("GDK_GL", gdkGL_.c_str(), 1);
+  withDriverShaderCacheOff([&] {
+    // Without a display to open there is nothing to draw, and no driver worth loading. GDK's display is opened
+    // first, and becomes the default gtk_init_check takes: the renderer is asked on it, never on a connection of
+    // its own.
+    const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    GdkDisplay* display = displayNamed && !userValue ? gdk_display_open(nullptr) : nullptr;
+    softwareGL_ = display && glRendersInSoftware(display);
+    gdkGL_ = userValue ? userValue : chooseGdkGL(softwareGL_);
+    if (!userValue) setenv("GDK_GL", gdkGL_.c_str(), 1);
+    gdk_parse_args(argc, argv);
+    if (!userValue) unsetenv("GDK_GL");
+    if (!driverShaderCacheKeptOff() || !displayNamed) return;
+    // The screens this process makes on its own later, made now with the driver's cache off: the worker
+    // threads' headless display and the toolkit's GL.
+    glkit::probeHeadlessRenderer();
+    makeToolkitGLScreen(display ? display : gdk_display_open(nullptr));
+  });
   hasDisplay_ = gtk_init_check(argc, argv) != FALSE;
-  if (!userValue) unsetenv("GDK_GL");
   initialized_ = true;
   return hasDisplay_;
 }

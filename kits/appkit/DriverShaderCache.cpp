@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "kits/fileio/FreeRoom.h"
-#include "kits/gl/Renderer.h"
 
 namespace appkit {
 
@@ -19,7 +17,8 @@ constexpr const char* kSwitch = "MESA_SHADER_CACHE_DISABLE";
 constexpr unsigned long long kLeastBytes = 64ull << 20;
 constexpr unsigned long long kLeastInodes = 1024;
 
-bool g_switchSet = false;
+enum class Decision { Undecided, On, Off };
+Decision g_decision = Decision::Undecided;
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -50,18 +49,19 @@ bool driverShaderCacheLacksRoom(const std::string& folder) {
 }
 
 bool keepDriverShaderCacheOffWhenNoRoom() {
-  if (g_switchSet || std::getenv(kSwitch) || std::getenv("MESA_GLSL_CACHE_DISABLE")) return false;
-  if (!driverShaderCacheLacksRoom(driverShaderCacheFolder())) return false;
-  g_switchSet = setenv(kSwitch, "true", 1) == 0;
-  return g_switchSet;
+  if (g_decision == Decision::Undecided) {
+    const bool userSwitch = std::getenv(kSwitch) || std::getenv("MESA_GLSL_CACHE_DISABLE");
+    g_decision = !userSwitch && driverShaderCacheLacksRoom(driverShaderCacheFolder()) ? Decision::Off : Decision::On;
+  }
+  return g_decision == Decision::Off;
 }
 
-void restoreDriverShaderCacheSwitch() {
-  if (!g_switchSet) return;
-  // The worker threads' contexts share one headless display, made on first use: made now, it has the cache off.
-  glkit::probeHeadlessRenderer();
-  unsetenv(kSwitch);
-  g_switchSet = false;
+bool driverShaderCacheKeptOff() { return g_decision == Decision::Off; }
+
+void withDriverShaderCacheOff(const std::function<void()>& makeScreens) {
+  const bool set = driverShaderCacheKeptOff() && setenv(kSwitch, "true", 1) == 0;
+  makeScreens();
+  if (set) unsetenv(kSwitch);
 }
 
 }  // namespace appkit

@@ -2,10 +2,11 @@
 // The GL driver's own disk cache of compiled shaders (Mesa's, in <cache folder>/mesa_shader_cache). On a disk
 // without room the driver maps its index file and the first shader it compiles faults there (SIGBUS): the
 // process dies before any window shows, with nothing said. Where that disk lacks room, the cache is kept off for
-// this process. Mesa reads its switch when a GL screen is made (the first context of a display), so the switch
-// is set before GL starts and taken back, for the processes the program starts, once this process's GL screens
-// exist.
+// this process. Mesa reads its switch from the environment when a GL screen takes its cache (the first context
+// made on a display), and every process the program starts copies the environment: the switch is therefore in
+// the environment only while this process makes its GL screens, never while anything can start a process.
 
+#include <functional>
 #include <string>
 
 namespace appkit {
@@ -16,13 +17,14 @@ std::string driverShaderCacheFolder();
 // True when the disk of that folder has too little room (bytes or inodes) for the driver's cache.
 bool driverShaderCacheLacksRoom(const std::string& folder);
 
-// Before any GL: turns the cache off for this process when its disk lacks room and the user set no switch of
-// their own. True when it did.
+// Before any GL: decides, once, whether this process keeps the cache off (its disk lacks room and the user set
+// no switch of their own). True when it does.
 bool keepDriverShaderCacheOffWhenNoRoom();
+bool driverShaderCacheKeptOff();
 
-// Once this process's GL screens exist (the window's context made): the switch set above leaves the
-// environment, so that the processes the program starts see the user's. Makes the process's headless GL display
-// first when the switch was set, so that it is made with the cache off too.
-void restoreDriverShaderCacheSwitch();
+// Runs makeScreens, with the switch in the environment when the cache is kept off; it leaves the environment
+// before this returns. makeScreens makes GL screens (displays and their first contexts) and starts no process.
+// Main thread.
+void withDriverShaderCacheOff(const std::function<void()>& makeScreens);
 
 }  // namespace appkit

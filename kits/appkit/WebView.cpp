@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "kits/appkit/DriverScreens.h"
+#include "kits/appkit/DriverShaderCache.h"
 #include "kits/appkit/WebKitLibrary.h"
 #include "kits/appkit/Window.h"
 
@@ -15,6 +17,12 @@ namespace {
 
 // WebKitGTK is loaded on first use (WebKitLibrary.h): its calls go through the loaded library.
 GtkWidget* NewWebView(const WebKitLibrary* webKit) {
+  // Making its context, WebKit starts its network process and then makes GL screens of its own: where the
+  // driver's cache is kept off, those screens are made first, so that the switch need not be in the
+  // environment the network process copies.
+  if (driverShaderCacheKeptOff()) {
+    withDriverShaderCacheOff([] { makeWebKitGLScreens(gdk_display_get_default()); });
+  }
   // Each view has a web context of its own, held by the view alone: its web process and its network process
   // end when the view goes (the shared default context would keep a network process for the program's life).
   // Ephemeral, as the pages are the program's own and nothing of them need be kept on disk.

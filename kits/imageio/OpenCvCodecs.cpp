@@ -88,10 +88,12 @@ bool loadOpenCvCodecsModule(const std::string& path, OpenCvCodecsModule& module,
   loaded.decode = reinterpret_cast<OpenCvDecodeFunction>(dlsym(library, "quellane_opencv_decode"));
   loaded.read = reinterpret_cast<OpenCvReadFunction>(dlsym(library, "quellane_opencv_read"));
   loaded.write = reinterpret_cast<OpenCvWriteFunction>(dlsym(library, "quellane_opencv_write"));
-  if (!loaded.decode || !loaded.read || !loaded.write) {
+  const auto enableExr = reinterpret_cast<OpenCvEnableExrFunction>(dlsym(library, "quellane_opencv_enable_exr"));
+  if (!loaded.decode || !loaded.read || !loaded.write || !enableExr) {
     error = "OpenCV's image codecs module at " + path + " is incomplete";
     return false;
   }
+  enableExr();
   module = loaded;
   return true;
 }

@@ -22,6 +22,7 @@ using OpenCvDecodeFunction = bool (*)(const cv::Mat* encoded, int flags, cv::Mat
 using OpenCvReadFunction = bool (*)(const char* path, int flags, cv::Mat* decoded, std::string* error);
 using OpenCvWriteFunction = bool (*)(const char* path, const cv::Mat* image, std::string* error);
 using OpenCvAbiTagFunction = const char* (*)();
+using OpenCvEnableExrFunction = void (*)();
 
 #define QUELLANE_CODECS_STRINGIFY2(x) #x
 #define QUELLANE_CODECS_STRINGIFY(x) QUELLANE_CODECS_STRINGIFY2(x)
@@ -38,7 +39,8 @@ using OpenCvAbiTagFunction = const char* (*)();
 // build tree's lib/quellane when the program lies inside that build tree. Never a folder of another prefix.
 std::vector<std::string> openCvCodecsModuleCandidates(const std::string& executablePath);
 
-// Loads the module at path and checks its tag and functions; false with the cause in error.
+// Loads the module at path, checks its tag and functions, and lets OpenCV read OpenEXR; false with the cause in
+// error.
 struct OpenCvCodecsModule {
   OpenCvDecodeFunction decode = nullptr;
   OpenCvReadFunction read = nullptr;

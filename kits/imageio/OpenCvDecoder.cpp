@@ -19,12 +19,6 @@
 namespace imageio {
 namespace {
 
-// OpenCV reads EXR only when asked to through its environment, and reads the setting once, at its first EXR
-// file. Set before main, while the process has one thread; a value the user set is kept (0 turns EXR off).
-struct EnableOpenExr {
-  EnableOpenExr() { setenv("OPENCV_IO_ENABLE_OPENEXR", "1", 0); }
-} enableOpenExr;
-
 uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // A raw JPEG 2000 codestream: the image size from its SIZ segment, which must follow the start marker.

@@ -1,6 +1,7 @@
 // OpenCV's image codecs in a module of their own. libopencv_imgcodecs brings GDAL, HDF5, poppler, OpenEXR and
 // OpenJPEG with it, over a hundred libraries that a start would load for nothing: kits/imageio loads this module
 // the first time a picture needs OpenCV (a JPEG 2000 or OpenEXR file, a matte saved by OpenCV).
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <type_traits>
@@ -58,6 +59,20 @@ __attribute__((visibility("default"))) bool quellane_opencv_write(const char* pa
   });
 }
 
+// OpenCV reads whether it may read OpenEXR from its environment once, when it first makes an EXR codec. Made
+// here, with the switch in the environment for this call alone: no process the program starts inherits it. A
+// value the user set stands, and is read as they set it.
+__attribute__((visibility("default"))) void quellane_opencv_enable_exr() {
+  constexpr const char* kSwitch = "OPENCV_IO_ENABLE_OPENEXR";
+  if (std::getenv(kSwitch)) return;
+  setenv(kSwitch, "1", 1);
+  try {
+    cv::haveImageWriter(".exr");
+  } catch (const std::exception&) {
+  }
+  unsetenv(kSwitch);
+}
+
 }  // extern "C"
 
 // The loader names the functions by these types: a change on one side fails to build.
@@ -65,3 +80,4 @@ static_assert(std::is_same_v<decltype(&quellane_opencv_decode), imageio::OpenCvD
 static_assert(std::is_same_v<decltype(&quellane_opencv_read), imageio::OpenCvReadFunction>);
 static_assert(std::is_same_v<decltype(&quellane_opencv_write), imageio::OpenCvWriteFunction>);
 static_assert(std::is_same_v<decltype(&quellane_opencv_abi_tag), imageio::OpenCvAbiTagFunction>);
+static_assert(std::is_same_v<decltype(&quellane_opencv_enable_exr), imageio::OpenCvEnableExrFunction>);

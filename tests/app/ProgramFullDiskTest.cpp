@@ -4,12 +4,16 @@
 // reaches the working copy once room is made.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kits/appkit/UserDefaults.h"
 #include "tests/app/ChildProcess.h"
 #include "tests/app/ProgramOnScreen.h"
 #include "tests/app/ProgramProcessTest.h"
@@ -47,6 +51,40 @@ GdkRectangle mainWindowBox(pid_t pid) {
     if (a.width * a.height > best.width * best.height) best = GdkRectangle{x, y, a.width, a.height};
   }
   return best;
+}
+
+// The processes whose parent is pid, by their command names.
+std::vector<std::pair<pid_t, std::string>> childrenOf(pid_t pid) {
+  std::vector<std::pair<pid_t, std::string>> children;
+  DIR* proc = opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t child = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (child <= 0) continue;
+    // "pid (comm) state ppid ...": the name may hold spaces and brackets, the last ')' ends it.
+    const std::string stat = testsupport::readFile("/proc/" + std::to_string(child) + "/stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+    if (std::atoi(stat.c_str() + close + 4) == pid) children.emplace_back(child, stat.substr(open + 1, close - open - 1));
+  }
+  closedir(proc);
+  return children;
+}
+
+// The variables the program sets for itself, that a process it starts must not see.
+const char* const kProgramsOwnVariables[] = {"GDK_GL", "MESA_SHADER_CACHE_DISABLE", "OPENCV_IO_ENABLE_OPENEXR",
+                                             "GLIBC_TUNABLES", "QUELLANE_STARTED_AGAIN"};
+
+// The program's own variables found in an environment ("NAME=value" entries split by separator).
+std::string programsOwnIn(const std::string& environment, char separator) {
+  std::string found;
+  std::stringstream entries(environment);
+  for (std::string entry; std::getline(entries, entry, separator);) {
+    for (const char* name : kProgramsOwnVariables) {
+      if (entry.rfind(std::string(name) + "=", 0) == 0) found += entry + " ";
+    }
+  }
+  return found;
 }
 
 class ProgramFullDiskTest : public apptest::ProgramProcessTest {
@@ -200,6 +238,95 @@ TEST_F(ProgramFullDiskTest, AStartWhoseWorkTheDiskCannotKeepSaysSoAndLives) {
       ASSERT_TRUE(p.waitForEnd(testsupport::kProgramSeconds)) << p.err();
       EXPECT_EQ(0, p.termSignal()) << p.err();
     }
+    endRoot();
+  }
+}
+
+// Where the driver's cache lacks room, every GL screen the program makes has it off, the tutorial's web view's
+// too (the program maps no index of the cache); and what the program sets for itself reaches no process it
+// starts: not the web view's, nor a session bus its launcher would start (a stand-in dbus-launch on the PATH,
+// with no bus running, writes down the environment it is given). Each threshold of room on its own.
+TEST_F(ProgramFullDiskTest, EveryGLScreenKeepsTheDriversCacheOffWithoutRoomAndNoChildSeesTheProgramsSettings) {
+  struct Room {
+    const char* name;
+    testsupport::FullDisk::Shape shape;
+    unsigned long long freeBytes;  // ~0: the whole disk
+    bool cacheOn;
+  };
+  const Room rooms[] = {
+      {"a disk with room", {128ull << 20, 65536}, ~0ull, true},
+      {"144 KiB free of 4 MiB, inodes to spare", {4ull << 20, 65536}, 144ull << 10, false},
+      {"96 MiB free, 200 inodes", {96ull << 20, 200}, ~0ull, false},
+  };
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.name);
+    makeRoot();
+    disk = std::make_unique<testsupport::FullDisk>(root + "/cache", testsupport::FullDisk::Kind::Tmpfs,
+                                                   room.freeBytes, room.shape);
+    if (!disk->ok()) {
+      std::printf("[  SKIPPED ] %s: %s\n", room.name, disk->why().c_str());
+      endRoot();
+      continue;
+    }
+    // The tutorial shows at start, as at a user's first.
+    {
+      appkit::UserDefaults defaults(root + "/config/quellane/defaults.ini");
+      defaults.setBool("hideHelpWindow", false);
+      defaults.synchronize();
+    }
+    const std::string bin = root + "/bin";
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0700));
+    {
+      std::ofstream launcher(bin + "/dbus-launch");
+      launcher << "#!/bin/sh\nenv > \"" << root << "/bus-launcher.$$\"\nexit 1\n";
+    }
+    ASSERT_EQ(0, chmod((bin + "/dbus-launch").c_str(), 0700));
+    const char* path = std::getenv("PATH");
+    env["PATH"] = bin + ":" + (path ? path : "/usr/bin:/bin");
+    // As in a user's session: the accessibility bridge on, which asks for the bus while the toolkit starts.
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "NO_AT_BRIDGE"}) env[name] = "";
+    for (const char* name : kProgramsOwnVariables) env[name] = "";
+
+    apptest::ChildProcess& p = launch({photo}, "start");
+    const auto webProcess = [&] {
+      for (const auto& [child, name] : childrenOf(p.pid()))
+        if (name.rfind("WebKitWebProc", 0) == 0) return child;
+      return pid_t(0);
+    };
+    // Watched all along: a screen that WebKit makes for a moment (its probe of the GPU) maps the index for
+    // half a second or so.
+    bool indexMapped = false;
+    const std::string maps = "/proc/" + std::to_string(p.pid()) + "/maps";
+    const gint64 end = g_get_monotonic_time() + static_cast<gint64>(180 * testsupport::waitScale() * 1e6);
+    while (webProcess() == 0 && p.running() && g_get_monotonic_time() < end) {
+      indexMapped = indexMapped || testsupport::readFile(maps).find("mesa_shader_cache/index") != std::string::npos;
+      g_usleep(10000);
+    }
+    ASSERT_TRUE(webProcess() != 0 && p.running())
+        << "no web process for the tutorial; exit code " << p.exitCode() << ", signal " << p.termSignal() << "\n"
+        << p.err();
+    indexMapped = indexMapped || testsupport::readFile(maps).find("mesa_shader_cache/index") != std::string::npos;
+    EXPECT_EQ(room.cacheOn, indexMapped)
+        << "the driver's cache index " << (room.cacheOn ? "was never" : "was") << " mapped";
+    int children = 0;
+    for (const auto& [child, name] : childrenOf(p.pid())) {
+      const std::string environment = testsupport::readFile("/proc/" + std::to_string(child) + "/environ");
+      if (environment.empty()) continue;  // it ended meanwhile
+      ++children;
+      EXPECT_EQ("", programsOwnIn(environment, '\0')) << name;
+    }
+    EXPECT_GE(children, 1);
+    int launches = 0;
+    DIR* folder = opendir(root.c_str());
+    while (const dirent* entry = folder ? readdir(folder) : nullptr) {
+      const std::string file = entry->d_name;
+      if (file.rfind("bus-launcher.", 0) != 0) continue;
+      ++launches;
+      EXPECT_EQ("", programsOwnIn(testsupport::readFile(root + "/" + file), '\n')) << "the bus launcher's";
+    }
+    if (folder) closedir(folder);
+    EXPECT_GE(launches, 1) << "no bus launcher was asked for";
+    EXPECT_TRUE(p.running()) << "exit code " << p.exitCode() << ", signal " << p.termSignal() << "\n" << p.err();
     endRoot();
   }
 }

@@ -24,16 +24,25 @@
 
 namespace testsupport {
 
+// A tmpfs's size and inode count.
+struct TmpfsShape {
+  unsigned long long bytes = 64ull << 20;
+  unsigned long inodes = 1024;
+};
+
 class FullDisk {
  public:
   enum class Kind { Tmpfs, FileSizeLimit, NoInode };
 
-  // bytes: what stays free on the tmpfs, or the size past which no file may grow.
-  FullDisk(const std::string& folder, Kind kind, unsigned long long bytes) : folder_(folder), kind_(kind) {
+  using Shape = TmpfsShape;
+
+  // bytes: what stays free on the tmpfs (~0: all of it), or the size past which no file may grow.
+  FullDisk(const std::string& folder, Kind kind, unsigned long long bytes, Shape shape = Shape())
+      : folder_(folder), kind_(kind) {
     if (kind == Kind::Tmpfs) {
-      mountTmpfs(bytes);
+      mountTmpfs(bytes, shape);
     } else if (kind == Kind::NoInode) {
-      mountTmpfs(~0ull);
+      mountTmpfs(~0ull, shape);
       if (ok()) takeEveryInode();
     } else {
       limitFileSize(bytes);
@@ -68,14 +77,16 @@ class FullDisk {
   }
 
  private:
-  void mountTmpfs(unsigned long long freeBytes) {
+  void mountTmpfs(unsigned long long freeBytes, const Shape& shape) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string before = folder_ + ".before-full";
     fs::rename(folder_, before, ec);
     if (ec) return fail("cannot move " + folder_ + " aside: " + ec.message());
     fs::create_directories(folder_, ec);
-    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64m,nr_inodes=1024,mode=0700") != 0) {
+    const std::string options =
+        "size=" + std::to_string(shape.bytes) + ",nr_inodes=" + std::to_string(shape.inodes) + ",mode=0700";
+    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       fs::remove(folder_, ec);
       fs::rename(before, folder_, ec);
       return fail("cannot mount a tmpfs (not root?)");
