@@ -94,6 +94,12 @@ class CDatabase {
   // Where the state shown lies when undo left a redo branch: the event index shown and the newest event index
   // then (none: at the newest event). Cutting the redo branch removes it in the same transaction.
   static constexpr const char* kUndoPlaceSetting = "UndoPlace";
+  // A change of the state shown made of several settings (where undo left it, and what its user keeps beside
+  // that): the shown settings queued from the first Begin to its matching End are held and reach the file
+  // together, in one transaction, at that End; the queries see them at once. A killed process finds them all as
+  // they were before the change or all as they are after it. Calls nest; the close ends a change left open.
+  void BeginShownChange();
+  void EndShownChange();
 
   // ---- identity and state ----
   // The document's identity (32 hex digits), made when the document is and kept in it, not in its path: a
@@ -256,6 +262,8 @@ class CDatabase {
   static bool WantsRoom(sqlite3* db, int code = -1);
   // Queues a setting with the open action, or (shown) sealed, ahead of it, unless it holds those values already.
   int EnqueueSetting(const std::string& name, const std::vector<double>& values, bool shown);
+  // With m_mutexData held: the shown settings an open shown change holds go to the save thread, sealed.
+  void ReleaseHeldShownSettings();
   // Refuses triggers, views and other objects the program never creates, and stroke ids it cannot step through.
   int CheckForeignContent();
   int ApplyRecoveryFile();
@@ -301,9 +309,11 @@ class CDatabase {
   // the reason in error) when none could be written.
   std::string WriteRecoveryFile(std::string* error);
   // Writes rows, cells and events into an open connection inside one transaction (the document or a recovery
-  // file); extra statements without parameters run first.
+  // file); extra statements without parameters run first. The rows the settings named in shown changed are added
+  // to *shownChanges (when both are given).
   static bool WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::string* errorMessage,
-                        const std::vector<std::string>& first = {});
+                        const std::vector<std::string>& first = {}, const std::set<std::string>* shown = nullptr,
+                        long long* shownChanges = nullptr);
   static bool WriteLayerRow(sqlite3* db, const qv_layer_info& row);
   // The stored row of a layer, deleted or not, with the rows still queued laid over the file's: 0, -1 none.
   int GetLayerRow(int layerID, qv_layer_info* row);
@@ -386,6 +396,9 @@ class CDatabase {
   std::set<std::string> m_setShownSettings{kUndoPlaceSetting};
   // Settings queued with the actions (QueueSetting), in order.
   std::list<std::pair<std::string, std::vector<double>>> m_listPendingSettings;
+  // Shown settings held by the open shown change (one entry a name), and how deeply such changes are nested.
+  std::list<std::pair<std::string, std::vector<double>>> m_listHeldShown;
+  int m_nShownChanges = 0;
   // How many items of each queue belong to the open action (the newest cells, events and rows).
   bool m_bGrouping = false;
   size_t m_nOpenCells = 0;

@@ -49,6 +49,11 @@ void CDatabase::StopSaveThread() {
 
 int CDatabase::CloseDB() {
   m_strCloseError.clear();
+  {
+    // A shown change left open ends here: what it holds is the state shown last.
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    ReleaseHeldShownSettings();
+  }
   // Closing writes everything queued; an owner that wants an open action dropped discards it first.
   SealAction();
   StopSaveThread();
@@ -201,6 +206,8 @@ int CDatabase::CommitRedoCut(int keptStroke, int eventIndex) {
   Batch batch;
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
+    // The cut leaves no undo place: one a shown change holds is gone with it.
+    m_listHeldShown.remove_if([](const auto& held) { return held.first == kUndoPlaceSetting; });
     batch.rows.assign(m_listPendingRows.begin(), m_listPendingRows.end());
     // A setting queued meanwhile describes the history as the cut leaves it: it goes in with the cut.
     batch.settings.assign(m_listPendingSettings.begin(), m_listPendingSettings.end());
@@ -425,9 +432,17 @@ void CDatabase::SaveInThread() {
 bool CDatabase::WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
                            const std::vector<std::string>& first, bool* noRoom, bool content) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
+  std::set<std::string> shown;
+  {
+    std::lock_guard<std::mutex> data(m_mutexData);
+    shown = m_setShownSettings;
+  }
   const long long before = m_pDB ? sqlite3_total_changes64(m_pDB) : 0;
-  const bool written = WriteRows(m_pDB, batch, errorCode, errorMessage, first);
+  long long shownChanges = 0;
+  const bool written = WriteRows(m_pDB, batch, errorCode, errorMessage, first, &shown, &shownChanges);
+  // The settings of the state shown change no content, also beside rows or events in the same batch.
   if (m_pDB && (!written || !content)) m_nQuietChanges += sqlite3_total_changes64(m_pDB) - before;
+  else if (m_pDB) m_nQuietChanges += shownChanges;
   // The failure's code was taken before the rollback; the files keep their errno.
   if (!written && noRoom) *noRoom = m_pDB && WantsRoom(m_pDB, *errorCode);
   return written;
@@ -446,9 +461,20 @@ long long CDatabase::GetContentChanges() {
 }
 
 bool CDatabase::WriteLayerRow(sqlite3* db, const qv_layer_info& row) {
+  // A row the file already holds as it is stays untouched: undo and redo back to where the document was saved
+  // write the layers' rows again, and that leaves the content unchanged (GetContentChanges).
   CSqlStatement stmt(db,
-                     "INSERT OR REPLACE INTO Layer(layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha "
-                     ",nMethod, bActive,bDelete, nLeft, nTop, nWidth, nHeight) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+                     "INSERT INTO Layer(layerID , layerType, dOrder ,bVisible ,nOffsetX ,nOffsetY ,nAlpha "
+                     ",nMethod, bActive,bDelete, nLeft, nTop, nWidth, nHeight) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+                     "ON CONFLICT DO UPDATE SET layerType = excluded.layerType, dOrder = excluded.dOrder, "
+                     "bVisible = excluded.bVisible, nOffsetX = excluded.nOffsetX, nOffsetY = excluded.nOffsetY, "
+                     "nAlpha = excluded.nAlpha, nMethod = excluded.nMethod, bActive = excluded.bActive, "
+                     "bDelete = excluded.bDelete, nLeft = excluded.nLeft, nTop = excluded.nTop, "
+                     "nWidth = excluded.nWidth, nHeight = excluded.nHeight "
+                     "WHERE (layerType, dOrder, bVisible, nOffsetX, nOffsetY, nAlpha, nMethod, bActive, bDelete, "
+                     "nLeft, nTop, nWidth, nHeight) IS NOT (excluded.layerType, excluded.dOrder, excluded.bVisible, "
+                     "excluded.nOffsetX, excluded.nOffsetY, excluded.nAlpha, excluded.nMethod, excluded.bActive, "
+                     "excluded.bDelete, excluded.nLeft, excluded.nTop, excluded.nWidth, excluded.nHeight);");
   stmt.Bind(1, row.layerID);
   stmt.Bind(2, row.layerType);
   stmt.Bind(3, row.dOrder);
@@ -459,7 +485,8 @@ bool CDatabase::WriteLayerRow(sqlite3* db, const qv_layer_info& row) {
 }
 
 bool CDatabase::WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::string* errorMessage,
-                          const std::vector<std::string>& first) {
+                          const std::vector<std::string>& first, const std::set<std::string>* shown,
+                          long long* shownChanges) {
   auto fail = [&](int rc) {
     *errorCode = rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE ? rc : SQLITE_ERROR;
     *errorMessage = db ? sqlite3_errmsg(db) : "no file";
@@ -473,8 +500,15 @@ bool CDatabase::WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::
     rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
   }
-  for (const qv_layer_info& row : batch.rows) {
-    if (!WriteLayerRow(db, row)) return fail(sqlite3_errcode(db));
+  // A layer's last row in the batch is what the file keeps: the rows before it (undo and redo back and forth)
+  // are not written, so that a row the file holds as it was changes nothing.
+  std::set<int> written;
+  std::vector<const qv_layer_info*> last;
+  for (auto row = batch.rows.rbegin(); row != batch.rows.rend(); ++row) {
+    if (written.insert(row->layerID).second) last.push_back(&*row);
+  }
+  for (auto row = last.rbegin(); row != last.rend(); ++row) {
+    if (!WriteLayerRow(db, **row)) return fail(sqlite3_errcode(db));
   }
   if (!batch.keys.empty()) {
     CSqlStatement stmt(
@@ -515,7 +549,9 @@ bool CDatabase::WriteRows(sqlite3* db, const Batch& batch, int* errorCode, std::
   if (!batch.settings.empty()) {
     if ((rc = sqlite3_exec(db, kCreateSettings, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     for (const auto& setting : batch.settings) {
+      const long long before = sqlite3_total_changes64(db);
       if (!WriteSettingRows(db, setting.first, setting.second)) return fail(sqlite3_errcode(db));
+      if (shown && shownChanges && shown->count(setting.first)) *shownChanges += sqlite3_total_changes64(db) - before;
     }
   }
   rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);

@@ -33,10 +33,13 @@ int CDatabase::GetSetting(const std::string& name, std::vector<double>& values) 
   if (!m_pDB) return -1;
   {
     std::lock_guard<std::mutex> queued(m_mutexData);
-    for (auto it = m_listPendingSettings.rbegin(); it != m_listPendingSettings.rend(); ++it) {
-      if (it->first != name) continue;
-      values = it->second;
-      return values.empty() ? -1 : 0;
+    // Held values are the newest, then those queued, newest first.
+    for (const auto* list : {&m_listHeldShown, &m_listPendingSettings}) {
+      for (auto it = list->rbegin(); it != list->rend(); ++it) {
+        if (it->first != name) continue;
+        values = it->second;
+        return values.empty() ? -1 : 0;
+      }
     }
   }
   // A document from before settings existed has no table: it holds none.
@@ -104,6 +107,13 @@ int CDatabase::EnqueueSetting(const std::string& name, const std::vector<double>
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     if (!m_bRunning || m_bExit) return -1;
+    if (shown && m_nShownChanges > 0) {
+      m_setShownSettings.insert(name);
+      // Only the change's last values of a setting reach the file.
+      m_listHeldShown.remove_if([&name](const auto& held) { return held.first == name; });
+      m_listHeldShown.emplace_back(name, values);
+      return 0;
+    }
     if (shown) {
       m_setShownSettings.insert(name);
       // Sealed: before the settings of the open action, after those the save thread may be writing.
@@ -117,4 +127,30 @@ int CDatabase::EnqueueSetting(const std::string& name, const std::vector<double>
   }
   m_condWork.notify_one();
   return 0;
+}
+
+void CDatabase::BeginShownChange() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  ++m_nShownChanges;
+}
+
+void CDatabase::EndShownChange() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutexData);
+    if (m_nShownChanges == 0 || --m_nShownChanges > 0) return;
+    ReleaseHeldShownSettings();
+  }
+  m_condWork.notify_one();
+}
+
+void CDatabase::ReleaseHeldShownSettings() {
+  m_nShownChanges = 0;
+  if (!m_bRunning || m_bExit) {
+    m_listHeldShown.clear();
+    return;
+  }
+  // All in one place of the queue, sealed: the save thread takes every sealed setting into one transaction.
+  auto at = m_listPendingSettings.end();
+  std::advance(at, -static_cast<std::ptrdiff_t>(m_nOpenSettings));
+  m_listPendingSettings.splice(at, m_listHeldShown);
 }

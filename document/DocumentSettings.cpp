@@ -34,6 +34,20 @@ int DWD_QueueShownSetting(DWD_HANDLE h, const char* name, const double* values, 
   return db->QueueShownSetting(name, std::vector<double>(values, values + count));
 }
 
+int DWD_BeginShownChange(DWD_HANDLE h) {
+  CDatabase* db = DatabaseOf(h);
+  if (!db) return -1;
+  db->BeginShownChange();
+  return 0;
+}
+
+int DWD_EndShownChange(DWD_HANDLE h) {
+  CDatabase* db = DatabaseOf(h);
+  if (!db) return -1;
+  db->EndShownChange();
+  return 0;
+}
+
 int DWD_GetNewestEventNotOf(DWD_HANDLE h, const int* classes, int count) {
   CDatabase* db = DatabaseOf(h);
   if (!db || count < 0 || (count > 0 && !classes)) return -1;

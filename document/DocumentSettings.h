@@ -19,6 +19,13 @@ int DWD_QueueSetting(DWD_HANDLE h, const char* name, const double* values, int c
 // record): it reaches the file with the next batch the document writes, beside where the document keeps its own
 // place, ahead of the action under way. A setting is written this way only.
 int DWD_QueueShownSetting(DWD_HANDLE h, const char* name, const double* values, int count);
+// Brackets a change of the state shown that takes several calls (an undo of several steps, with the settings
+// its user keeps beside it): where undo and redo leave the document and the settings queued with
+// DWD_QueueShownSetting in between reach the file together, in one transaction, at the outermost end, so that
+// a process killed at any moment comes back to the state before the change or the state after it. Calls nest;
+// every begin needs its end. 0, or -1 without a document.
+int DWD_BeginShownChange(DWD_HANDLE h);
+int DWD_EndShownChange(DWD_HANDLE h);
 // The newest event of the history whose class is none of the count classes given (0 when there is none), or -1
 // when there is no document or its history cannot be read: where a document's own history ends and the steps
 // of a kind a setting describes begin.

@@ -68,6 +68,13 @@ void CPaintCanvas::StoreShownPlace() {
   m_pDatabase->QueueShownSetting(CDatabase::kUndoPlaceSetting, place);
 }
 
+namespace {
+bool ChangesLayerStack(int eventClass) {
+  return eventClass == EVENT_LAYER_ADD || eventClass == EVENT_LAYER_COPY || eventClass == EVENT_LAYER_DELETE ||
+         eventClass == EVENT_LAYER_CONVERT || eventClass == EVENT_SELECTION_MASK;
+}
+}  // namespace
+
 void CPaintCanvas::ReturnToShownPlace() {
   std::vector<double> place;
   if (!m_bOpen || !m_pDatabase || m_pDatabase->GetSetting(CDatabase::kUndoPlaceSetting, place) != 0) return;
@@ -79,9 +86,23 @@ void CPaintCanvas::ReturnToShownPlace() {
   const int target = static_cast<int>(place[0]);
   m_bReturningToPlace = true;
   while (m_nCurEventIndex > target) {
+    // A layer made or deleted is no step the place can lie below: a photo's import lies below every step its
+    // marks' undo takes, and undone and redone a layer's making loses what it did not record (its alpha).
+    myeventinfo next;
+    if (m_pDatabase->GetLastEventInfo(&next, m_nCurEventIndex + 1, true) < 0 || ChangesLayerStack(next.EventClass))
+      break;
     const int before = m_nCurEventIndex;
     UndoStroke();
     if (m_nCurEventIndex >= before) break;
+  }
+  if (m_nCurEventIndex != target) {
+    // No undo leads there (below a layer's making or the first events undo keeps, or inside an action): the
+    // place is not the document's, which opens at its newest event with nothing taken back or lost.
+    while (m_nCurEventIndex < m_nMaxEventIndex) {
+      const int before = m_nCurEventIndex;
+      RedoStroke();
+      if (m_nCurEventIndex <= before) break;
+    }
   }
   m_bReturningToPlace = false;
   // Where the walk stopped is what shows.

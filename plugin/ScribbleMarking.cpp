@@ -25,6 +25,20 @@ constexpr double kWheelPauseSeconds = 0.5;   // the layers reload this long afte
 
 bool isLevelTool(int tool) { return tool >= 2 && tool <= 7; }
 
+// An undo or a redo of the marks as one change of the state shown: where the document's undo stands, what redo
+// offers and the blur type reach the file together, so that a process killed in the middle comes back to the
+// marks before it or after it, with their redo.
+class ShownChange {
+ public:
+  explicit ShownChange(DWD_HANDLE document) : document_(document) { DWD_BeginShownChange(document_); }
+  ~ShownChange() { DWD_EndShownChange(document_); }
+  ShownChange(const ShownChange&) = delete;
+  ShownChange& operator=(const ShownChange&) = delete;
+
+ private:
+  DWD_HANDLE document_;
+};
+
 // One line of a preset: end points as fractions of the photo layer's rectangle.
 struct PresetLine {
   double a1, b1, a2, b2;
@@ -439,26 +453,29 @@ void ScribbleMarking::undo() {
   const int stop = std::max(mark->before, marks_.floor());
   const int blurType = marks_.blurTypeBelow(*mark);
   processor_.stopCutOutImageThread();
-  // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke, with
-  // the brush changes above it) a call. Redo walks forward to where this began.
-  int steps = 0;
-  for (int now = start; now > stop; ++steps) {
-    if (DWD_UndoStroke(d) == -1) break;
-    const int after = DWD_GetEventIndex(d);
-    if (after < marks_.floor()) {
-      // A step of the import is never taken back.
-      DWD_RedoStroke(d);
-      break;
+  {
+    const ShownChange change(d);
+    // Back over the steps after the mark and the mark itself: the document undoes one step (a whole stroke, with
+    // the brush changes above it) a call. Redo walks forward to where this began.
+    int steps = 0;
+    for (int now = start; now > stop; ++steps) {
+      if (DWD_UndoStroke(d) == -1) break;
+      const int after = DWD_GetEventIndex(d);
+      if (after < marks_.floor()) {
+        // A step of the import is never taken back.
+        DWD_RedoStroke(d);
+        break;
+      }
+      if (after >= now) break;
+      now = after;
     }
-    if (after >= now) break;
-    now = after;
+    if (DWD_GetEventIndex(d) == start) return;
+    marks_.undone(state_.blurMode, steps, state_.blurType, DWD_GetEventIndex(d));
+    state_.blurType = blurType;
+    StoredSession::storeBlurType(d, blurType);
+    state_.userMarks = true;
+    historyChanged();
   }
-  if (DWD_GetEventIndex(d) == start) return;
-  marks_.undone(state_.blurMode, steps, state_.blurType, DWD_GetEventIndex(d));
-  state_.blurType = blurType;
-  StoredSession::storeBlurType(d, blurType);
-  state_.userMarks = true;
-  historyChanged();
   // The undo shows once the file holds it: a process killed after that comes back to it.
   DWD_WaitFinishSaving(d);
   startMatte();
@@ -470,32 +487,36 @@ void ScribbleMarking::redo() {
   DWD_HANDLE d = state_.document;
   processor_.stopCutOutImageThread();
   const int start = DWD_GetEventIndex(d);
-  // Forward to where the undo began. The document groups events into steps one way going back (brush changes
-  // with the stroke below them) and another going forward (with the stroke above), so the walk goes by event
-  // index, not by a count of steps, and comes back over what it passed: an undo always ends where one began.
-  const int target = marks_.redoTarget(DWD_GetNewestEventIndex(d));
-  for (int now = start; now < target;) {
-    if (DWD_RedoStroke(d) == -1) break;
-    const int after = DWD_GetEventIndex(d);
-    if (after <= now) break;
-    now = after;
+  {
+    const ShownChange change(d);
+    // Forward to where the undo began. The document groups events into steps one way going back (brush changes
+    // with the stroke below them) and another going forward (with the stroke above), so the walk goes by event
+    // index, not by a count of steps, and comes back over what it passed: an undo always ends where one began.
+    const int target = marks_.redoTarget(DWD_GetNewestEventIndex(d));
+    for (int now = start; now < target;) {
+      if (DWD_RedoStroke(d) == -1) break;
+      const int after = DWD_GetEventIndex(d);
+      if (after <= now) break;
+      now = after;
+    }
+    for (int now = DWD_GetEventIndex(d); now > target;) {
+      if (DWD_UndoStroke(d) == -1) break;
+      const int after = DWD_GetEventIndex(d);
+      if (after >= now) break;
+      now = after;
+    }
+    if (DWD_GetEventIndex(d) == start) {
+      // The document has nothing left to redo: neither have the marks.
+      cutMarksRedo();
+      return;
+    }
+    marks_.redone();
+    state_.blurType = blurType;
+    StoredSession::storeBlurType(d, state_.blurType);
+    state_.userMarks = true;
+    historyChanged();
   }
-  for (int now = DWD_GetEventIndex(d); now > target;) {
-    if (DWD_UndoStroke(d) == -1) break;
-    const int after = DWD_GetEventIndex(d);
-    if (after >= now) break;
-    now = after;
-  }
-  if (DWD_GetEventIndex(d) == start) {
-    // The document has nothing left to redo: neither have the marks.
-    cutMarksRedo();
-    return;
-  }
-  marks_.redone();
-  state_.blurType = blurType;
-  StoredSession::storeBlurType(d, state_.blurType);
-  state_.userMarks = true;
-  historyChanged();
+  // As after an undo: the redo shows once the file holds it.
   DWD_WaitFinishSaving(d);
   startMatte();
 }
@@ -508,6 +529,11 @@ void ScribbleMarking::startMatte() {
   }
 }
 
+int ScribbleMarking::importEnd(DWD_HANDLE document) {
+  static constexpr int kMarkingEvents[] = {3, 4, 5, 7, 8, 10, 11, 34, 36, 40};
+  return DWD_GetNewestEventNotOf(document, kMarkingEvents, int(std::size(kMarkingEvents)));
+}
+
 void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
   marks_.reset(0);
   heldBrush_.reset();
@@ -518,8 +544,7 @@ void ScribbleMarking::holdUndoAtImport(bool fromDocument) {
   // The import ends with the newest event of a kind marking never writes (a layer made or deleted, the
   // background, the photo): whatever the kept list says, undo stops there.
   if (fromDocument) {
-    static constexpr int kMarkingEvents[] = {3, 4, 5, 7, 8, 10, 11, 34, 36, 40};
-    const int floor = DWD_GetNewestEventNotOf(d, kMarkingEvents, int(std::size(kMarkingEvents)));
+    const int floor = importEnd(d);
     // Marks undone before the document was closed or the run killed are still in its history, ready for redo.
     const int newest = DWD_GetNewestEventIndex(d);
     const StoredSession kept = StoredSession::read(d);

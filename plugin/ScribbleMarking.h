@@ -82,6 +82,9 @@ class ScribbleMarking : public ScribbleInput {
   // A photo came in: everything the document holds now is the import's. fromDocument: a session taken up
   // again, whose marks the document kept (none when it kept none).
   void holdUndoAtImport(bool fromDocument);
+  // The newest event of the document's history that marking never writes (a layer made or deleted, the
+  // background, the photo): where the photo's import ends. 0 for none, -1 when the history cannot be read.
+  static int importEnd(DWD_HANDLE document);
   const MarkSteps& markSteps() const { return marks_; }
   // Called after every change of what undo and redo offer (main thread).
   void setHistoryObserver(std::function<void()> observer) { historyObserver_ = std::move(observer); }

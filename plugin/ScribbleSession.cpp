@@ -193,7 +193,19 @@ void ScribbleSession::blurStrengthChanged(int strength) {
 
 int ScribbleSession::resumeFromDocument() {
   DWD_HANDLE d = state_.document;
-  if (!d || state_.photoLoaded() || DWD_Layer_GetCount(d) != 4) return -1;
+  if (!d || state_.photoLoaded()) return -1;
+  // A document that opened below the end of its photo's import (a kept place written by hand or damaged: no undo
+  // of the marks goes there; the document itself never opens below a layer's making) is taken up at its newest
+  // step, its marks whole.
+  if (DWD_GetEventIndex(d) < ScribbleMarking::importEnd(d)) {
+    for (int now = DWD_GetEventIndex(d); now < DWD_GetNewestEventIndex(d);) {
+      if (DWD_RedoStroke(d) == -1) break;
+      const int after = DWD_GetEventIndex(d);
+      if (after <= now) break;
+      now = after;
+    }
+  }
+  if (DWD_Layer_GetCount(d) != 4) return -1;
   int order[4];
   for (int i = 0; i < 4; ++i) order[i] = DWD_Layer_GetIDWithOrder(d, i);
   const int ids[3] = {order[1], order[2], order[3]};

@@ -65,7 +65,12 @@ bool StoredSession::storeMarker(DWD_HANDLE document, const ViewRect& marker) {
   return DWD_SetSetting(document, kMarkerKey, r, 4) == 0;
 }
 
-bool StoredSession::storeBlurType(DWD_HANDLE document, int type) { return storeInt(document, kBlurTypeKey, type); }
+bool StoredSession::storeBlurType(DWD_HANDLE document, int type) {
+  // The blur type in effect follows where undo stands: an undo and a redo back to a saved step leave the document
+  // as saved, and it reaches the file with the place and what redo offers.
+  const double v = type;
+  return DWD_QueueShownSetting(document, kBlurTypeKey, &v, 1) == 0;
+}
 
 bool StoredSession::storeBlurStrength(DWD_HANDLE document, int strength) {
   return storeInt(document, kStrengthKey, strength);
@@ -82,7 +87,8 @@ bool StoredSession::storeUndone(DWD_HANDLE document, const std::vector<double>& 
 }
 
 void StoredSession::forget(DWD_HANDLE document) {
-  for (const char* key : {kMarkerKey, kBlurTypeKey, kStrengthKey}) DWD_SetSetting(document, key, nullptr, 0);
+  for (const char* key : {kMarkerKey, kStrengthKey}) DWD_SetSetting(document, key, nullptr, 0);
+  DWD_QueueShownSetting(document, kBlurTypeKey, nullptr, 0);
   storeMarks(document, {});
 }
 

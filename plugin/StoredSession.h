@@ -29,6 +29,7 @@ struct StoredSession {
   static StoredSession read(DWD_HANDLE document);
   // Each writes only what differs from the document's value; false when the document cannot take it.
   static bool storeMarker(DWD_HANDLE document, const ViewRect& marker);
+  // Written as the state shown, with where the document's undo stands.
   static bool storeBlurType(DWD_HANDLE document, int type);
   static bool storeBlurStrength(DWD_HANDLE document, int strength);
   // Written with the events of the action under way, not at once.

@@ -280,3 +280,27 @@ TEST_F(HistoryEdgeCasesTest, AFileLeftAfterAnUndoOpensAtTheStateShownWithItsRedo
     EXPECT_EQ(3, undos);
   }
 }
+
+// A kept place that no undo leads to (written by hand or damaged: below the first events undo keeps, or inside a
+// stroke) is not the document's: it opens at its newest event, every stroke shown, nothing taken back or lost.
+TEST_F(HistoryEdgeCasesTest, AKeptPlaceNoUndoReachesOpensAtTheNewestEvent) {
+  ASSERT_TRUE(doc.Open());
+  for (int i = 0; i < 3; ++i) doc.Stroke(0x0000FFu + 0x4000u * unsigned(i), -100, -60 + 40 * i, 30);
+  const std::vector<uint8_t> newest = doc.Picture();
+  doc.Close();
+  const int top = int(doctest::RawDb(path).Int("SELECT MAX(EventIndex) FROM EventDataInfo"));
+  const int inStroke = int(doctest::RawDb(path).Int("SELECT MAX(EventIndex) FROM EventDataInfo WHERE EventClass = 10")) + 1;
+  for (const int place : {0, 1, inStroke}) {
+    SCOPED_TRACE("kept place " + std::to_string(place));
+    {
+      doctest::RawDb raw(path);
+      ASSERT_TRUE(raw.Exec("DELETE FROM DocumentSetting WHERE name = 'UndoPlace'"));
+      ASSERT_TRUE(raw.Exec("INSERT INTO DocumentSetting(name, position, value) VALUES('UndoPlace', 0, " +
+                           std::to_string(place) + "), ('UndoPlace', 1, " + std::to_string(top) + ")"));
+    }
+    ASSERT_TRUE(doc.Open());
+    EXPECT_EQ(DWD_GetNewestEventIndex(doc.h), DWD_GetEventIndex(doc.h));
+    EXPECT_EQ(newest, doc.Picture());
+    doc.Close();
+  }
+}

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -18,9 +19,11 @@
 #include <thread>
 
 #include "document/DocumentFiles.h"
+#include "document/DocumentIdentity.h"
 #include "document/DocumentSettings.h"
 #include "kits/imageio/ImageDecoder.h"
 #include "plugin/StoredSession.h"
+#include "tests/support/CommitSnapshots.h"
 #include "PluginDocumentFixture.h"
 
 extern char** environ;
@@ -331,6 +334,122 @@ TEST_F(ResumeSessionTest, AfterAKillTheUndoneMarksStayUndoneAndRedoBringsThemBac
     h = nullptr;
     std::remove(path.c_str());
     Reopen();
+  }
+}
+
+// A kill between any two writes of an undo or a redo (where the document's undo stands, what redo offers, the
+// blur type) comes back to the marks as they were before it or as they are after it, with their redo; once the
+// undo or the redo has returned, the file holds what it shows. Every state a kill can leave is taken up again:
+// the undo of a blur type (many of the document's steps at once) and of a mark, and their redos. Undone and
+// redone back to where it was, the document holds what it held.
+TEST_F(ResumeSessionTest, AKillInsideAnUndoOrARedoComesBackToTheMarksBeforeOrAfterItWithTheirRedo) {
+  doctest::TempDir kept;
+  testsupport::CommitSnapshots states(path, kept.Path());
+  ASSERT_TRUE(states.installed());
+  Reopen();  // the document's connection is watched from its open on
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png)));
+  const int rows[] = {-60, 0, 60};
+  struct Shown {
+    std::vector<bool> marks;
+    int preset;    // the blur type whose lines the level layer holds
+    int blurType;  // the one in effect
+    bool redo;
+    bool operator==(const Shown& o) const {
+      return marks == o.marks && preset == o.preset && blurType == o.blurType && redo == o.redo;
+    }
+    bool operator!=(const Shown& o) const { return !(*this == o); }
+    std::string text() const {
+      std::string t = "marks";
+      for (bool m : marks) t += m ? " x" : " -";
+      return t + ", lines of " + std::to_string(preset) + ", blur type " + std::to_string(blurType) +
+             (redo ? ", redo" : ", no redo");
+    }
+  };
+  auto shownNow = [&] {
+    Shown s{{}, session->marking().storedBlurType(), session->state().blurType, session->marking().canRedo()};
+    for (int y : rows) s.marks.push_back(LayerPixel(session->state().scribbleLayer, -60, y)[3] > 128);
+    return s;
+  };
+  plugin::ScribbleMarking& marking = session->marking();
+  marking.setBlurMode(1);
+  marking.setPaintStatus(1);
+  marking.changeColor(plugin::kSubjectColour);
+  marking.changeBrush("pen_1.bru");
+  for (int y : rows) Stroke({{-100, y}, {-60, y}, {-20, y}});
+  ApplyBlurType(3);  // made in subject marking: a step of that mode
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  const long long content = DWD_GetContentChanges(h);
+  const int index = DWD_GetEventIndex(h);
+
+  // Each file a kill can leave, with the states it may show. The disk is slow: an undo or a redo returns once
+  // the file holds it, not once the save thread happens to have written it.
+  states.slowCommits(std::chrono::milliseconds(100));
+  std::vector<std::pair<std::string, std::vector<Shown>>> files;
+  for (const char op : std::string("UURR")) {
+    const Shown before = shownNow();
+    states.take();
+    op == 'U' ? marking.undo() : marking.redo();
+    // At once: the kill may come right after the undo or the redo shows.
+    const std::string after = states.copyNow();
+    const Shown now = shownNow();
+    ASSERT_NE(before, now) << op << ": " << now.text();
+    for (const std::string& file : states.take()) files.push_back({file, {before, now}});
+    files.push_back({after, {now}});
+  }
+  ASSERT_EQ(1, DWD_WaitFinishSaving(h));
+  EXPECT_EQ(content, DWD_GetContentChanges(h)) << "undone and redone back, the document changed";
+  EXPECT_EQ(index, DWD_GetEventIndex(h));
+  plugintest::serveUntil([&] { return session->processor().isEndThreadStatus(); });
+
+  for (const auto& [file, allowed] : files) {
+    SCOPED_TRACE(file + ": " + allowed.front().text() + (allowed.size() > 1 ? " or " + allowed.back().text() : ""));
+    ASSERT_FALSE(file.empty());
+    Reopen(file);
+    ASSERT_EQ(0, session->resumeFromDocument());
+    session->marking().setBlurMode(1);
+    const Shown shown = shownNow();
+    EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), shown) != allowed.end()) << "taken up: " << shown.text();
+    if (shown.redo) {
+      session->marking().redo();
+      const Shown redone = shownNow();
+      EXPECT_TRUE(redone.marks != shown.marks || redone.preset != shown.preset) << "redo changed nothing";
+    }
+    plugintest::serveUntil([&] { return session->processor().isEndThreadStatus(); });
+  }
+}
+
+// A kept place below the photo's import (written by hand or damaged: no undo of the marks goes there) is not
+// taken: the session comes back with the photo and its marks, at the newest step.
+TEST_F(ResumeSessionTest, AKeptPlaceBelowThePhotosImportTakesTheSessionUpAtItsNewestStep) {
+  StartSession();
+  ASSERT_EQ(0, ImportAndSettle(WriteGradient("photo.png", 300, 200, imageio::EncodeFormat::Png)));
+  session->marking().setBlurMode(1);
+  session->marking().changeColor(plugin::kSubjectColour);
+  session->marking().changeBrush("pen_1.bru");
+  Stroke({{-60, 0}, {0, 0}, {60, 0}});
+  const int importEnd = plugin::ScribbleMarking::importEnd(h);
+  ASSERT_GT(importEnd, 3);
+  session.reset();
+  DWD_CloseDatabase(h);
+  h = nullptr;
+  const long long newest = doctest::RawDb(path).Int("SELECT MAX(EventIndex) FROM EventDataInfo");
+  for (const int place : {2, importEnd - 1}) {
+    SCOPED_TRACE("kept place " + std::to_string(place));
+    {
+      doctest::RawDb raw(path);
+      ASSERT_TRUE(raw.Exec("DELETE FROM DocumentSetting WHERE name = 'UndoPlace'"));
+      ASSERT_TRUE(raw.Exec("INSERT INTO DocumentSetting(name, position, value) VALUES('UndoPlace', 0, " +
+                           std::to_string(place) + "), ('UndoPlace', 1, " + std::to_string(newest) + ")"));
+    }
+    Reopen();
+    ASSERT_EQ(0, session->resumeFromDocument());
+    EXPECT_EQ(DWD_GetNewestEventIndex(h), DWD_GetEventIndex(h));
+    EXPECT_GT(LayerPixel(session->state().scribbleLayer, 0, 0)[3], 128) << "the mark";
+    EXPECT_EQ(255, LayerPixel(session->state().imageLayer, 0, 0)[3]) << "the photo";
+    plugintest::serveUntil([&] { return session->processor().isEndThreadStatus(); });
+    session.reset();
+    DWD_CloseDatabase(h);
+    h = nullptr;
   }
 }
 
