@@ -692,4 +692,39 @@ TEST_F(ScribbleMarkingTest, AnUndoAfterLevelMarkingKeepsTheLevelLayerHiddenInSub
   modeLayersShown();
 }
 
+
+// While a stroke is held, its mark reaches the pointer when the motions are short; after a long motion the
+// brush's smoothing keeps the pointer's point until the next one comes (it draws the curve ending there), so
+// the mark stops one motion short. The release paints that point, in this stroke.
+TEST_F(SubjectMarkingTest, AHeldStrokeEndsAtThePointerAfterShortMotionsAndOneLongMotionShortUntilTheRelease) {
+  ASSERT_NO_FATAL_FAILURE(DiscInSubjectMode());
+  plugin::ScribbleInput& input = session->input();
+  // The mark's right end on row y (the brush reaches a few units past its last point).
+  const auto rightEnd = [&](int y) {
+    DWD_WaitRefreshed2(h);
+    int end = -1000;
+    for (int x = -100; x <= 100; ++x)
+      if (LayerPixel(session->state().scribbleLayer, x, y)[3] != 0) end = x;
+    return end;
+  };
+  struct Row {
+    int step;  // canvas units a motion; the smoothing paints a point at once up to 10
+    bool wholeWhileHeld;
+  };
+  for (const Row& row : {Row{8, true}, Row{20, false}}) {
+    SCOPED_TRACE(row.step);
+    const int y = -40 + row.step * 2;
+    int x = -80;
+    input.mouseDown(At(float(x), float(y)));
+    while (x + row.step <= 60) input.mouseDragged(At(float(x += row.step), float(y)));
+    if (row.wholeWhileHeld) {
+      EXPECT_GE(rightEnd(y), x);
+    } else {
+      EXPECT_LE(rightEnd(y), x - row.step + 5);
+    }
+    input.mouseUp(At(float(x), float(y)));
+    EXPECT_GE(rightEnd(y), x);
+  }
+}
+
 }  // namespace
