@@ -409,9 +409,14 @@ void DrawView::continueRefreshBetweenFrames() {
   m_refreshPoll.reset();  // fired: the next call arms a new one
   if (!m_hDocument) return;
   // Under the view's lock for the whole call: a lock that changed nothing shown is then said to be none.
+  const bool wasRefreshing = DWD_CanvasRefreshing(m_hDocument);
   LockGuard(m_guard);
-  takeRefreshedCells();
+  const bool goesOn = takeRefreshedCells();
   UnlockGuard(m_guard);
+  // The refresh ended in this call: its frame is asked for here, as a frame that sees the end asks for the next.
+  // The call draws nothing when an earlier one took the last cells (on a busy machine the refresh threads end
+  // well after queuing them), and then nothing else asks. A refresh a view move cancelled owes none.
+  if (wasRefreshing && !goesOn) CCDirector::sharedDirector()->setNeedsRedraw();
 }
 
 float DrawView::displayWidth() const {

@@ -1069,16 +1069,20 @@ TEST_F(AppStartTest, ARefreshDrawsNoFrameForTheCellsItTakes) {
     for (int x = -500; x <= 500; x += 20) DWD_StrokeTo(doc(), controller->drawView()->brush(), 0xFF, x, y, 1.0f, 0.02f);
     DWD_EndOneStroke(doc());
   }
-  apptest::runFrames(3.0);
   CPaintCanvas* canvas = dwd::CanvasOf(doc());
   ASSERT_NE(canvas, nullptr);
-  ASSERT_EQ(CANVAS_REFRESHED, canvas->GetRefreshStatus());
-  canvas->SetRefreshFrameBudget(std::chrono::microseconds(0));  // a cell at a time: the refresh takes many turns
+  // The marks' strokes started the refresh again: it takes what it takes on a busy machine.
+  ASSERT_TRUE(testsupport::waitFor("the refresh after the marks completed", [&](std::string& seen) {
+    seen = "refresh status " + std::to_string(canvas->GetRefreshStatus());
+    return canvas->GetRefreshStatus() == CANVAS_REFRESHED;
+  }));
   stage2d::CCDirector* director = stage2d::CCDirector::sharedDirector();
+  ASSERT_TRUE(testsupport::waitFor("the frame that shows it drawn", [&] { return !director->needsRedraw(); }));
+  canvas->SetRefreshFrameBudget(std::chrono::microseconds(0));  // a cell at a time: the refresh takes many turns
   const unsigned int before = director->getTotalFrames();
   ASSERT_EQ(0, DWD_StartRefreshing(doc()));
-  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return canvas->GetRefreshStatus() == CANVAS_REFRESHED; },
-                                                     30));
+  ASSERT_TRUE(testsupport::waitFor("the refresh a cell at a time completed",
+                                   [&] { return canvas->GetRefreshStatus() == CANVAS_REFRESHED; }));
   apptest::runFrames(0.5);
   EXPECT_LE(director->getTotalFrames() - before, 5u);
   canvas->SetRefreshFrameBudget(std::chrono::microseconds(8000));

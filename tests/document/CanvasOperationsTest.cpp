@@ -12,6 +12,7 @@
 
 #include "document/TextLayer.h"
 #include "tests/document/CanvasTestFixture.h"
+#include "tests/support/WaitScale.h"
 
 using doctest::DifferingBytes;
 using rendertest::RGBA;
@@ -38,7 +39,7 @@ class CanvasOperationsTest : public doctest::CanvasTest {
   // Frames until the canvas reaches `status` (the active layer done: 3). Bounded by time, not by a count of
   // frames: a frame in which no cell has arrived yet returns at once, and a loaded machine makes many of them.
   bool FramesUntil(int status) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + testsupport::scaledWait(60);
     while (Canvas()->GetRefreshStatus() != status && std::chrono::steady_clock::now() < end) {
       if (Canvas()->GetRefreshStatus() == CANVAS_REFRESHED) return false;
       DWD_CanvasDisplayPrepare(h);

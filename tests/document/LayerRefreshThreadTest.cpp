@@ -13,6 +13,7 @@
 #include "document/CellBufferCache.h"
 #include "document/LayerRefreshThread.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/WaitScale.h"
 
 using doctest::TempDir;
 
@@ -54,7 +55,7 @@ class RefreshThread : public ::testing::Test {
   // Waits for the n-th notice; false after 10 s.
   bool WaitForNotices(size_t n) {
     std::unique_lock<std::mutex> lock(notifyMutex);
-    return notified.wait_for(lock, std::chrono::seconds(10), [&] { return notices.size() >= n; });
+    return notified.wait_for(lock, testsupport::scaledWait(10), [&] { return notices.size() >= n; });
   }
 
   TempDir dir;

@@ -20,6 +20,7 @@
 #include "tests/document/CellPictures.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/WaitScale.h"
 
 namespace doctest {
 
@@ -36,7 +37,7 @@ class NotifyLog {
   // Waits until `count` calls were made; false after 10 s.
   bool WaitFor(size_t count) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_calls.size() >= count; });
+    return m_changed.wait_for(lock, testsupport::scaledWait(10), [&] { return m_calls.size() >= count; });
   }
   // The (a, b) pairs in order.
   std::vector<std::pair<int, int>> Pairs() {

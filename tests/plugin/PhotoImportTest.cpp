@@ -17,6 +17,7 @@
 #include "plugin/PhotoImport.h"
 #include "PluginDocumentFixture.h"
 #include "tests/support/AlarmRun.h"
+#include "tests/support/WaitScale.h"
 
 namespace {
 
@@ -239,13 +240,16 @@ TEST_F(PhotoImportTest, TheImportReadsTheFileCheckedWhateverThePathNamesAfterwar
     ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0) << label;
     if (c.readAhead) {
       session->readAhead(check.file());
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto until = std::chrono::steady_clock::now() + testsupport::scaledWait();
       while (session->readingAhead(path) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       ASSERT_FALSE(session->readingAhead(path)) << label << ": the read ahead waited";
     }
     int result = -1;
-    EXPECT_TRUE(testsupport::finishedBeforeTheAlarm(5, [&] { result = session->importImage(check.file()); }))
+    // A read of the pipe would never end. The import itself waits for the refresh of the layers it adds, which
+    // under a sanitizer on a busy machine took over 10 s: its bound is a whole program's.
+    EXPECT_TRUE(testsupport::finishedBeforeTheAlarm(testsupport::kProgramSeconds,
+                                                    [&] { result = session->importImage(check.file()); }))
         << label << ": the import waited";
     ASSERT_EQ(0, result) << label << ": " << session->importError();
     EXPECT_TRUE(plugintest::serveUntil([&] { return log.hasEnded(11) && log.hasEnded(7); })) << label;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "plugin/PhotoReadAhead.h"
+#include "tests/support/WaitScale.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class PhotoReadAheadTest : public ::testing::Test {
     // Abandoned reads end once released; their threads must be gone before the next case counts.
     reads->releaseAll();
     readAhead.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::scaledWait();
     while (PhotoReadAhead::anyRunning() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -98,7 +99,7 @@ class PhotoReadAheadTest : public ::testing::Test {
   // the reads stay held; a step that waits for a held read is let go by releasing them all.
   bool ReturnsAtOnce(const std::function<void()>& step) {
     auto done = std::async(std::launch::async, step);
-    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    if (done.wait_for(testsupport::scaledWait(10)) == std::future_status::ready) return true;
     reads->releaseAll();
     done.wait();
     return false;

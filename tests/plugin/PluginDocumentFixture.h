@@ -25,13 +25,15 @@
 #include "plugin/ScribbleSession.h"
 #include "tests/document/DocumentGLTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/WaitScale.h"
 #include "ProcessorFakes.h"
 
 namespace plugintest {
 
-// Serves main-thread tasks and the main loop's timers until done() holds (or a minute has gone).
+// Serves main-thread tasks and the main loop's timers until done() holds (or a minute, times the wait scale,
+// has gone).
 inline bool serveUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto end = std::chrono::steady_clock::now() + testsupport::scaledWait(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     appkit::drainMainThreadTasks();

@@ -1,4 +1,5 @@
 #include "plugin/PreviewComposer.h"
+#include "tests/support/WaitScale.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct Pictures {
   // The picture of the request with this serial once it has come, or null (and a failure) if another came last.
   const Got* waitFor(std::uint64_t serial) {
     std::unique_lock<std::mutex> lock(mutex);
-    arrived.wait_for(lock, std::chrono::seconds(60), [&] { return !got.empty() && got.back().serial >= serial; });
+    arrived.wait_for(lock, testsupport::scaledWait(60), [&] { return !got.empty() && got.back().serial >= serial; });
     return !got.empty() && got.back().serial == serial ? &got.back() : nullptr;
   }
 };

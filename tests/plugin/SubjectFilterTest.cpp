@@ -11,6 +11,7 @@
 #include "kits/coreimage/CIFilter.h"
 #include "plugin/SubjectFilter.h"
 #include "tests/plugin/PreviewFixtures.h"
+#include "tests/support/WaitScale.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct Pictures {
   // The picture of the request with this serial, once it has come.
   std::shared_ptr<const cv::Mat> waitFor(std::uint64_t serial) {
     std::unique_lock<std::mutex> lock(mutex);
-    arrived.wait_for(lock, std::chrono::seconds(60), [&] { return !got.empty() && got.back().first >= serial; });
+    arrived.wait_for(lock, testsupport::scaledWait(60), [&] { return !got.empty() && got.back().first >= serial; });
     return !got.empty() && got.back().first == serial ? got.back().second : nullptr;
   }
 };

@@ -4,6 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
+
+#include "tests/support/WaitScale.h"
+
 namespace testsupport {
 
 namespace alarmrun {
@@ -11,16 +15,17 @@ inline volatile sig_atomic_t rang = 0;
 inline void onAlarm(int) { rang = 1; }
 }  // namespace alarmrun
 
-// True when run() ended before the alarm rang after `seconds`.
+// True when run() ended before the alarm rang after `seconds` (times waitScale()). A call that blocks never
+// ends on its own, so the bound need only be far above what the call takes on a busy machine under a sanitizer.
 template <class Run>
-bool finishedBeforeTheAlarm(unsigned seconds, Run&& run) {
+bool finishedBeforeTheAlarm(double seconds, Run&& run) {
   struct sigaction action {}, previous {};
   action.sa_handler = alarmrun::onAlarm;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   sigaction(SIGALRM, &action, &previous);
   alarmrun::rang = 0;
-  alarm(seconds);
+  alarm(static_cast<unsigned>(std::ceil(seconds * waitScale())));
   run();
   alarm(0);
   sigaction(SIGALRM, &previous, nullptr);

@@ -23,25 +23,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <type_traits>
 
+#include "tests/support/WaitScale.h"
+
 namespace testsupport {
-
-constexpr double kWaitSeconds = 30.0;
-// What a whole program does (its start, a photo's import, a matting chain, its end) takes, under a sanitizer and
-// with several window tests and a busy machine beside it, many times what it takes alone: its waits get more.
-constexpr double kProgramSeconds = 120.0;
-
-// The factor QUELLANE_WAIT_SCALE gives every bound (1 when unset or not a positive number).
-inline double waitScale() {
-  const char* s = std::getenv("QUELLANE_WAIT_SCALE");
-  if (!s || !*s) return 1.0;
-  const double f = std::strtod(s, nullptr);
-  return f > 0 ? f : 1.0;
-}
 
 // Runs the default main context for about `ms` milliseconds, as Application::runFor does: pass after pass
 // without blocking, a short sleep when nothing was ready. A pass dispatches only the most urgent ready sources,

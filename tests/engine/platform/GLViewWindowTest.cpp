@@ -289,40 +289,55 @@ TEST_F(GLViewWindowTest, TheWindowIsPaintedWhileInputHandledSlowerThanItComesKee
   // Input handled at the main loop's default priority, each event taking longer than the next takes to come (a
   // stroke's moves drawn over a large view): a source of that priority is always ready, so the toolkit's paint
   // and the frame timer, below it, never get their turn. The frames must still reach the window: a frame and its
-  // paint come every 70 ms or so here, and the bound leaves room for a busy machine (the paint starved shows
-  // as no paint at all).
-  std::vector<gint64> paintedAt;
-  const auto painted = +[](GtkWidget*, cairo_t*, std::vector<gint64>* at) -> gboolean {
-    at->push_back(g_get_monotonic_time());
-    return FALSE;
-  };
-  const gulong paints = g_signal_connect(view->canvas(), "draw", G_CALLBACK(painted), &paintedAt);
+  // paint come every 70 ms or so here, some eight events apart. Counted in events rather than time, the bound
+  // holds however slowly a busy machine draws and paints (no event is handled meanwhile).
+  struct Watch {
+    int inputs = 0;               // events handled so far
+    int inputsAtLastPaint = 0;
+    int mostInputsUnpainted = 0;  // the most events handled between two paints
+    std::vector<gint64> paintedAt;
+    static gboolean painted(GtkWidget*, cairo_t*, Watch* w) {
+      w->paintedAt.push_back(g_get_monotonic_time());
+      w->mostInputsUnpainted = std::max(w->mostInputsUnpainted, w->inputs - w->inputsAtLastPaint);
+      w->inputsAtLastPaint = w->inputs;
+      return FALSE;
+    }
+    static gboolean input(Watch* w) {
+      ++w->inputs;
+      const gint64 until = g_get_monotonic_time() + 8'000;
+      while (g_get_monotonic_time() < until) {
+      }
+      return G_SOURCE_CONTINUE;
+    }
+  } watch;
+  const gulong paints = g_signal_connect(view->canvas(), "draw", G_CALLBACK(&Watch::painted), &watch);
   onFrame = [&] {
     glViewport(0, 0, view->pixelWidth(), view->pixelHeight());
     glClearColor(float(frames % 2), 0, float((frames + 1) % 2), 1);  // each frame differs from the last
     glClear(GL_COLOR_BUFFER_BIT);
   };
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60);
-  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 2 && paintedAt.size() >= 2; },
+  ASSERT_TRUE(appkit::Application::shared().runUntil([&] { return frames >= 2 && watch.paintedAt.size() >= 2; },
                                                       30 * testsupport::waitScale()));
-  const guint input = g_timeout_add(2, [](gpointer) -> gboolean {
-    const gint64 until = g_get_monotonic_time() + 8'000;
-    while (g_get_monotonic_time() < until) {
-    }
-    return G_SOURCE_CONTINUE;
-  }, nullptr);
+  const guint input = g_timeout_add(2, G_SOURCE_FUNC(&Watch::input), &watch);
   const gint64 start = g_get_monotonic_time();
   const int framesBefore = frames;
-  paintedAt.clear();
-  appkit::Application::shared().runUntil([&] { return g_get_monotonic_time() - start > 1'500'000; }, 10);
+  watch.paintedAt.clear();
+  watch.mostInputsUnpainted = 0;
+  // A hundred events: as many on a busy machine as on an idle one (about 1.5 s there), and the paint starved
+  // shows as all of them in a row.
+  appkit::Application::shared().runUntil([&] { return watch.inputs >= 100; }, 30 * testsupport::waitScale());
   const gint64 end = g_get_monotonic_time();
   g_source_remove(input);
   g_signal_handler_disconnect(view->canvas(), paints);
-  gint64 longest = paintedAt.empty() ? end - start : paintedAt.front() - start;
-  for (size_t i = 1; i < paintedAt.size(); ++i) longest = std::max(longest, paintedAt[i] - paintedAt[i - 1]);
-  if (!paintedAt.empty()) longest = std::max(longest, end - paintedAt.back());
-  EXPECT_LE(longest, 200'000 * testsupport::waitScale()) << "µs without a paint; " << paintedAt.size() << " paints, " << frames - framesBefore
-                              << " frames in 1.5 s";
+  const int mostUnpainted = std::max(watch.mostInputsUnpainted, watch.inputs - watch.inputsAtLastPaint);
+  gint64 longest = watch.paintedAt.empty() ? end - start : watch.paintedAt.front() - start;
+  for (size_t i = 1; i < watch.paintedAt.size(); ++i)
+    longest = std::max(longest, watch.paintedAt[i] - watch.paintedAt[i - 1]);
+  if (!watch.paintedAt.empty()) longest = std::max(longest, end - watch.paintedAt.back());
+  EXPECT_LE(mostUnpainted, 25) << "events handled in a row without a paint; " << watch.inputs << " events, "
+                               << watch.paintedAt.size() << " paints, " << frames - framesBefore << " frames in "
+                               << (end - start) / 1000 << " ms, at most " << longest << " µs without a paint";
 }
 
 TEST_F(GLViewWindowTest, NoFrameIsDrawnWhileTheToolkitHoldsInputBackUntilItHasPainted) {

@@ -10,6 +10,7 @@
 #include "engine/render/CCTextureCache.h"
 #include "engine/scene/CCDirector.h"
 #include "engine/scene/CCScheduler.h"
+#include "tests/support/WaitScale.h"
 
 using namespace stage2d;
 using rendertest::RGBA;
@@ -41,7 +42,7 @@ protected:
     std::vector<size_t> tickUntilDone() {
         std::vector<size_t> perTick;
         CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::scaledWait(20);
         while (CCTextureCache::sharedTextureCache()->pendingAsyncRequests() > 0 &&
                std::chrono::steady_clock::now() < deadline) {
             const size_t before = receiver->textures.size();

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "kits/appkit/Application.h"
+#include "tests/support/WaitScale.h"
 
 namespace synth {
 
@@ -162,7 +163,8 @@ inline void flush() {
 inline bool openAndCloseMenu(GtkWidget* bar, GtkWidget* title) {
   gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), title);
   GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
-  const bool shown = menu && appkit::Application::shared().runUntil([&] { return gtk_widget_get_visible(menu); }, 5);
+  const bool shown = menu && appkit::Application::shared().runUntil([&] { return gtk_widget_get_visible(menu); },
+                                                                    testsupport::kWaitSeconds * testsupport::waitScale());
   gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
   flush();
   return shown;

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,14 +11,15 @@
 #include "kits/appkit/Application.h"
 #include "kits/appkit/MainThread.h"
 #include "kits/appkit/Timer.h"
+#include "tests/support/WaitScale.h"
 
 using appkit::Application;
 using appkit::Timer;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, double seconds = 5.0) {
-  return Application::shared().runUntil(done, seconds);
+bool spinUntil(const std::function<bool()>& done, double seconds = testsupport::kWaitSeconds) {
+  return Application::shared().runUntil(done, seconds * testsupport::waitScale());
 }
 
 // A stand-in for the toolkit's painting: an idle source at its priority that counts its runs into *paints.
@@ -31,15 +33,22 @@ guint countPaints(int* paints) {
       paints, nullptr);
 }
 
-// A stand-in for input that never pauses: a default-priority source always due, each run taking `ms`.
-guint busyInput(long ms) {
+// A stand-in for input that never pauses: a default-priority source always due, each run taking `ms`, counted
+// into runs.
+struct Input {
+  long ms;
+  int runs = 0;
+};
+guint busyInput(Input* input) {
   return g_idle_add_full(
       G_PRIORITY_DEFAULT,
-      [](gpointer ms) -> gboolean {
-        std::this_thread::sleep_for(std::chrono::milliseconds(reinterpret_cast<long>(ms)));
+      [](gpointer data) -> gboolean {
+        auto* input = static_cast<Input*>(data);
+        ++input->runs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(input->ms));
         return G_SOURCE_CONTINUE;
       },
-      reinterpret_cast<gpointer>(ms), nullptr);
+      input, nullptr);
 }
 
 }  // namespace
@@ -91,10 +100,11 @@ TEST(Timer, RepeatingTimerSlowerThanItsPeriodLeavesRoomForTheToolkitsPainting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(12));
   });
   const guint paint = countPaints(&paints);
-  Application::shared().runFor(0.3);
+  // Counted in ticks, not time: a busy machine gives the loop fewer of them in a given time.
+  const bool ticked = spinUntil([&] { return ticks >= 10; });
   g_source_remove(paint);
   frames->invalidate();
-  ASSERT_GE(ticks, 5);
+  ASSERT_TRUE(ticked) << ticks << " ticks";
   EXPECT_GE(ticksAfterAPaint, (ticks - 1) / 2) << ticksAfterAPaint << " of " << ticks - 1 << " ticks came after a paint";
 }
 
@@ -117,34 +127,43 @@ TEST(Timer, AWaitWithASlowLookStillLetsTheToolkitPaint) {
 // every firing), yet input that never pauses, each event handled slower than the next one comes, holds it back
 // no longer than the wait it was given, asleep or awake.
 TEST(Timer, AYieldingTimerLetsThePaintingGoFirstAndWaitsForInputNoLongerThanItMay) {
-  int ticks = 0, ticksAfterAPaint = 0, paints = 0, paintsAtLastTick = 0;
+  // Input: a default-priority source always due, each run taking 8 ms. How long the timer waits for it is
+  // counted in its runs, not in time: a busy machine stretches each run's turn, never the runs in a wait (the
+  // wait of 30 ms is four of them, and a timer held back for good sees every one).
+  Input events{8};
+  int ticks = 0, ticksAfterAPaint = 0, paints = 0, paintsAtLastTick = 0, eventsAtLastTick = 0, mostEventsWaited = 0;
   bool awake = true;
   auto frames = Timer::schedule(0.005, true, [&](Timer& t) {
     if (paints > paintsAtLastTick) ++ticksAfterAPaint;
     paintsAtLastTick = paints;
+    mostEventsWaited = std::max(mostEventsWaited, events.runs - eventsAtLastTick);
+    eventsAtLastTick = events.runs;
     ++ticks;
     if (!awake) t.sleepUntil([&] { return awake; });
   });
   frames->yieldToToolkit(0.03);
   // Painting that is always due: the timer fires only through its wait, each time after a paint.
   const guint paint = countPaints(&paints);
-  Application::shared().runFor(0.3);
+  const bool ticked = spinUntil([&] { return ticks >= 4; });
   g_source_remove(paint);
-  ASSERT_GE(ticks, 4);
+  ASSERT_TRUE(ticked) << ticks << " ticks";
   EXPECT_EQ(ticksAfterAPaint, ticks) << "a firing came before the toolkit's painting";
 
-  // Input: a default-priority source always due, each run taking 8 ms.
-  const guint input = busyInput(8);
+  const guint input = busyInput(&events);
   const int before = ticks;
-  Application::shared().runFor(0.5);
-  EXPECT_GE(ticks - before, 5) << "the input held the timer back";
+  eventsAtLastTick = events.runs;
+  mostEventsWaited = 0;
+  ASSERT_TRUE(spinUntil([&] { return ticks - before >= 5; })) << "the input held the timer back";
+  EXPECT_LE(mostEventsWaited, 8) << "the input held the timer back";
   // Asleep, then woken by what the input's turn changed.
   awake = false;
   Application::shared().runFor(0.1);
   const int asleep = ticks;
   awake = true;
-  Application::shared().runFor(0.3);
-  EXPECT_GE(ticks - asleep, 3) << "the woken timer waited behind the input";
+  eventsAtLastTick = events.runs;
+  mostEventsWaited = 0;
+  ASSERT_TRUE(spinUntil([&] { return ticks - asleep >= 3; })) << "the woken timer waited behind the input";
+  EXPECT_LE(mostEventsWaited, 8) << "the woken timer waited behind the input";
   g_source_remove(input);
   frames->invalidate();
 }
@@ -181,11 +200,16 @@ TEST(Timer, ASleepingTimerFiresAgainOnlyOnceTheLoopHasDispatchedSomethingThatWak
 
 TEST(Timer, ATimerWokenFromASleepThatKeptItsDueTimeCountsTheSleepAsWaitedForInput) {
   gint64 firedAt = 0;
-  auto timer = Timer::schedule(0.005, true, [&](Timer&) { firedAt = g_get_monotonic_time(); });
+  Input events{4};
+  int eventsAtFiring = 0;
+  auto timer = Timer::schedule(0.005, true, [&](Timer&) {
+    firedAt = g_get_monotonic_time();
+    eventsAtFiring = events.runs;
+  });
   timer->yieldToToolkit(0.05);
   ASSERT_TRUE(spinUntil([&] { return firedAt > 0; }));
   // Input that never pauses, 4 ms a run: the timer fires only through its wait.
-  const guint input = busyInput(4);
+  const guint input = busyInput(&events);
   for (bool keepDue : {true, false}) {
     bool woken = false;
     timer->sleepUntil([&] { return woken; }, keepDue);
@@ -193,9 +217,13 @@ TEST(Timer, ATimerWokenFromASleepThatKeptItsDueTimeCountsTheSleepAsWaitedForInpu
     firedAt = 0;
     woken = true;
     const gint64 wokenAt = g_get_monotonic_time();
+    const int eventsAtWake = events.runs;
     ASSERT_TRUE(spinUntil([&] { return firedAt > 0; }));
     if (keepDue) {
-      EXPECT_LT(firedAt - wokenAt, 25'000) << "a firing held back by the sleep waited again for the input";
+      // Counted in events, not time: a busy machine stretches the pass, never the number of events in it (a
+      // wait of 50 ms again is a dozen).
+      EXPECT_LE(eventsAtFiring - eventsAtWake, 2) << "a firing held back by the sleep waited again for the input ("
+                                                   << firedAt - wokenAt << " µs)";
     } else {
       EXPECT_GE(firedAt - wokenAt, 45'000) << "a timer woken from rest went before the toolkit";
     }
@@ -215,7 +243,8 @@ TEST(Timer, ATimerWokenAheadOfItsPeriodsKeepsItsPeriodOnceAwake) {
   });
   ASSERT_TRUE(spinUntil([&] { return fired == kEarlyWakes + 1; }, 10.0));
   // Awake now: the next firing comes after a period, not after the hundred periods the early firings span.
-  EXPECT_TRUE(spinUntil([&] { return fired == kEarlyWakes + 2; }, 20 * kPeriod));
+  // Not stretched by the wait scale: past 100 periods the bound would no longer tell the two apart.
+  EXPECT_TRUE(Application::shared().runUntil([&] { return fired == kEarlyWakes + 2; }, 20 * kPeriod));
   timer->invalidate();
 }
 
