@@ -695,7 +695,9 @@ TEST_F(AppStartTest, WorkSavedElsewhereOnAFullDiskIsWhatTheNextStartShows) {
     controller->setSavePathChooser([&] { return saved; });
     controller->saveAsButtonPressed();
     ASSERT_FALSE(controller->drawView()->doesNeedSave());
-    controller->shutdown();  // the quit that follows the save
+    // The quit that follows the save: the copy could not take the work, but nothing is lost (the end succeeds).
+    EXPECT_FALSE(controller->shutdown());
+    EXPECT_TRUE(controller->unwrittenWorkSavedElsewhere());
     controller.reset();
     if (!savedCopyKept) {
       ASSERT_EQ(0, std::remove(saved.c_str()));
