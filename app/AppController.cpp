@@ -193,7 +193,11 @@ bool AppController::shutdown() {
   if (DrawView* view = drawView()) {
     // Everything the user did must be in the file before the document closes; a write that keeps failing
     // leaves the lock unmarked, so the next start recovers what the file holds.
-    if (view->document() && DWD_WaitFinishSaving(view->document()) != 1) clean = false;
+    if (view->document() && DWD_WaitFinishSaving(view->document()) != 1) {
+      clean = false;
+      // A Save Elsewhere made since holds everything: nothing the user did is lost.
+      m_unwrittenSavedElsewhere = !view->doesNeedSave();
+    }
   }
   if (m_delegate) m_delegate->closeDocument();
   if (m_launched) {

@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "app/CIEAGLView.h"
 #include "app/HelpPageWindow.h"
+#include "app/UnwrittenWorkTeller.h"
 #include "kits/appkit/Menu.h"
 #include "kits/appkit/TitleBar.h"
 #include "kits/appkit/Window.h"
@@ -54,6 +55,8 @@ class AppController {
   // the brush engine closes, the director ends with the GL context current. Returns false when the document
   // could not write everything it held (the working copy then keeps what it has for the next start).
   bool shutdown();
+  // After a shutdown that could not write everything: whether a document saved elsewhere holds all of it.
+  bool unwrittenWorkSavedElsewhere() const { return m_unwrittenSavedElsewhere; }
 
   // Runs proceed at once when the document holds nothing unsaved; otherwise asks whether to save first and
   // runs it after a save that went through, or after "Don't Save". Cancel, or a save cancelled or failed,
@@ -142,15 +145,26 @@ class AppController {
   // The plug-in's request to replace its marks with a new photo goes through whenChangesAreSafe.
   void observeQuestions();
   void forgetQuestions();
-  // True while the working document's writes fail: work shown is only in memory (why: the failure; forRoom:
-  // for want of room).
-  bool workIsUnwritten(std::string* why, bool* forRoom) const;
-  std::string unwrittenHeadline(bool forRoom) const;
-  std::string unwrittenDetail(const std::string& why, bool forRoom) const;
-  // The first failed write of a spell is told at once; the next spell (after writes went through) again.
-  void writesFailed();
+  // The working document's work that its disk has not taken: why the writes fail, whether for want of room or
+  // at a file size limit, what it holds (DWD_GetUnwrittenKind) and how much of its bound it fills.
+  struct Unwritten {
+    std::string why;
+    bool forRoom = false;
+    bool sizeLimit = false;
+    int kind = 0;
+    long long bytes = 0;
+    long long bound = 0;
+  };
+  // True while the working document's writes fail: work shown is only in memory (what, when given).
+  bool workIsUnwritten(Unwritten* what) const;
+  std::string unwrittenHeadline(const Unwritten& what) const;
+  std::string unwrittenDetail(const Unwritten& what) const;
+  // Tells the user about the work not written when it is due (UnwrittenWorkTeller): after a failed write, or a
+  // mark refused because that work reached its bound (refused).
+  void tellUnwritten(bool refused);
   void askBeforeLosingUnwrittenWork();
-  bool m_writesFailedTold = false;
+  UnwrittenWorkTeller m_unwrittenTeller;
+  bool m_unwrittenShown = false;  // such a telling is on screen
 
   // The editor's requests through the AppKit bus: apply or cancel a transform, clear the active layer, pick
   // a background picture (AppControllerEditorAlerts.cpp).
@@ -177,6 +191,7 @@ class AppController {
   std::string m_lastError;
   bool m_launched = false;
   bool m_shutDown = false;
+  bool m_unwrittenSavedElsewhere = false;
 };
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "kits/appkit/Application.h"
 #include "kits/appkit/NotificationCenter.h"
 #include "plugin/ImageMattingView.h"
+#include "plugin/ScribbleMarking.h"
 
 namespace app {
 
@@ -73,53 +74,89 @@ void AppController::observeQuestions() {
         setDocumentTitle("Untitled");
       });
   appkit::NotificationCenter::defaultCenter().addObserver(
-      this, DrawView::kWritesFailed, nullptr, [this](const appkit::Notification&) { writesFailed(); });
+      this, DrawView::kWritesFailed, nullptr, [this](const appkit::Notification&) { tellUnwritten(false); });
+  appkit::NotificationCenter::defaultCenter().addObserver(
+      this, plugin::ScribbleMarking::kMarksRefused, nullptr,
+      [this](const appkit::Notification&) { tellUnwritten(true); });
   appkit::NotificationCenter::defaultCenter().addObserver(
       this, DrawView::kWritesResumed, nullptr, [this](const appkit::Notification&) {
-        if (m_writesFailedTold) std::fprintf(stderr, "quellane: the working copy takes its writes again\n");
-        m_writesFailedTold = false;
+        if (m_unwrittenTeller.toldThisSpell())
+          std::fprintf(stderr, "quellane: the working copy takes its writes again\n");
+        m_unwrittenTeller.resumed();
       });
 }
 
-bool AppController::workIsUnwritten(std::string* why, bool* forRoom) const {
+bool AppController::workIsUnwritten(Unwritten* what) const {
   DrawView* view = drawView();
   DWD_HANDLE doc = view ? view->document() : nullptr;
   char message[512] = "";
   if (!doc || DWD_GetSaveError(doc, message, sizeof message) == 0) return false;
-  if (why) *why = message;
-  if (forRoom) *forRoom = DWD_SaveFailedForRoom(doc);
+  if (what) {
+    what->why = message;
+    what->sizeLimit = DWD_SaveFailedForFileSize(doc);
+    what->forRoom = !what->sizeLimit && DWD_SaveFailedForRoom(doc);
+    what->kind = DWD_GetUnwrittenKind(doc);
+    what->bytes = DWD_GetUnwrittenBytes(doc);
+    what->bound = DWD_GetUnwrittenBound(doc);
+  }
   return true;
 }
 
-std::string AppController::unwrittenHeadline(bool forRoom) const {
-  return forRoom ? "The disk is full: your newest marks are not kept yet."
-                 : "Your newest marks cannot be written: they are not kept yet.";
+std::string AppController::unwrittenHeadline(const Unwritten& what) const {
+  const std::string cause = what.sizeLimit ? "The working copy has reached the file size limit: "
+                            : what.forRoom ? "The disk is full: "
+                                           : "The working copy cannot be written: ";
+  // Say what is not kept: before any mark it is the photo that was just brought in.
+  const std::string lost = what.kind == 1   ? "your newest marks are not kept yet."
+                           : what.kind == 2 ? "the photo (and any marks since) is not kept yet."
+                                            : "your newest changes are not kept yet.";
+  return cause + lost;
 }
 
-std::string AppController::unwrittenDetail(const std::string& why, bool forRoom) const {
+std::string AppController::unwrittenDetail(const Unwritten& what) const {
   const std::string folder = drawView() ? FolderOf(drawView()->getTempFilePath()) : std::string();
-  return "Quellane cannot write them to its working copy in " + folder + " (" + why + "). They are shown and kept " +
-         "in memory, and written as soon as " + (forRoom ? "there is room: free some space on that disk." : "it can.") +
-         " Quitting before then loses them; Document › Save As… can keep them elsewhere.";
+  const long long mib = 1 << 20;
+  const std::string held = std::to_string((what.bytes + mib - 1) / mib) + " MB";
+  const std::string bound = std::to_string(what.bound / mib) + " MB";
+  const std::string until = what.sizeLimit ? "the file may grow: a file size limit holds for this session (ulimit -f)."
+                            : what.forRoom ? "there is room: free some space on that disk."
+                                           : "it can.";
+  return "Quellane cannot write them to its working copy in " + folder + " (" + what.why + "). They are shown and " +
+         "kept in memory (" + held + " now; at " + bound + " Quellane takes no new marks), and written as soon as " +
+         until + " Quitting before then loses them; Document › Save As… can keep them elsewhere.";
 }
 
-void AppController::writesFailed() {
-  std::string why;
-  bool forRoom = false;
-  if (m_writesFailedTold || !workIsUnwritten(&why, &forRoom)) return;
-  m_writesFailedTold = true;
-  showError(unwrittenHeadline(forRoom), unwrittenDetail(why, forRoom));
+void AppController::tellUnwritten(bool refused) {
+  Unwritten what;
+  if (!workIsUnwritten(&what) || m_questionOpen || m_unwrittenShown) return;
+  const UnwrittenWorkTeller::Telling due = m_unwrittenTeller.due(what.bytes, what.bound, refused);
+  if (due == UnwrittenWorkTeller::Telling::kNone) return;
+  m_unwrittenTeller.told(what.bytes);
+  std::string headline = unwrittenHeadline(what);
+  std::string detail = unwrittenDetail(what);
+  if (due == UnwrittenWorkTeller::Telling::kRefused) {
+    headline = "Quellane takes no new marks: the work it could not write fills the memory it keeps for it.";
+    detail = unwrittenHeadline(what) + " " + detail;
+  } else if (due == UnwrittenWorkTeller::Telling::kGrown) {
+    headline = "Still not written: " + headline;
+  }
+  m_lastError = headline + " " + detail;
+  std::fprintf(stderr, "quellane: %s\n", m_lastError.c_str());
+  appkit::AlertOptions alert;
+  alert.messageText = headline;
+  alert.informativeText = detail;
+  m_unwrittenShown = true;
+  appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr, [this](int) { m_unwrittenShown = false; });
 }
 
 void AppController::askBeforeLosingUnwrittenWork() {
-  std::string why;
-  bool forRoom = false;
-  if (!workIsUnwritten(&why, &forRoom)) return requestTerminate();
+  Unwritten what;
+  if (!workIsUnwritten(&what)) return requestTerminate();
   if (m_questionOpen) return;
   m_questionOpen = true;
   appkit::AlertOptions alert;
-  alert.messageText = unwrittenHeadline(forRoom) + " Quit anyway?";
-  alert.informativeText = unwrittenDetail(why, forRoom);
+  alert.messageText = unwrittenHeadline(what) + " Quit anyway?";
+  alert.informativeText = unwrittenDetail(what);
   alert.buttons = {"Try Again", "Save Elsewhere…", "Quit and Lose Them"};
   std::fprintf(stderr, "quellane: %s %s\n", alert.messageText.c_str(), alert.informativeText.c_str());
   appkit::showAlert(alert, m_window ? m_window->gtkWindow() : nullptr, [this](int answer) {
@@ -128,9 +165,9 @@ void AppController::askBeforeLosingUnwrittenWork() {
       requestTerminate();
     } else if (answer == kTryAgain) {
       // The writes are retried on their own; once they go through, the quit goes on.
-      appkit::Application::shared().runUntil([this] { return !workIsUnwritten(nullptr, nullptr); }, kTryAgainSeconds);
+      appkit::Application::shared().runUntil([this] { return !workIsUnwritten(nullptr); }, kTryAgainSeconds);
       DrawView* view = drawView();
-      if (!workIsUnwritten(nullptr, nullptr) && view && DWD_WaitFinishSaving(view->document()) == 1) {
+      if (!workIsUnwritten(nullptr) && view && DWD_WaitFinishSaving(view->document()) == 1) {
         requestTerminate();
       } else {
         askBeforeLosingUnwrittenWork();
@@ -146,12 +183,13 @@ void AppController::forgetQuestions() {
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kAskBeforeReplacingMarks);
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ImageMattingView::kPhotoReplacedDocument);
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, DrawView::kWritesFailed);
+  appkit::NotificationCenter::defaultCenter().removeObserversOf(this, plugin::ScribbleMarking::kMarksRefused);
   appkit::NotificationCenter::defaultCenter().removeObserversOf(this, DrawView::kWritesResumed);
 }
 
 void AppController::requestClose() {
   // Work the disk has not taken yet lives only in memory: a quit would lose it.
-  if (workIsUnwritten(nullptr, nullptr)) return askBeforeLosingUnwrittenWork();
+  if (workIsUnwritten(nullptr)) return askBeforeLosingUnwrittenWork();
   requestTerminate();
 }
 

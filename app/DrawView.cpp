@@ -1,6 +1,7 @@
 #include "app/DrawView.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "kits/appkit/Timer.h"
 #include "kits/appkit/Trace.h"
 #include "kits/fileio/AsideFiles.h"
+#include "kits/fileio/FreeRoom.h"
 #include "kits/gl/RetiredStorage.h"
 #include "plugin/MarkHistory.h"
 
@@ -162,7 +164,13 @@ bool DrawView::init() {
 
 std::string DrawView::noRoomMessage() const {
   const std::string folder = m_workingCopyPath.substr(0, m_workingCopyPath.find_last_of('/'));
-  std::string message = "The disk that holds Quellane's working copy (" + folder + ") is full.";
+  // A file size limit (ulimit -f) refuses a write as a full disk does; room on the disk does not help then.
+  struct rlimit limit {};
+  const bool sizeLimited = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                           !fileio::hasNoRoomAt(folder);
+  std::string message = sizeLimited ? "Quellane's working copy in " + folder +
+                                          " cannot grow: a file size limit holds for this session (ulimit -f)."
+                                    : "The disk that holds Quellane's working copy (" + folder + ") is full.";
   if (Exists(m_workingCopyPath)) {
     std::string kept = m_workingCopyPath;
     for (const std::string& recovery : {CDatabase::RecoveryPathBeside(m_workingCopyPath),
@@ -172,7 +180,8 @@ std::string DrawView::noRoomMessage() const {
     message += " The work of the last session is kept as it was, in " + kept +
                ", and is taken up at the next start when there is room.";
   }
-  return message + " Free some space on that disk, then start Quellane again.";
+  return message + (sizeLimited ? " Start Quellane again without that limit."
+                                 : " Free some space on that disk, then start Quellane again.");
 }
 
 bool DrawView::recoverWorkingCopy() {

@@ -111,18 +111,22 @@ std::unique_ptr<appkit::WorkingCopyLock> WaitForWorkingCopyLock(std::string* err
 bool WaitForSilentHolder(appkit::Application& application, const std::vector<std::string>& files,
                          appkit::Application::Instance* instance, std::string* error) {
   const int pid = application.holderProcessId();
+  const bool foreign = pid > 0 && !appkit::Application::runsThisProgram(pid);
   const std::string who = pid <= 0 ? "Quellane"
-                          : (appkit::Application::runsThisProgram(pid) ? "Quellane" : "Another program") +
-                                std::string(" (process ") + std::to_string(pid) + ")";
-  std::fprintf(stderr, "quellane: %s is running but does not answer; this start waits for it.\n", who.c_str());
+                          : (foreign ? "Another program" : "Quellane") + std::string(" (process ") +
+                                std::to_string(pid) + ")";
+  StartWait wait;
+  // A program that is no Quellane holds the name: the headline says so, not that Quellane is silent.
+  wait.message = foreign ? "Another program holds Quellane's name and does not answer."
+                         : "Another Quellane does not answer.";
+  std::fprintf(stderr, "quellane: %s %s is running but does not answer; this start waits for it.\n",
+               wait.message.c_str(), who.c_str());
   std::string handed = "bring its window to the front";
   if (files.size() == 1) {
     handed = "hand \"" + std::filesystem::path(files.front()).filename().string() + "\" over to it";
   } else if (files.size() > 1) {
     handed = "hand its " + std::to_string(files.size()) + " files over to it";
   }
-  StartWait wait;
-  wait.message = "Another Quellane does not answer.";
   wait.detail = [&](int seconds) {
     const int silent = seconds + static_cast<int>(std::lround(appkit::Application::kHolderAnswerSeconds));
     return who + " is already running and has not answered for " + std::to_string(silent) + " seconds. " +
@@ -240,10 +244,12 @@ int run(int argc, char** argv) {
   application.setActivateHandler({});
   appkit::onTerminationSignal({});
   const bool clean = controller->shutdown();
+  const bool savedElsewhere = controller->unwrittenWorkSavedElsewhere();
   controller.reset();
   if (clean) lock->markCleanAndRelease();
-  // Work that could not be written was lost (the user chose to quit so): the end is no success.
-  return clean ? 0 : 1;
+  // Work that could not be written was lost (the user chose to quit so): the end is no success. Work saved
+  // elsewhere first is not lost.
+  return clean || savedElsewhere ? 0 : 1;
 }
 
 }  // namespace app

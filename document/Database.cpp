@@ -102,6 +102,14 @@ bool CDatabase::WantsRoom(sqlite3* db, int code) {
   return file && *file && fileio::hasNoRoomAt(file);
 }
 
+bool CDatabase::HitFileSizeLimit(sqlite3* db, int code) {
+  const int rc = code < 0 ? sqlite3_extended_errcode(db) : code;
+  if ((rc & 0xff) != SQLITE_IOERR && (rc & 0xff) != SQLITE_FULL) return false;
+  int fileError = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileError);
+  return sqlite3_system_errno(db) == EFBIG || fileError == EFBIG;
+}
+
 namespace {
 
 // True when a statement failed on what it was given (a value of another kind, a key taken twice), which

@@ -156,6 +156,9 @@ class CDatabase {
   int GetSaveError(std::string* message = nullptr);
   // True while the last write failed for want of room (a full disk or quota, no inode left, a file size limit).
   bool SaveFailedForRoom();
+  // True while the last write failed because the file may grow no further (a file size limit, EFBIG): room on the
+  // disk does not help then.
+  bool SaveFailedForFileSize();
   // Called on the save thread after a write failed (SQLite code, message), and with code 0 once a write
   // succeeds again after failures.
   void SetSaveErrorCallback(std::function<void(int, const std::string&)> callback);
@@ -165,6 +168,24 @@ class CDatabase {
   int WritePendingInto(const char* file, std::string* error);
   // Cells and events handed to SQLite so far (for progress and tests).
   long long GetSavedCount();
+  // Items copied from the queues into the save thread's batches so far: each one once, however often its write is
+  // retried (for tests).
+  long long GetTakenCount();
+
+  // ---- work not written ----
+  // While writes fail the work not written lives in memory only. Once it holds this many bytes the document
+  // takes no new work that would add to it (TakesNewWork); its owner tells the user and stops making any.
+  static constexpr size_t kDefaultUnwrittenBound = size_t(256) << 20;
+  void SetUnwrittenBound(size_t bytes);
+  size_t GetUnwrittenBound();
+  // The bytes of work queued and not in the file yet (pictures, events, rows), counted as they are queued.
+  size_t GetUnwrittenBytes();
+  // False while writes fail and the work not written has reached its bound.
+  bool TakesNewWork();
+  // What the work not written holds, for telling the user what is not kept: a photo or layer brought in (with
+  // whatever followed it), else marks (strokes), else other changes (kNone when nothing waits).
+  enum class UnwrittenKind { kNone, kMarks, kLayers, kChanges };
+  UnwrittenKind GetUnwrittenKind();
 
   // ---- cell history and stroke queries ----
   // Results of the cell reads: a read that failed (a lock held too long, a damaged page) is never "no cell",
@@ -245,6 +266,7 @@ class CDatabase {
     unsigned generation;
     std::shared_ptr<unsigned char[]> picture;
     bool open;  // part of the action still open
+    bool listed = false;  // in m_vecSealedCellKeys, for the save thread to take
   };
   // What one transaction writes.
   struct Batch {
@@ -260,6 +282,8 @@ class CDatabase {
   // True when the connection's last failure (or the failure code given, when the connection has run a
   // statement since, a rollback) was a write that found no room.
   static bool WantsRoom(sqlite3* db, int code = -1);
+  // True when that failure was a file that may grow no further (EFBIG).
+  static bool HitFileSizeLimit(sqlite3* db, int code = -1);
   // Queues a setting with the open action, or (shown) sealed, ahead of it, unless it holds those values already.
   int EnqueueSetting(const std::string& name, const std::vector<double>& values, bool shown);
   // With m_mutexData held: the shown settings an open shown change holds go to the save thread, sealed.
@@ -332,10 +356,24 @@ class CDatabase {
   void StartSaveThread();
   void StopSaveThread();
   void SaveInThread();
-  // *noRoom (when given): a failed write found no room.
+  // What the save thread has taken of the lists into its batch: a failed write is retried with the same batch,
+  // to which only what was sealed since is added (the lists are never copied again while the disk is full).
+  struct Taken {
+    size_t events = 0, rows = 0, settings = 0;
+    std::list<myeventinfo>::iterator lastEvent;
+    std::list<qv_layer_info>::iterator lastRow;
+    std::list<std::pair<std::string, std::vector<double>>>::iterator lastSetting;
+  };
+  // With m_mutexData held: adds to the batch what was sealed since the thread last took.
+  void TakeSealedWork(Batch& batch, Taken& taken);
+  // With m_mutexData held: a sealed cell is listed for the save thread once.
+  void ListSealedCell(const STROKE_POS& key, PendingCell& cell);
+  size_t UnwrittenBytesLocked() const;
+  // *noRoom (when given): a failed write found no room; *sizeLimit: the file may grow no further.
   // content: the batch changes what the document holds, not only the state shown (see GetContentChanges).
   bool WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
-                  const std::vector<std::string>& first = {}, bool* noRoom = nullptr, bool content = true);
+                  const std::vector<std::string>& first = {}, bool* noRoom = nullptr, bool content = true,
+                  bool* sizeLimit = nullptr);
   // With m_mutexData held: whether one of the settings is not one of the state shown.
   bool HoldsContentSetting(const std::vector<std::pair<std::string, std::vector<double>>>& settings) const;
   bool PendingCellAtOrBelow(int x, int y, int stroke, int layer, unsigned char* picture, int* foundStroke);
@@ -387,6 +425,10 @@ class CDatabase {
   bool m_bExit = false;
   bool m_bRunning = false;
   std::map<STROKE_POS, PendingCell, stroke_cmp> m_mapPendingCells;
+  // The cells of the open action, and the cells sealed since the save thread last took: a seal and a take look
+  // at these, not at the whole queue.
+  std::vector<STROKE_POS> m_vecOpenCellKeys;
+  std::vector<STROKE_POS> m_vecSealedCellKeys;
   // The same pending cells by (x, y, stroke), for the history look-up of one position.
   std::set<std::tuple<int, int, int>> m_setPendingByPos;
   std::list<myeventinfo> m_listPendingEvents;
@@ -408,7 +450,10 @@ class CDatabase {
   int m_nInFlight = 0;
   int m_nSaveError = 0;
   bool m_bSaveNoRoom = false;
+  bool m_bSaveSizeLimit = false;
   std::string m_strSaveError;
   long long m_nSaved = 0;
+  long long m_nTaken = 0;
+  size_t m_nUnwrittenBound = kDefaultUnwrittenBound;
   std::function<void(int, const std::string&)> m_saveErrorCallback;
 };

@@ -3,7 +3,8 @@
 // stay queued until the owner seals it, and every batch the thread writes is whole sealed actions in one
 // transaction: a process killed at any moment leaves each action in the file whole or not at all. An item
 // leaves its queue only once it is in the file, so the queries that look at the queues and the waits see it
-// during its write. A write that fails keeps its items, is reported, and is retried.
+// during its write. A write that fails keeps its items, is reported, and is retried with the batch it had, to
+// which only what was sealed since is added; while it fails the work not written is bounded (TakesNewWork).
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@ void CDatabase::StartSaveThread() {
     m_bRunning = true;
     m_nSaveError = 0;
     m_bSaveNoRoom = false;
+    m_bSaveSizeLimit = false;
     m_strSaveError.clear();
   }
   m_saveThread = std::thread(&CDatabase::SaveInThread, this);
@@ -96,6 +98,8 @@ int CDatabase::CloseDB() {
     std::lock_guard<std::mutex> lock(m_mutexData);
     m_mapPendingCells.clear();
     m_setPendingByPos.clear();
+    m_vecOpenCellKeys.clear();
+    m_vecSealedCellKeys.clear();
     m_listPendingEvents.clear();
     m_listPendingRows.clear();
     m_listPendingSettings.clear();
@@ -117,9 +121,14 @@ int CDatabase::SaveCellInfo(const unsigned char* picture, int x, int y, int stro
     STROKE_POS key{stroke, x, y};
     auto it = m_mapPendingCells.find(key);
     if (it == m_mapPendingCells.end()) {
-      m_mapPendingCells.emplace(key, PendingCell{layer, 0, std::move(copy), m_bGrouping});
+      it = m_mapPendingCells.emplace(key, PendingCell{layer, 0, std::move(copy), m_bGrouping}).first;
       m_setPendingByPos.emplace(x, y, stroke);
-      if (m_bGrouping) ++m_nOpenCells;
+      if (m_bGrouping) {
+        ++m_nOpenCells;
+        m_vecOpenCellKeys.push_back(key);
+      } else {
+        ListSealedCell(key, it->second);
+      }
     } else {
       // A newer picture of a queued cell replaces it; the pending layer stays. The old copy lives on while
       // the thread may still be writing it. The cell now belongs to the open action.
@@ -128,6 +137,9 @@ int CDatabase::SaveCellInfo(const unsigned char* picture, int x, int y, int stro
       if (m_bGrouping && !it->second.open) {
         it->second.open = true;
         ++m_nOpenCells;
+        m_vecOpenCellKeys.push_back(key);
+      } else if (!m_bGrouping) {
+        ListSealedCell(key, it->second);
       }
     }
   }
@@ -159,6 +171,53 @@ int CDatabase::QueueLayerRow(const qv_layer_info& row) {
   return 0;
 }
 
+void CDatabase::ListSealedCell(const STROKE_POS& key, PendingCell& cell) {
+  if (cell.listed) return;
+  cell.listed = true;
+  m_vecSealedCellKeys.push_back(key);
+}
+
+size_t CDatabase::UnwrittenBytesLocked() const {
+  return m_mapPendingCells.size() * kCellBytes + m_listPendingEvents.size() * sizeof(myeventinfo) +
+         m_listPendingRows.size() * sizeof(qv_layer_info);
+}
+
+void CDatabase::SetUnwrittenBound(size_t bytes) {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  m_nUnwrittenBound = bytes;
+}
+
+size_t CDatabase::GetUnwrittenBound() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  return m_nUnwrittenBound;
+}
+
+size_t CDatabase::GetUnwrittenBytes() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  return UnwrittenBytesLocked();
+}
+
+bool CDatabase::TakesNewWork() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  return m_nSaveError == 0 || UnwrittenBytesLocked() < m_nUnwrittenBound;
+}
+
+CDatabase::UnwrittenKind CDatabase::GetUnwrittenKind() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  bool strokes = false;
+  // Asked when the user is told, not at every write: a look through the queue is cheap enough then. A photo
+  // comes in as layers with strokes that paint it: layers added say more than the strokes then.
+  for (const myeventinfo& event : m_listPendingEvents) {
+    if (event.EventClass == 30 || event.EventClass == 80) return UnwrittenKind::kLayers;  // a layer, a picture
+    if (event.EventClass == 10) strokes = true;  // a stroke's begin
+  }
+  if (strokes) return UnwrittenKind::kMarks;
+  return m_mapPendingCells.empty() && m_listPendingEvents.empty() && m_listPendingRows.empty() &&
+                 m_listPendingSettings.empty()
+             ? UnwrittenKind::kNone
+             : UnwrittenKind::kChanges;
+}
+
 bool CDatabase::HasSealedWork() const {
   return m_mapPendingCells.size() > m_nOpenCells || m_listPendingEvents.size() > m_nOpenEvents ||
          m_listPendingRows.size() > m_nOpenRows || m_listPendingSettings.size() > m_nOpenSettings;
@@ -174,9 +233,13 @@ void CDatabase::SealAction() {
   {
     std::lock_guard<std::mutex> lock(m_mutexData);
     if (m_nOpenCells + m_nOpenEvents + m_nOpenRows + m_nOpenSettings == 0) return;
-    if (m_nOpenCells > 0) {
-      for (auto& entry : m_mapPendingCells) entry.second.open = false;
+    for (const STROKE_POS& key : m_vecOpenCellKeys) {
+      auto it = m_mapPendingCells.find(key);
+      if (it == m_mapPendingCells.end() || !it->second.open) continue;
+      it->second.open = false;
+      ListSealedCell(key, it->second);
     }
+    m_vecOpenCellKeys.clear();
     m_nOpenCells = m_nOpenEvents = m_nOpenRows = m_nOpenSettings = 0;
   }
   m_condWork.notify_one();
@@ -184,15 +247,13 @@ void CDatabase::SealAction() {
 
 void CDatabase::DiscardOpenAction() {
   std::lock_guard<std::mutex> lock(m_mutexData);
-  for (auto it = m_mapPendingCells.begin(); m_nOpenCells > 0 && it != m_mapPendingCells.end();) {
-    if (!it->second.open) {
-      ++it;
-      continue;
-    }
-    m_setPendingByPos.erase(std::make_tuple(it->first.x, it->first.y, it->first.nStroke));
-    it = m_mapPendingCells.erase(it);
-    --m_nOpenCells;
+  for (const STROKE_POS& key : m_vecOpenCellKeys) {
+    auto it = m_mapPendingCells.find(key);
+    if (it == m_mapPendingCells.end() || !it->second.open) continue;
+    m_setPendingByPos.erase(std::make_tuple(key.x, key.y, key.nStroke));
+    m_mapPendingCells.erase(it);
   }
+  m_vecOpenCellKeys.clear();
   for (; m_nOpenEvents > 0; --m_nOpenEvents) m_listPendingEvents.pop_back();
   for (; m_nOpenRows > 0; --m_nOpenRows) m_listPendingRows.pop_back();
   for (; m_nOpenSettings > 0; --m_nOpenSettings) m_listPendingSettings.pop_back();
@@ -293,6 +354,11 @@ bool CDatabase::SaveFailedForRoom() {
   return m_nSaveError != 0 && m_bSaveNoRoom;
 }
 
+bool CDatabase::SaveFailedForFileSize() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  return m_nSaveError != 0 && m_bSaveSizeLimit;
+}
+
 int CDatabase::WritePendingInto(const char* file, std::string* error) {
   Batch batch;
   {
@@ -333,12 +399,51 @@ long long CDatabase::GetSavedCount() {
   return m_nSaved;
 }
 
+long long CDatabase::GetTakenCount() {
+  std::lock_guard<std::mutex> lock(m_mutexData);
+  return m_nTaken;
+}
+
+namespace {
+// Appends to the batch the items of a list's sealed part that follow those taken before (last: the newest taken).
+template <typename Item>
+void TakeFromList(std::list<Item>& list, size_t sealed, size_t& taken, typename std::list<Item>::iterator& last,
+                  std::vector<Item>& batch) {
+  auto it = taken == 0 ? list.begin() : std::next(last);
+  for (; taken < sealed; ++taken, ++it) {
+    batch.push_back(*it);
+    last = it;
+  }
+}
+}  // namespace
+
+void CDatabase::TakeSealedWork(Batch& batch, Taken& taken) {
+  const size_t before = batch.Size();
+  for (const STROKE_POS& key : m_vecSealedCellKeys) {
+    auto it = m_mapPendingCells.find(key);
+    if (it == m_mapPendingCells.end()) continue;  // dropped with its open action
+    it->second.listed = false;
+    if (it->second.open) continue;  // queued again since: listed again when its action is sealed
+    // A cell taken before with an older picture is written again after it: the newer one wins.
+    batch.keys.push_back(key);
+    batch.cells.push_back(it->second);
+  }
+  m_vecSealedCellKeys.clear();
+  TakeFromList(m_listPendingEvents, m_listPendingEvents.size() - m_nOpenEvents, taken.events, taken.lastEvent,
+               batch.events);
+  TakeFromList(m_listPendingRows, m_listPendingRows.size() - m_nOpenRows, taken.rows, taken.lastRow, batch.rows);
+  TakeFromList(m_listPendingSettings, m_listPendingSettings.size() - m_nOpenSettings, taken.settings,
+               taken.lastSetting, batch.settings);
+  m_nTaken += static_cast<long long>(batch.Size() - before);
+}
+
 void CDatabase::SaveInThread() {
   std::unique_lock<std::mutex> lock(m_mutexData);
   int retryMs = 0;
   bool closing = false;
   std::chrono::steady_clock::time_point giveUpAt;
   Batch batch;
+  Taken taken;
   for (;;) {
     m_condWork.wait(lock, [this] { return m_bExit || HasSealedWork(); });
     if (!HasSealedWork()) break;  // exit asked and all written
@@ -348,26 +453,9 @@ void CDatabase::SaveInThread() {
       m_condWork.wait_for(lock, std::chrono::milliseconds(retryMs), [&] { return m_bExit != exitSeen; });
     }
 
-    // Everything sealed, in one transaction: whole actions only.
-    batch.rows.clear();
-    batch.keys.clear();
-    batch.cells.clear();
-    batch.events.clear();
-    batch.settings.clear();
-    for (const auto& entry : m_mapPendingCells) {
-      if (entry.second.open) continue;
-      batch.keys.push_back(entry.first);
-      batch.cells.push_back(entry.second);
-    }
-    const size_t sealedEvents = m_listPendingEvents.size() - m_nOpenEvents;
-    auto event = m_listPendingEvents.begin();
-    for (size_t i = 0; i < sealedEvents; ++i) batch.events.push_back(*event++);
-    const size_t sealedRows = m_listPendingRows.size() - m_nOpenRows;
-    auto row = m_listPendingRows.begin();
-    for (size_t i = 0; i < sealedRows; ++i) batch.rows.push_back(*row++);
-    const size_t sealedSettings = m_listPendingSettings.size() - m_nOpenSettings;
-    auto setting = m_listPendingSettings.begin();
-    for (size_t i = 0; i < sealedSettings; ++i) batch.settings.push_back(*setting++);
+    // Everything sealed, in one transaction: whole actions only. A batch that failed is kept and what was
+    // sealed since is added to it: a retry never copies the queues again.
+    TakeSealedWork(batch, taken);
     m_nInFlight = static_cast<int>(batch.Size());
     // An identity the open could not write goes in with the first batch the file takes.
     const std::vector<std::string> identity = PendingIdentityStatements();
@@ -378,7 +466,8 @@ void CDatabase::SaveInThread() {
     int errorCode = 0;
     std::string errorMessage;
     bool noRoom = false;
-    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity, &noRoom, content);
+    bool sizeLimit = false;
+    bool written = WriteBatch(batch, &errorCode, &errorMessage, identity, &noRoom, content, &sizeLimit);
 
     lock.lock();
     m_nInFlight = 0;
@@ -399,14 +488,18 @@ void CDatabase::SaveInThread() {
       for (size_t i = 0; i < batch.rows.size(); ++i) m_listPendingRows.pop_front();
       for (size_t i = 0; i < batch.settings.size(); ++i) m_listPendingSettings.pop_front();
       m_nSaved += static_cast<long long>(batch.Size());
+      batch = Batch();
+      taken = Taken();
       m_nSaveError = 0;
       m_bSaveNoRoom = false;
+      m_bSaveSizeLimit = false;
       m_strSaveError.clear();
       retryMs = 0;
       errorCode = 0;
     } else {
       m_nSaveError = errorCode;
       m_bSaveNoRoom = noRoom;
+      m_bSaveSizeLimit = sizeLimit;
       m_strSaveError = errorMessage;
       report = m_saveErrorCallback;
       retryMs = retryMs == 0 ? kFirstRetryMs : std::min(retryMs * 2, kLongestRetryMs);
@@ -430,7 +523,7 @@ void CDatabase::SaveInThread() {
 }
 
 bool CDatabase::WriteBatch(const Batch& batch, int* errorCode, std::string* errorMessage,
-                           const std::vector<std::string>& first, bool* noRoom, bool content) {
+                           const std::vector<std::string>& first, bool* noRoom, bool content, bool* sizeLimit) {
   std::lock_guard<std::recursive_mutex> lock(m_mutexConnection);
   std::set<std::string> shown;
   {
@@ -445,6 +538,7 @@ bool CDatabase::WriteBatch(const Batch& batch, int* errorCode, std::string* erro
   else if (m_pDB) m_nQuietChanges += shownChanges;
   // The failure's code was taken before the rollback; the files keep their errno.
   if (!written && noRoom) *noRoom = m_pDB && WantsRoom(m_pDB, *errorCode);
+  if (!written && sizeLimit) *sizeLimit = m_pDB && HitFileSizeLimit(m_pDB, *errorCode);
   return written;
 }
 

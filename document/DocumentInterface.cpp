@@ -152,6 +152,37 @@ bool DWD_SaveFailedForRoom(DWD_HANDLE h) {
   return c && c->GetDatabase() && c->GetDatabase()->SaveFailedForRoom();
 }
 
+bool DWD_SaveFailedForFileSize(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c && c->GetDatabase() && c->GetDatabase()->SaveFailedForFileSize();
+}
+
+int DWD_TakesNewWork(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (!c || !c->GetDatabase()) return -1;
+  return c->GetDatabase()->TakesNewWork() ? 1 : 0;
+}
+
+long long DWD_GetUnwrittenBytes(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c && c->GetDatabase() ? static_cast<long long>(c->GetDatabase()->GetUnwrittenBytes()) : -1;
+}
+
+long long DWD_GetUnwrittenBound(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c && c->GetDatabase() ? static_cast<long long>(c->GetDatabase()->GetUnwrittenBound()) : -1;
+}
+
+void DWD_SetUnwrittenBound(DWD_HANDLE h, long long bytes) {
+  CPaintCanvas* c = CanvasOf(h);
+  if (c && c->GetDatabase() && bytes > 0) c->GetDatabase()->SetUnwrittenBound(static_cast<size_t>(bytes));
+}
+
+int DWD_GetUnwrittenKind(DWD_HANDLE h) {
+  CPaintCanvas* c = CanvasOf(h);
+  return c && c->GetDatabase() ? static_cast<int>(c->GetDatabase()->GetUnwrittenKind()) : 0;
+}
+
 void DWD_SetSaveErrorCallback(DWD_HANDLE h, void (*callback)(void* context, int code), void* context) {
   CPaintCanvas* c = CanvasOf(h);
   if (!c || !c->GetDatabase()) return;

@@ -43,6 +43,19 @@ int DWD_GetSaveError(DWD_HANDLE h, char* message, int capacity);
 // True while the document's writes fail for want of room (a full disk or quota, no inode left, a file size
 // limit): the work not written stays in memory, shown and retried, until room is made.
 bool DWD_SaveFailedForRoom(DWD_HANDLE h);
+// True while they fail because the document's file may grow no further (a file size limit): room on the disk
+// does not help then.
+bool DWD_SaveFailedForFileSize(DWD_HANDLE h);
+// While writes fail, the work not written lives in memory, up to a bound: 1 while the document takes new work,
+// 0 once that work has reached its bound (no new stroke should begin then). -1 without a document.
+int DWD_TakesNewWork(DWD_HANDLE h);
+// The bytes of work not written yet, and the bound past which the document takes no new work while its writes
+// fail. -1 without a document.
+long long DWD_GetUnwrittenBytes(DWD_HANDLE h);
+long long DWD_GetUnwrittenBound(DWD_HANDLE h);
+void DWD_SetUnwrittenBound(DWD_HANDLE h, long long bytes);
+// What the work not written holds: 0 nothing, 1 marks (strokes), 2 a photo or layers brought in, 3 other changes.
+int DWD_GetUnwrittenKind(DWD_HANDLE h);
 // callback(context, code) runs on the document's save thread after each write that failed (code: SQLite's),
 // and with code 0 once writes go through again. Null callback: none.
 void DWD_SetSaveErrorCallback(DWD_HANDLE h, void (*callback)(void* context, int code), void* context);

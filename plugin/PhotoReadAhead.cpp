@@ -12,9 +12,9 @@
 #include <thread>
 #include <utility>
 
-namespace plugin {
+#include "kits/threads/ThreadName.h"
 
-static_assert(std::char_traits<char>::length(PhotoReadAhead::kThreadName) <= 15, "a thread's name holds 15 bytes");
+namespace plugin {
 
 // One read: its path (and the file it reads, when it was opened already), its reader and folder are fixed at the
 // start; the rest is written by the thread that reads it, once, under the lock.
@@ -96,9 +96,7 @@ void PhotoReadAhead::start(const std::string& path, const OpenedPhoto& file, con
 }
 
 void PhotoReadAhead::readWhileWaiting() {
-  if (const int failed = pthread_setname_np(pthread_self(), kThreadName)) {
-    std::fprintf(stderr, "background blur: the read-ahead thread has no name: %s\n", std::strerror(failed));
-  }
+  threads::nameThread(pthread_self(), kThreadName);
   Queue& reads = queue();
   for (;;) {
     std::shared_ptr<Read> read;

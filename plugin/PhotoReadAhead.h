@@ -52,7 +52,7 @@ class PhotoReadAhead {
   static bool anyRunning();
 
   // The reading thread's name (the system allows 15 bytes).
-  static constexpr const char* kThreadName = "photo-readahead";
+  static constexpr char kThreadName[] = "photo-readahead";
 
  private:
   struct Read;

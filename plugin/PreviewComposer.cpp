@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "kits/threads/ThreadName.h"
+
 namespace plugin {
 
 namespace {
@@ -15,9 +17,10 @@ size_t bytesOf(cairo_surface_t* s) {
 
 }  // namespace
 
-PreviewComposer::PreviewComposer(Composed composed) : composed_(std::move(composed)) {
+PreviewComposer::PreviewComposer(Composed composed, std::chrono::milliseconds rest)
+    : composed_(std::move(composed)), rest_(rest) {
   thread_ = std::thread([this] { run(); });
-  pthread_setname_np(thread_.native_handle(), "preview-composer");
+  threads::nameThread(thread_.native_handle(), kThreadName);
 }
 
 PreviewComposer::~PreviewComposer() {
@@ -45,12 +48,29 @@ size_t PreviewComposer::layerBytes() const {
   return layerBytes_;
 }
 
+int PreviewComposer::trims() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return trims_;
+}
+
 void PreviewComposer::run() {
+  bool composedSinceTrim = false;
   for (;;) {
     Request request;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return hasNext_ || exit_; });
+      const auto asked = [this] { return hasNext_ || exit_; };
+      if (composedSinceTrim && !wake_.wait_for(lock, rest_, asked)) {
+        // At rest: the pictures and the scaler's buffers are large and made here only now and then, and the heap
+        // of this thread would keep their pages once they are freed. Handed back once, not after every picture:
+        // a trim holds every heap of the process, the main thread's too.
+        ++trims_;
+        lock.unlock();
+        malloc_trim(0);
+        composedSinceTrim = false;
+        continue;
+      }
+      wake_.wait(lock, asked);
       if (exit_) return;
       request = std::move(next_);
       next_ = Request();
@@ -63,9 +83,7 @@ void PreviewComposer::run() {
       layerBytes_ = bytesOf(background_.surface()) + bytesOf(subject_.surface());
     }
     composed_(request.serial, picture, at);
-    // The pictures and the scaler's buffers are large and made here only now and then: the heap of this thread
-    // would keep their pages once they are freed.
-    malloc_trim(0);
+    composedSinceTrim = true;
   }
 }
 

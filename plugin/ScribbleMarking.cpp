@@ -101,8 +101,14 @@ void ScribbleMarking::makeModeLayerActive() {
 
 // ---- strokes ----
 
+bool ScribbleMarking::takesNewWork() const {
+  if (DWD_TakesNewWork(state_.document) != 0) return true;
+  appkit::NotificationCenter::defaultCenter().post(kMarksRefused);
+  return false;
+}
+
 void ScribbleMarking::mouseDown(const ScribblePointer& p) {
-  if (!ready()) return;
+  if (!ready() || !takesNewWork()) return;
   processor_.stopCutOutImageThread();
   // Whatever the press writes into the document cuts its redo: the marks' redo goes first.
   cutMarksRedo();
@@ -405,7 +411,7 @@ void ScribbleMarking::drawPresetLine(float x1, float y1, float x2, float y2, uns
 }
 
 void ScribbleMarking::clearScribble() {
-  if (!ready()) return;
+  if (!ready() || !takesNewWork()) return;
   const int layer = state_.blurMode == 2 ? state_.levelLayer : state_.blurMode == 1 ? state_.scribbleLayer : -1;
   if (layer < 0) return;
   // A layer that holds nothing is left alone, and so is the redo: an undo of its clearing would change nothing.

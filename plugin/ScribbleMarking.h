@@ -32,6 +32,10 @@ constexpr unsigned kLevelColours[6] = {0x0000ff, 0xfff6cc, 0xffcc99, 0xffa066, 0
 
 class ScribbleMarking : public ScribbleInput {
  public:
+  // Posted (main thread) when a mark or a clear is refused because the document takes no new work: its writes
+  // fail and the work it holds only in memory reached its bound. The shell tells the user.
+  static constexpr const char* kMarksRefused = "scribbleMarksRefused";
+
   ScribbleMarking(ScribbleState& state, BlurProcessor& processor);
   ~ScribbleMarking() override;  // destroys both brushes
   ScribbleMarking(const ScribbleMarking&) = delete;
@@ -109,6 +113,8 @@ class ScribbleMarking : public ScribbleInput {
   void applySliderRadius();
   void drawPresetLine(float x1, float y1, float x2, float y2, unsigned colour, bool vertical);
   bool ready() const { return state_.document && state_.photoLoaded(); }
+  // False (and the refusal posted) when the document takes no new work.
+  bool takesNewWork() const;
   void replaceBrush(const char* name);
   void setBrushRadius(float sliderValue);
   // The document records a brush change (another brush, its size for a new zoom, pane or window) as a step of

@@ -203,7 +203,8 @@ void ShowImageView::initView() {
   filterPopBtn_.removeAllItems();
   filterPopBtn_.addItemWithTitle("Null");
   for (int i = 0; i < GetFiltersCount(); ++i) filterPopBtn_.addItemWithTitle(GetFilterName(i));
-  filterPopBtn_.selectItemAtIndex(0);
+  // Without a subject no filter applies: the pop-up shows none rather than its first item's "Null".
+  filterPopBtn_.selectItemAtIndex(-1);
   filterPopBtn_.setEnabled(false);
   filterPopBtn_.setAction([this](appkit::PopUpButton&) { onForegroundFilter(); });
   filterParaPopBtn_.removeAllItems();
@@ -524,6 +525,7 @@ void ShowImageView::refreshFilterUI() {
     filterPopBtn_.setEnabled(true);
     setForegroundFilter(1);
   } else {
+    filterPopBtn_.selectItemAtIndex(-1);
     filterPopBtn_.setEnabled(false);
   }
 }

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include "kits/appkit/Trace.h"
+#include "kits/threads/ThreadName.h"
 
 namespace plugin {
 
@@ -17,7 +18,7 @@ std::shared_ptr<const coreimage::CIImage> ciImageOf(const std::shared_ptr<const 
 
 SubjectFilter::SubjectFilter(Rendered rendered) : rendered_(std::move(rendered)) {
   thread_ = std::thread([this] { run(); });
-  pthread_setname_np(thread_.native_handle(), "subject-filter");
+  threads::nameThread(thread_.native_handle(), "subject-filter");
 }
 
 SubjectFilter::~SubjectFilter() {

@@ -76,7 +76,8 @@ int runAlertModal(const AlertOptions& alert, GtkWindow* parent) {
 }
 
 struct AlertWindow::Shown {
-  GtkWidget* dialog = nullptr;
+  GtkWidget* dialog = nullptr;  // referenced: it outlives a destroy from outside (a quit that closes every window)
+  bool destroyed = false;
   std::function<void(int)> onEnd;
 };
 
@@ -85,8 +86,11 @@ AlertWindow::AlertWindow(const AlertOptions& alert, std::function<void(int)> onE
     logAlert(alert);
     return;
   }
-  shown_ = new Shown{makeDialog(alert, nullptr), std::move(onEnd)};
+  shown_ = new Shown{makeDialog(alert, nullptr), false, std::move(onEnd)};
+  g_object_ref(shown_->dialog);
   gtk_window_set_position(GTK_WINDOW(shown_->dialog), GTK_WIN_POS_CENTER);
+  g_signal_connect(shown_->dialog, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Shown*>(data)->destroyed = true; }), shown_);
   g_signal_connect(shown_->dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
                      auto* shown = static_cast<Shown*>(data);
                      std::function<void(int)> onEnd = std::move(shown->onEnd);
@@ -101,7 +105,8 @@ AlertWindow::AlertWindow(const AlertOptions& alert, std::function<void(int)> onE
 AlertWindow::~AlertWindow() {
   if (!shown_) return;
   g_signal_handlers_disconnect_by_data(shown_->dialog, shown_);
-  gtk_widget_destroy(shown_->dialog);
+  if (!shown_->destroyed) gtk_widget_destroy(shown_->dialog);
+  g_object_unref(shown_->dialog);
   delete shown_;
 }
 

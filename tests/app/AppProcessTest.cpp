@@ -452,6 +452,9 @@ TEST_F(AppProcessTest, BesideASilentHolderThatIsNoQuellaneTheStartSaysAnotherPro
             std::string::npos)
       << start->err();
   EXPECT_EQ(start->err().find("Quellane (process"), std::string::npos) << start->err();
+  EXPECT_NE(start->err().find("Another program holds Quellane's name and does not answer."), std::string::npos)
+      << start->err();
+  EXPECT_EQ(start->err().find("Another Quellane"), std::string::npos) << start->err();
   holder.release();
   showsThePhotoAndEndsOnSigterm(*start);
 }

@@ -695,7 +695,9 @@ TEST_F(AppStartTest, WorkSavedElsewhereOnAFullDiskIsWhatTheNextStartShows) {
     controller->setSavePathChooser([&] { return saved; });
     controller->saveAsButtonPressed();
     ASSERT_FALSE(controller->drawView()->doesNeedSave());
-    controller->shutdown();  // the quit that follows the save
+    // The quit that follows the save: the copy could not take the work, but nothing is lost (the end succeeds).
+    EXPECT_FALSE(controller->shutdown());
+    EXPECT_TRUE(controller->unwrittenWorkSavedElsewhere());
     controller.reset();
     if (!savedCopyKept) {
       ASSERT_EQ(0, std::remove(saved.c_str()));
@@ -996,8 +998,8 @@ std::vector<std::string> FilesNamed(const std::string& folder, std::initializer_
 }  // namespace
 
 // A start that finds no room to take up the last session's unsaved work leaves the working copy and that work
-// where they are, as they are, and says the disk is full; the next start with room takes both up, and nothing
-// is called damaged or another document's.
+// where they are, as they are, and says the disk is full (or names the file size limit); the next start with
+// room takes both up, and nothing is called damaged or another document's.
 TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
   for (const testsupport::FullDiskCase& c : testsupport::fullDiskCases()) {
     SCOPED_TRACE(c.name);
@@ -1028,7 +1030,12 @@ TEST_F(AppStartTest, AStartWithoutRoomKeepsTheWorkForTheNextStartWithRoom) {
       controller = std::make_unique<AppController>();
       std::string error;
       EXPECT_FALSE(controller->launch(WorkingCopyStart::Recover, &error));
-      EXPECT_NE(error.find("is full"), std::string::npos) << error;
+      // A file size limit is no full disk: room on it would not help.
+      const bool sizeLimit = c.kind == testsupport::FullDisk::Kind::FileSizeLimit;
+      EXPECT_NE(error.find(sizeLimit ? "file size limit" : "is full"), std::string::npos) << error;
+      if (sizeLimit) {
+        EXPECT_EQ(error.find("Free some space"), std::string::npos) << error;
+      }
       EXPECT_NE(error.find(recovery), std::string::npos) << error;
       // The program ends the failed start and runs the main loop on while the user reads why (the alert):
       // nothing of the failed start may fire then.

@@ -203,9 +203,11 @@ TEST_F(ProgramFullDiskTest, AStartWhoseWorkTheDiskCannotKeepSaysSoAndLives) {
     const char* name;
     bool tmpfs;
     int fileSizeBlocks;  // for `ulimit -f`
+    const char* says;    // what the user is told
   };
-  const Way ways[] = {{"the cache folder's disk with 144 KiB free", true, 0},
-                      {"a file size limit (SIGXFSZ)", false, 192}};
+  // No mark is made: what is not kept is the photo. A file size limit is no full disk: room does not help.
+  const Way ways[] = {{"the cache folder's disk with 144 KiB free", true, 0, "is full"},
+                      {"a file size limit (SIGXFSZ)", false, 192, "file size limit"}};
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     makeRoot();
@@ -220,7 +222,11 @@ TEST_F(ProgramFullDiskTest, AStartWhoseWorkTheDiskCannotKeepSaysSoAndLives) {
     apptest::ChildProcess& p = launch({photo}, "start", way.fileSizeBlocks);
     EXPECT_TRUE(pollFor([&] { return shownDialogOf(p.pid()) || !p.running(); }, 180)) << p.err();
     ASSERT_TRUE(p.running()) << "exit code " << p.exitCode() << ", signal " << p.termSignal() << "\n" << p.err();
-    EXPECT_NE(p.err().find("is full"), std::string::npos) << p.err();
+    EXPECT_NE(p.err().find(way.says), std::string::npos) << p.err();
+    EXPECT_EQ(p.err().find("marks are not kept"), std::string::npos) << "no mark was made\n" << p.err();
+    if (!way.tmpfs) {
+      EXPECT_EQ(p.err().find("free some space"), std::string::npos) << p.err();
+    }
     // The photo's layers are made while the disk refuses their writes: that is no failure of their reads.
     EXPECT_EQ(p.err().find("could not be read"), std::string::npos) << p.err();
     EXPECT_TRUE(answerDialog(p));

@@ -187,6 +187,78 @@ TEST(SaveThread, FailedWritesAreReportedKeptAndRetried) {
   EXPECT_EQ(20u, map.size());
 }
 
+// While the disk refuses the writes, the work kept in memory is bounded: past the bound the document takes no new
+// work, and says so. Each retry writes the batch it had with only what was sealed since: no item is taken from
+// the queues twice however often the write is retried. Once there is room every item is written, a cell queued
+// again meanwhile with its newer picture; and the unwritten work is told by kind.
+TEST(SaveThread, WorkNotWrittenIsBoundedAndRetriesTakeEachItemOnce) {
+  TempDir dir;
+  const std::string path = dir.File("bounded.qvdb");
+  CDatabase db(path.c_str(), 8000);
+  ASSERT_TRUE(db.IsOpen());
+  db.SetActionGrouping(true);
+  std::atomic<int> failures{0};
+  db.SetSaveErrorCallback([&](int code, const std::string&) {
+    if (code != 0) failures.fetch_add(1);
+  });
+  constexpr int kCellsPerAction = 10;
+  db.SetUnwrittenBound(4 * kCellsPerAction * kCellBytes);
+  const int pages = static_cast<int>(RawDb(path).Int("PRAGMA page_count"));
+  ASSERT_EQ(0, db.ExecuteStatement(("PRAGMA max_page_count = " + std::to_string(pages + 2)).c_str()));
+  EXPECT_EQ(CDatabase::UnwrittenKind::kNone, db.GetUnwrittenKind());
+
+  int queuedItems = 0;
+  auto queueAction = [&](int stroke, int eventClass) {
+    for (int i = 0; i < kCellsPerAction; ++i) {
+      auto cell = MakeCell(stroke, i, 0);
+      ASSERT_EQ(0, db.SaveCellInfo(cell.data(), i, 0, stroke, 1));
+    }
+    myeventinfo event = MakeEvent(stroke, eventClass, stroke);
+    ASSERT_EQ(0, db.SaveEventInfo(&event));
+    db.SealAction();
+    queuedItems += kCellsPerAction + 1;
+  };
+  // A layer brought in (the photo) is what is not kept, until a mark follows it.
+  queueAction(1, 30);
+  ASSERT_EQ(-1, db.WaitFinfishSaving());
+  EXPECT_EQ(CDatabase::UnwrittenKind::kLayers, db.GetUnwrittenKind());
+  int stroke = 2;
+  for (; stroke < 100 && db.TakesNewWork(); ++stroke) queueAction(stroke, 10);
+  EXPECT_FALSE(db.TakesNewWork());
+  // The photo and the marks after it: the photo is named.
+  EXPECT_EQ(CDatabase::UnwrittenKind::kLayers, db.GetUnwrittenKind());
+  // The bound is reached with the action that crossed it, and not passed by more.
+  EXPECT_GE(db.GetUnwrittenBytes(), db.GetUnwrittenBound());
+  EXPECT_LT(db.GetUnwrittenBytes(), db.GetUnwrittenBound() + (kCellsPerAction + 1) * kCellBytes);
+  // Once the retry has taken everything, a cell queued again (a stroke's cell painted over) while the writes fail.
+  for (int i = 0; i < 5000 && db.GetTakenCount() < queuedItems; ++i) usleep(1000);
+  ASSERT_EQ(queuedItems, db.GetTakenCount());
+  {
+    auto newer = MakeCell(99, 3, 0);
+    ASSERT_EQ(0, db.SaveCellInfo(newer.data(), 3, 0, 2, 1));
+    db.SealAction();
+    ++queuedItems;
+  }
+
+  const int seen = failures.load();
+  for (int i = 0; i < 3000 && failures.load() < seen + 3; ++i) usleep(1000);
+  ASSERT_GE(failures.load(), seen + 3) << "the writes were not retried";
+  EXPECT_EQ(queuedItems, db.GetTakenCount()) << "a retry took items from the queues again";
+
+  ASSERT_EQ(0, db.ExecuteStatement("PRAGMA max_page_count = 1073741823"));
+  for (int attempt = 0; attempt < 300 && db.WaitFinfishSaving() != 1; ++attempt) usleep(10000);
+  ASSERT_EQ(1, db.WaitFinfishSaving());
+  EXPECT_TRUE(db.TakesNewWork());
+  EXPECT_EQ(0u, db.GetUnwrittenBytes());
+  EXPECT_EQ(CDatabase::UnwrittenKind::kNone, db.GetUnwrittenKind());
+  RawDb raw(path);
+  EXPECT_EQ((stroke - 1) * kCellsPerAction, raw.Int("SELECT COUNT(*) FROM StrokesDataInfo"));
+  EXPECT_EQ(stroke - 1, raw.Int("SELECT COUNT(*) FROM EventDataInfo"));
+  std::vector<unsigned char> picture(kCellBytes);
+  ASSERT_EQ(CDatabase::kCellFound, db.GetCellInfoDirect(picture.data(), 3, 0, 2));
+  EXPECT_EQ(MakeCell(99, 3, 0), picture) << "the cell queued again was written with its older picture";
+}
+
 TEST(SaveThread, CellsReportedSavedSurviveAKilledProcess) {
   TempDir dir;
   const std::string path = dir.File("crash.qvdb");

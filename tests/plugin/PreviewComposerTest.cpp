@@ -6,8 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,45 @@ TEST(PreviewComposerTest, ComposesTheNewestRequestOfThePartThatShows) {
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->picture, nullptr);
   EXPECT_EQ(composer.layerBytes(), 0u) << "the images' pictures go when nothing shows";
+}
+
+// The thread carries its name (a name too long would leave it unnamed), and the memory its pictures freed is
+// handed back once the requests stop, not after every picture: a trim holds every heap of the process.
+TEST(PreviewComposerTest, ItsThreadIsNamedAndTrimsOnceAtRest) {
+  Pictures pictures;
+  PreviewComposer::Request r;
+  r.background = flat({220, 30, 30, 255});
+  r.subject = flat({0, 0, 0, 0});
+  r.view = {0, 0, 100, 80};
+  r.place = {0, 0, 60, 40};
+  auto composeSome = [&](PreviewComposer& composer, std::uint64_t from) {
+    for (std::uint64_t serial = from; serial < from + 5; ++serial) {
+      r.serial = serial;
+      composer.compose(r);
+      ASSERT_NE(pictures.waitFor(serial), nullptr);
+    }
+  };
+  {
+    // A rest longer than the test: pictures made one after another bring no trim.
+    PreviewComposer busy(pictures.sink(), std::chrono::hours(1));
+    int named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name;
+      std::getline(std::ifstream(task.path() / "comm"), name);
+      named += name == PreviewComposer::kThreadName;
+    }
+    EXPECT_EQ(named, 1) << "the composer's thread has no name";
+    composeSome(busy, 1);
+    EXPECT_EQ(busy.trims(), 0) << "memory handed back after a picture";
+  }
+  PreviewComposer resting(pictures.sink(), std::chrono::milliseconds(20));
+  composeSome(resting, 10);
+  for (int i = 0; i < 6000 && resting.trims() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int trimmed = resting.trims();
+  EXPECT_GE(trimmed, 1) << "no trim once the requests stopped";
+  // Resting on, nothing more to hand back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // shows that nothing comes, so a fixed wait
+  EXPECT_EQ(resting.trims(), trimmed);
 }
 
 // A composer going away (the preview closed) with requests waiting: the waiting ones are dropped, the one being

@@ -117,6 +117,9 @@ class ShowImageViewTest : public testing::Test {
 };
 
 TEST_F(ShowImageViewTest, ANewSubjectIsSharpenedAndFiltersStackUntilNull) {
+  // No subject yet: the pop-up names no filter (its first item, "Null", is no word for a user).
+  EXPECT_EQ(view->filterPopUp().titleOfSelectedItem(), "");
+  EXPECT_FALSE(view->filterPopUp().isEnabled());
   const cv::Mat photo = texturedPhoto(96, 64);
   importPhoto(photo);
   EXPECT_EQ(view->currentFilterIndex(), 1);
