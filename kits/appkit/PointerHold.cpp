@@ -13,6 +13,7 @@ namespace {
 struct Hold {
   bool held = false;
   bool handlerSet = false;
+  bool layOutAtOnce = false;
   guint timeout = 0;
   std::vector<GdkEvent*> events;
 };
@@ -27,6 +28,20 @@ bool isPointerEvent(GdkEventType type) {
          type == GDK_BUTTON_RELEASE || type == GDK_MOTION_NOTIFY;
 }
 
+// What the toolkit's next frame would do for a toplevel that a new size left unallocated (it has only queued the
+// work): the window and everything in it take the size now.
+void layOutNewSize(const GdkEventConfigure& configure) {
+  gpointer data = nullptr;
+  gdk_window_get_user_data(configure.window, &data);
+  GtkWidget* widget = static_cast<GtkWidget*>(data);
+  if (!widget || !GTK_IS_WINDOW(widget) || !gtk_widget_is_toplevel(widget) || !gtk_widget_get_visible(widget)) return;
+  if (gtk_widget_get_allocated_width(widget) == configure.width &&
+      gtk_widget_get_allocated_height(widget) == configure.height)
+    return;
+  traceMark("layout-new-size", static_cast<long long>(configure.width) * 100000 + configure.height);
+  gtk_container_check_resize(GTK_CONTAINER(widget));
+}
+
 void handleEvent(GdkEvent* event, gpointer) {
   Hold& h = hold();
   // Queued behind what waits already, so that a release never overtakes its press.
@@ -36,6 +51,14 @@ void handleEvent(GdkEvent* event, gpointer) {
     return;
   }
   gtk_main_do_event(event);
+  // The events behind it are not taken in yet: they are mapped with the layout of the new size.
+  if (event->type == GDK_CONFIGURE && h.layOutAtOnce) layOutNewSize(event->configure);
+}
+
+void setHandler(Hold& h) {
+  if (h.handlerSet) return;
+  gdk_event_handler_set(&handleEvent, nullptr, nullptr);
+  h.handlerSet = true;
 }
 
 gboolean deliverHeld(gpointer) {
@@ -54,10 +77,7 @@ gboolean deliverHeld(gpointer) {
 
 void holdPointerInput(double longestSeconds) {
   Hold& h = hold();
-  if (!h.handlerSet) {
-    gdk_event_handler_set(&handleEvent, nullptr, nullptr);
-    h.handlerSet = true;
-  }
+  setHandler(h);
   h.held = true;
   if (h.timeout) g_source_remove(h.timeout);
   h.timeout = g_timeout_add(static_cast<guint>(longestSeconds * 1000), [](gpointer) -> gboolean {
@@ -77,5 +97,11 @@ void releasePointerInput() {
 }
 
 bool pointerInputHeld() { return hold().held; }
+
+void layOutNewSizesAtOnce() {
+  Hold& h = hold();
+  setHandler(h);
+  h.layOutAtOnce = true;
+}
 
 }  // namespace appkit

@@ -13,4 +13,10 @@ void holdPointerInput(double longestSeconds);
 void releasePointerInput();
 bool pointerInputHeld();
 
+// From now on a toplevel window is laid out as soon as the window system tells it a new size, before the next
+// event is taken in. The toolkit would lay it out at its next frame, after the input already waiting: the
+// toolkit maps a pointer event to its widget as it takes the event in, so a press sent once the window had its
+// new size would be mapped with the old layout, however long it is held afterwards.
+void layOutNewSizesAtOnce();
+
 }  // namespace appkit
