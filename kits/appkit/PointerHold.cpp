@@ -14,7 +14,8 @@ struct Hold {
   bool held = false;
   bool handlerSet = false;
   bool layOutAtOnce = false;
-  guint timeout = 0;
+  double longestSeconds = 0;
+  guint timeout = 0;  // the idle that starts the longest wait, then the wait itself
   std::vector<GdkEvent*> events;
 };
 
@@ -79,12 +80,19 @@ void holdPointerInput(double longestSeconds) {
   Hold& h = hold();
   setHandler(h);
   h.held = true;
+  h.longestSeconds = longestSeconds;
   if (h.timeout) g_source_remove(h.timeout);
-  h.timeout = g_timeout_add(static_cast<guint>(longestSeconds * 1000), [](gpointer) -> gboolean {
-    hold().timeout = 0;
-    releasePointerInput();
+  // The longest wait counts from when the main loop is free: a hold begun inside a layout that goes on drawing
+  // the new size (seconds on a busy machine) would otherwise end before the frame that shows it could come.
+  h.timeout = g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean {
+    Hold& held = hold();
+    held.timeout = g_timeout_add(static_cast<guint>(held.longestSeconds * 1000), [](gpointer) -> gboolean {
+      hold().timeout = 0;
+      releasePointerInput();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
     return G_SOURCE_REMOVE;
-  }, nullptr);
+  }, nullptr, nullptr);
 }
 
 void releasePointerInput() {

@@ -7,7 +7,8 @@
 
 namespace appkit {
 
-// Holds button and motion events until releasePointerInput(), or at most longestSeconds from now.
+// Holds button and motion events until releasePointerInput(), or at most longestSeconds from when the main loop
+// is next idle.
 void holdPointerInput(double longestSeconds);
 // Ends the hold; what was held is delivered from the main loop, before anything of a lower priority.
 void releasePointerInput();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/platform/CCDirectorCaller.h"
+#include "engine/platform/EAGLView.h"
 #include "kits/appkit/Application.h"
 #include "tests/app/InProcessProgram.h"
 #include "tests/app/ProgramWidgets.h"
@@ -279,6 +280,55 @@ class ReleasesTakenIn {
   gulong hook_;
 };
 
+// Whether the canvas had presented a frame since it last took a new size when the program's widgets took in the
+// left button's first press from now on: the user presses on the layout the screen shows.
+class FirstPressAfterNewSize {
+ public:
+  FirstPressAfterNewSize()
+      : view_(stage2d::EAGLView::sharedEGLView()),
+        widgetClass_(g_type_class_ref(GTK_TYPE_WIDGET)),
+        signal_(g_signal_lookup("button-press-event", GTK_TYPE_WIDGET)),
+        hook_(g_signal_add_emission_hook(signal_, 0, &FirstPressAfterNewSize::pressed, this, nullptr)) {
+    width_ = view_->pixelWidth(), height_ = view_->pixelHeight();
+    allocated_ = g_signal_connect_after(view_->canvas(), "size-allocate", G_CALLBACK(&FirstPressAfterNewSize::laidOut),
+                                        this);
+  }
+  ~FirstPressAfterNewSize() {
+    g_signal_handler_disconnect(view_->canvas(), allocated_);
+    g_signal_remove_emission_hook(signal_, hook_);
+    g_type_class_unref(widgetClass_);
+  }
+  // Empty when the first press came after such a frame (or has not come yet), else what was seen.
+  std::string misplacedInTime() const { return seen_; }
+
+ private:
+  static void laidOut(GtkWidget*, GdkRectangle*, gpointer data) {
+    auto* self = static_cast<FirstPressAfterNewSize*>(data);
+    const int width = self->view_->pixelWidth(), height = self->view_->pixelHeight();
+    if (width == self->width_ && height == self->height_) return;
+    self->width_ = width, self->height_ = height;
+    self->framesAtNewSize_ = self->view_->presentedFrames();
+  }
+  static gboolean pressed(GSignalInvocationHint*, guint n, const GValue* values, gpointer data) {
+    auto* self = static_cast<FirstPressAfterNewSize*>(data);
+    const auto* e = n >= 2 ? static_cast<const GdkEvent*>(g_value_get_boxed(&values[1])) : nullptr;
+    if (self->pressedOnce_ || !e || e->type != GDK_BUTTON_PRESS || e->button.button != 1) return TRUE;
+    self->pressedOnce_ = true;
+    if (self->view_->presentedFrames() <= self->framesAtNewSize_)
+      self->seen_ = "the press was taken in before the view showed its new size of " + std::to_string(self->width_) +
+                    "x" + std::to_string(self->height_);
+    return TRUE;
+  }
+  stage2d::EAGLView* view_;
+  gpointer widgetClass_;
+  guint signal_;
+  gulong hook_, allocated_ = 0;
+  int width_ = 0, height_ = 0;
+  long framesAtNewSize_ = -1;
+  bool pressedOnce_ = false;
+  std::string seen_;
+};
+
 class ViewChangeSession {
  public:
   explicit ViewChangeSession(std::vector<Change> changes) : changes_(std::move(changes)) {}
@@ -418,6 +468,7 @@ class ViewChangeSession {
     // for on it while the stroke is drawn too.
     const bool moved = !toFullScreen(change) && change != Change::Wheel;
     const int released = releases_.count();
+    const auto pressTime = toFullScreen(change) ? std::make_unique<FirstPressAfterNewSize>() : nullptr;
     std::unique_ptr<Hand> hand;
     switch (change) {
       case Change::FullScreen:
@@ -469,6 +520,9 @@ class ViewChangeSession {
         << nameOf(change);
     hand->release();
     ASSERT_TRUE(strokeEnded(released));
+    if (pressTime) {
+      EXPECT_EQ(pressTime->misplacedInTime(), "") << nameOf(change);
+    }
     ASSERT_TRUE(atRest("the stroke ended"));
     // The document holds the mark where it was drawn: refreshed from it, the view shows it there still.
     // Where the photo came to rest tells a view that moved after the stroke from a mark stored off its place.
