@@ -53,6 +53,7 @@ OpenGLView::OpenGLView(std::unique_ptr<GLPresenter> presenter)
       canvas_(presenter_->canvas()) {
   presenter_->setResizeHandler([this] { resized(); });
   g_signal_connect_after(canvas_, "realize", G_CALLBACK(onRealize), this);
+  g_signal_connect_after(canvas_, "size-allocate", G_CALLBACK(onAllocated), this);
   g_signal_connect(canvas_, "unrealize", G_CALLBACK(onUnrealize), this);
   // Before the GL area's own draw, which ends the signal: this paint shows what was presented.
   g_signal_connect(canvas_, "draw", G_CALLBACK(onDrawn), this);
@@ -218,7 +219,8 @@ void OpenGLView::flushBuffer() { flushBuffer(0, 0, presenter_->frameWidth(), pre
 
 void OpenGLView::flushBuffer(int x, int y, int width, int height) {
   ++flushed_;
-  releasePointerInput();
+  // A frame drawn before the framebuffer took the canvas's new size shows the old layout.
+  if (!newSizeOnItsWay()) releasePointerInput();
   // Cut to the frame and to the part shown; a part that is not a part (the whole frame, or no frame shown yet
   // to keep the rest of) is read whole.
   const int fw = presenter_->frameWidth(), fh = presenter_->frameHeight();
@@ -337,6 +339,8 @@ int OpenGLView::pixelHeight() const { return presenter_->pixelHeight(); }
 void OpenGLView::onRealize(GtkWidget*, void* data) {
   auto* self = static_cast<OpenGLView*>(data);
   self->watchFrameClock(gtk_widget_get_frame_clock(self->canvas_));
+  // A press sent once the window had a new size is mapped with the layout of that size.
+  layOutNewSizesAtOnce();
   std::string error;
   if (!self->presenter_->createContext(&error)) {
     fprintf(stderr, "OpenGLView: no OpenGL context: %s\n", error.c_str());
@@ -349,6 +353,7 @@ void OpenGLView::onRealize(GtkWidget*, void* data) {
   if (!self->makeCurrent()) return;
   // A GL area is given its size at its first paint; an off-screen framebuffer takes the one allocated now.
   const bool sized = self->presenter_->takeCanvasSize();
+  if (sized) self->takenWidth_ = self->pixelWidth(), self->takenHeight_ = self->pixelHeight();
   self->clearToBackground();
   self->prepared_ = true;
   self->prepareOpenGL();
@@ -362,13 +367,27 @@ void OpenGLView::onUnrealize(GtkWidget*, void* data) {
   self->clientState_.reset();
   self->shownFrame_.clear();
   self->prepared_ = false;
+  self->takenWidth_ = self->takenHeight_ = 0;
   // A GL area's context goes with the area's window; an off-screen one goes here, as it would.
   self->presenter_->destroyContext();
+}
+
+void OpenGLView::onAllocated(GtkWidget*, void*, void* data) {
+  auto* self = static_cast<OpenGLView*>(data);
+  // The layout has the new size before the framebuffer does (a GL area takes it at its next paint): the pointer
+  // waits from now on, not from when the framebuffer follows.
+  if (self->newSizeOnItsWay()) holdPointerInput(kLongestPointerHoldSeconds);
+}
+
+bool OpenGLView::newSizeOnItsWay() const {
+  if (!hasContext() || takenWidth_ <= 0 || takenHeight_ <= 0) return false;
+  return takenWidth_ != pixelWidth() || takenHeight_ != pixelHeight();
 }
 
 void OpenGLView::resized() {
   // Until the next frame shows the view at its new size, the pointer would meet a picture laid out for the old.
   if (gtk_widget_get_realized(canvas_)) holdPointerInput(kLongestPointerHoldSeconds);
+  takenWidth_ = pixelWidth(), takenHeight_ = pixelHeight();
   shownFrame_.clear();  // a new framebuffer is shown: the next frame is presented whatever it holds
   changes_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lock(contextLock_);

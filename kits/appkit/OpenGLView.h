@@ -146,6 +146,10 @@ class OpenGLView : public View {
   static int onDrawn(GtkWidget*, cairo_t* cr, void* self);
   // The framebuffer has a new size (or is new): it shows the background until the client draws again.
   void resized();
+  // The canvas was laid out; it may have a size the framebuffer has not taken yet.
+  static void onAllocated(GtkWidget*, void* allocation, void* self);
+  // True when the canvas has a size other than the one the framebuffer took last.
+  bool newSizeOnItsWay() const;
   // Makes the context current without touching what is bound.
   void makeContextCurrent();
   struct FrameWaiter {
@@ -196,6 +200,8 @@ class OpenGLView : public View {
   bool toolkitHoldsInput_ = false;
   static constexpr long long kLongestToolkitHoldMicros = 40'000;
   long long toolkitHeldInputAt_ = 0;  // monotonic microseconds
+  // The canvas's size in pixels when the framebuffer last took it (0 before it did).
+  int takenWidth_ = 0, takenHeight_ = 0;
   // How long a new size holds the pointer back at most when no frame comes (see PointerHold.h).
   static constexpr double kLongestPointerHoldSeconds = 1.0;
   long flushed_ = 0;

@@ -13,7 +13,9 @@ namespace {
 struct Hold {
   bool held = false;
   bool handlerSet = false;
-  guint timeout = 0;
+  bool layOutAtOnce = false;
+  double longestSeconds = 0;
+  guint timeout = 0;  // the idle that starts the longest wait, then the wait itself
   std::vector<GdkEvent*> events;
 };
 
@@ -27,6 +29,20 @@ bool isPointerEvent(GdkEventType type) {
          type == GDK_BUTTON_RELEASE || type == GDK_MOTION_NOTIFY;
 }
 
+// What the toolkit's next frame would do for a toplevel that a new size left unallocated (it has only queued the
+// work): the window and everything in it take the size now.
+void layOutNewSize(const GdkEventConfigure& configure) {
+  gpointer data = nullptr;
+  gdk_window_get_user_data(configure.window, &data);
+  GtkWidget* widget = static_cast<GtkWidget*>(data);
+  if (!widget || !GTK_IS_WINDOW(widget) || !gtk_widget_is_toplevel(widget) || !gtk_widget_get_visible(widget)) return;
+  if (gtk_widget_get_allocated_width(widget) == configure.width &&
+      gtk_widget_get_allocated_height(widget) == configure.height)
+    return;
+  traceMark("layout-new-size", static_cast<long long>(configure.width) * 100000 + configure.height);
+  gtk_container_check_resize(GTK_CONTAINER(widget));
+}
+
 void handleEvent(GdkEvent* event, gpointer) {
   Hold& h = hold();
   // Queued behind what waits already, so that a release never overtakes its press.
@@ -36,6 +52,14 @@ void handleEvent(GdkEvent* event, gpointer) {
     return;
   }
   gtk_main_do_event(event);
+  // The events behind it are not taken in yet: they are mapped with the layout of the new size.
+  if (event->type == GDK_CONFIGURE && h.layOutAtOnce) layOutNewSize(event->configure);
+}
+
+void setHandler(Hold& h) {
+  if (h.handlerSet) return;
+  gdk_event_handler_set(&handleEvent, nullptr, nullptr);
+  h.handlerSet = true;
 }
 
 gboolean deliverHeld(gpointer) {
@@ -54,17 +78,21 @@ gboolean deliverHeld(gpointer) {
 
 void holdPointerInput(double longestSeconds) {
   Hold& h = hold();
-  if (!h.handlerSet) {
-    gdk_event_handler_set(&handleEvent, nullptr, nullptr);
-    h.handlerSet = true;
-  }
+  setHandler(h);
   h.held = true;
+  h.longestSeconds = longestSeconds;
   if (h.timeout) g_source_remove(h.timeout);
-  h.timeout = g_timeout_add(static_cast<guint>(longestSeconds * 1000), [](gpointer) -> gboolean {
-    hold().timeout = 0;
-    releasePointerInput();
+  // The longest wait counts from when the main loop is free: a hold begun inside a layout that goes on drawing
+  // the new size (seconds on a busy machine) would otherwise end before the frame that shows it could come.
+  h.timeout = g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean {
+    Hold& held = hold();
+    held.timeout = g_timeout_add(static_cast<guint>(held.longestSeconds * 1000), [](gpointer) -> gboolean {
+      hold().timeout = 0;
+      releasePointerInput();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
     return G_SOURCE_REMOVE;
-  }, nullptr);
+  }, nullptr, nullptr);
 }
 
 void releasePointerInput() {
@@ -77,5 +105,11 @@ void releasePointerInput() {
 }
 
 bool pointerInputHeld() { return hold().held; }
+
+void layOutNewSizesAtOnce() {
+  Hold& h = hold();
+  setHandler(h);
+  h.layOutAtOnce = true;
+}
 
 }  // namespace appkit

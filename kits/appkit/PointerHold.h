@@ -7,10 +7,17 @@
 
 namespace appkit {
 
-// Holds button and motion events until releasePointerInput(), or at most longestSeconds from now.
+// Holds button and motion events until releasePointerInput(), or at most longestSeconds from when the main loop
+// is next idle.
 void holdPointerInput(double longestSeconds);
 // Ends the hold; what was held is delivered from the main loop, before anything of a lower priority.
 void releasePointerInput();
 bool pointerInputHeld();
+
+// From now on a toplevel window is laid out as soon as the window system tells it a new size, before the next
+// event is taken in. The toolkit would lay it out at its next frame, after the input already waiting: the
+// toolkit maps a pointer event to its widget as it takes the event in, so a press sent once the window had its
+// new size would be mapped with the old layout, however long it is held afterwards.
+void layOutNewSizesAtOnce();
 
 }  // namespace appkit

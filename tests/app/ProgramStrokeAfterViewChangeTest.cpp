@@ -2,7 +2,9 @@
 // cores it runs on: a stroke begun a moment after the view changed (Window › Full Screen, ten steps of the wheel,
 // each Window › Move Canvas) shows under the pointer while the button is still held, and the document keeps it
 // there (the view refreshed from it shows it in the same place); the marks made before move with the photo and
-// show once. The pointer moves every 10 ms as a hand moves it, from a thread of its own.
+// show once. The pointer moves every 10 ms as a hand moves it, from a thread of its own. Full screen is also
+// taken in late: the program busy until the window manager has given the window its new size and the hand has
+// pressed, so that the new size and the press wait for the program together.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sched.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/platform/CCDirectorCaller.h"
+#include "engine/platform/EAGLView.h"
 #include "kits/appkit/Application.h"
 #include "tests/app/InProcessProgram.h"
 #include "tests/app/ProgramWidgets.h"
@@ -206,6 +209,7 @@ class Hand {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         XTestFakeMotionEvent(own, -1, ox + p.x0 + (p.x1 - p.x0) * i / kMotions, oy + p.y, CurrentTime);
         XSync(own, False);
+        sent_ = i;
       }
       moved_ = true;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramSeconds);
@@ -218,6 +222,8 @@ class Hand {
   }
   ~Hand() { release(); }
   bool moved() const { return moved_; }
+  // How many motions after the press the X server has taken.
+  int sent() const { return sent_; }
   void release() {
     letGo_ = true;
     if (thread_.joinable()) thread_.join();
@@ -225,14 +231,18 @@ class Hand {
 
  private:
   std::atomic<bool> moved_{false}, letGo_{false};
+  std::atomic<int> sent_{0};
   std::thread thread_;
 };
 
-enum class Change { FullScreen, Wheel, MoveLeft, MoveUp, MoveRight, MoveDown };
+enum class Change { FullScreen, FullScreenTakenInLate, Wheel, MoveLeft, MoveUp, MoveRight, MoveDown };
+
+bool toFullScreen(Change c) { return c == Change::FullScreen || c == Change::FullScreenTakenInLate; }
 
 const char* nameOf(Change c) {
   switch (c) {
     case Change::FullScreen: return "Full Screen";
+    case Change::FullScreenTakenInLate: return "Full Screen taken in with the press";
     case Change::Wheel: return "ten steps of the wheel";
     case Change::MoveLeft: return "Move Canvas Left";
     case Change::MoveUp: return "Move Canvas Up";
@@ -268,6 +278,55 @@ class ReleasesTakenIn {
   gpointer widgetClass_;  // the signal exists once the class does
   guint signal_;
   gulong hook_;
+};
+
+// Whether the canvas had presented a frame since it last took a new size when the program's widgets took in the
+// left button's first press from now on: the user presses on the layout the screen shows.
+class FirstPressAfterNewSize {
+ public:
+  FirstPressAfterNewSize()
+      : view_(stage2d::EAGLView::sharedEGLView()),
+        widgetClass_(g_type_class_ref(GTK_TYPE_WIDGET)),
+        signal_(g_signal_lookup("button-press-event", GTK_TYPE_WIDGET)),
+        hook_(g_signal_add_emission_hook(signal_, 0, &FirstPressAfterNewSize::pressed, this, nullptr)) {
+    width_ = view_->pixelWidth(), height_ = view_->pixelHeight();
+    allocated_ = g_signal_connect_after(view_->canvas(), "size-allocate", G_CALLBACK(&FirstPressAfterNewSize::laidOut),
+                                        this);
+  }
+  ~FirstPressAfterNewSize() {
+    g_signal_handler_disconnect(view_->canvas(), allocated_);
+    g_signal_remove_emission_hook(signal_, hook_);
+    g_type_class_unref(widgetClass_);
+  }
+  // Empty when the first press came after such a frame (or has not come yet), else what was seen.
+  std::string misplacedInTime() const { return seen_; }
+
+ private:
+  static void laidOut(GtkWidget*, GdkRectangle*, gpointer data) {
+    auto* self = static_cast<FirstPressAfterNewSize*>(data);
+    const int width = self->view_->pixelWidth(), height = self->view_->pixelHeight();
+    if (width == self->width_ && height == self->height_) return;
+    self->width_ = width, self->height_ = height;
+    self->framesAtNewSize_ = self->view_->presentedFrames();
+  }
+  static gboolean pressed(GSignalInvocationHint*, guint n, const GValue* values, gpointer data) {
+    auto* self = static_cast<FirstPressAfterNewSize*>(data);
+    const auto* e = n >= 2 ? static_cast<const GdkEvent*>(g_value_get_boxed(&values[1])) : nullptr;
+    if (self->pressedOnce_ || !e || e->type != GDK_BUTTON_PRESS || e->button.button != 1) return TRUE;
+    self->pressedOnce_ = true;
+    if (self->view_->presentedFrames() <= self->framesAtNewSize_)
+      self->seen_ = "the press was taken in before the view showed its new size of " + std::to_string(self->width_) +
+                    "x" + std::to_string(self->height_);
+    return TRUE;
+  }
+  stage2d::EAGLView* view_;
+  gpointer widgetClass_;
+  guint signal_;
+  gulong hook_, allocated_ = 0;
+  int width_ = 0, height_ = 0;
+  long framesAtNewSize_ = -1;
+  bool pressedOnce_ = false;
+  std::string seen_;
 };
 
 class ViewChangeSession {
@@ -306,7 +365,7 @@ class ViewChangeSession {
 
     TwoBusyCores busy;
     for (size_t i = 0; i < changes_.size(); ++i) {
-      trial(changes_[i], Path{0.6, 0.78, 0.22 + 0.06 * double(i % 10)});
+      trial(changes_[i], Path{0.6, 0.78, 0.22 + 0.05 * double(i % 12)});
       if (::testing::Test::HasFatalFailure()) return;
     }
   }
@@ -341,6 +400,27 @@ class ViewChangeSession {
   }
 
   int screenWidth() const { return WidthOfScreen(DefaultScreenOfDisplay(gdk_x11_get_default_xdisplay())); }
+  int screenHeight() const { return HeightOfScreen(DefaultScreenOfDisplay(gdk_x11_get_default_xdisplay())); }
+
+  // Waits, without taking in anything the X server sends the program, until the server has given the window the
+  // screen's size (asked through a connection of the test's own).
+  bool serverGaveFullScreen() const {
+    Display* own = XOpenDisplay(nullptr);
+    if (!own) return false;
+    const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window_));
+    bool full = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramSeconds);
+    while (!full && std::chrono::steady_clock::now() < deadline) {
+      Window root;
+      int x, y;
+      unsigned width = 0, height = 0, border, depth;
+      full = XGetGeometry(own, xid, &root, &x, &y, &width, &height, &border, &depth) &&
+             int(width) == screenWidth() && int(height) == screenHeight();
+      if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XCloseDisplay(own);
+    return full;
+  }
 
   // The scribble view's top-left corner on the screen.
   void scribbleOrigin(int* x, int* y) const {
@@ -351,7 +431,7 @@ class ViewChangeSession {
   }
 
   void trial(Change change, const Path& path) {
-    const bool full = change != Change::FullScreen;
+    const bool full = !toFullScreen(change);
     ASSERT_TRUE(setFullScreen(full)) << nameOf(change);
     // Full screen, the photo fitted: it lies inside the pane, and a move or the wheel keeps the path on it.
     if (full) {
@@ -359,7 +439,7 @@ class ViewChangeSession {
       ASSERT_TRUE(atRest("the photo fitted"));
     }
     // Where the photo will be once the view changed, and so where the user draws.
-    cv::Rect expected = change == Change::FullScreen ? fullScreenPhoto_ : photo_;
+    cv::Rect expected = toFullScreen(change) ? fullScreenPhoto_ : photo_;
     const double step = 10.0 * photo_.width / kPhotoWidth;  // a move of the canvas, in screen pixels
     switch (change) {
       case Change::Wheel: {
@@ -375,18 +455,20 @@ class ViewChangeSession {
       case Change::MoveRight: expected.x += int(std::lround(step)); break;
       case Change::MoveUp: expected.y -= int(std::lround(step)); break;
       case Change::MoveDown: expected.y += int(std::lround(step)); break;
-      case Change::FullScreen: break;
+      case Change::FullScreen:
+      case Change::FullScreenTakenInLate: break;
     }
     int ox = 0, oy = 0;
     scribbleOrigin(&ox, &oy);
     // Full screen, the pane lies where it lay when measured full screen.
-    if (change == Change::FullScreen) ox = fullScreenOrigin_[0], oy = fullScreenOrigin_[1];
+    if (toFullScreen(change)) ox = fullScreenOrigin_[0], oy = fullScreenOrigin_[1];
     const ScreenPath p = onScreen(path, expected);
     const double unit = expected.width / double(kPhotoWidth);
     // A move shifts the photo by whole units, so it lies just where expected: the marks made before are looked
     // for on it while the stroke is drawn too.
-    const bool moved = change != Change::FullScreen && change != Change::Wheel;
+    const bool moved = !toFullScreen(change) && change != Change::Wheel;
     const int released = releases_.count();
+    const auto pressTime = toFullScreen(change) ? std::make_unique<FirstPressAfterNewSize>() : nullptr;
     std::unique_ptr<Hand> hand;
     switch (change) {
       case Change::FullScreen:
@@ -398,6 +480,21 @@ class ViewChangeSession {
         }, kProgramSeconds));
         hand = std::make_unique<Hand>(ox, oy, p, 0.4);
         break;
+      case Change::FullScreenTakenInLate: {
+        ASSERT_TRUE(chooseMenuItem("Window", "Full Screen"));
+        // The window's layout that the toolkit's next frame would make: it tells the window manager that the
+        // window may take any size. From here the main thread is busy until the press and a few motions have
+        // been sent: the program takes in the window's new size just before them, and nothing has laid the
+        // window out for it yet.
+        gtk_container_check_resize(GTK_CONTAINER(window_));
+        gdk_display_flush(gdk_display_get_default());
+        ASSERT_TRUE(serverGaveFullScreen()) << "the window manager gave the window no full screen";
+        hand = std::make_unique<Hand>(ox, oy, p, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramSeconds);
+        while (hand->sent() < 5 && !hand->moved() && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        break;
+      }
       case Change::Wheel: {
         const int wx = ox + gtk_widget_get_allocated_width(scribble_) / 2;
         const int wy = oy + gtk_widget_get_allocated_height(scribble_) / 2;
@@ -423,6 +520,9 @@ class ViewChangeSession {
         << nameOf(change);
     hand->release();
     ASSERT_TRUE(strokeEnded(released));
+    if (pressTime) {
+      EXPECT_EQ(pressTime->misplacedInTime(), "") << nameOf(change);
+    }
     ASSERT_TRUE(atRest("the stroke ended"));
     // The document holds the mark where it was drawn: refreshed from it, the view shows it there still.
     // Where the photo came to rest tells a view that moved after the stroke from a mark stored off its place.
@@ -433,7 +533,7 @@ class ViewChangeSession {
                         << expected.y << " " << expected.width << "x" << expected.height;
     // The marks made before show once, where they lay on the photo, however the view changed.
     EXPECT_EQ(earlierMarksMisplaced(photo_), "") << "at rest after " << nameOf(change);
-    // Where the new mark came to rest on the photo, for the trials after (the rows repeat after ten).
+    // Where the new mark came to rest on the photo, for the trials after (the rows repeat after twelve).
     if (!seen.empty()) return;
     if (marks_.size() == 9) marks_.erase(marks_.begin());
     const double dx = middle.x - (p.x0 + p.x1) / 2.0;
@@ -464,9 +564,9 @@ class ViewChangeSession {
 };
 
 TEST(ProgramStrokeAfterViewChangeTest, AStrokeRightAfterTheViewChangedLandsUnderThePointerAndShows) {
-  std::vector<Change> changes{Change::FullScreen, Change::Wheel, Change::MoveLeft, Change::MoveUp,
-                              Change::FullScreen, Change::Wheel, Change::MoveRight, Change::MoveDown,
-                              Change::FullScreen, Change::Wheel};
+  std::vector<Change> changes{Change::FullScreen, Change::Wheel, Change::MoveLeft, Change::FullScreenTakenInLate,
+                              Change::MoveUp, Change::FullScreen, Change::Wheel, Change::MoveRight,
+                              Change::MoveDown, Change::FullScreenTakenInLate, Change::FullScreen, Change::Wheel};
   // A longer run for a fault that shows only now and then.
   if (std::getenv("QUELLANE_STRESS")) {
     const std::vector<Change> once = changes;

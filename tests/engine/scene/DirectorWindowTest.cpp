@@ -214,9 +214,11 @@ TEST_P(DirectorWindowTest, AWholeFrameDrawsOnlyThePartOfTheViewTheUserSees) {
   scene->addChild(layer);
   director->runWithScene(scene);
   const int w = view->pixelWidth(), h = view->pixelHeight();
-  // The framebuffer's pixel in the middle of the left and of the right half, red or not.
+  // The framebuffer's pixel in the middle of the left and of the right half, red or not. The look changes
+  // nothing and says so: a lock of unknown extent would owe the whole frame that is waited for below.
   const auto framebufferRed = [&](bool* left, bool* right) {
     view->lockOpenGLContext();
+    view->describeLockedChange();
     GLint bound = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, view->defaultFramebuffer());

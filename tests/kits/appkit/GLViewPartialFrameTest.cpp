@@ -169,56 +169,89 @@ TEST_P(GLViewPartialFrameTest, EachPartIsShownWhereItLiesAndTheRestKeepsTheFrame
   }
 }
 
-// A view half hidden under an opaque widget laid over it (a pane beside the part the user sees): a frame that
-// draws the whole view is read back, painted and shown in the part seen alone, the widget over the rest is not
-// painted again with it, and a frame that drew only under the widget is not presented at all. Without a part
-// seen, the whole view shows again.
-TEST_P(GLViewPartialFrameTest, AFrameIsShownInThePartSeenAloneAndTheWidgetOverTheRestIsNotPaintedAgain) {
+// A view partly hidden under opaque widgets laid over it (a pane beside the part the user sees; bars above and
+// below it, of different heights, so that a part counted from the wrong edge shows): a frame that draws the
+// whole view is read back, painted and shown in the part seen alone, the widgets over the rest are not painted
+// again with it, and a frame that drew only under a widget is not presented at all. Without a part seen, the
+// whole view shows again.
+TEST_P(GLViewPartialFrameTest, AFrameIsShownInThePartSeenAloneAndTheWidgetsOverTheRestAreNotPaintedAgain) {
   const RGB pane{200, 120, 40};
-  GtkWidget* cover = gtk_drawing_area_new();
-  gtk_widget_set_halign(cover, GTK_ALIGN_END);
-  gtk_widget_set_size_request(cover, width / 2, height);
-  int coverPaints = 0;
-  g_signal_connect(cover, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, int* n) -> gboolean {
-                     ++*n;
-                     cairo_set_source_rgb(cr, 200 / 255.0, 120 / 255.0, 40 / 255.0);
-                     cairo_paint(cr);
-                     return TRUE;
-                   }), &coverPaints);
-  view.addOverlayChild(cover);
-  gtk_widget_show(cover);
-  const int seen = width - width / 2;  // the left columns, in points (one pixel each)
-  view.setShownPart(Rect(0, 0, seen, height));
-  const auto expectPane = [&] {
-    for (int row = 0; row < height; ++row)
-      for (int col = seen; col < width; ++col) expected[static_cast<size_t>(row) * width + col] = pane;
+  struct Cover {
+    GtkAlign halign, valign;
+    int width, height;  // -1: the view's
   };
-  const RGB first{90, 90, 90};
-  view.draw(nullptr, first);
-  expect(nullptr, first);
-  expectPane();
-  ASSERT_TRUE(showsExpected("the first frame beside the pane"));
+  struct Layout {
+    const char* name;
+    std::vector<Cover> covers;
+    Rect seen;    // points, bottom-left origin: what the covers leave
+    Part hidden;  // GL's pixels, under a cover
+  };
+  const int w = width, h = height;
+  const Layout layouts[] = {
+      {"a pane on the right", {{GTK_ALIGN_END, GTK_ALIGN_FILL, w / 2, -1}}, Rect(0, 0, w - w / 2, h),
+       {w - w / 2 + 10, 20, 30, 30}},
+      {"bars above and below and a pane on the right",
+       {{GTK_ALIGN_FILL, GTK_ALIGN_START, -1, 20}, {GTK_ALIGN_FILL, GTK_ALIGN_END, -1, 35},
+        {GTK_ALIGN_END, GTK_ALIGN_FILL, 60, -1}},
+       Rect(0, 35, w - 60, h - 55), {20, h - 15, 40, 10}},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    int coverPaints = 0;
+    std::vector<GtkWidget*> covers;
+    for (const Cover& c : layout.covers) {
+      GtkWidget* cover = gtk_drawing_area_new();
+      gtk_widget_set_halign(cover, c.halign);
+      gtk_widget_set_valign(cover, c.valign);
+      gtk_widget_set_size_request(cover, c.width < 0 ? w : c.width, c.height < 0 ? h : c.height);
+      g_signal_connect(cover, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, int* n) -> gboolean {
+                         ++*n;
+                         cairo_set_source_rgb(cr, 200 / 255.0, 120 / 255.0, 40 / 255.0);
+                         cairo_paint(cr);
+                         return TRUE;
+                       }), &coverPaints);
+      view.addOverlayChild(cover);
+      gtk_widget_show(cover);
+      covers.push_back(cover);
+    }
+    view.setShownPart(layout.seen);
+    // The part seen in the window's rows (top down), in the colour of the frame that drew it; the covers
+    // elsewhere.
+    const Rect& seen = layout.seen;
+    const int left = static_cast<int>(seen.origin.x), right = static_cast<int>(seen.origin.x + seen.size.width);
+    const int top = h - static_cast<int>(seen.origin.y + seen.size.height);
+    const int bottom = h - static_cast<int>(seen.origin.y);
+    const auto expectSeen = [&](const RGB& c) {
+      for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+          expected[static_cast<size_t>(row) * w + col] =
+              row >= top && row < bottom && col >= left && col < right ? c : pane;
+    };
+    const RGB first{90, 90, 90};
+    view.draw(nullptr, first);
+    expectSeen(first);
+    ASSERT_TRUE(showsExpected("the first frame beside the covers"));
 
-  const int painted = coverPaints;
-  const long presented = view.presentedFrames();
-  const RGB next{40, 200, 90};
-  view.draw(nullptr, next);
-  Part left{0, 0, seen, height};
-  expect(&left, next);
-  ASSERT_TRUE(showsExpected("a whole frame in the part seen"));
-  EXPECT_EQ(view.presentedFrames(), presented + 1);
-  if (GetParam() == GLPresentation::ReadBack)
-    EXPECT_EQ(coverPaints, painted) << "the pane was painted again with a frame of the view under it";
+    const int painted = coverPaints;
+    const long presented = view.presentedFrames();
+    const RGB next{40, 200, 90};
+    view.draw(nullptr, next);
+    expectSeen(next);
+    ASSERT_TRUE(showsExpected("a whole frame in the part seen"));
+    EXPECT_EQ(view.presentedFrames(), presented + 1);
+    if (GetParam() == GLPresentation::ReadBack) {
+      EXPECT_EQ(coverPaints, painted) << "a cover was painted again with a frame of the view under it";
+    }
 
-  // Drawn under the pane alone: nothing seen changed.
-  const Part hidden{seen + 10, 20, 30, 30};
-  view.draw(&hidden, {250, 250, 250});
-  EXPECT_EQ(view.presentedFrames(), presented + 1);
+    // Drawn under a cover alone: nothing seen changed.
+    view.draw(&layout.hidden, {250, 250, 250});
+    EXPECT_EQ(view.presentedFrames(), presented + 1);
 
-  gtk_widget_hide(cover);
-  view.setShownPart(Rect(0, 0, 0, 0));
-  const RGB all{30, 60, 220};
-  view.draw(nullptr, all);
-  expect(nullptr, all);
-  ASSERT_TRUE(showsExpected("a whole frame once nothing hides the view"));
+    for (GtkWidget* cover : covers) gtk_widget_destroy(cover);
+    view.setShownPart(Rect(0, 0, 0, 0));
+    const RGB all{30, 60, 220};
+    view.draw(nullptr, all);
+    expect(nullptr, all);
+    ASSERT_TRUE(showsExpected("a whole frame once nothing hides the view"));
+  }
 }
