@@ -81,6 +81,13 @@ class CanvasBeforePhotoWindowTest : public plugin_test::PluginHostWindow {
 TEST_F(CanvasBeforePhotoWindowTest, WhileAPhotoIsOnItsWayTheScribbleViewShowsTheDarkCanvasItWillLieOn) {
   ASSERT_NO_FATAL_FAILURE(runPlugin());
   ASSERT_TRUE(mainView().hintsVisible());
+  // The user has seen the hints before the import starts: until the window's first paint, the screen under it
+  // shows nothing the program drew.
+  ASSERT_TRUE(testsupport::waitFor("the hint panels on the screen", [&](std::string& seen) {
+    synth::ScreenShot shot(overlay().scribbleView().widget());
+    seen = shot.valid() ? synth::rgbText(shot.at(shot.width() / 2, 3)) + " at the view's top middle" : "no window";
+    return shot.valid() && near(shot.at(shot.width() / 2, 3), kHintGrey);
+  }));
   // The photo is held back after the import started: its first frame is as late as the test likes.
   mainView().holdImports(true);
   watchWhileHeldBack();
