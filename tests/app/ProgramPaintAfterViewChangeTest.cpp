@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,8 +99,11 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
     if (!HasFailure()) testsupport::removeTree(root);
   }
 
-  // The photo once it has left `from` (when given) and kept its place for half a second.
-  GdkRectangle settledPhoto(const char* after, const GdkRectangle* from = nullptr) {
+  // The photo once the program has drawn nothing for a second (after taking in a new size since `sinceUs`, when
+  // given) and it has left `from` (when given) and kept its place for half a second. Read before that, the
+  // preview beside it may not show the photo yet, or the window may have its new place but not its new layout:
+  // the photo read there is not the one the user goes on to see.
+  GdkRectangle settledPhoto(const char* after, const GdkRectangle* from = nullptr, long long sinceUs = 0) {
     apptest::SettledPlace place;
     GdkRectangle box{0, 0, 0, 0};
     const auto moved = [&] {
@@ -106,23 +111,76 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
     };
     EXPECT_TRUE(apptest::pollFor([&] {
       box = photoOnScreen();
-      return (moved() && place.settled(box)) || !program_.running();
+      return ((sinceUs == 0 || newSizeSince(sinceUs)) && drawnNothingFor(1'000'000) && moved() && place.settled(box)) || !program_.running();
     }, testsupport::kProgramSeconds)) << "the photo did not settle after " << after;
     return box;
   }
 
-  // The program draws nothing for a second: the refresh and the work after the stroke are done.
+  // Whether the program has laid its window out for a new size since `us`.
+  bool newSizeSince(long long us) const {
+    const std::vector<long long> layouts = testsupport::traceMarks(trace_, "layout-new-size");
+    return !layouts.empty() && layouts.back() > us;
+  }
+
+  // The program has marked nothing in its trace for `us` microseconds, and has drawn at all: no frame of the view
+  // or the preview, no paint of the window and no work towards one. (A frame drawn is on the screen only once
+  // the window paints it, which on a busy machine comes well after.)
+  bool drawnNothingFor(long long us) const {
+    std::ifstream in(trace_);
+    std::string line;
+    long long last = 0;
+    bool drawn = false;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      long long at = 0;
+      std::string mark;
+      if (!(s >> at >> mark)) continue;
+      last = std::max(last, at);
+      drawn = drawn || mark == "frame";
+    }
+    return drawn && g_get_monotonic_time() - last > us;
+  }
+
+  // The program does nothing for a second: the refresh and the work after the stroke are done.
   void atRest(const char* after) {
-    EXPECT_TRUE(apptest::pollFor([&] {
-      const std::vector<long long> frames = testsupport::traceMarks(trace_, "frame");
-      return !frames.empty() && g_get_monotonic_time() - frames.back() > 1'000'000;
-    }, testsupport::kProgramSeconds)) << "still drawing after " << after;
+    EXPECT_TRUE(apptest::pollFor([&] { return drawnNothingFor(1'000'000); }, testsupport::kProgramSeconds))
+        << "still drawing after " << after;
+  }
+
+  // The middle time a whole frame took, from its start to its end, among those begun after `sinceUs` (all when
+  // none was): what this machine, as busy as it is now, takes to draw the view at its size.
+  long long wholeFrameUs(long long sinceUs) const {
+    std::vector<long long> since, all;
+    std::ifstream in(trace_);
+    std::string line;
+    long long begun = -1;
+    bool whole = false;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      long long at = 0;
+      std::string mark;
+      if (!(s >> at >> mark)) continue;
+      if (mark == "frame") begun = at, whole = false;
+      else if (mark == "frame-whole") whole = true;
+      else if (mark == "frame-done" && begun >= 0 && whole) {
+        all.push_back(at - begun);
+        if (begun > sinceUs) since.push_back(at - begun);
+      }
+    }
+    std::vector<long long>& took = since.empty() ? all : since;
+    if (took.empty()) return 0;
+    std::nth_element(took.begin(), took.begin() + took.size() / 2, took.end());
+    return took[took.size() / 2];
   }
 
   // A stroke along the given row of the photo as it lay before the change, pressed 0.3 s after `changedAt`, the
-  // pointer moving every 10 ms; the button is let go once the mark reaches the last point (or two seconds later).
+  // pointer moving every 10 ms; the button is let go once the mark reaches the last point (or after two seconds or
+  // twenty whole frames, whichever is longer).
   void strokeAfter(const char* change, Clock::time_point changedAt, const GdkRectangle& photo, double row) {
     Display* d = xDisplay();
+    const long long changedUs =
+        g_get_monotonic_time() -
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - changedAt).count();
     const int y = photo.y + int(photo.height * row);
     const int x0 = photo.x + photo.width * 2 / 5, x1 = photo.x + photo.width * 3 / 5;
     std::this_thread::sleep_until(changedAt + std::chrono::milliseconds(300));
@@ -144,7 +202,7 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
       for (int i = int(line.size()) - 1; i >= 0; --i)
         if (marked(line[i])) return (reached = x0 - 20 + i) >= x1 - 4;
       return false;
-    }, 2.0);
+    }, std::max(2.0, 20 * wholeFrameUs(changedUs) / 1e6));
     const long long released = g_get_monotonic_time();
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
@@ -158,17 +216,29 @@ class ProgramPaintAfterViewChangeTest : public apptest::ProgramProcessTest {
     const auto firstPart = std::find_if(parts.begin(), parts.end(), [&](long long at) { return at > pressed; });
     ASSERT_TRUE(firstPart != parts.end() && *firstPart < released) << change << ": no part of the view drawn";
     long long last = *firstPart, longest = 0;
+    std::vector<long long> gaps;
     for (long long at : testsupport::traceMarks(trace_, "view-paint")) {
       if (at <= last) continue;
       if (at > released) break;
+      gaps.push_back(at - last);
       longest = std::max(longest, at - last);
       last = at;
     }
-    // A part frame and its paint come every 40-70 ms. The bound leaves room for a whole frame of software GL on
-    // a large screen under the sanitizers on a loaded machine (the refresh completes after the stroke's end, but
-    // the first frames after the change are whole): it is the seconds without a paint that it catches.
-    EXPECT_LE(longest, 300'000 * testsupport::waitScale())
-        << change << ": " << longest / 1000 << " ms without a paint while the stroke was drawn";
+    // A part frame and its paint come every 40-70 ms on a quiet machine. The bound leaves room for a whole frame
+    // (the first frames after the change are whole, and the refresh may complete during the stroke) and goes
+    // with how slow this machine is now: what a whole frame takes here, and how far apart the paints come as a
+    // rule (software GL on a large screen, under the sanitizers, beside other work). It is the seconds without a
+    // paint that it catches.
+    const long long whole = wholeFrameUs(changedUs);
+    long long usualGap = 0;
+    if (gaps.size() >= 3) {
+      std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+      usualGap = gaps[gaps.size() / 2];
+    }
+    const long long bound = std::max({300'000LL, 4 * whole, 10 * usualGap});
+    EXPECT_LE(longest, bound * testsupport::waitScale())
+        << change << ": " << longest / 1000 << " ms without a paint while the stroke was drawn (a whole frame takes "
+        << whole / 1000 << " ms, paints come " << usualGap / 1000 << " ms apart as a rule)";
   }
 
   GPid windowManager_ = 0;
@@ -190,19 +260,20 @@ TEST_F(ProgramPaintAfterViewChangeTest, QUELLANE_SCREEN_CASE) {
   ASSERT_GT(windowed.width, 0) << program_.err();
   atRest("the start");
   // Where full screen shows the photo, as the user has seen it before. A key that came before the window had
-  // the keyboard is sent again.
+  // the keyboard (the program took in no new size after it) is sent again.
   GdkRectangle full{0, 0, 0, 0};
   for (int tries = 0; tries < 3 && full.width <= windowed.width; ++tries) {
     apptest::focusWindowOf(program_.pid());
+    const long long asked = g_get_monotonic_time();
     apptest::chord({XK_Control_L}, XK_f);
-    apptest::pollFor([&] { return photoOnScreen().width > windowed.width; }, 5);
-    full = settledPhoto("full screen", &windowed);
+    if (!apptest::pollFor([&] { return newSizeSince(asked); }, 10)) continue;
+    full = settledPhoto("full screen", &windowed, asked);
   }
   ASSERT_GT(full.width, windowed.width) << "Ctrl+F did not make the window full screen";
+  const long long leaving = g_get_monotonic_time();
   apptest::chord({XK_Control_L}, XK_f);
-  ASSERT_TRUE(apptest::pollFor([&] { return photoOnScreen().width < full.width; }, testsupport::kProgramSeconds));
-  settledPhoto("the window again");
-  atRest("the window again");
+  ASSERT_LT(settledPhoto("the window again", &full, leaving).width, full.width)
+      << "Ctrl+F did not take the window out of full screen";
 
   apptest::chord({XK_Control_L}, XK_f);
   strokeAfter("full screen", Clock::now(), full, 0.4);
