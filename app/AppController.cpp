@@ -243,8 +243,10 @@ void AppController::showError(const std::string& message, const std::string& det
 
 void AppController::showOpenNotice() {
   DrawView* view = drawView();
-  const std::string notice = view ? view->takeOpenNotice() : std::string();
-  if (!notice.empty()) showError("Some unsaved work from an earlier session could not be added.", notice);
+  std::string headline;
+  const std::string notice = view ? view->takeOpenNotice(&headline) : std::string();
+  if (notice.empty()) return;
+  showError(headline.empty() ? "Some unsaved work from an earlier session could not be added." : headline, notice);
 }
 
 void AppController::undo() {

@@ -74,12 +74,18 @@ void AppController::observeQuestions() {
         setDocumentTitle("Untitled");
       });
   appkit::NotificationCenter::defaultCenter().addObserver(
-      this, DrawView::kWritesFailed, nullptr, [this](const appkit::Notification&) { tellUnwritten(false); });
+      this, DrawView::kWritesFailed, nullptr, [this](const appkit::Notification&) {
+        // Kept beside the working copy first: a quit that lets the work go, or a crash, leaves word of it.
+        if (DrawView* view = drawView(); view && view->document())
+          view->recordUnwritten(DWD_GetUnwrittenKind(view->document()));
+        tellUnwritten(false);
+      });
   appkit::NotificationCenter::defaultCenter().addObserver(
       this, plugin::ScribbleMarking::kMarksRefused, nullptr,
       [this](const appkit::Notification&) { tellUnwritten(true); });
   appkit::NotificationCenter::defaultCenter().addObserver(
       this, DrawView::kWritesResumed, nullptr, [this](const appkit::Notification&) {
+        if (DrawView* view = drawView()) view->recordUnwritten(0);
         if (m_unwrittenTeller.toldThisSpell())
           std::fprintf(stderr, "quellane: the working copy takes its writes again\n");
         m_unwrittenTeller.resumed();

@@ -209,8 +209,9 @@ bool DrawView::recoverWorkingCopy() {
   }
   const bool saved = ours && found[0] >= 0 && found[0] == record.stamp[0] && found[1] == record.stamp[1];
   if (saved && !record.newerDocument.empty()) return takeUpNewerDocument(record);
+  if (recorded && record.unwritten != 0) tellLostWork(record.unwritten);
   if (saved) {
-    // What the opening wrote is no change of the user's.
+    // What the opening wrote is no change of the user's. The record written then no longer tells of lost work.
     DWD_WaitFinishSaving(m_hDocument);
     setNeedSave(false);
   } else {
@@ -219,6 +220,15 @@ bool DrawView::recoverWorkingCopy() {
   }
   DWD_StartRefreshing(m_hDocument);  // its layers load their cells for the view
   return true;
+}
+
+void DrawView::tellLostWork(int kind) {
+  const std::string lost = kind == 1   ? "Its newest marks were lost."
+                           : kind == 2 ? "The photo it brought in last (and any marks since) was lost."
+                                       : "Its newest changes were lost.";
+  m_openHeadline = "The last session ended before Quellane could write all of its work.";
+  m_openNotice = lost + " The disk had no room for them (or refused them) when the session ended. What is "
+                 "shown is what Quellane's working copy had taken.";
 }
 
 bool DrawView::takeUpNewerDocument(WorkingCopyRecord record) {
@@ -678,10 +688,18 @@ void DrawView::markSavedTo(const std::string& path) {
 
 void DrawView::currentStamp(long long stamp[2]) const { FileStamp(m_workingCopyPath, m_hDocument, stamp); }
 
-std::string DrawView::takeOpenNotice() {
+std::string DrawView::takeOpenNotice(std::string* headline) {
   std::string notice;
   notice.swap(m_openNotice);
+  if (headline) *headline = m_openHeadline;
+  m_openHeadline.clear();
   return notice;
+}
+
+void DrawView::recordUnwritten(int kind) {
+  if (kind == m_unwrittenRecorded) return;
+  m_unwrittenRecorded = kind;
+  writeRecord();
 }
 
 void DrawView::forgetRecord() {
@@ -699,6 +717,8 @@ void DrawView::writeRecord(const std::string& identity, const std::string& newer
   record.savePath = m_savePath;
   record.identity = identity;
   record.newerDocument = newerDocument;
+  // A document that holds all of the work leaves none lost.
+  record.unwritten = newerDocument.empty() ? m_unwrittenRecorded : 0;
   if (!m_bNeedSave) {
     record.stamp[0] = m_savedStamp[0];
     record.stamp[1] = m_savedStamp[1];

@@ -100,7 +100,10 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   static const std::string& lastCreateFailure();
   // What the last opening of the working copy had to tell the user (unsaved work of another document found
   // and kept aside, and where), handed out once; empty when nothing.
-  std::string takeOpenNotice();
+  std::string takeOpenNotice(std::string* headline = nullptr);
+  // Keeps in the record beside the working copy what of the work the copy has not taken (DWD_GetUnwrittenKind;
+  // 0 once it has taken it all): the start after a session that ended before then says what it lost.
+  void recordUnwritten(int kind);
   // Posted on the main thread (AppKit bus) when the document's writes fail, again at each retry that fails,
   // and once when they go through again.
   static constexpr const char* kWritesFailed = "documentWritesFailed";
@@ -305,6 +308,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   bool putWorkingCopyAside(const char* why);
   // Takes up the working copy left by the last run; false when it does not open.
   bool recoverWorkingCopy();
+  // The open notice for a last session that ended with work its working copy had not taken (the record's kind).
+  void tellLostWork(int kind);
   // The working copy left by the last run lacks work that went only into the record's newer document (saved there
   // while the copy's disk was full): that document is opened in its place, as saved. When it cannot be, the copy
   // stays, unnamed and unsaved, and the open notice says where the newest work is. False when no document is open.
@@ -406,6 +411,8 @@ class DrawView : public stage2d::CCLayer, public DrawViewInterface {
   // The working copy's change counter and size when it last held no unsaved change.
   long long m_savedStamp[2] = {0, 0};
   std::string m_openNotice;
+  std::string m_openHeadline;  // empty: the notice is about unsaved work that could not be added
+  int m_unwrittenRecorded = 0;
   // The document's event index then, and how much of its content its writes had changed (DWD_GetContentChanges).
   int m_savedEventIndex = -1;
   long long m_savedContent = -1;

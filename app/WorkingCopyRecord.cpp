@@ -36,8 +36,11 @@ bool WorkingCopyRecord::read(const std::string& file) {
   identity = older ? std::string() : id;
   stamp[0] = older ? -1 : first;
   stamp[1] = older ? -1 : size;
-  std::string newer;
+  std::string newer, lost;
   newerDocument = !older && std::getline(in, newer) ? newer : std::string();
+  unwritten = 0;
+  if (!older && std::getline(in, lost) && std::sscanf(lost.c_str(), "unwritten %d%c", &unwritten, &rest) != 1)
+    unwritten = 0;
   return true;
 }
 
@@ -46,7 +49,7 @@ bool WorkingCopyRecord::write(const std::string& file) const {
   auto line = [](const std::string& path) { return path.find('\n') == std::string::npos ? path : std::string(); };
   std::ostringstream out;
   out << kHeader << '\n' << stamp[0] << ' ' << stamp[1] << '\n' << line(documentPath) << '\n' << line(savePath)
-      << '\n' << line(identity) << '\n' << line(newerDocument) << '\n';
+      << '\n' << line(identity) << '\n' << line(newerDocument) << '\n' << "unwritten " << unwritten << '\n';
   const std::string text = out.str();
   if (fileio::writeFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size())) return true;
   // A full disk has no room for the file written aside, but the record's own block takes a record: it is

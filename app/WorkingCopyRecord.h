@@ -22,6 +22,10 @@ struct WorkingCopyRecord {
   // refused the work (a Save Elsewhere on a full disk), and the work saved but not written was lost from the copy
   // at the quit. Empty when the copy holds its work itself. A record without this line reads it as empty.
   std::string newerDocument;
+  // What of the session's work the copy had not taken when the record was written (DWD_GetUnwrittenKind: 0
+  // nothing, 1 marks, 2 a photo brought in, 3 other changes): a session that ended then, by a quit that let it go
+  // or a crash, lost it, and the next start says so. A record without this line reads it as 0.
+  int unwritten = 0;
 
   // The record's file for a working copy.
   static std::string pathFor(const std::string& workingCopy);

@@ -725,6 +725,62 @@ TEST_F(AppStartTest, WorkSavedElsewhereOnAFullDiskIsWhatTheNextStartShows) {
   ASSERT_TRUE(start(WorkingCopyStart::Fresh));
 }
 
+// Work the working copy could not take (a full disk) and the session let go, by Quit and Lose Them or by a kill,
+// is told at the next start with room: the window shows what the copy took, and the user learns what is
+// missing. The start after that says nothing more.
+TEST_F(AppStartTest, WorkAFullDiskKeptFromTheCopyIsToldLostAtTheNextStart) {
+  const std::string folder = ManageFile::getCachesPath();
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "Quit and Lose Them");
+    if (controller) controller->shutdown();
+    controller.reset();
+    testsupport::FullDisk disk(folder, testsupport::FullDisk::Kind::Tmpfs, 24u << 20);
+    if (!disk.ok()) {
+      GTEST_SKIP() << disk.why();
+    }
+    ASSERT_TRUE(start(WorkingCopyStart::Fresh));
+    line(0);
+    ASSERT_EQ(1, DWD_WaitFinishSaving(doc()));
+    disk.leaveFree(0);
+    ASSERT_TRUE(disk.ok()) << disk.why();
+    line(40);
+    ASSERT_EQ(-1, DWD_WaitFinishSaving(doc())) << "the disk took the line";
+    const std::string copy = controller->drawView()->getTempFilePath();
+    const std::string record = app::WorkingCopyRecord::pathFor(copy);
+    // The failed write is told on the main loop, and the record beside the copy keeps word of it there.
+    EXPECT_TRUE(appkit::Application::shared().runUntil(
+        [&] { return testsupport::readFile(record).find("unwritten 1") != std::string::npos; }, 10))
+        << testsupport::readFile(record);
+    std::string copyAtKill, recordAtKill;
+    if (killed) copyAtKill = testsupport::readFile(copy), recordAtKill = testsupport::readFile(record);
+    controller->shutdown();
+    controller.reset();
+    if (killed) {
+      // What a kill leaves: the files as they were, the lock not released.
+      std::ofstream(copy, std::ios::binary | std::ios::trunc) << copyAtKill;
+      std::ofstream(record, std::ios::binary | std::ios::trunc) << recordAtKill;
+    }
+
+    disk.makeRoom();
+    ASSERT_TRUE(start(WorkingCopyStart::Recover));
+    EXPECT_TRUE(shows(0));
+    EXPECT_FALSE(shows(40));
+    EXPECT_NE(controller->lastError().find("The last session ended before Quellane could write all of its work."),
+              std::string::npos)
+        << controller->lastError();
+    EXPECT_NE(controller->lastError().find("Its newest marks were lost."), std::string::npos)
+        << controller->lastError();
+    controller->shutdown();
+    controller.reset();
+    ASSERT_TRUE(start(WorkingCopyStart::Recover));
+    EXPECT_EQ(controller->lastError(), "") << "told twice";
+    // Off the tmpfs before it goes.
+    controller->shutdown();
+    controller.reset();
+  }
+  ASSERT_TRUE(start(WorkingCopyStart::Fresh));
+}
+
 // The record beside the working copy names a document only for the copy it was written for: a crash while
 // another document took the copy's place (its record not yet written) brings that work back unnamed, and a
 // Save asks where to go instead of writing over the document the record names.

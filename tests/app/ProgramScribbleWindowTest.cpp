@@ -160,7 +160,20 @@ class ProgramSession {
     const bool photoShown = runUntil([&] { return photoRectIn(pixelsOf(scribble_)).width > 200; }, testsupport::kProgramSeconds);
     if (!photoShown) keepWindow("program-scribble-no-photo.png");
     ASSERT_TRUE(photoShown) << "the photo never showed";
-    runFor(1.0);
+    // Where the photo settles: it first shows while its cells still come in and the window may still take its
+    // size. The strokes aim at the place it keeps.
+    cv::Rect last;
+    gint64 since = 0;
+    const bool settled = runUntil([&] {
+      const cv::Rect r = photoRectIn(pixelsOf(scribble_));
+      const gint64 now = g_get_monotonic_time();
+      if (r != last) last = r, since = now;
+      return r.width > 200 && now - since > 1'000'000;
+    }, testsupport::kProgramSeconds);
+    shown_ = last;
+    if (!settled || std::abs(double(shown_.height) / shown_.width - double(kPhotoHeight) / kPhotoWidth) > 0.02)
+      keepWindow("program-scribble-photo-place.png");
+    ASSERT_TRUE(settled) << "the photo kept moving, last at " << last.width << " x " << last.height;
     scribbleUntilThePreviewShowsTheSubject();
     if (HasFatalFailure()) return;
     saveTheResultThroughThePlugInsDialog();
@@ -230,7 +243,6 @@ class ProgramSession {
   }
 
   void scribbleUntilThePreviewShowsTheSubject() {
-    shown_ = photoRectIn(pixelsOf(scribble_));
     // The photo keeps its proportions on screen.
     ASSERT_NEAR(double(shown_.height) / shown_.width, double(kPhotoHeight) / kPhotoWidth, 0.02)
         << shown_.width << " x " << shown_.height;
