@@ -160,20 +160,24 @@ class ProgramSession {
     const bool photoShown = runUntil([&] { return photoRectIn(pixelsOf(scribble_)).width > 200; }, testsupport::kProgramSeconds);
     if (!photoShown) keepWindow("program-scribble-no-photo.png");
     ASSERT_TRUE(photoShown) << "the photo never showed";
-    // Where the photo settles: it first shows while its cells still come in and the window may still take its
-    // size. The strokes aim at the place it keeps.
+    // Where the photo settles: it first shows while its cells still come in (on a busy machine a part of it can
+    // stay missing for more than a second, until the layers' refresh ends) and the window may still take its
+    // size. The strokes aim at the place where the whole photo stays.
     cv::Rect last;
     gint64 since = 0;
+    const auto whole = [](const cv::Rect& r) {
+      return r.width > 200 && std::abs(double(r.height) / r.width - double(kPhotoHeight) / kPhotoWidth) <= 0.02;
+    };
     const bool settled = runUntil([&] {
       const cv::Rect r = photoRectIn(pixelsOf(scribble_));
       const gint64 now = g_get_monotonic_time();
       if (r != last) last = r, since = now;
-      return r.width > 200 && now - since > 1'000'000;
+      return whole(r) && now - since > 1'000'000;
     }, testsupport::kProgramSeconds);
     shown_ = last;
-    if (!settled || std::abs(double(shown_.height) / shown_.width - double(kPhotoHeight) / kPhotoWidth) > 0.02)
-      keepWindow("program-scribble-photo-place.png");
-    ASSERT_TRUE(settled) << "the photo kept moving, last at " << last.width << " x " << last.height;
+    if (!settled) keepWindow("program-scribble-photo-place.png");
+    ASSERT_TRUE(settled) << "the whole photo never stayed in one place, last seen at " << last.width << " x "
+                         << last.height;
     scribbleUntilThePreviewShowsTheSubject();
     if (HasFatalFailure()) return;
     saveTheResultThroughThePlugInsDialog();
@@ -243,9 +247,6 @@ class ProgramSession {
   }
 
   void scribbleUntilThePreviewShowsTheSubject() {
-    // The photo keeps its proportions on screen.
-    ASSERT_NEAR(double(shown_.height) / shown_.width, double(kPhotoHeight) / kPhotoWidth, 0.02)
-        << shown_.width << " x " << shown_.height;
     ASSERT_EQ(gtk_widget_get_allocated_width(preview_), gtk_widget_get_allocated_width(scribble_));
     ASSERT_EQ(gtk_widget_get_allocated_height(preview_), gtk_widget_get_allocated_height(scribble_));
     std::string report;
