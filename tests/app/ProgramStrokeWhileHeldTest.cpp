@@ -59,7 +59,9 @@ class HeldStrokeSession {
              std::to_string(photo_.x) + ", " + std::to_string(photo_.y) + ")";
       const bool same = photo_ == last;
       last = photo_;
-      return same && photo_.width > 200;
+      // The whole photo: a part of it can be missing on a busy machine until the layers' refresh ends.
+      return same && photo_.width > 200 &&
+             std::abs(double(photo_.height) / photo_.width - double(kPhotoHeight) / kPhotoWidth) <= 0.02;
     }, kProgramSeconds));
     ASSERT_TRUE(apptest::chainAtRest(workingCopy_, "after the import"));
     chooseWideBrush(window);
