@@ -357,6 +357,9 @@ void DrawView::releaseData() {
   }
   DWD_DestroyBursh(m_hDocument, m_pBrush);
   if (saved) setNeedSave(DWD_SettleShownState(m_hDocument) != 0);
+  // Work the disk refused and then took after all (a Try Again at the quit, heard of or not by the main loop) is
+  // no loss: the record stops saying so before the copy closes.
+  if (m_unwrittenRecorded != 0 && DWD_WaitFinishSaving(m_hDocument) == 1) recordUnwritten(0);
   // Work saved while the copy's disk refused it (Save Elsewhere on a full disk) is in the saved document; what
   // the close cannot write into the copy, or keep in a recovery file for it, is then in that document only.
   const bool unwritten = saved && DWD_GetSaveError(m_hDocument, nullptr, 0) != 0;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/AppController.h"
@@ -727,11 +728,14 @@ TEST_F(AppStartTest, WorkSavedElsewhereOnAFullDiskIsWhatTheNextStartShows) {
 
 // Work the working copy could not take (a full disk) and the session let go, by Quit and Lose Them or by a kill,
 // is told at the next start with room: the window shows what the copy took, and the user learns what is
-// missing. The start after that says nothing more.
+// missing. The start after that says nothing more. Work the disk took after all before the quit (Try Again) is
+// no loss, even when the quit follows before the main loop hears of it.
 TEST_F(AppStartTest, WorkAFullDiskKeptFromTheCopyIsToldLostAtTheNextStart) {
   const std::string folder = ManageFile::getCachesPath();
-  for (const bool killed : {false, true}) {
-    SCOPED_TRACE(killed ? "killed" : "Quit and Lose Them");
+  enum class End { QuitAndLoseThem, Killed, WrittenAtTheQuit };
+  for (const End end : {End::QuitAndLoseThem, End::Killed, End::WrittenAtTheQuit}) {
+    const bool killed = end == End::Killed, written = end == End::WrittenAtTheQuit;
+    SCOPED_TRACE(killed ? "killed" : written ? "written at the quit" : "Quit and Lose Them");
     if (controller) controller->shutdown();
     controller.reset();
     testsupport::FullDisk disk(folder, testsupport::FullDisk::Kind::Tmpfs, 24u << 20);
@@ -753,6 +757,14 @@ TEST_F(AppStartTest, WorkAFullDiskKeptFromTheCopyIsToldLostAtTheNextStart) {
         << testsupport::readFile(record);
     std::string copyAtKill, recordAtKill;
     if (killed) copyAtKill = testsupport::readFile(copy), recordAtKill = testsupport::readFile(record);
+    if (written) {
+      disk.makeRoom();
+      // The save thread retries on its own; the main loop does not run, so it has not heard of it yet.
+      const auto until = std::chrono::steady_clock::now() + testsupport::scaledWait();
+      while (DWD_WaitFinishSaving(doc()) != 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_EQ(1, DWD_WaitFinishSaving(doc())) << "the retry never wrote the line";
+    }
     controller->shutdown();
     controller.reset();
     if (killed) {
@@ -764,6 +776,13 @@ TEST_F(AppStartTest, WorkAFullDiskKeptFromTheCopyIsToldLostAtTheNextStart) {
     disk.makeRoom();
     ASSERT_TRUE(start(WorkingCopyStart::Recover));
     EXPECT_TRUE(shows(0));
+    if (written) {
+      EXPECT_TRUE(shows(40));
+      EXPECT_EQ(controller->lastError(), "") << "a loss told where none was";
+      controller->shutdown();
+      controller.reset();
+      continue;
+    }
     EXPECT_FALSE(shows(40));
     EXPECT_NE(controller->lastError().find("The last session ended before Quellane could write all of its work."),
               std::string::npos)
