@@ -93,6 +93,16 @@ void Window::makeKeyAndOrderFront() {
   if (content_ && !gtk_window_get_focus(window_)) content_->makeFirstResponder();
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
+  // An alert this window holds open stays in front of it: without a window manager the server would stack the
+  // window over it, and the alert would block the window's input unseen.
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    GtkWindow* other = GTK_WINDOW(l->data);
+    if (other != window_ && gtk_window_get_transient_for(other) == window_ && gtk_window_get_modal(other) &&
+        gtk_widget_get_visible(GTK_WIDGET(other)))
+      gtk_window_present(other);
+  }
+  g_list_free(toplevels);
   g_mainWindow = this;
 }
 

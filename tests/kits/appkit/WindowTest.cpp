@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kits/appkit/Alert.h"
 #include "kits/appkit/Application.h"
 #include "kits/appkit/OpenGLView.h"
 #include "kits/appkit/Screen.h"
@@ -18,6 +19,7 @@
 #include "tests/kits/appkit/DragSynth.h"
 #include "tests/kits/appkit/GdkEventSynth.h"
 #include "tests/kits/appkit/ScreenPixel.h"
+#include "tests/kits/appkit/StackingOrder.h"
 #include "tests/support/WaitFor.h"
 
 using namespace appkit;
@@ -597,4 +599,29 @@ TEST(ReadBackView, AViewLargerThanGLCanDrawShowsWhatGLMadeOfIt) {
     return p[0] > 200 && p[1] < 50 && p[2] < 50;
   }));
   gtk_widget_destroy(window);
+}
+
+// Bringing the window forward keeps an alert it holds open in front of it: without a window manager the X server
+// stacks the window over its alert, which then blocks the window's input unseen (a start handed a photo brings
+// the window forward after the start's alerts showed).
+TEST_F(WindowTest, AnAlertTheWindowHoldsOpenStaysInFrontWhenTheWindowComesForward) {
+  AlertOptions alert;
+  alert.messageText = "An alert";
+  showAlert(alert, window->gtkWindow());
+  GtkWindow* dialog = nullptr;
+  ASSERT_TRUE(testsupport::waitFor("the alert on screen", [&] {
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) dialog = GTK_WINDOW(l->data);
+    g_list_free(all);
+    return dialog != nullptr;
+  }));
+  const auto stackedAbove = [&] {
+    return synth::stackedAbove(GTK_WIDGET(dialog), GTK_WIDGET(window->gtkWindow()));
+  };
+  ASSERT_TRUE(testsupport::waitFor("the alert over the window", stackedAbove));
+  window->makeKeyAndOrderFront();
+  synth::flush();
+  EXPECT_TRUE(testsupport::waitFor("the alert over the window it came forward", stackedAbove));
+  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
